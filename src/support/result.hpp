@@ -1,0 +1,72 @@
+// Result<T>: a value or one user-facing sentence. Every fallible function returns one, and
+// failures travel up with TRY. There are no error codes: the sentence is the contract.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <utility>
+#include <variant>
+
+namespace eluvora {
+
+// The failure side of a Result: one sentence, shown to the user unchanged.
+struct Error {
+    std::string message;
+};
+
+inline Error fail(std::string message) { return Error{std::move(message)}; }
+
+template <typename T>
+class [[nodiscard]] Result {
+public:
+    Result(T value) : m_value(std::in_place_index<0>, std::move(value)) {}
+    Result(Error error) : m_value(std::in_place_index<1>, std::move(error)) {}
+
+    bool ok() const { return m_value.index() == 0; }
+    explicit operator bool() const { return ok(); }
+
+    T& value() & { return std::get<0>(m_value); }
+    const T& value() const& { return std::get<0>(m_value); }
+    T&& value() && { return std::get<0>(std::move(m_value)); }
+    T& operator*() & { return value(); }
+    const T& operator*() const& { return value(); }
+    T* operator->() { return &value(); }
+    const T* operator->() const { return &value(); }
+
+    const std::string& error() const { return std::get<1>(m_value).message; }
+    Error take_error() && { return std::get<1>(std::move(m_value)); }
+
+private:
+    std::variant<T, Error> m_value;
+};
+
+template <>
+class [[nodiscard]] Result<void> {
+public:
+    Result() = default;
+    Result(Error error) : m_error(std::move(error)) {}
+
+    bool ok() const { return !m_error.has_value(); }
+    explicit operator bool() const { return ok(); }
+    void value() const {}
+    const std::string& error() const { return m_error->message; }
+    Error take_error() && { return std::move(*m_error); }
+
+private:
+    std::optional<Error> m_error;
+};
+
+using Status = Result<void>;
+
+inline Status ok() { return {}; }
+
+}  // namespace eluvora
+
+// Evaluates a Result; on failure returns its error from the enclosing function, otherwise
+// yields the value (nothing for Result<void>).
+#define TRY(expression)                                              \
+    ({                                                               \
+        auto _try_result = (expression);                             \
+        if (!_try_result.ok()) return std::move(_try_result).take_error(); \
+        std::move(_try_result).value();                              \
+    })

@@ -1,0 +1,119 @@
+// A thin SQLite wrapper: one connection per command call, prepared statements, bindings and
+// the transaction forms. Every failure is SQLite's own message for the connection.
+#pragma once
+
+#include "support/result.hpp"
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+
+struct sqlite3;
+struct sqlite3_stmt;
+
+namespace eluvora::sqlite {
+
+class Statement;
+
+// An open connection; closed by the destructor on every path. Not copyable, movable.
+class Database {
+public:
+    // Opens read-write, creating the file when missing, without SQLite's per-connection
+    // mutex (a connection never leaves its thread) and with extended result codes.
+    static Result<Database> open(const std::string& path);
+
+    Database(Database&& other) noexcept;
+    Database& operator=(Database&& other) noexcept;
+    Database(const Database&) = delete;
+    Database& operator=(const Database&) = delete;
+    ~Database();
+
+    // Runs one or more statements that return no rows.
+    Status exec(std::string_view sql);
+    Result<Statement> prepare(std::string_view sql);
+
+    // "BEGIN DEFERRED" / "COMMIT" / "ROLLBACK" (a failed rollback is ignored: the
+    // connection is closed right after any failure anyway).
+    Status begin();
+    Status commit();
+    void rollback();
+
+    std::int64_t last_insert_rowid() const;
+    int changes() const;
+    std::string error_message() const;
+    sqlite3* handle() const { return m_db; }
+
+private:
+    explicit Database(sqlite3* db) : m_db(db) {}
+    sqlite3* m_db = nullptr;
+};
+
+// One prepared statement. Parameters are bound by 1-based index; columns read by 0-based index.
+class Statement {
+public:
+    Statement(Statement&& other) noexcept;
+    Statement& operator=(Statement&& other) noexcept;
+    Statement(const Statement&) = delete;
+    Statement& operator=(const Statement&) = delete;
+    ~Statement();
+
+    Statement& bind(int index, std::int64_t value);
+    Statement& bind(int index, int value) { return bind(index, static_cast<std::int64_t>(value)); }
+    Statement& bind(int index, std::uint32_t value) { return bind(index, static_cast<std::int64_t>(value)); }
+    Statement& bind(int index, double value);
+    Statement& bind(int index, std::string_view text);
+    Statement& bind(int index, const std::string& text) { return bind(index, std::string_view(text)); }
+    Statement& bind(int index, const char* text) { return bind(index, std::string_view(text)); }
+    Statement& bind_blob(int index, std::string_view bytes);
+    Statement& bind_null(int index);
+    template <typename T>
+    Statement& bind(int index, const std::optional<T>& value) {
+        if (value) return bind(index, *value);
+        return bind_null(index);
+    }
+
+    // Advances: true when a row is available, false when done, or SQLite's message.
+    // The first binding failure (if any) is reported by the next step().
+    Result<bool> step();
+    // Runs a statement that returns no rows to completion.
+    Status run();
+    Status reset();
+
+    bool is_null(int column) const;
+    std::int64_t column_int64(int column) const;
+    double column_double(int column) const;
+    std::string column_text(int column) const;
+    std::string_view column_text_view(int column) const;  // valid until the next step
+    std::optional<std::string> column_optional_text(int column) const;
+    std::optional<std::int64_t> column_optional_int64(int column) const;
+    int column_count() const;
+
+    sqlite3_stmt* handle() const { return m_stmt; }
+
+private:
+    friend class Database;
+    Statement(sqlite3* db, sqlite3_stmt* stmt) : m_db(db), m_stmt(stmt) {}
+    void note_bind(int rc);
+    sqlite3* m_db = nullptr;
+    sqlite3_stmt* m_stmt = nullptr;
+    int m_bind_error = 0;
+};
+
+// Runs work inside "BEGIN DEFERRED" … "COMMIT"; at the first failure rolls back and returns it.
+template <typename F>
+auto in_transaction(Database& db, F&& work) -> decltype(work()) {
+    if (auto begun = db.begin(); !begun.ok()) return std::move(begun).take_error();
+    auto result = work();
+    if (!result.ok()) {
+        db.rollback();
+        return result;
+    }
+    if (auto committed = db.commit(); !committed.ok()) {
+        db.rollback();
+        return std::move(committed).take_error();
+    }
+    return result;
+}
+
+}  // namespace eluvora::sqlite
