@@ -1,0 +1,28 @@
+// Files that are written whole or not at all: the bytes go to a new temporary file beside the
+// destination (created with O_CREAT|O_EXCL, so it never truncates or shares a file), are
+// flushed to the device, and the file is then renamed over the destination.
+#pragma once
+
+#include "support/result.hpp"
+
+#include <filesystem>
+#include <string>
+#include <string_view>
+
+namespace eluvora {
+
+// Creates `temporary` as a new file (failing when a file of that name exists), writes every
+// byte, flushes it with fsync and renames it to `destination`, replacing a file there.
+// Failures are the system's text ("… (os error N)"). On failure the temporary file may be
+// left behind; the destination is never half-written. Callers remove the temporary file.
+Status write_new_file_and_rename(const std::filesystem::path& temporary, std::string_view bytes,
+                                 const std::filesystem::path& destination);
+
+// "<destination>.part-<nanoseconds since 1970>": the temporary name beside a destination.
+std::filesystem::path temporary_path_for(const std::filesystem::path& destination);
+
+// write_new_file_and_rename through temporary_path_for(destination); the temporary file is
+// removed when anything fails.
+Status write_file_atomically(const std::filesystem::path& destination, std::string_view bytes);
+
+}  // namespace eluvora
