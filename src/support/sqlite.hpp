@@ -22,6 +22,8 @@ public:
     // Opens read-write, creating the file when missing, without SQLite's per-connection
     // mutex (a connection never leaves its thread) and with extended result codes.
     static Result<Database> open(const std::string& path);
+    // Takes ownership of a handle opened elsewhere (a caller that needs other open flags).
+    static Database adopt(sqlite3* db) { return Database(db); }
 
     Database(Database&& other) noexcept;
     Database& operator=(Database&& other) noexcept;
