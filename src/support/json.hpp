@@ -88,7 +88,18 @@ enum class Repeats {
 // 127 deep ("recursion limit exceeded"). Errors carry line and column.
 Result<Value> parse(std::string_view text, Repeats repeats = Repeats::Keep);
 
-// Compact text. Object members are written in their stored order.
+// Turns a tree read with Repeats::Keep into what Repeats::LastWins would have read: in each
+// object one member per key, the last value standing in the first one's place. Iterative.
+void keep_last_of_repeats(Value& value);
+// Clears every position, for values that did not come from stored text (command arguments):
+// their errors then name no line and column, and an over-long array form reads as
+// "invalid length N, expected fewer elements in array".
+void forget_positions(Value& value);
+
+// Compact text. Object members are written in their stored order (KeyOrder::Sorted: in
+// ascending byte order of their keys, one member per key, the last one standing). Numbers
+// are written plainly: integers within the 64-bit ranges in decimal, any other number as the
+// shortest text that reads back to the same double ("1.5", "100000.0", "1e300").
 enum class KeyOrder { AsStored, Sorted };
 std::string write(const Value& value, KeyOrder order = KeyOrder::AsStored);
 
@@ -172,8 +183,9 @@ Result<std::vector<T>> read_list(const Value& value, F&& reader) {
     return out;
 }
 
-// A record's shape: its name in errors ("ReadingPosition"), its fields in order, and whether
-// unknown keys are refused.
+// A record's shape: its name in errors ("ReadingPosition", written as "struct <name>"; a
+// variant's shape is named "variant ContentNode::Text"), its fields in order, and whether
+// unknown keys are refused. Fields keeps a pointer to it: shapes are static constants.
 enum class UnknownKeys { Skip, Refuse };
 struct RecordShape {
     std::string_view name;
