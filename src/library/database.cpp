@@ -8,6 +8,7 @@
 
 #include <sqlite3.h>
 
+#include <cstdint>
 #include <filesystem>
 #include <string_view>
 #include <system_error>
@@ -86,6 +87,11 @@ Result<sqlite::Database> open_connection(const std::string& path) {
     return db;
 }
 
+std::string out_of_range_text(std::int64_t value, std::string_view what) {
+    return "out of range integral type conversion attempted: " + std::string(what) + " " + std::to_string(value) +
+           " does not fit an unsigned 32-bit integer";
+}
+
 }  // namespace
 
 Result<std::uint32_t> read_user_version(sqlite::Database& db) {
@@ -94,8 +100,7 @@ Result<std::uint32_t> read_user_version(sqlite::Database& db) {
     if (!row) return fail("PRAGMA user_version returned no row.");
     std::int64_t version = statement.column_int64(0);
     if (version < 0 || version > static_cast<std::int64_t>(UINT32_MAX)) {
-        return fail("out of range integral type conversion attempted: the stored schema version " +
-                    std::to_string(version) + " does not fit an unsigned 32-bit integer");
+        return fail(out_of_range_text(version, "the stored schema version"));
     }
     return static_cast<std::uint32_t>(version);
 }
@@ -131,6 +136,20 @@ Status prepare_library_folder(const std::string& path) {
 Result<sqlite::Database> open_library_for_command(const std::string& path) {
     TRY(prepare_library_folder(path));
     return open_library_database(path);
+}
+
+Result<std::uint32_t> column_u32(const sqlite::Statement& statement, int column, std::string_view name) {
+    std::int64_t value = statement.column_int64(column);
+    if (value < 0 || value > static_cast<std::int64_t>(UINT32_MAX)) {
+        return fail(out_of_range_text(value, "the stored " + std::string(name)));
+    }
+    return static_cast<std::uint32_t>(value);
+}
+
+Result<Milliseconds> clock_since_epoch() {
+    Milliseconds now = now_ms();
+    if (now < 0) return fail("The system clock reads a time before 1970-01-01 00:00:00 UTC.");
+    return now;
 }
 
 }  // namespace eluvora::library

@@ -10,11 +10,13 @@
 #pragma once
 
 #include "library/migrations.hpp"
+#include "support/clock.hpp"
 #include "support/result.hpp"
 #include "support/sqlite.hpp"
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 namespace eluvora::library {
 
@@ -39,5 +41,14 @@ Status prepare_library_folder(const std::string& path);
 
 // What every data command does first: prepare_library_folder, then open_library_database.
 Result<sqlite::Database> open_library_for_command(const std::string& path);
+
+// Helpers the library's commands share.
+
+// Column `column` of the current row as an unsigned 32-bit integer (a chapter number); a
+// stored value outside that range fails with a conversion text naming the column.
+Result<std::uint32_t> column_u32(const sqlite::Statement& statement, int column, std::string_view name);
+
+// The current time for a stored stamp; a clock that reads before 1970 is refused.
+Result<Milliseconds> clock_since_epoch();
 
 }  // namespace eluvora::library
