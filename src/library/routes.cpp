@@ -1,10 +1,51 @@
-// The commands of this subsystem, as the dispatcher routes them.
+// The commands of this subsystem, as the dispatcher routes them. Every data command runs as
+// one task on the worker pool; its body reads the arguments, then opens its own connection.
 #include "app/command.hpp"
+#include "library/reading.hpp"
+#include "library/records.hpp"
 
 namespace eluvora::app {
 
+namespace {
+
+using library::ReadingPosition;
+
+template <typename T>
+std::string json_list(const std::vector<T>& entries) {
+    json::Writer out;
+    out.begin_array();
+    for (const T& entry : entries) entry.write(out);
+    out.end_array();
+    return out.take();
+}
+
+}  // namespace
+
 std::vector<Route> library_routes() {
-    return {};
+    return {
+        {"get_chapter", Runs::Task,
+         [](CommandContext& context) -> Result<std::string> {
+             auto position = TRY(context.required("position", ReadingPosition::deserialize));
+             auto chapter = TRY(library::get_chapter(context.library_path(), position));
+             return chapter.serialize();
+         }},
+        {"save_reading_position", Runs::Task,
+         [](CommandContext& context) -> Result<std::string> {
+             auto record_history = TRY(context.optional("recordHistory", json::read_bool));
+             auto position = TRY(context.required("position", ReadingPosition::deserialize));
+             TRY(library::save_reading_position(context.library_path(), position, record_history.value_or(true)));
+             return std::string("null");
+         }},
+        {"get_reading_history", Runs::Task,
+         [](CommandContext& context) -> Result<std::string> {
+             return json_list(TRY(library::get_reading_history(context.library_path())));
+         }},
+        {"clear_reading_history", Runs::Task,
+         [](CommandContext& context) -> Result<std::string> {
+             TRY(library::clear_reading_history(context.library_path()));
+             return std::string("null");
+         }},
+    };
 }
 
 }  // namespace eluvora::app

@@ -3,8 +3,10 @@
 // rows into text so that tables can be compared whole.
 #pragma once
 
+#include "app/command.hpp"
 #include "library/database.hpp"
 #include "library/migrations.hpp"
+#include "support/json.hpp"
 #include "support/sqlite.hpp"
 
 #include <gtest/gtest.h>
@@ -114,6 +116,62 @@ inline std::int64_t scalar(sqlite::Database& db, const std::string& sql) {
 inline std::string file_bytes(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
     return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+// A small library of two translations, written as the install writes them:
+//   1 "TST" en ltr: GEN (introduction, 1, 2), EXO 1, PSA 23      2 "SEC" am rtl: GEN 1
+inline constexpr const char* GEN_1 =
+    R"({"number":1,"content":[{"type":"element","tag":"para","attributes":{"style":"p"},"children":[)"
+    R"({"type":"element","tag":"verse","attributes":{"number":"1","sid":"GEN 1:1","style":"v"},"children":[]},)"
+    R"({"type":"text","text":"In the beginning God created the heaven and the earth."}]}]})";
+
+inline void add_test_bible(const std::string& path) {
+    auto db = must(open_library_database(path));
+    exec_ok(db, std::string(R"sql(
+        INSERT INTO translations VALUES (1, 'Test Bible', 'TST', 'en', '', 'ltr');
+        INSERT INTO translations VALUES (2, 'Second Bible', 'SEC', 'am', 'Public domain', 'rtl');
+        UPDATE translation_ids SET last_id = 2;
+        INSERT INTO books VALUES (1, 'GEN', 'Genesis', 1), (1, 'EXO', 'Exodus', 2), (1, 'PSA', 'Psalms', 19),
+                                 (2, 'GEN', 'ዘፍጥረት', 1);
+        INSERT INTO chapters VALUES (1, 'GEN', 0, '{"number":0,"content":[]}'),
+                                    (1, 'GEN', 1, ')sql") + GEN_1 + R"sql('),
+                                    (1, 'GEN', 2, '{"number":2,"content":[]}'),
+                                    (1, 'EXO', 1, '{"number":1,"content":[]}'),
+                                    (1, 'PSA', 23, '{"number":23,"content":[]}'),
+                                    (2, 'GEN', 1, '{"number":1,"content":[]}');
+        INSERT INTO verses VALUES (1, 'GEN', 1, '1', 1, 'In the beginning God created the heaven and the earth.'),
+                                  (1, 'GEN', 1, '2', 2, 'And the earth was without form, and void.'),
+                                  (1, 'GEN', 1, '3', 3, 'And God said, Let there be light.'),
+                                  (1, 'GEN', 2, '1', 32, 'Thus the heavens and the earth were finished.'),
+                                  (1, 'EXO', 1, '1', 1, 'Now these are the names.'),
+                                  (1, 'PSA', 23, '1', 1, 'The LORD is my shepherd; I shall not want.'),
+                                  (2, 'GEN', 1, '1', 1, 'በመጀመሪያ');
+    )sql");
+}
+
+// Runs one command of the library's routes the way the dispatcher's task does: the body
+// reads its arguments from the JSON object text and answers JSON text or a sentence.
+inline Result<std::string> invoke(const std::string& library_path, const std::string& name,
+                                  const std::string& args = "{}") {
+    app::AppHandle handle;
+    handle.library_path = library_path;
+    app::Invocation invocation;
+    invocation.name = name;
+    invocation.args = json::parse(args, json::Repeats::LastWins).value();
+    invocation.window_label = "main";
+    for (auto& route : app::library_routes()) {
+        if (route.name != name) continue;
+        EXPECT_EQ(route.runs, app::Runs::Task) << name;
+        app::CommandContext context(invocation, handle);
+        return route.body(context);
+    }
+    ADD_FAILURE() << name << " is not routed";
+    return fail("not routed");
+}
+
+// The answer's JSON text, or "error: <sentence>".
+inline std::string answer(const Result<std::string>& result) {
+    return result.ok() ? *result : "error: " + result.error();
 }
 
 }  // namespace eluvora::library::testing
