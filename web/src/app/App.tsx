@@ -1,0 +1,76 @@
+// The page of the main window and of every note window: the providers, outermost first, then the
+// router (main window) or the standalone note page (note window).
+
+import { createContext, StrictMode, useContext, useEffect, useState, type ReactNode } from "react";
+import { createHashRouter, RouterProvider } from "react-router";
+import { Tooltip } from "@base-ui/react/tooltip";
+import { isAndroid } from "../native/bridge";
+import { AppPreferencesProvider } from "../preferences/AppPreferencesProvider";
+import { ReadingPreferencesProvider } from "../preferences/ReadingPreferencesProvider";
+import { ThemeProvider } from "../preferences/ThemeProvider";
+import { useTranslation } from "../preferences/i18n";
+import { Shell } from "../shell/Shell";
+import { pages, routeOf } from "../shell/routes";
+import { useMobileLayout } from "../shell/useMobileLayout";
+import type { WindowRole } from "./windowRole";
+
+export type LayoutAppearance = "mac" | "default";
+const LayoutAppearanceContext = createContext<LayoutAppearance>("mac");
+export const useLayoutAppearance = () => useContext(LayoutAppearanceContext);
+
+function LayoutAppearanceProvider({ children }: { children: ReactNode }) {
+  const mobile = useMobileLayout();
+  const appearance: LayoutAppearance = isAndroid() || !mobile ? "mac" : "default";
+  useEffect(() => {
+    document.documentElement.toggleAttribute("data-mobile-layout", mobile);
+  }, [mobile]);
+  return <LayoutAppearanceContext.Provider value={appearance}>{children}</LayoutAppearanceContext.Provider>;
+}
+
+/** One root "/" rendering the shell, with an index child, one child per page and a catch-all. */
+export function createRoutes() {
+  const empty = () => null;
+  return [
+    {
+      path: "/",
+      Component: Shell,
+      children: [
+        { index: true, Component: empty },
+        ...pages.map((page) => ({ path: routeOf[page].slice(1), Component: empty })),
+        { path: "*", Component: empty },
+      ],
+    },
+  ];
+}
+
+function NoteWindow({ noteId }: { noteId: number }) {
+  const { t } = useTranslation();
+  return (
+    <main className="grid h-dvh place-items-center bg-background p-8 text-center text-foreground" data-note-id={noteId}>
+      <p className="text-sm text-muted-foreground">{t("This page is not available in this version of Eluvora yet.")}</p>
+    </main>
+  );
+}
+
+function MainWindow() {
+  const [router] = useState(() => createHashRouter(createRoutes()));
+  return <RouterProvider router={router} />;
+}
+
+export function App({ role }: { role: WindowRole }) {
+  return (
+    <StrictMode>
+      <ThemeProvider>
+        <AppPreferencesProvider>
+          <ReadingPreferencesProvider>
+            <LayoutAppearanceProvider>
+              <Tooltip.Provider delay={350}>
+                {role.kind === "note" ? <NoteWindow noteId={role.noteId} /> : <MainWindow />}
+              </Tooltip.Provider>
+            </LayoutAppearanceProvider>
+          </ReadingPreferencesProvider>
+        </AppPreferencesProvider>
+      </ThemeProvider>
+    </StrictMode>
+  );
+}

@@ -1,0 +1,124 @@
+// Typed wrappers of the native commands that several screens share. Argument objects are sent
+// exactly as the native side reads them; failures are passed on unchanged.
+
+import { invoke } from "./bridge";
+import { cleanAttribution } from "./attribution";
+import { mediaPositionQueue, readingPositionQueue } from "./saveQueue";
+import { bumpResourceRevision } from "./resourceRevision";
+import type {
+  DailyProgress,
+  HighlightEntry,
+  HistoryEntry,
+  Library,
+  MediaItem,
+  MediaSource,
+  Note,
+  NoteDraft,
+  Notebook,
+  PersonalLibrary,
+  ReadingPosition,
+  SaveNoteRequest,
+  StartupStage,
+  StartupStatus,
+} from "./types";
+import { defaultAudioEditionId } from "../preferences/contentCatalog";
+
+// Library and reading.
+export async function getLibrary(): Promise<Library> {
+  const library = await invoke<Library>("get_library");
+  return {
+    ...library,
+    translations: library.translations.map((translation) => ({
+      ...translation,
+      attribution: cleanAttribution(translation.attribution),
+    })),
+  };
+}
+
+export const getChapter = <T = unknown>(position: ReadingPosition) => invoke<T>("get_chapter", { position });
+export const getHighlights = () => invoke<HighlightEntry[]>("get_highlights");
+export const setHighlight = (position: ReadingPosition, verse: string, color: string | null) =>
+  invoke<null>("set_highlight", { position, verse, color });
+export const setHighlights = (position: ReadingPosition, verses: string[], color: string | null) =>
+  invoke<null>("set_highlights", { position, verses, color });
+
+export const saveReadingPosition = (position: ReadingPosition, recordHistory = true) =>
+  readingPositionQueue.append(() => invoke<null>("save_reading_position", { position, recordHistory }));
+export const getReadingHistory = () => readingPositionQueue.after(() => invoke<HistoryEntry[]>("get_reading_history"));
+export const clearReadingHistory = () => readingPositionQueue.append(() => invoke<null>("clear_reading_history"));
+
+export const removeBible = (translationId: number) => invoke<null>("remove_bible", { translationId });
+export const importUsx = <T = unknown>(request: { metadata: unknown; files: unknown }) => invoke<T>("import_usx", { request });
+export const importJsonBible = <T = unknown>(metadata: unknown, contents: string) =>
+  invoke<T>("import_json_bible", { metadata, contents });
+
+// Notes, drafts and notebooks.
+export const getNotes = () => invoke<Note[]>("get_notes");
+export const saveNote = (request: SaveNoteRequest) => invoke<Note>("save_note", { request });
+export const deleteNote = (id: number) => invoke<null>("delete_note", { id });
+export const linkNotePassage = (id: number, position: ReadingPosition, verses: string[]) =>
+  invoke<Note>("link_note_passage", { id, position, verses });
+export const getNoteDrafts = () => invoke<NoteDraft[]>("get_note_drafts");
+export const autosaveNote = (key: string, request: SaveNoteRequest) =>
+  invoke<{ note: Note | null; draft: NoteDraft }>("autosave_note", { key, request });
+export const deleteNoteDraft = (key: string) => invoke<null>("delete_note_draft", { key });
+export const getNotebooks = () => invoke<Notebook[]>("get_notebooks");
+export const saveNotebook = (id: number | null, name: string) => invoke<Notebook>("save_notebook", { id, name });
+export const deleteNotebook = (id: number) => invoke<null>("delete_notebook", { id });
+export const moveNotesToNotebook = (ids: number[], notebookId: number | null) =>
+  invoke<Note[]>("move_notes_to_notebook", { ids, notebookId });
+export const getNotesBackup = <T = unknown>() => invoke<T>("get_notes_backup");
+export const restoreNotes = (contents: string) => invoke<{ added: number; skipped: number }>("restore_notes", { contents });
+
+// Study backup and resources.
+export const getStudyBackup = <T = unknown>() => invoke<T>("get_study_backup");
+export const previewStudyRestore = <T = unknown>(contents: string) => invoke<T>("preview_study_restore", { contents });
+export async function restoreStudy<T = unknown>(contents: string): Promise<T> {
+  const summary = await invoke<T>("restore_study", { contents });
+  bumpResourceRevision();
+  return summary;
+}
+export const searchStudy = <T = unknown>(query: string, options: Record<string, unknown> = {}) =>
+  invoke<T>("search_study", { query, options });
+export const getStudyResources = <T = unknown>() => invoke<T>("get_study_resources");
+export const getStudyResource = <T = unknown>(id: number) => invoke<T>("get_study_resource", { id });
+export async function importStudyResources<T = unknown>(files: unknown[]): Promise<T> {
+  const list = await invoke<T>("import_study_resources", { files });
+  bumpResourceRevision();
+  return list;
+}
+export async function deleteStudyResource(id: number): Promise<null> {
+  const reply = await invoke<null>("delete_study_resource", { id });
+  bumpResourceRevision();
+  return reply;
+}
+export const getDownloadedCommentaryBooks = (id?: string | null) =>
+  invoke<Record<string, number | null>>("get_downloaded_commentary_books", { id: id ?? null });
+export const saveExport = (name: string, contents: string) => invoke<string>("save_export", { name, contents });
+
+// Personal library and daily progress.
+export const getPersonalLibrary = () => invoke<PersonalLibrary>("get_personal_library");
+export const getDailyProgress = () => invoke<DailyProgress[]>("get_daily_progress");
+
+// Media.
+export const getMediaLibrary = () => invoke<MediaItem[]>("get_media_library");
+export const getMediaSource = (id: string) => mediaPositionQueue.after(() => invoke<MediaSource>("get_media_source", { id }));
+export const getAudioChapter = (bookCode: string, chapter: number, editionId?: string | null, refreshTimings = false) =>
+  mediaPositionQueue.after(() =>
+    invoke<MediaSource>("get_audio_chapter", {
+      bookCode,
+      chapter,
+      editionId: editionId ?? defaultAudioEditionId(),
+      refreshTimings,
+    }),
+  );
+export const deleteMediaFile = (id: string) => invoke<null>("delete_media_file", { id });
+export const saveMediaPosition = (id: string, position: number) =>
+  mediaPositionQueue.append(() => invoke<null>("save_media_position", { id, position }));
+
+// Start-up (main window and splash window).
+export const getStartupState = () => invoke<StartupStatus>("get_startup_state");
+export const setStartupStage = (stage: Exclude<StartupStage, "starting">) => invoke<null>("set_startup_stage", { stage });
+export const finishStartup = (failed: boolean) => invoke<null>("finish_startup", { failed });
+export const openAppFromSplash = () => invoke<null>("open_app_from_splash");
+export const cancelStartup = () => invoke<null>("cancel_startup");

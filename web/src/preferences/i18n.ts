@@ -1,0 +1,23 @@
+// Interface languages. Texts are written in English and looked up in the Amharic dictionary at
+// display time; a missing key shows the English text; placeholders are filled after the lookup.
+
+import { useCallback } from "react";
+import { amharic } from "./amharic";
+import { useAppPreferences } from "./AppPreferencesProvider";
+import type { UiLanguage } from "./appPreferences";
+
+export function translate(text: string, language: UiLanguage, dictionary: Record<string, string> = amharic): string {
+  if (language !== "am") return text;
+  return Object.prototype.hasOwnProperty.call(dictionary, text) ? dictionary[text] : text;
+}
+
+/** Replaces each "{name}" by its value. */
+export function fill(text: string, values: Record<string, string | number>): string {
+  return text.replace(/\{(\w+)\}/g, (whole, name: string) => (name in values ? String(values[name]) : whole));
+}
+
+export function useTranslation(): { language: UiLanguage; t: (text: string) => string } {
+  const { uiLanguage } = useAppPreferences();
+  const t = useCallback((text: string) => translate(text, uiLanguage), [uiLanguage]);
+  return { language: uiLanguage, t };
+}

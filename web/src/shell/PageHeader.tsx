@@ -1,0 +1,60 @@
+// The page header: sidebar trigger, the page title (or the page's own controls) and the actions
+// that belong to the current page.
+
+import { ArrowLeft, Columns2, Maximize, Minimize, PanelLeft, X } from "lucide-react";
+import { isAndroid } from "../native/bridge";
+import { useTranslation } from "../preferences/i18n";
+import { pageTitle, type Page } from "./routes";
+
+interface Props {
+  page: Page | null;
+  showSidebarTrigger: boolean;
+  fullScreen: boolean;
+  onToggleSidebar: () => void;
+  onBack: () => void;
+  onOpenSplit: () => void;
+  onCloseSplit: () => void;
+  onToggleFullScreen: () => void;
+}
+
+export function PageHeader({ page, showSidebarTrigger, fullScreen, onToggleSidebar, onBack, onOpenSplit, onCloseSplit, onToggleFullScreen }: Props) {
+  const { t } = useTranslation();
+  const icon = "grid h-8 w-8 place-items-center rounded-lg text-muted-foreground hover:bg-accent hover:text-foreground";
+  const fullScreenPage = page === "Bible" || page === "Split view";
+  return (
+    <div className="flex h-12 shrink-0 items-center gap-2 px-3">
+      {showSidebarTrigger && (
+        <button type="button" className={icon} onClick={onToggleSidebar} aria-label={t("Toggle sidebar")} title={t("Toggle sidebar")}>
+          <PanelLeft className="h-4 w-4" />
+        </button>
+      )}
+      {isAndroid() && (
+        <button type="button" className={icon} onClick={onBack} aria-label={t("Back")}>
+          <ArrowLeft className="h-4 w-4" />
+        </button>
+      )}
+      <h1 className="min-w-0 flex-1 truncate font-display text-lg font-semibold tracking-tight">{page ? t(pageTitle(page)) : ""}</h1>
+      {page !== "Split view" && (
+        <button type="button" className={icon} onClick={onOpenSplit} aria-label={t("Open split view")} title={t("Open split view")}>
+          <Columns2 className="h-4 w-4" />
+        </button>
+      )}
+      {fullScreenPage && (
+        <button
+          type="button"
+          className={icon}
+          onClick={onToggleFullScreen}
+          aria-label={t(fullScreen ? "Exit full screen" : "Enter full screen")}
+          title={t(fullScreen ? "Exit full screen" : "Enter full screen")}
+        >
+          {fullScreen ? <Minimize className="h-4 w-4" /> : <Maximize className="h-4 w-4" />}
+        </button>
+      )}
+      {page === "Split view" && (
+        <button type="button" className={icon} onClick={onCloseSplit} aria-label={t("Close split view")} title={t("Close split view")}>
+          <X className="h-4 w-4" />
+        </button>
+      )}
+    </div>
+  );
+}

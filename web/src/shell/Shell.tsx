@@ -1,0 +1,391 @@
+// The main window's shell: page state from the hash route, the shared stores and the start-up
+// report, the title bar, sidebar, page header, bottom bar, command palette, context menu and
+// notifications, the native events for the main window, and the flush before the window closes.
+
+import { useCallback, useEffect, useMemo, useRef, useState } from "react";
+import { useLocation, useNavigate } from "react-router";
+import { KBarProvider, useKBar } from "kbar";
+import { Dialog } from "@base-ui/react/dialog";
+import { RotateCw } from "lucide-react";
+import { hostWindow, isAndroid, isNative, listen } from "../native/bridge";
+import { finishStartup, setStartupStage } from "../native/commands";
+import { errorText } from "../native/errors";
+import { mediaPositionQueue, readingPositionQueue } from "../native/saveQueue";
+import { positionInTranslation } from "../native/positions";
+import type { ReadingPosition, SavedPassage } from "../native/types";
+import { useAppPreferences } from "../preferences/AppPreferencesProvider";
+import { contentCatalogStore } from "../preferences/contentCatalog";
+import { fill, translate, useTranslation } from "../preferences/i18n";
+import { readStoredJson, storageKeys } from "../preferences/storage";
+import { useTheme } from "../preferences/ThemeProvider";
+import { useStore } from "../stores/store";
+import { UpdateController } from "../updates/updateController";
+import { AppActionsMenu } from "./AppActionsMenu";
+import { BOTTOM_BAR_HEIGHT, BottomBar } from "./BottomBar";
+import { closeFailurePrefix, createCloseHandler } from "./closeFlush";
+import { CommandPalette } from "./CommandPalette";
+import { EmptyPage } from "./EmptyPage";
+import { NotificationArea, notify, setNotificationLanguage, useErrorNotification, useLoadingNotification } from "./notifications";
+import { PageHeader } from "./PageHeader";
+import { initialPage, pageForPath, routeOf, screens, type Page } from "./routes";
+import { createShellStores, ShellStoresContext, startShellStores, type ShellStores } from "./ShellStores";
+import { ShellContext } from "./ShellContext";
+import { Sidebar } from "./Sidebar";
+import { StartupReporter, startupStage } from "./startupStage";
+import { TitleBar } from "./TitleBar";
+import { useMobileLayout } from "./useMobileLayout";
+import { useToday } from "./useToday";
+
+/** Whether the remembered workspace snapshot was open when the app last closed. */
+function rememberedWorkspaceOpen(): boolean {
+  const snapshot = readStoredJson(storageKeys.lastWorkspace);
+  return typeof snapshot === "object" && snapshot !== null && (snapshot as { open?: unknown }).open === true;
+}
+
+export function Shell() {
+  return (
+    <KBarProvider options={{ disableScrollbarManagement: true }}>
+      <ShellFrame />
+    </KBarProvider>
+  );
+}
+
+function ShellFrame() {
+  const [stores] = useState<ShellStores>(createShellStores);
+  const preferences = useAppPreferences();
+  const { theme, setTheme } = useTheme();
+  const { t, language } = useTranslation();
+  const location = useLocation();
+  const navigateTo = useNavigate();
+  const mobile = useMobileLayout();
+  const today = useToday();
+  const { query: palette } = useKBar();
+
+  const library = useStore(stores.library);
+  const history = useStore(stores.history);
+  const highlights = useStore(stores.highlights);
+  const notes = useStore(stores.notes);
+  const personal = useStore(stores.personal);
+  const daily = useStore(stores.daily);
+  const media = useStore(stores.media);
+
+  const [sidebarCollapsed, setSidebarCollapsed] = useState(false);
+  const [sidebarHidden, setSidebarHidden] = useState(false);
+  const [focusReading, setFocusReading] = useState(false);
+  const [fullScreen, setFullScreen] = useState(false);
+  const [settingsSection, setSettingsSection] = useState<string | null>(null);
+  const [updatesOpen, setUpdatesOpen] = useState(false);
+  const [searchOpen, setSearchOpen] = useState(false);
+  const [moreOpen, setMoreOpen] = useState(false);
+  const [shellMessage, setShellMessage] = useState("");
+  const [requestedPassage, setRequestedPassage] = useState<ReadingPosition | null>(null);
+  const shellDidFullScreen = useRef(false);
+  const fullScreenBusy = useRef(false);
+
+  useEffect(() => setNotificationLanguage(language), [language]);
+
+  // Page state.
+  const page = pageForPath(location.pathname);
+  const firstPage = useMemo(() => initialPage(preferences, rememberedWorkspaceOpen()), []); // eslint-disable-line react-hooks/exhaustive-deps
+  useEffect(() => {
+    if (!page) navigateTo(routeOf[firstPage], { replace: true });
+  }, [page, firstPage, navigateTo]);
+  const navigate = useCallback(
+    (target: Page) => {
+      if (target !== page) navigateTo(routeOf[target]);
+    },
+    [page, navigateTo],
+  );
+
+  // The shared stores load once, inside the host.
+  const started = useRef(false);
+  useEffect(() => {
+    if (started.current || !isNative()) return;
+    started.current = true;
+    startShellStores(stores);
+  }, [stores]);
+  useEffect(
+    () => () => {
+      for (const store of Object.values(stores)) store.dispose();
+    },
+    [stores],
+  );
+
+  // Start-up report: the workspace counts as restored once the library and notes are in.
+  const workspaceRestored = !library.loading && !library.error && !notes.loading && !notes.error;
+  const stage = startupStage({ library, history, notes, personal, media, daily, highlights, workspaceRestored });
+  const reporter = useRef<StartupReporter | null>(null);
+  useEffect(() => {
+    if (!isNative()) return;
+    reporter.current ??= new StartupReporter({ setStage: setStartupStage, finish: finishStartup });
+    reporter.current.update(stage);
+  }, [stage]);
+
+  // Content catalog and update checks, once per main window.
+  const [updates] = useState(
+    () =>
+      new UpdateController((version) =>
+        notify.info(fill(t("Eluvora {version} is available."), { version })),
+      ),
+  );
+  const updateState = useStore(updates);
+  useEffect(() => {
+    const unsubscribe = contentCatalogStore.subscribe(() => {});
+    void contentCatalogStore.refresh();
+    void updates.start();
+    return unsubscribe;
+  }, [updates]);
+  useEffect(() => {
+    updates.setAutomatic(preferences.autoCheckUpdates && !updateState.storeManaged);
+  }, [updates, preferences.autoCheckUpdates, updateState.storeManaged]);
+  useEffect(() => () => updates.dispose(), [updates]);
+
+  // Messages and loading notifications.
+  useErrorNotification(shellMessage);
+  useErrorNotification(media.error);
+  useLoadingNotification(highlights.saving, "Saving highlights…");
+
+  // Native events of the main window.
+  const openPassage = useCallback(
+    (citation: SavedPassage) => {
+      const translation = library.library.translations.find(
+        (candidate) =>
+          candidate.abbreviation.toLowerCase() === citation.abbreviation.toLowerCase() && candidate.language === citation.language,
+      );
+      const position = translation
+        ? positionInTranslation(translation, { translationId: translation.id, bookCode: citation.bookCode, chapter: citation.chapter })
+        : null;
+      if (!position) throw new Error(t("The Bible of this passage is not installed."));
+      setRequestedPassage({ ...position, verse: citation.verses[0] });
+      navigate("Bible");
+    },
+    [library.library.translations, navigate, t],
+  );
+  useEffect(() => {
+    if (!isNative() || isAndroid()) return;
+    const stops: Array<() => void> = [];
+    let live = true;
+    const keep = (stop: () => void) => (live ? stops.push(stop) : stop());
+    listen<{ type: string; citation?: unknown; key?: string }>("open-note-source", (source) => {
+      try {
+        if (source.type === "bible") openPassage(source.citation as SavedPassage);
+        else if (source.type === "note") {
+          const note = stores.notes.getSnapshot().notes.find((candidate) => candidate.linkKey === source.key);
+          if (!note) throw new Error("This linked note is no longer available. Restore a backup containing it to reconnect the link.");
+          navigate("Notes");
+        }
+      } catch (error) {
+        setShellMessage(errorText(error));
+      }
+    }).then(keep, () => {});
+    listen<unknown>("note-window-closed", () => void stores.notes.reload()).then(keep, () => {});
+    return () => {
+      live = false;
+      for (const stop of stops) stop();
+    };
+  }, [openPassage, navigate, stores]);
+
+  // Closing the main window: flush every store and save queue, then destroy.
+  useEffect(() => {
+    if (!isNative() || isAndroid()) return;
+    const close = createCloseHandler({
+      steps: () => [
+        { name: "daily progress", run: () => stores.daily.flush() },
+        { name: "personal library", run: () => stores.personal.flush() },
+        { name: "reading positions", run: () => readingPositionQueue.settled() },
+        { name: "media positions", run: () => mediaPositionQueue.settled() },
+      ],
+      destroy: hostWindow.destroy,
+      onFailure: setShellMessage,
+      errorText,
+      prefix: translate(closeFailurePrefix, language),
+    });
+    closeRequest.current = close;
+    let stop: (() => void) | undefined;
+    let live = true;
+    hostWindow.onCloseRequested(() => void close()).then(
+      (unlisten) => (live ? (stop = unlisten) : unlisten()),
+      () => {},
+    );
+    return () => {
+      live = false;
+      stop?.();
+    };
+  }, [stores, language]);
+  const closeRequest = useRef<() => Promise<void>>(async () => {});
+
+  // Focus reading ends when leaving the Bible page; full screen when leaving Bible and Split view.
+  useEffect(() => {
+    if (page !== "Bible") setFocusReading(false);
+    if (page !== "Bible" && page !== "Split view" && shellDidFullScreen.current) void toggleFullScreen(false);
+  }, [page]); // eslint-disable-line react-hooks/exhaustive-deps
+
+  const toggleFullScreen = useCallback(async (enter: boolean) => {
+    if (fullScreenBusy.current) return;
+    fullScreenBusy.current = true;
+    try {
+      if (isNative()) {
+        const already = await hostWindow.isFullscreen();
+        if (enter && !already) {
+          await hostWindow.setFullscreen(true);
+          shellDidFullScreen.current = true;
+        } else if (!enter && shellDidFullScreen.current) {
+          await hostWindow.setFullscreen(false);
+          shellDidFullScreen.current = false;
+        }
+      } else if (enter && !document.fullscreenElement) {
+        await document.documentElement.requestFullscreen();
+        shellDidFullScreen.current = true;
+      } else if (!enter && shellDidFullScreen.current && document.fullscreenElement) {
+        await document.exitFullscreen();
+        shellDidFullScreen.current = false;
+      }
+      setFullScreen(enter ? true : false);
+    } catch {
+      notify.error(enter ? "Could not enter full screen." : "Could not exit full screen.");
+    } finally {
+      fullScreenBusy.current = false;
+    }
+  }, []);
+
+  // Keyboard: Ctrl/⌘+B toggles the sidebar; Escape leaves focus reading.
+  useEffect(() => {
+    const onKey = (event: KeyboardEvent) => {
+      if ((event.ctrlKey || event.metaKey) && event.key.toLowerCase() === "b" && !event.altKey) {
+        event.preventDefault();
+        setSidebarCollapsed((value) => !value);
+      }
+      if (event.key === "Escape" && focusReading && !event.defaultPrevented && !document.querySelector("[role=dialog],[role=alertdialog]")) {
+        setFocusReading(false);
+      }
+    };
+    window.addEventListener("keydown", onKey);
+    return () => window.removeEventListener("keydown", onKey);
+  }, [focusReading]);
+
+  const openSettings = useCallback((section = "Appearance") => setSettingsSection(section), []);
+  const paletteTargets = useMemo(
+    () => ({
+      theme,
+      navigate,
+      openSearch: () => setSearchOpen(true),
+      importBible: () => navigate("Bible"),
+      openSettings: () => openSettings(),
+      toggleSidebar: () => setSidebarCollapsed((value) => !value),
+      setTheme,
+    }),
+    [theme, navigate, openSettings, setTheme],
+  );
+
+  const shellContext = useMemo(
+    () => ({ today, page, navigate, requestedPassage, focusReading, setFocusReading, showMessage: setShellMessage, openSettings }),
+    [today, page, navigate, requestedPassage, focusReading, openSettings],
+  );
+
+  const desktopHost = isNative() && !isAndroid();
+  const showTitleBar = desktopHost && !fullScreen;
+  const showSidebar = !mobile && !focusReading && !fullScreen && !sidebarHidden;
+  const showHeader = !focusReading && (page !== "Split view" || mobile);
+  const showBottomBar = mobile && !focusReading && !fullScreen;
+  const Screen = page ? screens[page] : undefined;
+
+  return (
+    <ShellStoresContext.Provider value={stores}>
+      <ShellContext.Provider value={shellContext}>
+      <div className="flex h-[var(--app-viewport-height,100dvh)] flex-col bg-background text-foreground" data-today={today}>
+        {showTitleBar && (
+          <TitleBar updateAvailable={!!updateState.release && !updateState.storeManaged} onViewUpdate={() => setUpdatesOpen(true)} onClose={() => void closeRequest.current()} />
+        )}
+        <div className="flex min-h-0 flex-1">
+          {showSidebar && (
+            <Sidebar
+              collapsed={sidebarCollapsed}
+              current={page}
+              onNavigate={navigate}
+              onSearch={() => setSearchOpen((open) => !open)}
+              onSettings={() => openSettings()}
+              onCommands={() => palette.toggle()}
+              onToggle={() => setSidebarCollapsed((value) => !value)}
+            />
+          )}
+          <main className="flex min-w-0 flex-1 flex-col">
+            <AppActionsMenu
+              enabled={!mobile}
+              current={page}
+              canCreateNote={isNative() && workspaceRestored}
+              sidebarShown={!sidebarHidden}
+              onSearch={() => setSearchOpen(true)}
+              onNewNote={() => navigate("Notes")}
+              onNavigate={navigate}
+              onToggleSidebar={() => setSidebarHidden((value) => !value)}
+              onCommands={() => palette.toggle()}
+              onReadingSettings={() => openSettings("Reading")}
+              onSettings={() => openSettings()}
+            >
+              {showHeader && (
+                <PageHeader
+                  page={page}
+                  showSidebarTrigger={!mobile && !fullScreen}
+                  fullScreen={fullScreen}
+                  onToggleSidebar={() => setSidebarCollapsed((value) => !value)}
+                  onBack={() => (window.history.length > 1 ? window.history.back() : navigateTo("/bible"))}
+                  onOpenSplit={() => navigate("Split view")}
+                  onCloseSplit={() => navigate("Bible")}
+                  onToggleFullScreen={() => void toggleFullScreen(!fullScreen)}
+                />
+              )}
+              {notes.error && !notes.loading && (
+                <div role="alert" className="mx-4 mb-2 flex items-center gap-3 rounded-xl border border-border bg-muted px-4 py-3 text-sm">
+                  <span className="flex-1">{t("Your workspace could not be restored because notes could not be loaded.")}</span>
+                  <button type="button" className="flex items-center gap-1 rounded-lg bg-primary px-3 py-1.5 text-primary-foreground" onClick={() => void stores.notes.reload()}>
+                    <RotateCw className="h-3.5 w-3.5" aria-hidden />
+                    {t("Retry notes")}
+                  </button>
+                </div>
+              )}
+              <div className="flex min-h-0 flex-1 flex-col overflow-auto" data-page={page ?? ""}>
+                {page && (Screen ? <Screen /> : <EmptyPage page={page} />)}
+              </div>
+            </AppActionsMenu>
+          </main>
+        </div>
+        {showBottomBar && (
+          <BottomBar
+            current={page}
+            searchOpen={searchOpen}
+            moreOpen={moreOpen}
+            onMoreOpenChange={setMoreOpen}
+            onNavigate={navigate}
+            onSearch={() => setSearchOpen((open) => !open)}
+            onSettings={() => openSettings()}
+          />
+        )}
+        <CommandPalette targets={paletteTargets} disabled={settingsSection !== null} />
+        <ShellDialog open={settingsSection !== null} onClose={() => setSettingsSection(null)} title="Settings" />
+        <ShellDialog open={updatesOpen} onClose={() => setUpdatesOpen(false)} title="App updates" description="Download the latest version of Eluvora." />
+        <NotificationArea mobile={mobile} bottomBarHeight={showBottomBar ? BOTTOM_BAR_HEIGHT : 0} />
+      </div>
+      </ShellContext.Provider>
+    </ShellStoresContext.Provider>
+  );
+}
+
+/** A dialog of the shell whose screen is not part of this version yet. */
+function ShellDialog({ open, onClose, title, description }: { open: boolean; onClose: () => void; title: string; description?: string }) {
+  const { t } = useTranslation();
+  return (
+    <Dialog.Root open={open} onOpenChange={(next) => !next && onClose()}>
+      <Dialog.Portal>
+        <Dialog.Backdrop className="fixed inset-0 z-40 bg-black/30" />
+        <Dialog.Popup className="fixed top-1/2 left-1/2 z-50 w-[min(32rem,calc(100vw-2rem))] -translate-x-1/2 -translate-y-1/2 rounded-2xl border border-border bg-popover p-6 text-popover-foreground shadow-2xl">
+          <Dialog.Title className="font-display text-xl font-semibold tracking-tight">{t(title)}</Dialog.Title>
+          {description && <Dialog.Description className="mt-1 text-sm text-muted-foreground">{t(description)}</Dialog.Description>}
+          <p className="mt-4 text-sm text-muted-foreground">{t("This page is not available in this version of Eluvora yet.")}</p>
+          <div className="mt-6 flex justify-end">
+            <Dialog.Close className="h-9 rounded-lg bg-primary px-4 text-sm font-medium text-primary-foreground">{t("Done")}</Dialog.Close>
+          </div>
+        </Dialog.Popup>
+      </Dialog.Portal>
+    </Dialog.Root>
+  );
+}

@@ -1,0 +1,28 @@
+// What the shell offers the screens besides the stores: the current page and navigation, the
+// passage another screen asked the reader to open, focus reading, the shell message and today.
+
+import { createContext, useContext } from "react";
+import type { ReadingPosition } from "../native/types";
+import type { Page } from "./routes";
+
+export interface ShellContextValue {
+  /** Today's local date, YYYY-MM-DD. */
+  today: string;
+  page: Page | null;
+  navigate: (page: Page) => void;
+  /** A passage to open in the reader; each new object is opened once. */
+  requestedPassage: ReadingPosition | null;
+  focusReading: boolean;
+  setFocusReading: (on: boolean) => void;
+  /** Shows one line as an error notification. */
+  showMessage: (text: string) => void;
+  openSettings: (section?: string) => void;
+}
+
+export const ShellContext = createContext<ShellContextValue | null>(null);
+
+export function useShell(): ShellContextValue {
+  const value = useContext(ShellContext);
+  if (!value) throw new Error("useShell must be used within the shell");
+  return value;
+}

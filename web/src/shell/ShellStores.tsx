@@ -1,0 +1,51 @@
+// The shared stores of the main window, created once and started when the shell mounts inside the
+// host. Screens read them through useShellStores().
+
+import { createContext, useContext } from "react";
+import { DailyProgressStore } from "../stores/dailyProgressStore";
+import { HighlightStore } from "../stores/highlightStore";
+import { LibraryStore, ReadingHistoryStore } from "../stores/libraryStore";
+import { MediaLibraryStore } from "../stores/mediaLibraryStore";
+import { NotesStore } from "../stores/notesStore";
+import { PersonalLibraryStore } from "../stores/personalLibraryStore";
+
+export interface ShellStores {
+  library: LibraryStore;
+  history: ReadingHistoryStore;
+  highlights: HighlightStore;
+  notes: NotesStore;
+  personal: PersonalLibraryStore;
+  daily: DailyProgressStore;
+  media: MediaLibraryStore;
+}
+
+export function createShellStores(): ShellStores {
+  return {
+    library: new LibraryStore(),
+    history: new ReadingHistoryStore(),
+    highlights: new HighlightStore(),
+    notes: new NotesStore(),
+    personal: new PersonalLibraryStore(),
+    daily: new DailyProgressStore(),
+    media: new MediaLibraryStore(),
+  };
+}
+
+/** The loads that run at start inside the host. Failures are held by each store. */
+export function startShellStores(stores: ShellStores): void {
+  stores.library.reload().catch(() => {});
+  stores.history.reload().catch(() => {});
+  void stores.highlights.reload();
+  void stores.notes.reload();
+  void stores.personal.reload();
+  void stores.daily.reload();
+  void stores.media.reload();
+}
+
+export const ShellStoresContext = createContext<ShellStores | null>(null);
+
+export function useShellStores(): ShellStores {
+  const stores = useContext(ShellStoresContext);
+  if (!stores) throw new Error("useShellStores must be used within the shell");
+  return stores;
+}

@@ -1,0 +1,105 @@
+// The floating, collapsible sidebar of the desktop layout.
+
+import { Command, PanelLeft, Search, Settings } from "lucide-react";
+import { useTranslation } from "../preferences/i18n";
+import { documentsGroup, isActiveItem, mainGroup, pageIcons, paletteShortcut } from "./navigation";
+import type { Page } from "./routes";
+
+interface Props {
+  collapsed: boolean;
+  current: Page | null;
+  onNavigate: (page: Page) => void;
+  onSearch: () => void;
+  onSettings: () => void;
+  onCommands: () => void;
+  onToggle: () => void;
+}
+
+function Item({ page, collapsed, current, onNavigate }: { page: Page; collapsed: boolean; current: Page | null; onNavigate: (page: Page) => void }) {
+  const { t } = useTranslation();
+  const Icon = pageIcons[page];
+  const active = isActiveItem(page, current);
+  return (
+    <li>
+      <a
+        href={`#${page === "Split view" ? "/bible/split" : ""}`}
+        onClick={(event) => {
+          event.preventDefault();
+          onNavigate(page);
+        }}
+        aria-current={active ? "page" : undefined}
+        title={collapsed ? t(page) : undefined}
+        className={`flex h-9 items-center gap-3 rounded-lg px-2.5 text-sm transition-colors ${
+          active ? "bg-sidebar-accent font-medium text-sidebar-accent-foreground" : "text-sidebar-foreground/80 hover:bg-sidebar-accent/70"
+        }`}
+      >
+        <Icon className="h-4 w-4 shrink-0" aria-hidden />
+        {!collapsed && <span className="truncate">{t(page)}</span>}
+      </a>
+    </li>
+  );
+}
+
+export function Sidebar({ collapsed, current, onNavigate, onSearch, onSettings, onCommands, onToggle }: Props) {
+  const { t } = useTranslation();
+  const footerButton = "flex h-9 w-full items-center gap-3 rounded-lg px-2.5 text-sm text-sidebar-foreground/80 hover:bg-sidebar-accent/70";
+  return (
+    <nav
+      aria-label={t("Main navigation")}
+      className={`m-2 flex shrink-0 flex-col rounded-2xl border border-sidebar-border bg-sidebar p-2 shadow-sm transition-[width] ${
+        collapsed ? "w-14" : "w-60"
+      }`}
+    >
+      <div className="mb-2 flex items-center gap-1">
+        <a
+          href="#/home"
+          aria-label={t("Eluvora home")}
+          onClick={(event) => {
+            event.preventDefault();
+            onNavigate("Home");
+          }}
+          className="flex min-w-0 flex-1 items-center gap-2 rounded-lg px-1 py-1"
+        >
+          <img src="/app-icon.svg" alt="" className="h-7 w-7 shrink-0" />
+          {!collapsed && <span className="font-display text-base font-semibold tracking-tight">Eluvora</span>}
+        </a>
+        {!collapsed && (
+          <button type="button" onClick={onSearch} className="grid h-8 w-8 place-items-center rounded-lg hover:bg-sidebar-accent" aria-label={t("Search")} title={t("Search")}>
+            <Search className="h-4 w-4" />
+          </button>
+        )}
+        {current === "Split view" && !collapsed && (
+          <button type="button" onClick={onToggle} className="grid h-8 w-8 place-items-center rounded-lg hover:bg-sidebar-accent" aria-label={t("Toggle sidebar")}>
+            <PanelLeft className="h-4 w-4" />
+          </button>
+        )}
+      </div>
+      <ul className="flex flex-col gap-0.5">
+        {mainGroup.map((page) => (
+          <Item key={page} page={page} collapsed={collapsed} current={current} onNavigate={onNavigate} />
+        ))}
+      </ul>
+      {!collapsed && <p className="mt-4 mb-1 px-2.5 text-xs font-medium uppercase tracking-wide text-muted-foreground">{t("Documents")}</p>}
+      <ul className={`flex flex-col gap-0.5 ${collapsed ? "mt-4" : ""}`}>
+        {documentsGroup.map((page) => (
+          <Item key={page} page={page} collapsed={collapsed} current={current} onNavigate={onNavigate} />
+        ))}
+      </ul>
+      <div className="mt-auto flex flex-col gap-0.5 pt-4">
+        <button type="button" className={footerButton} onClick={onSettings} title={collapsed ? t("Settings") : undefined}>
+          <Settings className="h-4 w-4 shrink-0" aria-hidden />
+          {!collapsed && t("Settings")}
+        </button>
+        <button type="button" className={footerButton} onClick={onCommands} title={collapsed ? t("Commands") : undefined}>
+          <Command className="h-4 w-4 shrink-0" aria-hidden />
+          {!collapsed && (
+            <>
+              <span className="flex-1 text-left">{t("Commands")}</span>
+              <kbd className="rounded border border-border px-1.5 text-[0.7rem] text-muted-foreground">{paletteShortcut()}</kbd>
+            </>
+          )}
+        </button>
+      </div>
+    </nav>
+  );
+}

@@ -1,0 +1,86 @@
+// The desktop title bar drawn by the interface: the drag strip, the update button and the window
+// buttons. Shown inside the host, not on the phone build and not in full screen.
+
+import { useEffect, useState } from "react";
+import { Copy, Download, Minus, Square, X } from "lucide-react";
+import { hostWindow } from "../native/bridge";
+import { errorText } from "../native/errors";
+import { useTranslation } from "../preferences/i18n";
+import { notify } from "./notifications";
+
+interface Props {
+  updateAvailable: boolean;
+  onViewUpdate: () => void;
+  onClose: () => void;
+}
+
+function run(operation: () => Promise<unknown>): void {
+  operation().catch((error) => notify.error(errorText(error)));
+}
+
+export function TitleBar({ updateAvailable, onViewUpdate, onClose }: Props) {
+  const { t } = useTranslation();
+  const [maximized, setMaximized] = useState(false);
+
+  useEffect(() => {
+    let stop: (() => void) | undefined;
+    let live = true;
+    const read = () =>
+      hostWindow
+        .isMaximized()
+        .then((value) => live && setMaximized(value))
+        .catch(() => {});
+    read();
+    hostWindow
+      .onResized(read)
+      .then((unlisten) => (live ? (stop = unlisten) : unlisten()))
+      .catch(() => {});
+    return () => {
+      live = false;
+      stop?.();
+    };
+  }, []);
+
+  const button = "grid h-8 w-11 place-items-center text-muted-foreground hover:bg-accent hover:text-foreground";
+  return (
+    <header className="flex h-9 shrink-0 select-none items-center border-b border-border bg-sidebar text-sm">
+      <div
+        className="flex h-full flex-1 items-center gap-2 px-3 font-display font-semibold tracking-tight"
+        data-window-drag-region
+        onMouseDown={(event) => {
+          if (event.button === 0 && event.detail === 1) run(hostWindow.startDragging);
+        }}
+        onDoubleClick={() => run(hostWindow.toggleMaximize)}
+      >
+        <img src="/app-icon.svg" alt="" className="h-4 w-4" draggable={false} />
+        Eluvora
+      </div>
+      {updateAvailable && (
+        <button type="button" className={button} title={t("View update")} aria-label={t("View update")} onClick={onViewUpdate}>
+          <Download className="h-4 w-4" />
+        </button>
+      )}
+      <button type="button" className={button} title={t("Minimize window")} aria-label={t("Minimize window")} onClick={() => run(hostWindow.minimize)}>
+        <Minus className="h-4 w-4" />
+      </button>
+      <button
+        type="button"
+        className={button}
+        title={t(maximized ? "Restore window" : "Maximize window")}
+        aria-label={t(maximized ? "Restore window" : "Maximize window")}
+        onClick={() => run(hostWindow.toggleMaximize)}
+      >
+        {maximized ? <Copy className="h-3.5 w-3.5" /> : <Square className="h-3.5 w-3.5" />}
+      </button>
+      <button
+        type="button"
+        className={`${button} hover:bg-red-600 hover:text-white`}
+        title={t("Close window")}
+        aria-label={t("Close window")}
+        onClick={onClose}
+      >
+        <X className="h-4 w-4" />
+      </button>
+    </header>
+  );
+}

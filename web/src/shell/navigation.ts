@@ -1,0 +1,51 @@
+// What the sidebar, the bottom bar and the "More" drawer list, with their icons.
+
+import {
+  Bookmark,
+  BookOpen,
+  CalendarCheck,
+  Clapperboard,
+  Columns2,
+  Headphones,
+  Highlighter,
+  History,
+  House,
+  Library,
+  Newspaper,
+  NotebookPen,
+  type LucideIcon,
+} from "lucide-react";
+import type { Page } from "./routes";
+
+export const pageIcons: Record<Page, LucideIcon> = {
+  Home: House,
+  Bible: BookOpen,
+  Catalog: Library,
+  Corvane: Newspaper,
+  Audio: Headphones,
+  Videos: Clapperboard,
+  Plans: CalendarCheck,
+  Notes: NotebookPen,
+  Sermons: NotebookPen,
+  History: History,
+  Bookmarks: Bookmark,
+  Highlights: Highlighter,
+  Daily: House,
+  "Split view": Columns2,
+};
+
+/** The sidebar's main group: the workspace item follows Bible. */
+export const mainGroup: Page[] = ["Home", "Bible", "Split view", "Catalog", "Corvane", "Audio", "Plans", "Videos"];
+export const documentsGroup: Page[] = ["History", "Bookmarks", "Notes", "Highlights"];
+export const moreTiles: Page[] = ["Home", "Catalog", "Corvane", "Bookmarks", "Highlights", "History", "Plans", "Audio", "Videos"];
+
+/** Home is also active on Daily; Notes also on Sermons. */
+export function isActiveItem(item: Page, current: Page | null): boolean {
+  if (item === current) return true;
+  return (item === "Home" && current === "Daily") || (item === "Notes" && current === "Sermons");
+}
+
+/** The shortcut text of the command palette: "⌘K" on Apple platforms, "Ctrl K" elsewhere. */
+export function paletteShortcut(platform: string = typeof navigator === "undefined" ? "" : navigator.platform): string {
+  return /Mac|iPhone|iPad/.test(platform) ? "⌘K" : "Ctrl K";
+}

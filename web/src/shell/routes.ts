@@ -1,0 +1,61 @@
+// The pages of the main window and their hash routes. The route table is the one place that maps
+// a page to its route and its screen; a page whose screen is not built yet shows the empty page.
+
+import type { ComponentType } from "react";
+import type { StartPage } from "../preferences/appPreferences";
+
+export const pages = [
+  "Home",
+  "Bible",
+  "Catalog",
+  "Corvane",
+  "Audio",
+  "Videos",
+  "Plans",
+  "Notes",
+  "Sermons",
+  "History",
+  "Bookmarks",
+  "Highlights",
+  "Daily",
+  "Split view",
+] as const;
+
+export type Page = (typeof pages)[number];
+
+export const routeOf: Readonly<Record<Page, string>> = {
+  Home: "/home",
+  Bible: "/bible",
+  Catalog: "/catalog",
+  Corvane: "/corvane",
+  Audio: "/audio",
+  Videos: "/videos",
+  Plans: "/plans",
+  Notes: "/notes",
+  Sermons: "/notes/sermons",
+  History: "/history",
+  Bookmarks: "/bookmarks",
+  Highlights: "/highlights",
+  Daily: "/home/daily",
+  "Split view": "/bible/split",
+};
+
+/** The page whose route equals the path without trailing slashes, or null. */
+export function pageForPath(path: string): Page | null {
+  const trimmed = path.replace(/\/+$/, "") || "/";
+  return pages.find((page) => routeOf[page] === trimmed) ?? null;
+}
+
+/** "Split view" when the remembered workspace was open and resuming is on, else the start page. */
+export function initialPage(preferences: { resumeWorkspace: boolean; startPage: StartPage }, workspaceWasOpen: boolean): Page {
+  return preferences.resumeWorkspace && workspaceWasOpen ? "Split view" : preferences.startPage;
+}
+
+/** The title shown in the page header (Sermons belongs to Notes). */
+export function pageTitle(page: Page): string {
+  return page === "Sermons" ? "Notes" : page;
+}
+
+/** Screens that exist so far, by page; the rest show the empty page. Feature folders register
+ * their screen here. */
+export const screens: Partial<Record<Page, ComponentType>> = {};

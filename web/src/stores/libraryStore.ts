@@ -1,0 +1,88 @@
+// LibraryStore: the installed translations and the last reading position, and
+// ReadingHistoryStore: the chapters opened recently. One of each per main window.
+
+import { isNative } from "../native/bridge";
+import { clearReadingHistory, getLibrary, getReadingHistory, saveReadingPosition } from "../native/commands";
+import { errorText } from "../native/errors";
+import type { HistoryEntry, Library, ReadingPosition } from "../native/types";
+import { RequestCounter, Store } from "./store";
+
+export interface LibraryState {
+  library: Library;
+  loading: boolean;
+  error: string;
+}
+
+export class LibraryStore extends Store<LibraryState> {
+  private requests = new RequestCounter();
+
+  constructor(private readonly load: () => Promise<Library> = getLibrary) {
+    super({ library: { translations: [], position: null }, loading: isNative(), error: "" });
+  }
+
+  /** Reads the library again; only the newest request's reply or error is applied. */
+  async reload(): Promise<Library> {
+    const request = this.requests.next();
+    this.set({ loading: true });
+    try {
+      const library = await this.load();
+      if (!this.disposed && this.requests.isCurrent(request)) this.set({ library, loading: false, error: "" });
+      return library;
+    } catch (error) {
+      if (!this.disposed && this.requests.isCurrent(request)) this.set({ loading: false, error: errorText(error) });
+      throw error;
+    }
+  }
+
+  /** Replaces the remembered position in memory only. */
+  remember(position: ReadingPosition): void {
+    this.set({ library: { ...this.state.library, position } });
+  }
+}
+
+export interface ReadingHistoryState {
+  entries: HistoryEntry[];
+  loading: boolean;
+  error: string;
+  clearing: boolean;
+}
+
+export class ReadingHistoryStore extends Store<ReadingHistoryState> {
+  private requests = new RequestCounter();
+
+  constructor() {
+    super({ entries: [], loading: isNative(), error: "", clearing: false });
+  }
+
+  /** Waits for the position saves made so far, then reads the history. */
+  async reload(): Promise<HistoryEntry[]> {
+    const request = this.requests.next();
+    this.set({ loading: true });
+    try {
+      const entries = await getReadingHistory();
+      if (!this.disposed && this.requests.isCurrent(request)) this.set({ entries, loading: false, error: "" });
+      return entries;
+    } catch (error) {
+      if (!this.disposed && this.requests.isCurrent(request)) this.set({ loading: false, error: errorText(error) });
+      throw error;
+    }
+  }
+
+  async record(position: ReadingPosition, recordHistory = true): Promise<void> {
+    await saveReadingPosition(position, recordHistory);
+    await this.reload();
+  }
+
+  async clear(): Promise<boolean> {
+    this.set({ clearing: true });
+    try {
+      await clearReadingHistory();
+      this.requests.invalidate();
+      this.set({ entries: [], error: "", loading: false, clearing: false });
+      return true;
+    } catch (error) {
+      this.set({ error: errorText(error), clearing: false });
+      return false;
+    }
+  }
+}
