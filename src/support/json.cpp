@@ -777,6 +777,19 @@ void keep_last_of_repeats(Value& value) {
     }
 }
 
+void make_canonical(Value& value) {
+    keep_last_of_repeats(value);
+    std::vector<Value*> pending{&value};
+    while (!pending.empty()) {
+        Value* v = pending.back();
+        pending.pop_back();
+        std::sort(v->members.begin(), v->members.end(),
+                  [](const auto& a, const auto& b) { return a.first < b.first; });
+        for (Value& item : v->items) pending.push_back(&item);
+        for (auto& member : v->members) pending.push_back(&member.second);
+    }
+}
+
 void forget_positions(Value& value) {
     std::vector<Value*> pending{&value};
     while (!pending.empty()) {

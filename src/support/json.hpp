@@ -91,6 +91,9 @@ Result<Value> parse(std::string_view text, Repeats repeats = Repeats::Keep);
 // Turns a tree read with Repeats::Keep into what Repeats::LastWins would have read: in each
 // object one member per key, the last value standing in the first one's place. Iterative.
 void keep_last_of_repeats(Value& value);
+// A generic value in canonical form: keep_last_of_repeats, then each object's members in
+// ascending byte order of their keys, at every level. Iterative.
+void make_canonical(Value& value);
 // Clears every position, for values that did not come from stored text (command arguments):
 // their errors then name no line and column, and an over-long array form reads as
 // "invalid length N, expected fewer elements in array".
