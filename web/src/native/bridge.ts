@@ -7,15 +7,39 @@ export interface HostChannel<T = unknown> {
   onmessage: ((message: T) => void) | null;
 }
 
-/** What the host injects into the top frame of every eluvora: page. */
+/** The operations of the current window (checked against the window's capabilities). */
+export interface HostWindow {
+  close(): Promise<unknown>;
+  destroy(): Promise<unknown>;
+  minimize(): Promise<unknown>;
+  toggleMaximize(): Promise<unknown>;
+  setFullscreen(fullscreen: boolean): Promise<unknown>;
+  isMaximized(): Promise<boolean>;
+  isFullscreen(): Promise<boolean>;
+  startDragging(): Promise<unknown>;
+  onResized(handler: (size: { width: number; height: number }) => void): Promise<() => void>;
+  /** The handler may be async; calling preventDefault keeps the window open. */
+  onCloseRequested(handler: (event: { preventDefault(): void }) => unknown): Promise<() => void>;
+}
+
+export interface HostOpener {
+  openUrl(url: string): Promise<unknown>;
+  openPath(path: string): Promise<unknown>;
+  revealItemInDir(path: string): Promise<unknown>;
+}
+
+/** What the host injects into the top frame of every eluvora: page (src/host/bridge.js). */
 export interface EluvoraHost {
+  label: string;
   invoke(command: string, args?: Record<string, unknown>): Promise<unknown>;
-  listen(event: string, handler: (payload: unknown) => void, target?: string): (() => void) | Promise<() => void>;
-  emit(event: string, payload?: unknown): void | Promise<void>;
-  emitTo(label: string, event: string, payload?: unknown): void | Promise<void>;
+  /** The handler receives {event, payload}. */
+  listen(event: string, handler: (event: { event: string; payload: unknown }) => void, target?: string): () => void;
+  emit(event: string, payload?: unknown): Promise<unknown>;
+  emitTo(label: string, event: string, payload?: unknown): Promise<unknown>;
   Channel: new () => HostChannel;
   convertFileSrc(path: string): string;
-  label: string;
+  window?: HostWindow;
+  opener?: HostOpener;
 }
 
 declare global {
@@ -57,7 +81,7 @@ export async function invoke<T>(command: string, args: Record<string, unknown> =
 export async function listen<T>(event: string, handler: (payload: T) => void, target?: string): Promise<() => void> {
   const bridge = host();
   if (!bridge) throw new Error(outsideHost);
-  const stop = await bridge.listen(event, (payload) => handler(payload as T), target);
+  const stop = bridge.listen(event, (message) => handler(message?.payload as T), target);
   return typeof stop === "function" ? stop : () => {};
 }
 
@@ -89,26 +113,36 @@ export function convertFileSrc(path: string): string {
   return bridge.convertFileSrc(path);
 }
 
-// Window operations of the current window. The host exposes them as its own commands, checked
-// against the window's capabilities.
+function windowOf(): HostWindow {
+  const bridge = host();
+  if (!bridge?.window) throw new Error(outsideHost);
+  return bridge.window;
+}
+
+function openerOf(): HostOpener {
+  const bridge = host();
+  if (!bridge?.opener) throw new Error(outsideHost);
+  return bridge.opener;
+}
+
+/** The current window's operations; each rejects with the host's text when refused. */
 export const hostWindow = {
-  minimize: () => invoke<null>("plugin:window|minimize"),
-  toggleMaximize: () => invoke<null>("plugin:window|toggle_maximize"),
-  close: () => invoke<null>("plugin:window|close"),
-  destroy: () => invoke<null>("plugin:window|destroy"),
-  isMaximized: () => invoke<boolean>("plugin:window|is_maximized"),
-  isFullscreen: () => invoke<boolean>("plugin:window|is_fullscreen"),
-  setFullscreen: (value: boolean) => invoke<null>("plugin:window|set_fullscreen", { value }),
-  startDragging: () => invoke<null>("plugin:window|start_dragging"),
-  /** Resize notifications of this window. */
-  onResized: (handler: () => void) => listen<unknown>("window-resized", () => handler(), windowLabel()),
-  /** The close request of this window; the host keeps the window open while a handler is set. */
-  onCloseRequested: (handler: () => void) => listen<unknown>("window-close-requested", () => handler(), windowLabel()),
+  minimize: async () => windowOf().minimize(),
+  toggleMaximize: async () => windowOf().toggleMaximize(),
+  /** A normal close request: the close-request handlers run first. */
+  close: async () => windowOf().close(),
+  /** Closes at once, without a close request. */
+  destroy: async () => windowOf().destroy(),
+  isMaximized: async () => windowOf().isMaximized(),
+  isFullscreen: async () => windowOf().isFullscreen(),
+  setFullscreen: async (fullscreen: boolean) => windowOf().setFullscreen(fullscreen),
+  onResized: async (handler: () => void) => windowOf().onResized(() => handler()),
+  onCloseRequested: async (handler: (event: { preventDefault(): void }) => unknown) => windowOf().onCloseRequested(handler),
 };
 
 /** The link opener: outside pages and saved files with the system's default handler. */
 export const opener = {
-  openUrl: (url: string) => invoke<null>("plugin:opener|open_url", { url }),
-  openPath: (path: string) => invoke<null>("plugin:opener|open_path", { path }),
-  revealItemInDir: (path: string) => invoke<null>("plugin:opener|reveal_item_in_dir", { path }),
+  openUrl: async (url: string) => openerOf().openUrl(url),
+  openPath: async (path: string) => openerOf().openPath(path),
+  revealItemInDir: async (path: string) => openerOf().revealItemInDir(path),
 };

@@ -200,10 +200,14 @@ function ShellFrame() {
       errorText,
       prefix: translate(closeFailurePrefix, language),
     });
-    closeRequest.current = close;
     let stop: (() => void) | undefined;
     let live = true;
-    hostWindow.onCloseRequested(() => void close()).then(
+    hostWindow
+      .onCloseRequested((event) => {
+        event.preventDefault();
+        void close();
+      })
+      .then(
       (unlisten) => (live ? (stop = unlisten) : unlisten()),
       () => {},
     );
@@ -212,7 +216,6 @@ function ShellFrame() {
       stop?.();
     };
   }, [stores, language]);
-  const closeRequest = useRef<() => Promise<void>>(async () => {});
 
   // Focus reading ends when leaving the Bible page; full screen when leaving Bible and Split view.
   useEffect(() => {
@@ -294,7 +297,7 @@ function ShellFrame() {
       <ShellContext.Provider value={shellContext}>
       <div className="flex h-[var(--app-viewport-height,100dvh)] flex-col bg-background text-foreground" data-today={today}>
         {showTitleBar && (
-          <TitleBar updateAvailable={!!updateState.release && !updateState.storeManaged} onViewUpdate={() => setUpdatesOpen(true)} onClose={() => void closeRequest.current()} />
+          <TitleBar updateAvailable={!!updateState.release && !updateState.storeManaged} onViewUpdate={() => setUpdatesOpen(true)} />
         )}
         <div className="flex min-h-0 flex-1">
           {showSidebar && (

@@ -11,14 +11,13 @@ import { notify } from "./notifications";
 interface Props {
   updateAvailable: boolean;
   onViewUpdate: () => void;
-  onClose: () => void;
 }
 
 function run(operation: () => Promise<unknown>): void {
   operation().catch((error) => notify.error(errorText(error)));
 }
 
-export function TitleBar({ updateAvailable, onViewUpdate, onClose }: Props) {
+export function TitleBar({ updateAvailable, onViewUpdate }: Props) {
   const { t } = useTranslation();
   const [maximized, setMaximized] = useState(false);
 
@@ -46,13 +45,9 @@ export function TitleBar({ updateAvailable, onViewUpdate, onClose }: Props) {
     <header className="flex h-9 shrink-0 select-none items-center border-b border-border bg-sidebar text-sm">
       <div
         className="flex h-full flex-1 items-center gap-2 px-3 font-display font-semibold tracking-tight"
-        data-window-drag-region
-        onMouseDown={(event) => {
-          if (event.button === 0 && event.detail === 1) run(hostWindow.startDragging);
-        }}
-        onDoubleClick={() => run(hostWindow.toggleMaximize)}
+        data-eluvora-drag-region
       >
-        <img src="/app-icon.svg" alt="" className="h-4 w-4" draggable={false} />
+        <img src="/app-icon.svg" alt="" className="pointer-events-none h-4 w-4" draggable={false} />
         Eluvora
       </div>
       {updateAvailable && (
@@ -77,7 +72,7 @@ export function TitleBar({ updateAvailable, onViewUpdate, onClose }: Props) {
         className={`${button} hover:bg-red-600 hover:text-white`}
         title={t("Close window")}
         aria-label={t("Close window")}
-        onClick={onClose}
+        onClick={() => run(hostWindow.close)}
       >
         <X className="h-4 w-4" />
       </button>

@@ -1,0 +1,80 @@
+// Every interface text must have an Amharic entry, and every translation must keep the
+// placeholders of its English key.
+import { readdirSync, readFileSync, statSync } from "node:fs";
+import { join } from "node:path";
+import { describe, expect, it } from "vitest";
+import { amharic } from "./amharic";
+import { translate } from "./i18n";
+import { themes } from "./themes";
+import { pages } from "../shell/routes";
+import { paletteActions } from "../shell/paletteActions";
+import { splashAmharic, stageMessages } from "../splash/splashTexts";
+
+const sourceRoot = join(__dirname, "..");
+
+function sources(folder: string): string[] {
+  return readdirSync(folder).flatMap((name) => {
+    const path = join(folder, name);
+    if (statSync(path).isDirectory()) return sources(path);
+    return /\.(ts|tsx)$/.test(name) && !/\.test\.tsx?$/.test(name) ? [path] : [];
+  });
+}
+
+/** String literals inside t(…), translate(…), notify.*(…) and loading notifications. */
+function literalKeys(text: string): string[] {
+  const keys: string[] = [];
+  const calls = /\b(?:t|translate|notify\.(?:success|info|error|saved)|useLoadingNotification)\(((?:[^()"]|"(?:[^"\\]|\\.)*")*)\)/g;
+  for (const call of text.matchAll(calls)) {
+    for (const literal of call[1].matchAll(/"((?:[^"\\]|\\.)*)"/g)) keys.push(JSON.parse(`"${literal[1]}"`));
+  }
+  return keys;
+}
+
+const placeholders = (text: string) => [...text.matchAll(/\{\w+\}/g)].map((match) => match[0]).sort();
+
+describe("the interface dictionary", () => {
+  const files = sources(sourceRoot).filter((path) => !path.includes(`${join("src", "splash")}`));
+
+  it("has an entry for every literal interface text", () => {
+    const missing = new Set<string>();
+    for (const file of files) for (const key of literalKeys(readFileSync(file, "utf8"))) if (!(key in amharic)) missing.add(key);
+    expect([...missing]).toEqual([]);
+  });
+
+  it("has an entry for the page names, palette actions and theme labels", () => {
+    const actions = paletteActions({
+      native: true,
+      theme: "sepia",
+      navigate: () => {},
+      openSearch: () => {},
+      importBible: () => {},
+      openSettings: () => {},
+      toggleSidebar: () => {},
+      setTheme: () => {},
+      t: (text) => text,
+    }).filter((action) => action.section !== "Appearance");
+    const keys = [
+      ...pages,
+      ...themes.map((theme) => theme.label),
+      ...actions.flatMap((action) => [action.name, action.subtitle ?? action.name, action.section]),
+    ];
+    expect(keys.filter((key) => !(key in amharic))).toEqual([]);
+  });
+
+  it("keeps the placeholders of every key", () => {
+    for (const [key, value] of [...Object.entries(amharic), ...Object.entries(splashAmharic)]) {
+      expect(placeholders(value), key).toEqual(placeholders(key));
+      expect(value.trim(), key).not.toBe("");
+    }
+  });
+
+  it("shows a text missing from the dictionary in English", () => {
+    expect(translate("A sentence nobody translated.", "am")).toBe("A sentence nobody translated.");
+    expect(translate("Settings", "am")).toBe("ቅንብሮች");
+    expect(translate("Settings", "en")).toBe("Settings");
+  });
+
+  it("gives the splash page an Amharic text for every stage", () => {
+    for (const message of Object.values(stageMessages)) expect(splashAmharic[message], message).toBeTruthy();
+  });
+});
