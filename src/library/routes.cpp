@@ -1,6 +1,7 @@
 // The commands of this subsystem, as the dispatcher routes them. Every data command runs as
 // one task on the worker pool; its body reads the arguments, then opens its own connection.
 #include "app/command.hpp"
+#include "library/highlights.hpp"
 #include "library/reading.hpp"
 #include "library/records.hpp"
 
@@ -43,6 +44,28 @@ std::vector<Route> library_routes() {
         {"clear_reading_history", Runs::Task,
          [](CommandContext& context) -> Result<std::string> {
              TRY(library::clear_reading_history(context.library_path()));
+             return std::string("null");
+         }},
+        {"get_highlights", Runs::Task,
+         [](CommandContext& context) -> Result<std::string> {
+             return json_list(TRY(library::get_highlights(context.library_path())));
+         }},
+        {"set_highlight", Runs::Task,
+         [](CommandContext& context) -> Result<std::string> {
+             auto position = TRY(context.required("position", ReadingPosition::deserialize));
+             auto verse = TRY(context.required("verse", json::read_string));
+             auto color = TRY(context.optional("color", json::read_string));
+             TRY(library::set_highlight(context.library_path(), position, verse, color));
+             return std::string("null");
+         }},
+        {"set_highlights", Runs::Task,
+         [](CommandContext& context) -> Result<std::string> {
+             auto position = TRY(context.required("position", ReadingPosition::deserialize));
+             auto verses = TRY(context.required("verses", [](const json::Value& value) {
+                 return json::read_list<std::string>(value, json::read_string);
+             }));
+             auto color = TRY(context.optional("color", json::read_string));
+             TRY(library::set_highlights(context.library_path(), position, verses, color));
              return std::string("null");
          }},
     };

@@ -1,0 +1,95 @@
+// Verse highlights: writing one verse or a chapter's selection, and the full listing.
+#include "library/highlights.hpp"
+
+#include "library/database.hpp"
+#include "library/highlight_color.hpp"
+
+namespace eluvora::library {
+
+void HighlightEntry::write(json::Writer& out) const {
+    out.begin_object();
+    out.key("translationId").number(translation_id);
+    out.key("bookCode").string(book_code);
+    out.key("chapter").number(chapter);
+    out.key("bookName").string(book_name);
+    out.key("abbreviation").string(abbreviation);
+    out.key("language").string(language);
+    out.key("direction").string(direction);
+    out.key("verse").string(verse);
+    out.key("text").string(text);
+    out.key("color").string(color);
+    out.end_object();
+}
+
+Status write_highlight(sqlite::Database& db, const ReadingPosition& position, const std::string& verse,
+                       const std::optional<std::string>& color) {
+    if (color && !is_valid_highlight_color(*color)) return fail("Choose one of the available highlight colors.");
+
+    auto exists = TRY(db.prepare("SELECT EXISTS(SELECT 1 FROM verses "
+                                 "WHERE translation_id=?1 AND book_code=?2 AND chapter=?3 AND label=?4)"));
+    exists.bind(1, position.translation_id).bind(2, position.book_code).bind(3, position.chapter).bind(4, verse);
+    if (!TRY(exists.step()) || exists.column_int64(0) == 0) return fail("This verse is not in your library.");
+
+    if (color) {
+        Milliseconds now = TRY(clock_since_epoch());
+        auto upsert = TRY(db.prepare("INSERT INTO highlights VALUES (?1, ?2, ?3, ?4, ?5, ?6) "
+                                     "ON CONFLICT(translation_id, book_code, chapter, verse) "
+                                     "DO UPDATE SET color=excluded.color, updated_at=excluded.updated_at"));
+        upsert.bind(1, position.translation_id).bind(2, position.book_code).bind(3, position.chapter).bind(4, verse);
+        upsert.bind(5, *color).bind(6, now);
+        return upsert.run();
+    }
+    auto remove = TRY(db.prepare("DELETE FROM highlights "
+                                 "WHERE translation_id=?1 AND book_code=?2 AND chapter=?3 AND verse=?4"));
+    remove.bind(1, position.translation_id).bind(2, position.book_code).bind(3, position.chapter).bind(4, verse);
+    return remove.run();
+}
+
+Status set_highlight(const std::string& path, const ReadingPosition& position, const std::string& verse,
+                     const std::optional<std::string>& color) {
+    auto db = TRY(open_library_for_command(path));
+    return write_highlight(db, position, verse, color);
+}
+
+Status set_highlights(const std::string& path, const ReadingPosition& position, const std::vector<std::string>& verses,
+                      const std::optional<std::string>& color) {
+    auto db = TRY(open_library_for_command(path));
+    if (verses.empty() || verses.size() > MAX_HIGHLIGHT_VERSES) {
+        return fail("Select between 1 and 200 verses to highlight.");
+    }
+    return sqlite::in_transaction(db, [&]() -> Status {
+        for (const std::string& verse : verses) TRY(write_highlight(db, position, verse, color));
+        return ok();
+    });
+}
+
+Result<std::vector<HighlightEntry>> get_highlights(const std::string& path) {
+    auto db = TRY(open_library_for_command(path));
+    auto select = TRY(db.prepare(
+        "SELECT h.translation_id, h.book_code, h.chapter,\n"
+        "b.name, t.abbreviation, t.language, t.direction, h.verse, v.text, h.color\n"
+        "FROM highlights h\n"
+        "JOIN verses v ON v.translation_id=h.translation_id AND v.book_code=h.book_code\n"
+        "AND v.chapter=h.chapter AND v.label=h.verse\n"
+        "JOIN books b ON b.translation_id=h.translation_id AND b.code=h.book_code\n"
+        "JOIN translations t ON t.id=h.translation_id\n"
+        "ORDER BY h.updated_at DESC, t.id, b.ordinal, v.ordinal"));
+    std::vector<HighlightEntry> entries;
+    while (TRY(select.step())) {
+        HighlightEntry entry;
+        entry.translation_id = select.column_int64(0);
+        entry.book_code = select.column_text(1);
+        entry.chapter = TRY(column_u32(select, 2, "chapter"));
+        entry.book_name = select.column_text(3);
+        entry.abbreviation = select.column_text(4);
+        entry.language = select.column_text(5);
+        entry.direction = select.column_text(6);
+        entry.verse = select.column_text(7);
+        entry.text = select.column_text(8);
+        entry.color = select.column_text(9);
+        entries.push_back(std::move(entry));
+    }
+    return entries;
+}
+
+}  // namespace eluvora::library
