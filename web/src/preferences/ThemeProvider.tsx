@@ -57,6 +57,8 @@ export function ThemeProvider({ children }: { children: ReactNode }) {
   const generation = useRef(0);
   const fallbackTimer = useRef<number | undefined>(undefined);
   const transition = useRef<{ skipTransition?: () => void } | null>(null);
+  /** The value setTheme is applying itself (perhaps inside a view transition). */
+  const applying = useRef<string | null>(null);
   const resolvedTheme = resolveTheme(theme, prefersDark);
 
   // Follow the system setting while "system" is chosen.
@@ -71,6 +73,7 @@ export function ThemeProvider({ children }: { children: ReactNode }) {
 
   // Applied on load and whenever the resolved value changes without an animated switch.
   useEffect(() => {
+    if (applying.current === resolvedTheme) return;
     if (document.documentElement.dataset.theme !== resolvedTheme) applyTheme(resolvedTheme);
   }, [resolvedTheme]);
 
@@ -82,6 +85,7 @@ export function ThemeProvider({ children }: { children: ReactNode }) {
     const root = document.documentElement;
     const resolved = resolveTheme(value, matches(darkQuery));
     const changes = root.dataset.theme !== resolved;
+    applying.current = resolved;
     const viewDocument = document as ViewTransitionDocument;
     if (changes && !motionReduced() && typeof viewDocument.startViewTransition === "function") {
       root.dataset.themeTransition = "true";

@@ -5,6 +5,7 @@
 import { useCallback, useEffect, useMemo, useRef, useState } from "react";
 import { useLocation, useNavigate } from "react-router";
 import { KBarProvider, useKBar } from "kbar";
+import { toast } from "sonner";
 import { Dialog } from "@base-ui/react/dialog";
 import { RotateCw } from "lucide-react";
 import { hostWindow, isAndroid, isNative, listen } from "../native/bridge";
@@ -77,12 +78,19 @@ function ShellFrame() {
   const [updatesOpen, setUpdatesOpen] = useState(false);
   const [searchOpen, setSearchOpen] = useState(false);
   const [moreOpen, setMoreOpen] = useState(false);
-  const [shellMessage, setShellMessage] = useState("");
+  // The shell message: one line shown as an error notification.
+  const setShellMessage = useCallback((text: string) => {
+    if (text) notify.error(text);
+  }, []);
   const [requestedPassage, setRequestedPassage] = useState<ReadingPosition | null>(null);
   const shellDidFullScreen = useRef(false);
   const fullScreenBusy = useRef(false);
 
-  useEffect(() => setNotificationLanguage(language), [language]);
+  const languageRef = useRef(language);
+  useEffect(() => {
+    languageRef.current = language;
+    setNotificationLanguage(language);
+  }, [language]);
 
   // Page state.
   const page = pageForPath(location.pathname);
@@ -122,10 +130,15 @@ function ShellFrame() {
   }, [stage]);
 
   // Content catalog and update checks, once per main window.
+  const showUpdate = useRef(() => setUpdatesOpen(true));
   const [updates] = useState(
     () =>
       new UpdateController((version) =>
-        notify.info(fill(t("Eluvora {version} is available."), { version })),
+        toast.info(fill(translate("Eluvora {version} is available.", languageRef.current), { version }), {
+          id: "app-update",
+          duration: 15_000,
+          action: { label: translate("View update", languageRef.current), onClick: () => showUpdate.current() },
+        }),
       ),
   );
   const updateState = useStore(updates);
@@ -141,7 +154,6 @@ function ShellFrame() {
   useEffect(() => () => updates.dispose(), [updates]);
 
   // Messages and loading notifications.
-  useErrorNotification(shellMessage);
   useErrorNotification(media.error);
   useLoadingNotification(highlights.saving, "Saving highlights…");
 
@@ -183,7 +195,7 @@ function ShellFrame() {
       live = false;
       for (const stop of stops) stop();
     };
-  }, [openPassage, navigate, stores]);
+  }, [openPassage, navigate, stores, setShellMessage]);
 
   // Closing the main window: flush every store and save queue, then destroy.
   useEffect(() => {
@@ -215,7 +227,7 @@ function ShellFrame() {
       live = false;
       stop?.();
     };
-  }, [stores, language]);
+  }, [stores, language, setShellMessage]);
 
   // Focus reading ends when leaving the Bible page; full screen when leaving Bible and Split view.
   useEffect(() => {
@@ -282,7 +294,7 @@ function ShellFrame() {
 
   const shellContext = useMemo(
     () => ({ today, page, navigate, requestedPassage, focusReading, setFocusReading, showMessage: setShellMessage, openSettings }),
-    [today, page, navigate, requestedPassage, focusReading, openSettings],
+    [today, page, navigate, requestedPassage, focusReading, openSettings, setShellMessage],
   );
 
   const desktopHost = isNative() && !isAndroid();
