@@ -1,10 +1,16 @@
 // The commands of this subsystem, as the dispatcher routes them.
 #include "app/command.hpp"
+#include "scripture/install.hpp"
 
 namespace eluvora::app {
 
 std::vector<Route> scripture_routes() {
-    return {};
+    std::vector<Route> routes;
+    routes.push_back({"import_usx", Runs::Task, [](CommandContext& context) -> Result<std::string> {
+                          auto request = TRY(context.required("request", scripture::read_import_request));
+                          return std::to_string(TRY(scripture::import_usx(context.library_path(), request)));
+                      }});
+    return routes;
 }
 
 }  // namespace eluvora::app
