@@ -4,6 +4,9 @@
 #include "library/database.hpp"
 #include "library/highlight_color.hpp"
 
+#include <functional>
+#include <string_view>
+
 namespace eluvora::library {
 
 void HighlightEntry::write(json::Writer& out) const {
@@ -21,28 +24,70 @@ void HighlightEntry::write(json::Writer& out) const {
     out.end_object();
 }
 
+namespace {
+
+constexpr std::string_view VERSE_EXISTS =
+    "SELECT EXISTS(SELECT 1 FROM verses WHERE translation_id=?1 AND book_code=?2 AND chapter=?3 AND label=?4)";
+constexpr std::string_view UPSERT_HIGHLIGHT =
+    "INSERT INTO highlights VALUES (?1, ?2, ?3, ?4, ?5, ?6) "
+    "ON CONFLICT(translation_id, book_code, chapter, verse) "
+    "DO UPDATE SET color=excluded.color, updated_at=excluded.updated_at";
+constexpr std::string_view DELETE_HIGHLIGHT =
+    "DELETE FROM highlights WHERE translation_id=?1 AND book_code=?2 AND chapter=?3 AND verse=?4";
+
+// The three statements of a highlight write, prepared on first use and reused for every
+// verse of one call: preparing them anew for each of 200 verses costs more than the writes.
+class HighlightWriter {
+public:
+    explicit HighlightWriter(sqlite::Database& db) : m_db(db) {}
+
+    Status write(const ReadingPosition& position, const std::string& verse, const std::optional<std::string>& color) {
+        if (color && !is_valid_highlight_color(*color)) return fail("Choose one of the available highlight colors.");
+
+        sqlite::Statement& exists = TRY(statement(m_exists, VERSE_EXISTS));
+        bind_verse(exists, position, verse);
+        bool found = TRY(exists.step()) && exists.column_int64(0) != 0;
+        TRY(exists.reset());
+        if (!found) return fail("This verse is not in your library.");
+
+        if (color) {
+            Milliseconds now = TRY(clock_since_epoch());
+            sqlite::Statement& upsert = TRY(statement(m_upsert, UPSERT_HIGHLIGHT));
+            bind_verse(upsert, position, verse);
+            upsert.bind(5, *color).bind(6, now);
+            return run_and_reset(upsert);
+        }
+        sqlite::Statement& remove = TRY(statement(m_remove, DELETE_HIGHLIGHT));
+        bind_verse(remove, position, verse);
+        return run_and_reset(remove);
+    }
+
+private:
+    Result<std::reference_wrapper<sqlite::Statement>> statement(std::optional<sqlite::Statement>& slot,
+                                                                std::string_view sql) {
+        if (!slot) slot.emplace(TRY(m_db.prepare(sql)));
+        return std::ref(*slot);
+    }
+    static void bind_verse(sqlite::Statement& statement, const ReadingPosition& position, const std::string& verse) {
+        statement.bind(1, position.translation_id).bind(2, position.book_code).bind(3, position.chapter).bind(4, verse);
+    }
+    static Status run_and_reset(sqlite::Statement& statement) {
+        auto ran = statement.run();
+        TRY(statement.reset());
+        return ran;
+    }
+
+    sqlite::Database& m_db;
+    std::optional<sqlite::Statement> m_exists;
+    std::optional<sqlite::Statement> m_upsert;
+    std::optional<sqlite::Statement> m_remove;
+};
+
+}  // namespace
+
 Status write_highlight(sqlite::Database& db, const ReadingPosition& position, const std::string& verse,
                        const std::optional<std::string>& color) {
-    if (color && !is_valid_highlight_color(*color)) return fail("Choose one of the available highlight colors.");
-
-    auto exists = TRY(db.prepare("SELECT EXISTS(SELECT 1 FROM verses "
-                                 "WHERE translation_id=?1 AND book_code=?2 AND chapter=?3 AND label=?4)"));
-    exists.bind(1, position.translation_id).bind(2, position.book_code).bind(3, position.chapter).bind(4, verse);
-    if (!TRY(exists.step()) || exists.column_int64(0) == 0) return fail("This verse is not in your library.");
-
-    if (color) {
-        Milliseconds now = TRY(clock_since_epoch());
-        auto upsert = TRY(db.prepare("INSERT INTO highlights VALUES (?1, ?2, ?3, ?4, ?5, ?6) "
-                                     "ON CONFLICT(translation_id, book_code, chapter, verse) "
-                                     "DO UPDATE SET color=excluded.color, updated_at=excluded.updated_at"));
-        upsert.bind(1, position.translation_id).bind(2, position.book_code).bind(3, position.chapter).bind(4, verse);
-        upsert.bind(5, *color).bind(6, now);
-        return upsert.run();
-    }
-    auto remove = TRY(db.prepare("DELETE FROM highlights "
-                                 "WHERE translation_id=?1 AND book_code=?2 AND chapter=?3 AND verse=?4"));
-    remove.bind(1, position.translation_id).bind(2, position.book_code).bind(3, position.chapter).bind(4, verse);
-    return remove.run();
+    return HighlightWriter(db).write(position, verse, color);
 }
 
 Status set_highlight(const std::string& path, const ReadingPosition& position, const std::string& verse,
@@ -57,8 +102,9 @@ Status set_highlights(const std::string& path, const ReadingPosition& position, 
     if (verses.empty() || verses.size() > MAX_HIGHLIGHT_VERSES) {
         return fail("Select between 1 and 200 verses to highlight.");
     }
+    HighlightWriter writer(db);
     return sqlite::in_transaction(db, [&]() -> Status {
-        for (const std::string& verse : verses) TRY(write_highlight(db, position, verse, color));
+        for (const std::string& verse : verses) TRY(writer.write(position, verse, color));
         return ok();
     });
 }
