@@ -15,8 +15,9 @@ Error CommandContext::argument_error(std::string_view key, const std::string& re
 Result<std::shared_ptr<host::Channel>> CommandContext::channel(std::string_view key) const {
     const json::Value* value = arg(key);
     if (!value) return argument_error(key, "command " + name() + " missing required key " + std::string(key));
-    if (!m_app.make_channel) return argument_error(key, "channels are not available");
-    auto made = m_app.make_channel(*value);
+    const auto& factory = m_invocation.make_channel ? m_invocation.make_channel : m_app.make_channel;
+    if (!factory) return argument_error(key, "channels are not available");
+    auto made = factory(*value);
     if (!made) return argument_error(key, "invalid channel value");
     return made;
 }
@@ -29,7 +30,5 @@ std::vector<Route> all_routes() {
     }
     return routes;
 }
-
-std::vector<Route> shell_routes() { return {}; }
 
 }  // namespace eluvora::app

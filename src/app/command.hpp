@@ -3,6 +3,7 @@
 // route that names a command, its mode and its body. Each subsystem lists its own routes.
 #pragma once
 
+#include "host/hooks.hpp"
 #include "host/windows.hpp"
 #include "support/json.hpp"
 #include "support/result.hpp"
@@ -39,6 +40,9 @@ struct Invocation {
     std::string name;
     json::Value args;  // the argument object as the page sent it (repeated keys: last wins)
     std::string window_label;
+    // Makes the progress channels of this call (the calling page's channels); when unset,
+    // AppHandle::make_channel is used.
+    host::ChannelFactory make_channel;
 };
 
 // What a command body sees. The argument readers answer the host's argument error:

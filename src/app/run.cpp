@@ -1,13 +1,89 @@
-// Process assembly (placeholder until the desktop host lands).
+// Process assembly: reads the command line, builds the managed states (video page server from
+// the built-in video catalog, prepared update, download slot, start-up status), installs the
+// hooks and the dispatcher, and hands the main thread to the desktop host's event loop, whose
+// exit code is the process's.
 #include "app/run.hpp"
 
-#include <cstdio>
+#include "app/command.hpp"
+#include "app/dispatcher.hpp"
+#include "app/startup.hpp"
+#include "host/desktop.hpp"
+#include "host/paths.hpp"
+#include "runtime/worker_pool.hpp"
+#include "scripture/downloads.hpp"
+#include "support/fatal.hpp"
+#include "updates/prepared_update.hpp"
+#include "video_player/server.hpp"
+
+#include "build_settings.hpp"
+
+#include <cstring>
 
 namespace eluvora::app {
 
-int run(int, char**) {
-    std::fputs("eluvora: the desktop host is not built yet\n", stderr);
-    return 1;
+namespace {
+
+bool has_flag(int argc, char** argv, const char* flag) {
+    for (int i = 0; i < argc; ++i) {
+        if (argv[i] && std::strcmp(argv[i], flag) == 0) return true;
+    }
+    return false;
+}
+
+}  // namespace
+
+Status setup_library_path(AppHandle& app) {
+    auto data_dir = TRY(host::application_data_dir());
+    // Registered once; a second registration keeps the first value.
+    if (app.library_path.empty()) {
+        app.data_dir = data_dir;
+        app.library_path = data_dir + "/library.sqlite";
+    }
+    return ok();
+}
+
+int run(int argc, char** argv) {
+    bool preview = startup::has_preview_flag(argc, argv);
+    bool automation = has_flag(argc, argv, "--automation");
+
+    auto catalog_ids = video_player::read_video_catalog_ids(video_player::bundled_video_catalog());
+    if (!catalog_ids.ok()) fail_fast("Bundled video catalog must be valid: " + catalog_ids.error());
+
+    // The managed states live as long as the process: tasks still running at exit keep using them.
+    auto* app = new AppHandle();
+    app->video_player = new video_player::VideoPlayerServer(std::move(catalog_ids).value());
+    app->prepared_update = new updates::PreparedUpdate();
+    app->downloads = new scripture::downloads::DownloadManager();
+    app->startup = new startup::StartupState(preview);
+    app->downloads_dir = host::downloads_dir();
+    auto data_dir = host::application_data_dir();
+
+    auto* dispatcher = new Dispatcher(*app, all_routes(), runtime::shared_pool());
+
+    host::HostOptions options;
+    options.app_name = "eluvora";
+    options.version = build_settings::version;
+    options.data_dir = data_dir.ok() ? data_dir.value() : std::string();
+    options.downloads_dir = app->downloads_dir;
+    options.automation = automation;
+    options.hooks.setup = [app] { return setup_library_path(*app); };
+    options.hooks.window_event = [app](const std::string& label, host::WindowEvent event) {
+        startup::handle_window_event(*app->windows, *app->startup, label, event);
+    };
+    options.hooks.page_load = [app](const std::string& label, host::LoadPhase phase) {
+        startup::handle_page_load(*app->windows, label, phase);
+    };
+    options.hooks.dispatch = [dispatcher](host::CommandCall call, host::Reply reply) {
+        Invocation invocation{std::move(call.name), std::move(call.args), std::move(call.window_label),
+                              std::move(call.make_channel)};
+        return dispatcher->dispatch(std::move(invocation), std::move(reply));
+    };
+
+    auto host = host::create_desktop_host(std::move(options), argc, argv);
+    app->windows = &host->windows();
+    int code = host->run({startup::main_window_config(), startup::splash_window_config()});
+    host.release();  // windows and views go with the process
+    return code;
 }
 
 }  // namespace eluvora::app

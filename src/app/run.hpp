@@ -1,8 +1,15 @@
 // The run routine: assembles the host, its managed states and hooks, and runs the event loop.
 #pragma once
 
+#include "app/command.hpp"
+#include "support/result.hpp"
+
 namespace eluvora::app {
 
 int run(int argc, char** argv);
+
+// The setup hook: registers "<data folder>/library.sqlite" as the library path (once; a second
+// call keeps the first value). Nothing is opened or created.
+Status setup_library_path(AppHandle& app);
 
 }  // namespace eluvora::app

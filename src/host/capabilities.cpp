@@ -1,0 +1,142 @@
+// The capability table and the opener and asset scopes.
+#include "host/capabilities.hpp"
+
+#include <array>
+#include <cerrno>
+#include <climits>
+#include <cstdlib>
+#include <optional>
+#include <sys/stat.h>
+
+namespace eluvora::host {
+
+namespace {
+
+enum Allowed : unsigned { MainAndNotes = 1, Splash = 2 };
+
+struct HostCommand {
+    std::string_view name;
+    unsigned allowed;
+};
+
+constexpr std::array<HostCommand, 15> commands{{
+    {"window.close", MainAndNotes},
+    {"window.destroy", MainAndNotes},
+    {"window.minimize", MainAndNotes},
+    {"window.toggle_maximize", MainAndNotes},
+    {"window.set_fullscreen", MainAndNotes},
+    {"window.is_maximized", MainAndNotes},
+    {"window.is_fullscreen", MainAndNotes},
+    {"window.inner_size", MainAndNotes},
+    {"window.intercept_close", MainAndNotes},
+    {"window.start_dragging", MainAndNotes | Splash},
+    {"event.emit", MainAndNotes | Splash},
+    {"event.emit_to", MainAndNotes | Splash},
+    {"opener.open_url", MainAndNotes},
+    {"opener.open_path", MainAndNotes},
+    {"opener.reveal_item", MainAndNotes},
+}};
+
+std::string lower(std::string_view text) {
+    std::string out(text);
+    for (char& c : out) {
+        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    }
+    return out;
+}
+
+std::optional<std::string> real_path(const std::string& path) {
+    char buffer[PATH_MAX];
+    if (!::realpath(path.c_str(), buffer)) return std::nullopt;
+    return std::string(buffer);
+}
+
+}  // namespace
+
+std::vector<std::string_view> host_command_names() {
+    std::vector<std::string_view> out;
+    for (const auto& command : commands) out.push_back(command.name);
+    return out;
+}
+
+bool host_command_allowed(std::string_view command, std::string_view label) {
+    unsigned kind = 0;
+    if (label == "main" || label.starts_with("note-editor-")) kind = MainAndNotes;
+    if (label == "splash") kind = Splash;
+    for (const auto& entry : commands) {
+        if (entry.name == command) return (entry.allowed & kind) != 0;
+    }
+    return false;
+}
+
+std::string host_command_refusal(std::string_view command, std::string_view label) {
+    return std::string(command) + " not allowed on window " + std::string(label);
+}
+
+bool opener_url_allowed(std::string_view url) {
+    auto colon = url.find(':');
+    if (colon == std::string_view::npos || colon == 0) return false;
+    std::string scheme = lower(url.substr(0, colon));
+    std::string_view rest = url.substr(colon + 1);
+    if (scheme == "mailto" || scheme == "tel") return true;
+    if (scheme == "http" || scheme == "https") return rest.starts_with("//") && rest.size() > 2;
+    return false;
+}
+
+Result<std::string> opener_path_allowed(const std::string& path, const std::string& downloads_dir) {
+    const std::string refusal = "The path is outside the Downloads folder.";
+    if (path.empty() || path.front() != '/') return fail(refusal);
+    auto folder = real_path(downloads_dir);
+    auto target = real_path(path);
+    if (!folder || !target) return fail(refusal);
+    auto slash = target->rfind('/');
+    if (slash == std::string::npos || target->substr(0, slash) != *folder || slash + 1 == target->size()) {
+        return fail(refusal);
+    }
+    return *target;
+}
+
+std::optional<std::string> percent_decode(std::string_view text) {
+    std::string out;
+    out.reserve(text.size());
+    auto hex = [](char c) -> int {
+        if (c >= '0' && c <= '9') return c - '0';
+        if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+        if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+        return -1;
+    };
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        if (text[i] != '%') {
+            out.push_back(text[i]);
+            continue;
+        }
+        if (i + 2 >= text.size()) return std::nullopt;
+        int high = hex(text[i + 1]);
+        int low = hex(text[i + 2]);
+        if (high < 0 || low < 0) return std::nullopt;
+        char c = static_cast<char>(high * 16 + low);
+        if (c == '\0') return std::nullopt;
+        out.push_back(c);
+        i += 2;
+    }
+    return out;
+}
+
+Result<std::string> resolve_asset_path(std::string_view url_path, const std::string& data_dir) {
+    const std::string refusal = "The file is outside the media folder.";
+    if (url_path.starts_with('/')) url_path.remove_prefix(1);
+    auto decoded = percent_decode(url_path);
+    if (!decoded || decoded->empty() || decoded->front() != '/') return fail(refusal);
+    auto media = real_path(data_dir + "/media");
+    if (!media) return fail(refusal);
+    // A path that does not resolve gets the same refusal: nothing is told about files
+    // outside the folder.
+    auto target = real_path(*decoded);
+    if (!target) return fail(refusal);
+    if (!target->starts_with(*media + "/")) return fail(refusal);
+    struct stat info {};
+    if (::stat(target->c_str(), &info) != 0 || !S_ISREG(info.st_mode)) return fail(refusal);
+    return *target;
+}
+
+}  // namespace eluvora::host

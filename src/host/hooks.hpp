@@ -1,0 +1,63 @@
+// What the host asks of the application: the hooks it calls on the main thread for window
+// events, page loads, the one-time setup and every command a page invokes. Both backends
+// (GTK/WebKit and headless) call the same hooks in the same order: windows of the
+// configuration are created first, then setup runs, then page loads and commands arrive.
+#pragma once
+
+#include "support/json.hpp"
+#include "support/result.hpp"
+
+#include <functional>
+#include <memory>
+#include <string>
+
+namespace eluvora::host {
+
+class Channel;
+
+enum class WindowEvent {
+    CloseRequested,  // the frame's close button, the close host command, window.close()
+    Destroyed,       // the window is gone
+};
+
+enum class LoadPhase { Started, Finished };
+
+// The answer to one command: compact JSON text, or one sentence. Called exactly once, on the
+// main thread.
+using Reply = std::function<void(Result<std::string>)>;
+
+// Makes the progress channel a page passed in a call's arguments ("__CHANNEL__:<n>"); null
+// when the value is not a channel of the calling page.
+using ChannelFactory = std::function<std::shared_ptr<Channel>(const json::Value&)>;
+
+struct CommandCall {
+    std::string name;
+    json::Value args;
+    std::string window_label;
+    ChannelFactory make_channel;
+};
+
+struct Hooks {
+    std::function<void(const std::string& label, WindowEvent event)> window_event;
+    std::function<void(const std::string& label, LoadPhase phase)> page_load;
+    // Runs once, after the configured windows exist and before any command; an error ends
+    // start-up (fail-fast).
+    std::function<Status()> setup;
+    // Returns false when the name is not a command of the application: the host then answers
+    // "Command <name> not found" itself.
+    std::function<bool(CommandCall call, Reply reply)> dispatch;
+};
+
+// The host's own answer to a name nobody routes.
+inline std::string command_not_found(const std::string& name) { return "Command " + name + " not found"; }
+
+}  // namespace eluvora::host
+
+namespace eluvora::host {
+
+// A call's arguments as the page's JSON.stringify wrote them, parsed once: a key given twice
+// keeps its last value, and the values carry no text positions, so argument errors read like
+// errors of any already-parsed value.
+Result<json::Value> parse_command_arguments(std::string_view text);
+
+}  // namespace eluvora::host

@@ -1,0 +1,200 @@
+// The dispatcher: exact matching, the two modes, argument reading and its errors.
+#include "app/dispatcher.hpp"
+#include "host/headless.hpp"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <thread>
+
+namespace eluvora::app {
+namespace {
+
+struct Answer {
+    bool called = false;
+    int calls = 0;
+    std::optional<std::string> value;
+    std::optional<std::string> error;
+};
+
+class DispatcherTest : public ::testing::Test {
+protected:
+    DispatcherTest() {
+        app.windows = &windows;
+        std::vector<Route> routes = {
+            {"get_chapter", Runs::Task, [this](CommandContext& c) -> Result<std::string> {
+                 ++task_runs;
+                 task_thread = std::this_thread::get_id();
+                 auto position = TRY(c.required("position", json::read_string));
+                 return std::string("\"") + position + "\"";
+             }},
+            {"echo_main", Runs::MainThread, [this](CommandContext& c) -> Result<std::string> {
+                 ++main_runs;
+                 auto flag = TRY(c.required("flag", json::read_bool));
+                 auto count = TRY(c.optional("count", json::read_u32));
+                 auto any = TRY(c.required("any", [](const json::Value& v) -> Result<json::Value> { return v; }));
+                 return std::string(flag ? "true" : "false") + "/" + (count ? std::to_string(*count) : "none") + "/" +
+                        json::write(any) + "/" + c.window_label();
+             }},
+        };
+        dispatcher = std::make_unique<Dispatcher>(app, std::move(routes), pool);
+    }
+
+    bool call(const std::string& name, const std::string& args_json, Answer& answer, const std::string& label = "main") {
+        Invocation invocation{name, host::parse_command_arguments(args_json).value(), label, {}};
+        return dispatcher->dispatch(std::move(invocation), [&answer](Result<std::string> result) {
+            answer.called = true;
+            ++answer.calls;
+            if (result.ok()) answer.value = result.value();
+            else answer.error = result.error();
+        });
+    }
+
+    // Task answers come back through the main-thread queue.
+    void settle(Answer& answer) {
+        for (int i = 0; i < 500 && !answer.called; ++i) {
+            windows.wait_for_work(std::chrono::milliseconds(10));
+            windows.run_pending();
+        }
+    }
+
+    host::HeadlessWindows windows;
+    AppHandle app;
+    runtime::WorkerPool pool{4};
+    std::unique_ptr<Dispatcher> dispatcher;
+    std::atomic<int> task_runs{0};
+    int main_runs = 0;
+    std::thread::id task_thread;
+};
+
+TEST_F(DispatcherTest, NamesMatchOnlyExactly) {
+    for (std::string name : {"Get_chapter", "get_chapter ", "get_chapte", "get_chapterr", "", " get_chapter"}) {
+        Answer answer;
+        EXPECT_FALSE(call(name, R"({"position":"x"})", answer)) << name;
+        EXPECT_FALSE(answer.called) << name;
+    }
+    pool.wait_idle();
+    EXPECT_EQ(task_runs, 0);
+    EXPECT_EQ(host::command_not_found("get_chapte"), "Command get_chapte not found");
+}
+
+TEST_F(DispatcherTest, TaskRunsOnThePoolAndAnswersThroughTheMainQueue) {
+    Answer answer;
+    ASSERT_TRUE(call("get_chapter", R"({"position":"JHN"})", answer));
+    pool.wait_idle();
+    EXPECT_FALSE(answer.called) << "answered before the main thread ran the queue";
+    settle(answer);
+    EXPECT_EQ(answer.calls, 1);
+    EXPECT_EQ(answer.value, "\"JHN\"");
+    EXPECT_NE(task_thread, std::this_thread::get_id());
+}
+
+TEST_F(DispatcherTest, TaskArgumentErrorIsAnsweredAfterDispatchReturned) {
+    Answer answer;
+    ASSERT_TRUE(call("get_chapter", R"({})", answer));
+    settle(answer);
+    EXPECT_EQ(answer.error, "invalid args `position` for command `get_chapter`: command get_chapter missing required key position");
+}
+
+TEST_F(DispatcherTest, MainThreadCommandAnswersBeforeDispatchReturns) {
+    Answer answer;
+    ASSERT_TRUE(call("echo_main", R"({"flag":true,"any":null,"extra":[1,2]})", answer, "note-editor-3"));
+    EXPECT_TRUE(answer.called);
+    EXPECT_EQ(answer.value, "true/none/null/note-editor-3");
+}
+
+TEST_F(DispatcherTest, ArgumentReading) {
+    struct Case {
+        const char* args;
+        const char* expected;  // the answer or the error
+    };
+    const Case cases[] = {
+        {R"({"flag":false,"count":null,"any":{"a":1}})", "false/none/{\"a\":1}/main"},
+        {R"({"flag":false,"count":7,"any":"x"})", "false/7/\"x\"/main"},
+        {R"({"flag":true,"flag":false,"any":0})", "false/none/0/main"},  // repeated key: the last wins
+        {R"({"flag":null,"any":0})", "invalid args `flag` for command `echo_main`: invalid type: null, expected a boolean"},
+        {R"({"flag":"true","any":0})", "invalid args `flag` for command `echo_main`: invalid type: string \"true\", expected a boolean"},
+        {R"({"flag":true})", "invalid args `any` for command `echo_main`: command echo_main missing required key any"},
+        {R"({"flag":true,"count":-1,"any":0})", "invalid args `count` for command `echo_main`: invalid value: integer `-1`, expected u32"},
+        {R"([])", "invalid args `flag` for command `echo_main`: command echo_main missing required key flag"},
+    };
+    for (const auto& c : cases) {
+        Answer answer;
+        ASSERT_TRUE(call("echo_main", c.args, answer)) << c.args;
+        ASSERT_TRUE(answer.called) << c.args;
+        EXPECT_EQ(answer.value ? *answer.value : *answer.error, c.expected) << c.args;
+    }
+}
+
+TEST_F(DispatcherTest, ManyTasksEachAnswerOnce) {
+    std::vector<Answer> answers(40);
+    for (std::size_t i = 0; i < answers.size(); ++i) {
+        ASSERT_TRUE(call("get_chapter", "{\"position\":\"" + std::to_string(i) + "\"}", answers[i]));
+    }
+    pool.wait_idle();
+    windows.run_pending();
+    for (std::size_t i = 0; i < answers.size(); ++i) {
+        EXPECT_EQ(answers[i].calls, 1);
+        EXPECT_EQ(answers[i].value, "\"" + std::to_string(i) + "\"");
+    }
+}
+
+TEST(RouteTable, ShellRoutesHaveTheirModes) {
+    std::map<std::string, Runs> expected = {
+        {"get_startup_state", Runs::MainThread},      {"set_startup_stage", Runs::MainThread},
+        {"finish_startup", Runs::MainThread},         {"preview_startup_screen", Runs::MainThread},
+        {"open_app_from_splash", Runs::MainThread},   {"cancel_startup", Runs::MainThread},
+        {"get_android_accessibility", Runs::Task},    {"set_android_system_bars", Runs::Task},
+        {"set_android_reader_fullscreen", Runs::Task}, {"hide_android_keyboard", Runs::Task},
+        {"pick_android_documents", Runs::Task},       {"android_content_action", Runs::Task},
+        {"android_audio", Runs::Task},                {"android_reminder", Runs::Task},
+        {"get_video_player_origin", Runs::MainThread}, {"get_corvane_video_player_url", Runs::MainThread},
+        {"set_video_player_catalog", Runs::MainThread}, {"store_manages_updates", Runs::MainThread},
+        {"cancel_download", Runs::MainThread},
+    };
+    auto routes = shell_routes();
+    ASSERT_EQ(routes.size(), expected.size());
+    for (const auto& route : routes) {
+        auto it = expected.find(std::string(route.name));
+        ASSERT_NE(it, expected.end()) << route.name;
+        EXPECT_EQ(route.runs, it->second) << route.name;
+    }
+}
+
+TEST(RouteTable, EveryRoutedNameIsOneOfTheNinetyAndRoutedOnce) {
+    static const std::set<std::string> ninety = {
+        "get_startup_state", "set_startup_stage", "finish_startup", "preview_startup_screen", "open_app_from_splash",
+        "cancel_startup", "get_android_accessibility", "set_android_system_bars", "set_android_reader_fullscreen",
+        "hide_android_keyboard", "pick_android_documents", "android_content_action", "android_audio", "android_reminder",
+        "get_video_player_origin", "get_corvane_video_player_url", "set_video_player_catalog", "store_manages_updates",
+        "get_library", "get_chapter", "save_reading_position", "get_reading_history", "clear_reading_history",
+        "get_highlights", "set_highlight", "set_highlights", "search_bible", "search_study", "import_usx",
+        "import_json_bible", "get_bible_catalog", "get_public_content_catalog", "remove_bible", "download_catalog_bible",
+        "cancel_download", "get_notes", "save_note", "delete_note", "link_note_passage", "open_note_window",
+        "focus_note_window", "show_note_source", "get_note_drafts", "autosave_note", "delete_note_draft", "get_notebooks",
+        "save_notebook", "delete_notebook", "move_notes_to_notebook", "get_study_resources", "get_study_resource",
+        "get_downloaded_commentary_books", "find_cited_pdf", "import_study_resources", "delete_study_resource",
+        "get_passage_study", "get_passage_commentaries", "get_commentary_sources", "import_passage_commentaries",
+        "remove_passage_commentaries", "get_step_lexicon", "download_study_resources", "download_passage_commentary",
+        "get_media_library", "get_media_source", "get_audio_chapter", "download_audio_chapter", "download_audio_edition",
+        "download_wordproject_audio_book", "import_media_file", "delete_media_file", "save_media_position",
+        "get_android_audio_queue", "get_personal_library", "save_personal_item", "delete_personal_item",
+        "get_daily_progress", "save_daily_progress", "save_export", "save_verse_card", "save_recovery_export",
+        "get_storage_usage", "get_study_backup", "get_notes_backup", "restore_notes", "preview_study_restore",
+        "restore_study", "check_app_update", "download_app_update", "open_app_update"};
+    ASSERT_EQ(ninety.size(), 90u);
+    static const std::set<std::string> synchronous = {
+        "get_startup_state", "set_startup_stage", "finish_startup", "preview_startup_screen", "open_app_from_splash",
+        "cancel_startup", "get_video_player_origin", "get_corvane_video_player_url", "set_video_player_catalog",
+        "store_manages_updates", "cancel_download"};
+    std::set<std::string> seen;
+    for (const auto& route : all_routes()) {
+        std::string name(route.name);
+        EXPECT_TRUE(ninety.contains(name)) << name << " is not one of the ninety commands";
+        EXPECT_TRUE(seen.insert(name).second) << name << " is routed twice";
+        EXPECT_EQ(route.runs == Runs::MainThread, synchronous.contains(name)) << name << " runs in the wrong mode";
+    }
+}
+
+}  // namespace
+}  // namespace eluvora::app

@@ -1,0 +1,111 @@
+// The host's capability table and the scopes of the link opener and the asset scheme.
+#include "host/capabilities.hpp"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+
+#include <unistd.h>
+
+namespace eluvora::host {
+namespace {
+
+namespace fs = std::filesystem;
+
+TEST(Capabilities, SplashMayOnlyDragAndUseEvents) {
+    for (auto command : host_command_names()) {
+        bool splash_may = command == "window.start_dragging" || command.starts_with("event.");
+        EXPECT_EQ(host_command_allowed(command, "splash"), splash_may) << command;
+        EXPECT_TRUE(host_command_allowed(command, "main")) << command;
+        EXPECT_TRUE(host_command_allowed(command, "note-editor-12")) << command;
+        EXPECT_FALSE(host_command_allowed(command, "automation-1")) << command;
+        EXPECT_FALSE(host_command_allowed(command, "Main")) << command;
+    }
+    EXPECT_FALSE(host_command_allowed("window.hide", "main"));
+    EXPECT_FALSE(host_command_allowed("get_library", "main")) << "application commands are not host commands";
+    EXPECT_EQ(host_command_refusal("window.close", "splash"), "window.close not allowed on window splash");
+}
+
+TEST(OpenerScope, Urls) {
+    for (const char* url : {"https://example.org/a", "http://example.org", "HTTPS://x.y", "mailto:a@b.c", "tel:+123"}) {
+        EXPECT_TRUE(opener_url_allowed(url)) << url;
+    }
+    for (const char* url : {"file:///etc/passwd", "javascript:alert(1)", "eluvora://localhost/index.html", "https:", "http:/x",
+                            "ftp://x", "", ":x", "smb://host/share"}) {
+        EXPECT_FALSE(opener_url_allowed(url)) << url;
+    }
+}
+
+class ScopeFolders : public ::testing::Test {
+protected:
+    void SetUp() override {
+        root = fs::temp_directory_path() / ("eluvora-scopes-" + std::to_string(::getpid()));
+        fs::remove_all(root);
+        fs::create_directories(root / "data/media/audio");
+        fs::create_directories(root / "Downloads/sub");
+        write(root / "data/media/audio/a b.mp3", "ID3");
+        write(root / "data/library.sqlite", "db");
+        write(root / "Downloads/export.json", "{}");
+        write(root / "Downloads/sub/deep.json", "{}");
+        write(root / "secret.txt", "secret");
+        fs::create_symlink(root / "secret.txt", root / "data/media/escape.txt");
+        fs::create_symlink(root / "secret.txt", root / "Downloads/link.txt");
+    }
+    void TearDown() override { fs::remove_all(root); }
+    static void write(const fs::path& path, const std::string& text) { std::ofstream(path) << text; }
+    static std::string encode(const std::string& path) {
+        std::string out;
+        for (unsigned char c : path) {
+            if (std::isalnum(c) || c == '-' || c == '_' || c == '.') {
+                out.push_back(static_cast<char>(c));
+            } else {
+                char buffer[4];
+                std::snprintf(buffer, sizeof buffer, "%%%02X", c);
+                out += buffer;
+            }
+        }
+        return out;
+    }
+    fs::path root;
+};
+
+TEST_F(ScopeFolders, AssetsOnlyBelowMedia) {
+    std::string data = (root / "data").string();
+    auto inside = resolve_asset_path("/" + encode((root / "data/media/audio/a b.mp3").string()), data);
+    ASSERT_TRUE(inside.ok()) << inside.error();
+    EXPECT_EQ(*inside, (root / "data/media/audio/a b.mp3").string());
+    for (std::string path : {(root / "data/library.sqlite").string(), (root / "data/media/../library.sqlite").string(),
+                             (root / "data/media/escape.txt").string(), (root / "data/media").string(),
+                             (root / "data/media/audio").string(), (root / "data/media/missing.mp3").string(),
+                             (root / "secret.txt").string(), std::string("relative/media/x.mp3")}) {
+        EXPECT_FALSE(resolve_asset_path("/" + encode(path), data).ok()) << path;
+    }
+    // Encoded dots and slashes are decoded before the path is resolved.
+    EXPECT_FALSE(resolve_asset_path("/" + encode((root / "data/media").string()) + "%2F%2E%2E%2Flibrary.sqlite", data).ok());
+    EXPECT_FALSE(resolve_asset_path("/%2", data).ok());
+    EXPECT_FALSE(resolve_asset_path("/" + encode((root / "data/media/audio").string()) + "%2Fa%00.mp3", data).ok());
+}
+
+TEST_F(ScopeFolders, OpenerPathsOnlyDirectlyInDownloads) {
+    std::string downloads = (root / "Downloads").string();
+    EXPECT_TRUE(opener_path_allowed((root / "Downloads/export.json").string(), downloads).ok());
+    EXPECT_TRUE(opener_path_allowed((root / "Downloads/sub/../export.json").string(), downloads).ok());
+    for (std::string path : {(root / "Downloads/sub/deep.json").string(), (root / "Downloads/link.txt").string(),
+                             (root / "secret.txt").string(), (root / "Downloads").string(),
+                             (root / "Downloads/missing.json").string(), std::string("export.json")}) {
+        EXPECT_FALSE(opener_path_allowed(path, downloads).ok()) << path;
+    }
+}
+
+TEST(PercentDecoding, Escapes) {
+    EXPECT_EQ(percent_decode("%2Fhome%2Fa%20b"), "/home/a b");
+    EXPECT_EQ(percent_decode("plain"), "plain");
+    EXPECT_FALSE(percent_decode("%"));
+    EXPECT_FALSE(percent_decode("%4"));
+    EXPECT_FALSE(percent_decode("%zz"));
+    EXPECT_FALSE(percent_decode("a%00b"));
+}
+
+}  // namespace
+}  // namespace eluvora::host
