@@ -143,6 +143,11 @@ TEST_F(NoteDrafts, ListingAndDeleting) {
     auto db = open();
     exec(db, R"(INSERT INTO note_drafts VALUES ('broken', NULL, '{"title":"t","content":null}', 1))");
     EXPECT_EQ(error_of(get_note_drafts(path)), "missing field `verses` at line 1 column 28");
+    // A stored request nested past the reader's limit is refused, not followed.
+    exec(db, "DELETE FROM note_drafts WHERE key='broken'");
+    exec(db, R"(INSERT INTO note_drafts VALUES ('deep', NULL, '{"verses":[],"title":"t","content":)" + std::string(5000, '[') +
+                 std::string(5000, ']') + "}', 2)");
+    EXPECT_NE(error_of(get_note_drafts(path)).find("recursion limit exceeded"), std::string::npos);
     (void)newer;
 }
 

@@ -106,6 +106,30 @@ TEST_F(NoteRoutes, DraftAndNotebookCommands) {
               "Choose between 1 and 2,000 notes to move.");
 }
 
+TEST_F(NoteRoutes, DeeplyNestedContentIsRefusedWithoutCrashing) {
+    // 55 nested blockquotes (110 JSON levels): within the argument reader's 127 levels, far past
+    // the document's 32.
+    std::string open, close;
+    for (int i = 0; i < 55; ++i) {
+        open += R"({"type":"blockquote","content":[)";
+        close += "]}";
+    }
+    const std::string deep = R"({"type":"doc","content":[)" + open + R"({"type":"paragraph"})" + close + "]}";
+    EXPECT_EQ(error_of(call("save_note", R"({"request":{"verses":[],"title":"t","content":)" + deep + "}}")),
+              "This document is nested too deeply.");
+    EXPECT_EQ(error_of(call("autosave_note", R"({"key":"k","request":{"verses":[],"title":"t","content":)" + deep + "}}")),
+              "This document is nested too deeply.");
+    // Deep values where the walk does not look (an attribute of a paragraph) are kept as they are
+    // and read back.
+    std::string arrays(110, '[');
+    arrays += std::string(110, ']');
+    const std::string padded = R"({"type":"doc","content":[{"type":"paragraph","attrs":{"pad":)" + arrays +
+                               R"(},"content":[{"type":"text","text":"deep"}]}]})";
+    EXPECT_TRUE(call("autosave_note", R"({"key":"k","request":{"verses":[],"title":"t","content":)" + padded + "}}").ok());
+    EXPECT_NE(ok_call("get_notes", "{}").find(arrays), std::string::npos);
+    EXPECT_NE(ok_call("get_note_drafts", "{}").find(arrays), std::string::npos);
+}
+
 TEST_F(NoteRoutes, TheWindowRuleUsesTheCallersLabel) {
     std::int64_t id = new_note("n");
     const std::string label = "note-editor-" + std::to_string(id);

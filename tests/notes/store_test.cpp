@@ -84,6 +84,11 @@ TEST_F(NoteStore, ChecksRunInOrderAndRefuseWithTheirSentence) {
         {"{" + position + R"(,"verses":[],"title":"t","content":)" + doc("x") + "}", "Select between 1 and 200 verses for a note."},
         {"{" + position + R"(,"verses":["1","9"],"title":"t","content":)" + doc("x") + "}", "One of these verses is not in your library."},
         {R"({"position":[1,"JHN",9],"verses":["1"],"title":"t","content":)" + doc("x") + "}", "One of these verses is not in your library."},
+        // Integer attributes keep their literal form through the request reader.
+        {R"({"verses":[],"title":"t","content":{"type":"doc","content":[{"type":"heading","attrs":{"level":2.0}}]}})",
+         "This document contains unsupported formatting."},
+        {R"({"verses":[],"title":"t","content":{"type":"doc","content":[{"type":"heading","attrs":{"level":2e0}}]}})",
+         "This document contains unsupported formatting."},
         {R"({"id":77,"verses":[],"title":"t","content":)" + doc("x") + "}",
          "This note no longer exists or its passage has changed. Reopen it from Notes."},
     };
