@@ -1,10 +1,56 @@
 // The commands of this subsystem, as the dispatcher routes them.
 #include "app/command.hpp"
+#include "personal/store.hpp"
 
 namespace eluvora::app {
+namespace {
+
+using personal::DailyProgress;
+using personal::PersonalItem;
+
+Result<std::string> reply_null(Status status) {
+    if (!status.ok()) return std::move(status).take_error();
+    return std::string("null");
+}
+
+}  // namespace
 
 std::vector<Route> personal_routes() {
-    return {};
+    return {
+        {"get_personal_library", Runs::Task,
+         [](CommandContext& context) -> Result<std::string> {
+             auto library = TRY(personal::get_personal_library(context.library_path()));
+             json::Writer out;
+             library.serialize(out);
+             return out.take();
+         }},
+        {"save_personal_item", Runs::Task,
+         [](CommandContext& context) -> Result<std::string> {
+             auto entry = TRY(context.required("entry", [](const json::Value& v) { return PersonalItem::deserialize(v); }));
+             return reply_null(personal::save_personal_item(context.library_path(), entry));
+         }},
+        {"delete_personal_item", Runs::Task,
+         [](CommandContext& context) -> Result<std::string> {
+             auto kind = TRY(context.required("kind", json::read_string));
+             auto id = TRY(context.required("id", json::read_string));
+             return reply_null(personal::delete_personal_item(context.library_path(), kind, id));
+         }},
+        {"save_daily_progress", Runs::Task,
+         [](CommandContext& context) -> Result<std::string> {
+             auto progress =
+                 TRY(context.required("progress", [](const json::Value& v) { return DailyProgress::deserialize(v); }));
+             return reply_null(personal::save_daily_progress(context.library_path(), progress));
+         }},
+        {"get_daily_progress", Runs::Task,
+         [](CommandContext& context) -> Result<std::string> {
+             auto days = TRY(personal::get_daily_progress(context.library_path()));
+             json::Writer out;
+             out.begin_array();
+             for (const DailyProgress& day : days) day.serialize(out);
+             out.end_array();
+             return out.take();
+         }},
+    };
 }
 
 }  // namespace eluvora::app

@@ -4,8 +4,13 @@
 
 namespace eluvora::app {
 
+std::vector<Route> media_routes();  // src/scripture/media_routes.cpp
+
 std::vector<Route> scripture_routes() {
     std::vector<Route> routes;
+    for (auto list : {media_routes()}) {
+        for (auto& route : list) routes.push_back(std::move(route));
+    }
     routes.push_back({"import_usx", Runs::Task, [](CommandContext& context) -> Result<std::string> {
                           auto request = TRY(context.required("request", scripture::read_import_request));
                           return std::to_string(TRY(scripture::import_usx(context.library_path(), request)));

@@ -1,6 +1,6 @@
-// Strict Base64. Our own pass checks every rule OpenSSL's decoder is lenient about (white
-// space, padding placement, the bits after the last byte); OpenSSL then decodes the checked
-// text in large blocks.
+// Strict Base64. Decoding is our own single table-driven pass, because OpenSSL's decoder is
+// lenient exactly where these rules are strict (white space, padding placement, the bits
+// after the last byte) and checking first would read the text twice; encoding is OpenSSL's.
 #include "support/base64.hpp"
 
 #include <openssl/evp.h>
@@ -23,17 +23,6 @@ constexpr std::array<std::uint8_t, 256> make_table() {
 }
 constexpr std::array<std::uint8_t, 256> kTable = make_table();
 
-// Every character of the text outside the final quantum is in the alphabet.
-bool all_in_alphabet(const unsigned char* text, std::size_t length) {
-    // OR the table values together: any kInvalid (0xFF) shows up in the high bit.
-    std::uint8_t seen = 0;
-    for (std::size_t i = 0; i < length; ++i) seen |= kTable[text[i]];
-    return (seen & 0x80) == 0;
-}
-
-// EVP_DecodeBlock takes an int length; decode in chunks that are a multiple of 4.
-constexpr std::size_t kChunk = std::size_t{1} << 28;  // 256 MiB of text
-
 }  // namespace
 
 std::optional<std::string> decode_base64_strict(std::string_view text) {
@@ -45,24 +34,35 @@ std::optional<std::string> decode_base64_strict(std::string_view text) {
     // The last quantum: "xxxx", "xxx=" or "xx==".
     std::size_t padding = 0;
     if (in[length - 1] == '=') padding = in[length - 2] == '=' ? 2 : 1;
-    const std::size_t data_chars = length - padding;
-    if (!all_in_alphabet(in, data_chars)) return std::nullopt;
-    // Leftover bits of the last character must be zero: 4 bits with "==", 2 with "=".
-    if (padding == 2 && (kTable[in[length - 3]] & 0x0F) != 0) return std::nullopt;
-    if (padding == 1 && (kTable[in[length - 2]] & 0x03) != 0) return std::nullopt;
 
     std::string out;
-    out.resize(length / 4 * 3);
+    out.resize(length / 4 * 3 - padding);
     auto* dest = reinterpret_cast<unsigned char*>(out.data());
-    std::size_t written = 0;
-    for (std::size_t offset = 0; offset < length; offset += kChunk) {
-        const std::size_t chunk = std::min(kChunk, length - offset);
-        int n = EVP_DecodeBlock(dest + written, in + offset, static_cast<int>(chunk));
-        if (n < 0) return std::nullopt;
-        written += static_cast<std::size_t>(n);
+
+    // Whole quanta: any character outside the alphabet sets the high bit of `invalid`.
+    const std::size_t whole = padding ? length - 4 : length;
+    std::uint32_t invalid = 0;
+    for (std::size_t i = 0; i < whole; i += 4, dest += 3) {
+        const std::uint32_t a = kTable[in[i]], b = kTable[in[i + 1]], c = kTable[in[i + 2]], d = kTable[in[i + 3]];
+        invalid |= a | b | c | d;
+        const std::uint32_t bits = a << 18 | b << 12 | c << 6 | d;
+        dest[0] = static_cast<unsigned char>(bits >> 16);
+        dest[1] = static_cast<unsigned char>(bits >> 8);
+        dest[2] = static_cast<unsigned char>(bits);
     }
-    // EVP_DecodeBlock writes a zero byte for each padding character.
-    out.resize(written - padding);
+    if (padding) {
+        const std::size_t i = length - 4;
+        const std::uint32_t a = kTable[in[i]], b = kTable[in[i + 1]];
+        const std::uint32_t c = padding == 1 ? kTable[in[i + 2]] : 0;
+        invalid |= a | b | c;
+        // The bits after the last byte must be zero: 4 of them with "==", 2 with "=".
+        if (padding == 2 && (b & 0x0F) != 0) return std::nullopt;
+        if (padding == 1 && (c & 0x03) != 0) return std::nullopt;
+        const std::uint32_t bits = a << 18 | b << 12 | c << 6;
+        dest[0] = static_cast<unsigned char>(bits >> 16);
+        if (padding == 1) dest[1] = static_cast<unsigned char>(bits >> 8);
+    }
+    if (invalid & 0x80) return std::nullopt;
     return out;
 }
 
