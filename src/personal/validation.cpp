@@ -2,6 +2,7 @@
 #include "personal/validation.hpp"
 
 #include "notes/document.hpp"
+#include "notes/notebooks.hpp"
 #include "notes/text.hpp"
 
 #include <unordered_set>
@@ -50,16 +51,6 @@ bool has_refused_control(std::string_view text) {
     return false;
 }
 
-// A 32-character link key of ASCII hexadecimal digits in either case.
-Status validate_link_key(std::string_view key) {
-    bool valid = key.size() == 32;
-    for (char c : key) {
-        valid = valid && (is_digit(c) || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F'));
-    }
-    if (!valid) return fail("This note link identity is invalid.");
-    return ok();
-}
-
 Status validate_plan(const ReadingPlan& plan) {
     TRY(check_saved_text_field(plan.title, kTitleCharacters, TextField::Required));
     if (!is_valid_iso_date(plan.start_date) || plan.days.empty() || plan.days.size() > kMaxDays)
@@ -101,7 +92,7 @@ Status validate_sermon(const SermonProject& sermon) {
     }
     std::unordered_set<std::string_view> note_keys;
     for (const std::string& key : sermon.note_keys) {
-        TRY(validate_link_key(key));
+        TRY(notes::validate_note_link_key(key));
         if (!note_keys.insert(key).second) return fail("Duplicate linked note.");
     }
     std::unordered_set<std::int64_t> resource_ids;
