@@ -1,0 +1,69 @@
+// First use of a new library: get_library on an empty file, which installs both built-in
+// Bibles from the embedded archive (read in place, one entry decompressed at a time,
+// converted to USX and installed). Reports the time of each run and the process's peak
+// resident memory, beside the parts of the work measured alone.
+//
+// usage: bench_bibles_first_use [runs]
+#include "library/library_listing.hpp"
+#include "scripture/hosted.hpp"
+#include "scripture/json_bible.hpp"
+
+#include <sys/resource.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+using namespace eluvora;
+using Clock = std::chrono::steady_clock;
+
+static double ms_since(Clock::time_point start) {
+    return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+}
+
+static long peak_rss_kib() {
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return usage.ru_maxrss;
+}
+
+int main(int argc, char** argv) {
+    const int runs = argc > 1 ? std::atoi(argv[1]) : 5;
+    const auto folder = std::filesystem::temp_directory_path() / "eluvora-bench-first-use";
+    std::vector<double> times;
+    const long before = peak_rss_kib();
+    for (int run = 0; run < runs; ++run) {
+        std::filesystem::remove_all(folder);
+        const std::string path = (folder / "library.sqlite").string();
+        const auto start = Clock::now();
+        auto listed = library::get_library(path);
+        times.push_back(ms_since(start));
+        if (!listed.ok() || listed->translations.size() != 2) {
+            std::fprintf(stderr, "get_library failed: %s\n", listed.ok() ? "wrong count" : listed.error().c_str());
+            return 1;
+        }
+    }
+    std::sort(times.begin(), times.end());
+    std::printf("first-use get_library (both Bibles): median %.0f ms, min %.0f ms, max %.0f ms over %d runs\n",
+                times[times.size() / 2], times.front(), times.back(), runs);
+    std::printf("peak resident memory: %.1f MiB (%.1f MiB before the first run)\n", peak_rss_kib() / 1024.0, before / 1024.0);
+
+    // The parts alone: reading the entries from the archive and converting them.
+    for (const auto& entry : library::builtin_bible_source().entries) {
+        auto start = Clock::now();
+        auto text = scripture::read_resource_zip_entry(library::builtin_bibles_archive(), entry.id + ".json", 30'000'000);
+        const double read_ms = ms_since(start);
+        start = Clock::now();
+        auto files = scripture::convert_json_bible(*text);
+        const double convert_ms = ms_since(start);
+        std::size_t usx_bytes = 0;
+        for (const auto& file : *files) usx_bytes += file.content.size();
+        std::printf("  %s: inflate %.0f ms (%zu bytes), convert %.0f ms (%zu bytes of USX)\n", entry.id.c_str(), read_ms,
+                    text->size(), convert_ms, usx_bytes);
+    }
+    std::filesystem::remove_all(folder);
+    return 0;
+}

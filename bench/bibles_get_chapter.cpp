@@ -1,0 +1,96 @@
+// get_chapter on the installed built-in KJV (Psalm 119, the longest chapter, and John 3), from
+// the argument text to the answer text, as the command route runs it: parse the arguments,
+// open the library, select and parse the stored chapter, write the answer. The floor is a
+// bare sqlite3 open + prepared select of the same row + a JSON parse of the same text.
+// Target: within 2x of the floor. Reports median and p99.
+//
+// usage: bench_bibles_get_chapter [runs]
+#include "app/command.hpp"
+#include "library/library_listing.hpp"
+#include "library/records.hpp"
+
+#include <nlohmann/json.hpp>
+#include <sqlite3.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <vector>
+
+using namespace eluvora;
+using Clock = std::chrono::steady_clock;
+
+struct Stats {
+    double median = 0, p99 = 0;
+};
+
+static Stats measure(int runs, const std::function<void()>& work) {
+    std::vector<double> times;
+    for (int i = 0; i < runs; ++i) {
+        const auto start = Clock::now();
+        work();
+        times.push_back(std::chrono::duration<double, std::micro>(Clock::now() - start).count());
+    }
+    std::sort(times.begin(), times.end());
+    return {times[times.size() / 2], times[std::min(times.size() - 1, times.size() * 99 / 100)]};
+}
+
+int main(int argc, char** argv) {
+    const int runs = argc > 1 ? std::atoi(argv[1]) : 500;
+    const auto folder = std::filesystem::temp_directory_path() / "eluvora-bench-get-chapter";
+    std::filesystem::remove_all(folder);
+    const std::string path = (folder / "library.sqlite").string();
+    auto listed = library::get_library(path);
+    if (!listed.ok()) return std::fprintf(stderr, "%s\n", listed.error().c_str()), 1;
+    const std::int64_t kjv = listed->translations[0].id;
+
+    const app::Route* route = nullptr;
+    auto routes = app::library_routes();
+    for (const app::Route& r : routes)
+        if (r.name == "get_chapter") route = &r;
+    if (!route) return std::fprintf(stderr, "no get_chapter route\n"), 1;
+    app::AppHandle handle;
+    handle.library_path = path;
+
+    struct Target {
+        const char* book;
+        unsigned chapter;
+    };
+    for (Target target : {Target{"PSA", 119}, Target{"JHN", 3}}) {
+        const std::string args = "{\"position\":{\"translationId\":" + std::to_string(kjv) + ",\"bookCode\":\"" +
+                                 target.book + "\",\"chapter\":" + std::to_string(target.chapter) + "}}";
+        std::size_t answer_bytes = 0;
+        const Stats command = measure(runs, [&] {
+            app::Invocation invocation{"get_chapter", json::parse(args, json::Repeats::LastWins).value(), "main", {}};
+            app::CommandContext context(invocation, handle);
+            auto answer = route->body(context);
+            if (!answer.ok()) std::fprintf(stderr, "%s\n", answer.error().c_str()), std::exit(1);
+            answer_bytes = answer->size();
+        });
+        const Stats floor = measure(runs, [&] {
+            sqlite3* db = nullptr;
+            sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READWRITE, nullptr);
+            sqlite3_stmt* statement = nullptr;
+            sqlite3_prepare_v2(db, "SELECT content FROM chapters WHERE translation_id = ?1 AND book_code = ?2 AND number = ?3",
+                               -1, &statement, nullptr);
+            sqlite3_bind_int64(statement, 1, kjv);
+            sqlite3_bind_text(statement, 2, target.book, -1, SQLITE_STATIC);
+            sqlite3_bind_int64(statement, 3, target.chapter);
+            if (sqlite3_step(statement) != SQLITE_ROW) std::fprintf(stderr, "no row\n"), std::exit(1);
+            const char* text = reinterpret_cast<const char*>(sqlite3_column_text(statement, 0));
+            auto value = nlohmann::json::parse(text, text + sqlite3_column_bytes(statement, 0));
+            answer_bytes += value.size() == 0;
+            sqlite3_finalize(statement);
+            sqlite3_close(db);
+        });
+        std::printf("%s %u (%zu bytes): get_chapter median %.0f us p99 %.0f us; floor median %.0f us p99 %.0f us; "
+                    "ratio median %.2fx p99 %.2fx\n",
+                    target.book, target.chapter, answer_bytes, command.median, command.p99, floor.median, floor.p99,
+                    command.median / floor.median, command.p99 / floor.p99);
+    }
+    std::filesystem::remove_all(folder);
+    return 0;
+}
