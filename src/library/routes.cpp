@@ -2,7 +2,9 @@
 // one task on the worker pool; its body reads the arguments, then opens its own connection.
 #include "app/command.hpp"
 #include "library/highlights.hpp"
+#include "library/library_listing.hpp"
 #include "library/reading.hpp"
+#include "library/search_routes.hpp"
 #include "library/records.hpp"
 
 namespace eluvora::app {
@@ -23,7 +25,11 @@ std::string json_list(const std::vector<T>& entries) {
 }  // namespace
 
 std::vector<Route> library_routes() {
-    return {
+    std::vector<Route> routes = {
+        {"get_library", Runs::Task,
+         [](CommandContext& context) -> Result<std::string> {
+             return TRY(library::get_library(context.library_path())).to_json();
+         }},
         {"get_chapter", Runs::Task,
          [](CommandContext& context) -> Result<std::string> {
              auto position = TRY(context.required("position", ReadingPosition::deserialize));
@@ -69,6 +75,8 @@ std::vector<Route> library_routes() {
              return std::string("null");
          }},
     };
+    for (auto& route : library::search_routes()) routes.push_back(std::move(route));
+    return routes;
 }
 
 }  // namespace eluvora::app
