@@ -5,7 +5,6 @@
 #include "notes/text.hpp"
 
 #include <array>
-#include <charconv>
 #include <optional>
 #include <string_view>
 
@@ -160,7 +159,8 @@ std::optional<WordStudyAttachment> read_word_study(const json::Value& data) {
 }  // namespace
 
 Result<BackupPassage> read_passage_citation_attrs(const json::Value& attrs) {
-    static const json::RecordShape shape{"BackupPassage", {"abbreviation", "language", "bookCode", "bookName", "chapter", "verses"}};
+    static constexpr std::array<std::string_view, 6> kKeys = {"abbreviation", "language", "bookCode",
+                                                               "bookName",     "chapter",  "verses"};
     std::array<const json::Value*, 6> fields{};
     if (attrs.is_object()) {
         for (const auto& [key, value] : attrs.members) {
@@ -171,7 +171,7 @@ Result<BackupPassage> read_passage_citation_attrs(const json::Value& attrs) {
             fields[index] = &value;
         }
         for (std::size_t i = 0; i < fields.size(); ++i)
-            if (!fields[i]) return json::error_at(attrs, "missing field `" + std::string(shape.fields[i]) + "`");
+            if (!fields[i]) return json::error_at(attrs, "missing field `" + std::string(kKeys[i]) + "`");
     } else if (attrs.is_array()) {
         if (attrs.items.size() != 6)
             return json::invalid_length(attrs, attrs.items.size(), "struct BackupPassage with 6 elements");

@@ -21,7 +21,7 @@ bool has_control_character(std::string_view text);
 // Any character with the White_Space property.
 bool has_white_space(std::string_view text);
 
-// The default Unicode lower-case mapping, full mappings and final sigma, no locale rules.
+// The default Unicode lower-case mapping: full mappings and final sigma, no locale rules.
 std::string lower_case(std::string_view text);
 
 // Decodes the scalar value at text[i] and advances i. Malformed bytes give U+FFFD.
