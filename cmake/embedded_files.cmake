@@ -16,10 +16,10 @@ if(ELUVORA_BUILD_WEB AND EXISTS ${ELUVORA_WEB_DIR}/package.json)
   # same lock, so no one reads web/dist while another build rewrites it.
   add_custom_command(
     OUTPUT ${ELUVORA_WEB_DIR}/node_modules/.package-lock.json
-    COMMAND ${ELUVORA_FLOCK} ${ELUVORA_WEB_LOCK} ${ELUVORA_NPM} ci --no-audit --no-fund
+    COMMAND ${ELUVORA_FLOCK} ${ELUVORA_WEB_LOCK} ${CMAKE_COMMAND} -DNPM=${ELUVORA_NPM} -P ${CMAKE_SOURCE_DIR}/cmake/npm_install.cmake
     WORKING_DIRECTORY ${ELUVORA_WEB_DIR}
-    DEPENDS ${ELUVORA_WEB_DIR}/package.json ${ELUVORA_WEB_DIR}/package-lock.json
-    COMMENT "Installing the web interface's packages (npm ci)")
+    DEPENDS ${ELUVORA_WEB_DIR}/package.json ${ELUVORA_WEB_DIR}/package-lock.json ${CMAKE_SOURCE_DIR}/cmake/npm_install.cmake
+    COMMENT "Installing the web interface's packages (npm)")
   file(GLOB_RECURSE web_sources CONFIGURE_DEPENDS
     ${ELUVORA_WEB_DIR}/src/* ${ELUVORA_WEB_DIR}/public/*)
   file(GLOB web_top_files CONFIGURE_DEPENDS

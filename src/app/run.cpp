@@ -18,6 +18,7 @@
 #include "build_settings.hpp"
 
 #include <cstring>
+#include <string_view>
 
 namespace eluvora::app {
 
@@ -28,6 +29,16 @@ bool has_flag(int argc, char** argv, const char* flag) {
         if (argv[i] && std::strcmp(argv[i], flag) == 0) return true;
     }
     return false;
+}
+
+std::string option_value(int argc, char** argv, std::string_view name) {
+    for (int i = 0; i < argc; ++i) {
+        std::string_view arg = argv[i] ? argv[i] : "";
+        if (arg.starts_with(name) && arg.size() > name.size() && arg[name.size()] == '=') {
+            return std::string(arg.substr(name.size() + 1));
+        }
+    }
+    return {};
 }
 
 }  // namespace
@@ -66,6 +77,7 @@ int run(int argc, char** argv) {
     options.data_dir = data_dir.ok() ? data_dir.value() : std::string();
     options.downloads_dir = app->downloads_dir;
     options.automation = automation;
+    if (automation) options.page_root = option_value(argc, argv, "--page-root");
     options.hooks.setup = [app] { return setup_library_path(*app); };
     options.hooks.window_event = [app](const std::string& label, host::WindowEvent event) {
         startup::handle_window_event(*app->windows, *app->startup, label, event);

@@ -23,6 +23,10 @@ struct HostOptions {
     std::string data_dir;       // the asset scheme serves "<data_dir>/media/**"
     std::string downloads_dir;  // the opener's path scope
     bool automation = false;    // allow WebDriver sessions (--automation)
+    // Automation only: a folder of the embedded files every window's page is taken from
+    // ("__test/" makes "index.html" load "/__test/index.html"), so end-to-end tests drive the
+    // host with their own pages.
+    std::string page_root;
     Hooks hooks;
 };
 

@@ -419,6 +419,12 @@ private:
         bind(w.view, "close", G_CALLBACK(&GtkHost::on_view_close));
         bind(w.view, "load-changed", G_CALLBACK(&GtkHost::on_load_changed));
         bind(w.view, "decide-policy", G_CALLBACK(&GtkHost::on_decide_policy));
+        g_signal_connect(w.view, "load-failed",
+                         G_CALLBACK(+[](WebKitWebView*, WebKitLoadEvent, char* uri, GError*, gpointer) -> gboolean {
+                             // A refused navigation leaves the page as it was, without an error page.
+                             return !has_page_scheme(uri);
+                         }),
+                         nullptr);
         g_signal_connect(w.view, "create", G_CALLBACK(+[](WebKitWebView*, WebKitNavigationAction*, gpointer) -> GtkWidget* {
                              return nullptr;  // pages never open windows of their own
                          }),
@@ -426,6 +432,7 @@ private:
 
         std::string page = config.page;
         if (!page.empty() && page.front() == '/') page.erase(0, 1);
+        if (m_options.automation) page = m_options.page_root + page;
         WebKitWebView* view = w.view;
         GtkWidget* widget = w.window;
         bool visible = config.visible;

@@ -1,0 +1,248 @@
+// End-to-end harness: the real `eluvora` binary under Xvfb, driven through WebKitGTK's
+// WebDriver (W3C HTTP API over Node's fetch). Each app runs on a temporary HOME, so its data
+// folder is <home>/.local/share/org.eluvora.desktop and its Downloads folder <home>/Downloads.
+//
+//   import { startApp } from "./harness.mjs";
+//   const app = await startApp({ testPages: true });      // --page-root=__test/ (host test pages)
+//   const state = await app.invoke("main", "get_startup_state");   // {ok, value} or {ok:false, error}
+//   await app.run("splash", "return document.title");                // script in a window
+//   await app.runAsync("main", "const done = arguments[0]; done(42)");
+//   await app.waitFor(async () => (await app.labels()).length === 1);
+//   await app.screenshot("startup");                     // artifacts/<name>.png (whole screen)
+//   const { code } = await app.exited;                   // after the program ends
+//   await app.stop();
+//
+// The program is started by the harness (not by the driver), so its exit code and standard
+// error are observed; the driver attaches to its inspector server (--target).
+import { spawn } from "node:child_process";
+import { mkdtempSync, mkdirSync, rmSync, writeFileSync } from "node:fs";
+import { createServer } from "node:net";
+import { tmpdir } from "node:os";
+import { dirname, join, resolve } from "node:path";
+import { fileURLToPath } from "node:url";
+
+const here = dirname(fileURLToPath(import.meta.url));
+export const sourceDir = resolve(here, "../..");
+export const artifactsDir = process.env.ELUVORA_ARTIFACTS ?? join(sourceDir, "artifacts");
+export const binary = process.env.ELUVORA_BINARY ?? join(sourceDir, "build/eluvora");
+
+const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
+
+export function freePort() {
+  return new Promise((resolvePort, reject) => {
+    const server = createServer();
+    server.unref();
+    server.on("error", reject);
+    server.listen(0, "127.0.0.1", () => {
+      const { port } = server.address();
+      server.close(() => resolvePort(port));
+    });
+  });
+}
+
+// One Xvfb per test process, started on first use; DISPLAY from the environment wins when
+// ELUVORA_E2E_DISPLAY is set.
+let xvfb;
+async function display() {
+  if (process.env.ELUVORA_E2E_DISPLAY) return process.env.ELUVORA_E2E_DISPLAY;
+  if (xvfb) return xvfb;
+  xvfb = new Promise((resolveDisplay, reject) => {
+    const child = spawn("Xvfb", ["-displayfd", "3", "-screen", "0", "1280x800x24", "-nolisten", "tcp"], {
+      stdio: ["ignore", "ignore", "pipe", "pipe"],
+    });
+    let text = "";
+    child.stdio[3].on("data", (chunk) => {
+      text += chunk;
+      if (!text.includes("\n")) return;
+      // From here on Xvfb must not keep the test process alive.
+      child.unref();
+      child.stdio[2].unref?.();
+      child.stdio[3].unref?.();
+      resolveDisplay(":" + text.trim());
+    });
+    child.stdio[2].on("data", () => {});
+    child.on("exit", (code) => reject(new Error(`Xvfb ended (${code})`)));
+    process.on("exit", () => child.kill());
+  });
+  return xvfb;
+}
+
+async function waitForHttp(url, timeoutMs) {
+  const deadline = Date.now() + timeoutMs;
+  while (Date.now() < deadline) {
+    try {
+      const response = await fetch(url);
+      if (response.ok) return;
+    } catch {}
+    await sleep(100);
+  }
+  throw new Error(`no answer from ${url}`);
+}
+
+class WebDriverError extends Error {}
+
+export async function startApp({ args = [], env = {}, testPages = false, setupHome } = {}) {
+  const home = mkdtempSync(join(tmpdir(), "eluvora-e2e-"));
+  const dataDir = join(home, ".local/share/org.eluvora.desktop");
+  mkdirSync(join(home, "Downloads"), { recursive: true });
+  if (setupHome) await setupHome({ home, dataDir });
+  const screen = await display();
+  const inspectorPort = await freePort();
+  const driverPort = await freePort();
+  const childEnv = {
+    ...process.env,
+    HOME: home,
+    XDG_DATA_HOME: join(home, ".local/share"),
+    XDG_CONFIG_HOME: join(home, ".config"),
+    XDG_CACHE_HOME: join(home, ".cache"),
+    DISPLAY: screen,
+    NO_AT_BRIDGE: "1",
+    WEBKIT_INSPECTOR_SERVER: `127.0.0.1:${inspectorPort}`,
+    ...env,
+  };
+  delete childEnv.WAYLAND_DISPLAY;
+  const programArgs = ["--automation", ...(testPages ? ["--page-root=__test/"] : []), ...args];
+  const program = spawn(binary, programArgs, { env: childEnv, stdio: ["ignore", "pipe", "pipe"] });
+  let stderr = "";
+  program.stderr.on("data", (chunk) => (stderr += chunk));
+  program.stdout.on("data", () => {});
+  const exited = new Promise((resolveExit) => program.on("exit", (code, signal) => resolveExit({ code, signal })));
+
+  const driver = spawn("WebKitWebDriver", [`--port=${driverPort}`, `--target=127.0.0.1:${inspectorPort}`], {
+    env: childEnv,
+    stdio: ["ignore", "ignore", "pipe"],
+  });
+  driver.stderr.on("data", () => {});
+  const base = `http://127.0.0.1:${driverPort}`;
+  await waitForHttp(`${base}/status`, 10000);
+
+  async function wd(method, path, body) {
+    const response = await fetch(base + path, {
+      method,
+      headers: { "content-type": "application/json" },
+      body: body === undefined ? undefined : JSON.stringify(body),
+    });
+    const data = await response.json();
+    if (!response.ok) throw new WebDriverError(`${method} ${path}: ${data.value?.error}: ${data.value?.message}`);
+    return data.value;
+  }
+
+  // The inspector server may need a moment after the program starts.
+  let session;
+  for (let attempt = 0; ; attempt += 1) {
+    try {
+      session = await wd("POST", "/session", { capabilities: { alwaysMatch: {} } });
+      break;
+    } catch (error) {
+      if (attempt > 50) throw new Error(`${error.message}\nprogram stderr:\n${stderr}`);
+      await sleep(200);
+    }
+  }
+  const sid = `/session/${session.sessionId}`;
+  const handleOf = new Map();
+
+  const app = {
+    home,
+    dataDir,
+    display: screen,
+    exited,
+    stderr: () => stderr,
+    webdriver: (method, path, body) => wd(method, `${sid}${path}`, body),
+
+    // Labels of the windows that have a page with the bridge, by their WebDriver handles.
+    async labels() {
+      const handles = await wd("GET", `${sid}/window/handles`);
+      handleOf.clear();
+      for (const handle of handles) {
+        await wd("POST", `${sid}/window`, { handle });
+        const label = await wd("POST", `${sid}/execute/sync`, {
+          script: "return window.eluvora ? window.eluvora.label : null",
+          args: [],
+        });
+        if (label) handleOf.set(label, handle);
+      }
+      return [...handleOf.keys()].sort();
+    },
+
+    async use(label) {
+      if (!handleOf.has(label)) await app.labels();
+      const handle = handleOf.get(label);
+      if (!handle) throw new Error(`no window ${label}`);
+      await wd("POST", `${sid}/window`, { handle });
+    },
+
+    async run(label, script, ...args) {
+      await app.use(label);
+      return wd("POST", `${sid}/execute/sync`, { script, args });
+    },
+
+    // The script's last argument is the callback that ends it.
+    async runAsync(label, script, ...args) {
+      await app.use(label);
+      return wd("POST", `${sid}/execute/async`, { script, args });
+    },
+
+    // Invokes an application command from a window's page: {ok: true, value} or {ok: false, error}.
+    async invoke(label, command, commandArgs = {}) {
+      return app.runAsync(
+        label,
+        `const [command, args, done] = arguments;
+         window.eluvora.invoke(command, args).then(
+           (value) => done({ ok: true, value }),
+           (error) => done({ ok: false, error: error instanceof Error ? error.message : String(error) }));`,
+        command,
+        commandArgs,
+      );
+    },
+
+    async waitFor(check, { timeout = 10000, interval = 100, message = "condition" } = {}) {
+      const deadline = Date.now() + timeout;
+      let last;
+      while (Date.now() < deadline) {
+        try {
+          last = await check();
+          if (last) return last;
+        } catch (error) {
+          last = error;
+        }
+        await sleep(interval);
+      }
+      throw new Error(`timed out waiting for ${message} (last: ${last})`);
+    },
+
+    // The whole virtual screen, as the user would see it. The first frames of a new web view
+    // take a moment under software rendering, so it waits a little first.
+    async screenshot(name, { settle = 2500 } = {}) {
+      await sleep(settle);
+      mkdirSync(artifactsDir, { recursive: true });
+      const file = join(artifactsDir, `${name}.png`);
+      await new Promise((resolveShot, reject) => {
+        const shot = spawn("import", ["-display", screen, "-window", "root", file], { stdio: "ignore" });
+        shot.on("exit", (code) => (code === 0 ? resolveShot() : reject(new Error(`import failed (${code})`))));
+      });
+      return file;
+    },
+
+    // One window's page, through WebDriver (works for windows on screen).
+    async screenshotWindow(label, name) {
+      await app.use(label);
+      const data = await wd("GET", `${sid}/screenshot`);
+      mkdirSync(artifactsDir, { recursive: true });
+      const file = join(artifactsDir, `${name}.png`);
+      writeFileSync(file, Buffer.from(data, "base64"));
+      return file;
+    },
+
+    async stop() {
+      driver.kill();
+      if (program.exitCode === null && program.signalCode === null) program.kill();
+      await exited;
+      try {
+        rmSync(home, { recursive: true, force: true, maxRetries: 10, retryDelay: 200 });
+      } catch {
+        // The web view's helper processes may still be writing their caches; the folder is temporary.
+      }
+    },
+  };
+  return app;
+}

@@ -1,0 +1,180 @@
+// The host and the start-up flow, end to end: the real program under Xvfb with the host's own
+// test pages in both windows (the interface's pages report start-up by themselves).
+import assert from "node:assert/strict";
+import { existsSync, mkdirSync, writeFileSync } from "node:fs";
+import { createServer } from "node:http";
+import { join } from "node:path";
+import { after, before, describe, test } from "node:test";
+
+import { startApp } from "./harness.mjs";
+
+const mediaBytes = Buffer.from([0, 1, 2, 250, 251, 252, 10, 13, 0x49, 0x44, 0x33]);
+
+function setupHome({ home, dataDir }) {
+  mkdirSync(join(dataDir, "media"), { recursive: true });
+  writeFileSync(join(dataDir, "media", "clip one.mp3"), mediaBytes);
+  writeFileSync(join(dataDir, "outside.txt"), "not media");
+}
+
+describe("start-up flow", () => {
+  let app;
+  before(async () => {
+    app = await startApp({ testPages: true, setupHome });
+  });
+  after(async () => app && (await app.stop()));
+
+  test("splash is shown and main is hidden at start", async () => {
+    assert.deepEqual(await app.labels(), ["main", "splash"]);
+    assert.equal(await app.run("main", "return document.visibilityState"), "hidden");
+    assert.equal(await app.run("splash", "return document.visibilityState"), "visible");
+    const rect = await app.webdriver("GET", "/window/rect");
+    assert.equal(rect.width, 720);
+    assert.equal(rect.height, 440);
+    assert.equal(existsSync(join(app.dataDir, "library.sqlite")), false, "no data command ran, so no library file");
+    await app.screenshot("host-start");
+  });
+
+  test("a command invoked from a page answers; unknown names and bad arguments get the host's text", async () => {
+    assert.deepEqual(await app.invoke("main", "get_startup_state"), {
+      ok: true,
+      value: { stage: "starting", preview: false, complete: false },
+    });
+    assert.deepEqual(await app.invoke("main", "get_startup_statE"), { ok: false, error: "Command get_startup_statE not found" });
+    assert.deepEqual(await app.invoke("main", "set_startup_stage", { stage: "Library" }), {
+      ok: false,
+      error:
+        "invalid args `stage` for command `set_startup_stage`: unknown variant `Library`, expected one of `starting`, `library`, `study`, `workspace`, `ready`, `failed`",
+    });
+    assert.deepEqual(await app.invoke("splash", "get_android_accessibility"), {
+      ok: true,
+      value: { fontScale: 1, screenReader: false },
+    });
+  });
+
+  test("the splash's refusals", async () => {
+    assert.deepEqual(await app.invoke("splash", "finish_startup", { failed: false }), {
+      ok: false,
+      error: "Only the main window can finish startup.",
+    });
+    assert.deepEqual(await app.invoke("splash", "set_startup_stage", { stage: "study" }), {
+      ok: false,
+      error: "Only the main window can report startup progress.",
+    });
+    assert.deepEqual(await app.invoke("main", "cancel_startup"), { ok: false, error: "This action belongs to the startup window." });
+  });
+
+  test("the splash cannot use a window host command", async () => {
+    const result = await app.runAsync(
+      "splash",
+      `const done = arguments[0];
+       window.eluvora.window.close().then(() => done("closed"), (e) => done("refused: " + e.message));`,
+    );
+    assert.equal(result, "refused: window.close not allowed on window splash");
+    const drag = await app.runAsync("splash", `const done = arguments[0]; window.eluvora.window.startDragging().then(() => done("ok"), (e) => done(e.message));`);
+    assert.equal(drag, "ok");
+    assert.deepEqual(await app.labels(), ["main", "splash"]);
+  });
+
+  test("a cross-origin subframe cannot invoke", async () => {
+    await app.use("main");
+    await app.webdriver("POST", "/url", { url: "eluvora://localhost/__test/frames.html" });
+    const report = await app.runAsync("main", "const done = arguments[0]; window.__frameReport.then(done);");
+    assert.equal(report.bridge, "undefined");
+    assert.match(report.parentBridge, /^blocked/);
+    for (const attempt of [report.handler, report.forged]) {
+      assert.ok(attempt === "absent" || attempt.startsWith("rejected") || attempt.includes("may not call the host"), attempt);
+      assert.ok(!attempt.includes("starting"), attempt);
+    }
+    await app.webdriver("POST", "/url", { url: "eluvora://localhost/__test/index.html" });
+    await app.waitFor(async () => (await app.run("main", "return typeof window.eluvora")) === "object");
+  });
+
+  test("a top-level navigation away from the application's pages is refused", async () => {
+    const outside = createServer((request, response) => {
+      response.writeHead(200, { "content-type": "text/html" });
+      response.end("<!doctype html><title>outside</title><p>outside page</p>");
+    });
+    await new Promise((r) => outside.listen(0, "127.0.0.1", r));
+    try {
+      await app.use("main");
+      await app.webdriver("POST", "/url", { url: `http://127.0.0.1:${outside.address().port}/` }).catch(() => {});
+      const page = await app.run("main", "return [location.protocol, document.title]");
+      assert.notEqual(page[1], "outside");
+      assert.notEqual(page[0], "http:");
+    } finally {
+      outside.close();
+      await app.webdriver("POST", "/url", { url: "eluvora://localhost/__test/index.html" });
+    }
+  });
+
+  test("a page fetches media through the asset scheme, and nothing outside media", async () => {
+    const media = join(app.dataDir, "media", "clip one.mp3");
+    const outside = join(app.dataDir, "outside.txt");
+    const fetchBytes = `const [path, done] = arguments;
+      fetch(window.eluvora.convertFileSrc(path)).then(async (r) => done({ status: r.status, bytes: [...new Uint8Array(await r.arrayBuffer())] }),
+        (e) => done({ error: String(e) }));`;
+    const inside = await app.runAsync("main", fetchBytes, media);
+    assert.equal(inside.status, 200);
+    assert.deepEqual(inside.bytes, [...mediaBytes]);
+    for (const path of [outside, join(app.dataDir, "media", "..", "outside.txt"), "/etc/passwd"]) {
+      const refused = await app.runAsync("main", fetchBytes, path);
+      assert.ok(refused.error || refused.status === 403, JSON.stringify(refused));
+    }
+  });
+
+  test("a stage reported from main reaches the splash page as startup-progress", async () => {
+    assert.deepEqual(await app.invoke("main", "set_startup_stage", { stage: "workspace" }), { ok: true, value: null });
+    assert.deepEqual(await app.invoke("main", "set_startup_stage", { stage: "library" }), { ok: true, value: null });
+    const progress = await app.waitFor(async () => {
+      const seen = await app.run("splash", "return window.__progress");
+      return seen.length >= 2 ? seen : null;
+    });
+    assert.deepEqual(progress, [
+      { stage: "workspace", preview: false, complete: false },
+      { stage: "library", preview: false, complete: false },
+    ]);
+  });
+
+  test("finish_startup from main shows main and closes splash", async () => {
+    assert.deepEqual(await app.invoke("main", "finish_startup", { failed: false }), { ok: true, value: null });
+    await app.waitFor(async () => (await app.labels()).join() === "main", { message: "the splash to close" });
+    await app.waitFor(async () => (await app.run("main", "return document.visibilityState")) === "visible");
+    await app.screenshot("host-main-shown");
+    assert.deepEqual(await app.invoke("main", "get_startup_state"), {
+      ok: true,
+      value: { stage: "ready", preview: false, complete: true },
+    });
+  });
+});
+
+describe("cancelling start-up", () => {
+  test("cancelling from the splash ends the process with code 0", async () => {
+    const app = await startApp({ testPages: true });
+    try {
+      await app.labels();
+      await app.use("splash");
+      // The program may end before the driver's call returns.
+      await app
+        .webdriver("POST", "/execute/sync", { script: "window.eluvora.invoke('cancel_startup'); return true", args: [] })
+        .catch(() => {});
+      const { code, signal } = await app.exited;
+      assert.equal(signal, null);
+      assert.equal(code, 0);
+    } finally {
+      await app.stop();
+    }
+  });
+});
+
+describe("the program with its interface", () => {
+  test("starts with the splash on screen", async () => {
+    const app = await startApp();
+    try {
+      assert.ok((await app.labels()).includes("splash"));
+      await app.screenshot("interface-start", { settle: 5000 });
+      assert.equal(await app.run("splash", "return location.href"), "eluvora://localhost/splash.html");
+    } finally {
+      await app.stop();
+    }
+  });
+});

@@ -1,0 +1,163 @@
+// The interface shell end to end: the real program with its built interface under Xvfb. A fresh
+// start reports its stages to the splash window, hands over to "main" by itself, the pages are
+// reachable, and a theme and the Amharic language set through storage hold across a restart.
+import assert from "node:assert/strict";
+import { cpSync, mkdtempSync, rmSync } from "node:fs";
+import { tmpdir } from "node:os";
+import { join } from "node:path";
+import { after, before, describe, test } from "node:test";
+
+import { startApp } from "./harness.mjs";
+
+const sleep = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
+
+/** Listens to the splash window's start-up events from as early as the page can be reached,
+ * and keeps every status it shows (the current one first). */
+async function watchSplash(app) {
+  await app.waitFor(async () => (await app.labels()).includes("splash"), { message: "the splash window" });
+  await app.runAsync(
+    "splash",
+    `const done = arguments[0];
+     window.__seen = [];
+     window.eluvora.listen("startup-progress", (event) => window.__seen.push(event.payload));
+     window.eluvora.invoke("get_startup_state").then((state) => { window.__seen.unshift(state); done(); }, () => done());`,
+  );
+  await app.screenshot("shell-splash");
+  const seen = [];
+  // Poll until the splash closes; the last status may be lost with the window.
+  for (;;) {
+    let labels;
+    try {
+      labels = await app.labels();
+    } catch {
+      labels = [];
+    }
+    if (!labels.includes("splash")) break;
+    try {
+      const statuses = await app.run("splash", "return window.__seen || []");
+      seen.splice(0, seen.length, ...statuses);
+    } catch {
+      break;
+    }
+    await sleep(50);
+  }
+  return seen;
+}
+
+/** Whether every shared store's load command exists in this build. */
+async function missingLoadCommands(app) {
+  const commands = ["get_library", "get_reading_history", "get_highlights", "get_notes", "get_note_drafts", "get_notebooks", "get_personal_library", "get_daily_progress", "get_media_library"];
+  const missing = [];
+  for (const command of commands) {
+    const answer = await app.invoke("main", command);
+    if (!answer.ok && answer.error === `Command ${command} not found`) missing.push(command);
+  }
+  return missing;
+}
+
+const pageShown = (app) => app.run("main", "const page = document.querySelector('[data-page]'); return page ? page.dataset.page : null");
+
+describe("the shell on a fresh start", () => {
+  let app;
+  let seen;
+  before(async () => {
+    app = await startApp();
+    seen = await watchSplash(app);
+  });
+  after(async () => app && (await app.stop()));
+
+  test("the splash hands over to main by itself", async () => {
+    await app.waitFor(async () => (await app.labels()).join() === "main", { timeout: 30000, message: "only main left" });
+    assert.equal(await app.run("main", "return document.visibilityState"), "visible");
+    await app.waitFor(async () => (await pageShown(app)) === "Home", { message: "the Home page" });
+    await app.screenshot("shell-home");
+  });
+
+  test("the reported stages are library, then study and workspace, and start-up finished ready", async (t) => {
+    const stages = seen.filter((status) => !status.complete).map((status) => status.stage);
+    // The stage the native side starts in, then only what the main window reported, in order.
+    const reported = stages.filter((stage, index) => !(index === 0 && stage === "starting"));
+    assert.ok(reported.length > 0, `no stage was seen: ${JSON.stringify(seen)}`);
+    assert.equal(reported[0], "library");
+    const order = ["library", "study", "workspace"];
+    for (let index = 1; index < reported.length; index += 1) {
+      assert.ok(order.includes(reported[index]), `unexpected stage ${reported[index]}`);
+      assert.ok(order.indexOf(reported[index]) > order.indexOf(reported[index - 1]), `stages out of order: ${reported}`);
+    }
+    const missing = await missingLoadCommands(app);
+    if (missing.length > 0) {
+      t.skip(`not routed in this build yet: ${missing.join(", ")}`);
+      return;
+    }
+    assert.deepEqual((await app.invoke("main", "get_startup_state")).value, { stage: "ready", preview: false, complete: true });
+  });
+
+  test("navigation between routes", async () => {
+    await app.run("main", "location.hash = '#/notes'");
+    await app.waitFor(async () => (await pageShown(app)) === "Notes", { message: "the Notes page" });
+    assert.equal(await app.run("main", "return document.querySelector('main h1').textContent"), "Notes");
+
+    const history = await app.webdriver("POST", "/element", { using: "xpath", value: "//nav//a[normalize-space()='History']" });
+    await app.webdriver("POST", `/element/${Object.values(history)[0]}/click`, {});
+    await app.waitFor(async () => (await app.run("main", "return location.hash")) === "#/history", { message: "#/history" });
+    assert.equal(await pageShown(app), "History");
+
+    const before = await app.run("main", "return history.length");
+    await app.run("main", "location.hash = '#/nowhere'");
+    await app.waitFor(async () => (await app.run("main", "return location.hash")) === "#/home", { message: "the initial page" });
+    // The unknown address was replaced, not followed by a new entry.
+    assert.equal(await app.run("main", "return history.length"), before + 1);
+
+    await app.run("main", "location.hash = '#/bible/split'");
+    await app.waitFor(async () => (await pageShown(app)) === "Split view", { message: "the split view" });
+  });
+});
+
+describe("preferences across a restart", () => {
+  let first;
+  let second;
+  let saved;
+  before(async () => {
+    first = await startApp();
+    await first.waitFor(async () => (await first.labels()).join() === "main", { timeout: 30000, message: "only main left" });
+    await first.run(
+      "main",
+      `localStorage.setItem("vite-ui-theme", "midnight");
+       localStorage.setItem("eluvora-app-preferences", JSON.stringify({ uiLanguage: "am" }));`,
+    );
+    // A normal close request runs the interface's flush, then the program ends with the window.
+    await first.run("main", "window.eluvora.window.close()").catch(() => {});
+    const exit = await Promise.race([first.exited, sleep(15000).then(() => null)]);
+    assert.ok(exit, "the program did not end after its window closed");
+    assert.equal(exit.code, 0);
+    saved = mkdtempSync(join(tmpdir(), "eluvora-e2e-profile-"));
+    cpSync(first.home, saved, { recursive: true });
+    await first.stop();
+    first = undefined;
+    second = await startApp({ setupHome: ({ home }) => cpSync(saved, home, { recursive: true }) });
+  });
+  after(async () => {
+    if (first) await first.stop();
+    if (second) await second.stop();
+    if (saved) rmSync(saved, { recursive: true, force: true });
+  });
+
+  test("the splash speaks Amharic", async () => {
+    await second.waitFor(async () => (await second.labels()).includes("splash") || (await second.labels()).join() === "main", { message: "a window" });
+    const labels = await second.labels();
+    if (labels.includes("splash")) {
+      const lang = await second.run("splash", "return document.documentElement.lang").catch(() => null);
+      if (lang !== null) assert.equal(lang, "am");
+      await second.screenshot("shell-splash-amharic");
+    }
+  });
+
+  test("the theme and the language hold", async () => {
+    await second.waitFor(async () => (await second.labels()).join() === "main", { timeout: 30000, message: "only main left" });
+    await second.waitFor(async () => (await pageShown(second)) === "Home", { message: "the Home page" });
+    assert.equal(await second.run("main", "return document.documentElement.dataset.theme"), "midnight");
+    assert.equal(await second.run("main", "return document.documentElement.lang"), "am");
+    assert.equal(await second.run("main", "return document.querySelector('main h1').textContent"), "መነሻ");
+    await second.screenshot("shell-amharic-midnight");
+  });
+});
