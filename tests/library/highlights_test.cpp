@@ -155,7 +155,7 @@ TEST_F(Highlights, ListsOfOneToTwoHundredVersesAreAccepted) {
             verses += "INSERT INTO verses VALUES (1, 'PSA', 119, '" + std::to_string(label) + "', " +
                       std::to_string(label) + ", 'v');";
         }
-        exec_ok(db, verses);
+        exec_ok(db, "BEGIN;" + verses + "COMMIT;");
     }
     EXPECT_EQ(set_many(R"([1,"PSA",119])", "[]", "\"yellow\""), BAD_COUNT);
     EXPECT_EQ(set_many(R"([1,"PSA",119])", labels_json(1, 201), "\"yellow\""), BAD_COUNT);
