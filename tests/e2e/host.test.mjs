@@ -171,7 +171,7 @@ describe("the program with its interface", () => {
     const app = await startApp();
     try {
       assert.ok((await app.labels()).includes("splash"));
-      await app.screenshot("interface-start", { settle: 5000 });
+      await app.screenshot("interface-start", { settle: 8000 });
       assert.equal(await app.run("splash", "return location.href"), "eluvora://localhost/splash.html");
     } finally {
       await app.stop();
