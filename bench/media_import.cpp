@@ -20,7 +20,6 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -39,10 +38,9 @@ struct Sample {
 };
 
 std::string read_file(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream out;
-    out << in.rdbuf();
-    return out.str();
+    std::string bytes(fs::file_size(path), '\0');
+    std::ifstream(path, std::ios::binary).read(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+    return bytes;
 }
 
 double now_seconds() {
@@ -66,6 +64,7 @@ int run_import(const fs::path& args_file, const fs::path& library_folder, const 
     if (!parsed.ok()) return 2;
     std::string().swap(args_text);  // the host drops the message text once it is parsed
     invocation.args = std::move(parsed).value();
+    const double parsed_at = now_seconds();
     invocation.window_label = "main";
     bool answered = false;
     std::string answer;
@@ -82,13 +81,14 @@ int run_import(const fs::path& args_file, const fs::path& library_folder, const 
         std::fprintf(stderr, "import failed: %s\n", answer.substr(0, 200).c_str());
         return 3;
     }
-    std::ofstream(timing_file) << elapsed;
+    std::ofstream(timing_file) << elapsed << ' ' << (now_seconds() - parsed_at);
     return 0;
 }
 
 // Runs a child and returns its wall time and peak resident memory.
 template <typename F>
 Sample measure(F&& child) {
+    std::fflush(nullptr);
     const double start = now_seconds();
     pid_t pid = fork();
     if (pid == 0) _exit(child());
@@ -143,14 +143,15 @@ int main(int argc, char** argv) {
     }
     std::printf("file: %.1f MB, Base64 text: %.1f MB, %d runs\n", bytes / 1e6, fs::file_size(b64) / 1e6, runs);
 
-    std::vector<double> ours_time, decode_time, sha_time, inner_time;
+    std::vector<double> ours_time, decode_time, sha_time, inner_time, command_time;
     std::vector<long> ours_peak, decode_peak, sha_peak;
     for (int run = 0; run < runs; ++run) {
         const fs::path library = work / ("library-" + std::to_string(run));
         const fs::path timing = work / "timing.txt";
         Sample ours = measure([&] { return run_import(args, library, timing); });
-        double inner = 0;
-        std::ifstream(timing) >> inner;
+        double inner = 0, command = 0;
+        std::ifstream(timing) >> inner >> command;
+        command_time.push_back(command);
         fs::remove_all(library);
         Sample decode = measure_command("base64", {"-d"}, b64, work / "decoded.bin");
         Sample sha = measure_command("sha256sum", {}, wav, work / "sum.txt");
@@ -163,17 +164,18 @@ int main(int argc, char** argv) {
         sha_peak.push_back(sha.peak_kib);
     }
     const double t_ours = median(ours_time), t_inner = median(inner_time), t_decode = median(decode_time),
-                 t_sha = median(sha_time);
+                 t_sha = median(sha_time), t_command = median(command_time);
     const long m_ours = median(ours_peak), m_decode = median(decode_peak), m_sha = median(sha_peak);
     std::printf("import_media_file, whole child (read message + parse + command): %.3f s, peak %.1f MiB\n", t_ours,
                 m_ours / 1024.0);
     std::printf("import_media_file, parse → stored file → answer:                %.3f s\n", t_inner);
+    std::printf("  of which the command (decode, checks, hash, write, record):   %.3f s\n", t_command);
     std::printf("base64 -d:   %.3f s, peak %.1f MiB\n", t_decode, m_decode / 1024.0);
     std::printf("sha256sum:   %.3f s, peak %.1f MiB\n", t_sha, m_sha / 1024.0);
     std::printf("ratios (median): time vs base64 -d %.2fx, vs sha256sum %.2fx, vs both %.2fx; "
-                "parse→answer vs both %.2fx; peak memory vs base64 -d %.1fx, vs file size %.2fx\n",
+                "parse→answer vs both %.2fx; command alone vs both %.2fx; peak memory vs base64 -d %.1fx, vs file size %.2fx\n",
                 t_ours / t_decode, t_ours / t_sha, t_ours / (t_decode + t_sha), t_inner / (t_decode + t_sha),
-                static_cast<double>(m_ours) / m_decode, m_ours * 1024.0 / bytes);
+                t_command / (t_decode + t_sha), static_cast<double>(m_ours) / m_decode, m_ours * 1024.0 / bytes);
     fs::remove_all(work);
     return 0;
 }

@@ -251,6 +251,30 @@ TEST_F(MediaCommands, DatabaseRefusalLeavesNoFile) {
     EXPECT_TRUE(media_files().empty());
 }
 
+TEST_F(MediaCommands, ListingOrderAndUnreadableRows) {
+    imported("first", "mp3", "a.mp3");
+    imported("second", "ogg", "b.ogg");
+    imported("first", "wav", "c.wav");  // stored again: keeps its place
+    const std::string listing = *call("get_media_library");
+    EXPECT_LT(listing.find(R"("id":"second")"), listing.find(R"("id":"first")"));
+    EXPECT_NE(listing.find("audio/wav"), std::string::npos);
+
+    auto db = open();
+    ASSERT_TRUE(db.exec("INSERT INTO media_items(id,data) VALUES('bad','{\"id\":')").ok());
+    auto broken = call("get_media_library");
+    ASSERT_FALSE(broken.ok());
+    EXPECT_NE(broken.error().find("line 1 column"), std::string::npos) << broken.error();
+    ASSERT_TRUE(db.exec("DELETE FROM media_items WHERE id='bad'").ok());
+    MediaItem escaping = imported("esc", "mp3", "e.mp3");
+    escaping.file_name = "../library.sqlite";
+    auto update = db.prepare("UPDATE media_items SET data=?1 WHERE id='esc'").value();
+    update.bind(1, escaping.serialize());
+    ASSERT_TRUE(update.run().ok());
+    EXPECT_EQ(reply("get_media_library", "{}"), "Invalid saved media path.");
+    EXPECT_EQ(reply("get_media_source", R"({"id":"esc"})"), "Invalid saved media path.");
+    EXPECT_EQ(reply("delete_media_file", R"({"id":"esc"})"), "Invalid saved media path.");
+}
+
 TEST_F(MediaCommands, MissingMediaDirectory) {
     app.library_path = "library.sqlite";
     for (const char* command : {"get_media_library", "get_media_source", "delete_media_file"})
