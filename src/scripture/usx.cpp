@@ -6,6 +6,7 @@
 #include "support/xml_reader.hpp"
 
 #include <algorithm>
+#include <iterator>
 #include <unordered_set>
 #include <utility>
 
@@ -115,7 +116,7 @@ public:
                     for (const xml::Attribute& a : event.attributes)
                         node.attributes.emplace_hint(node.attributes.end(), std::string(a.name), a.value);
                     if (event.kind == xml::EventKind::StartTag) {
-                        m_stack.push_back(std::move(node));
+                        m_stack.push_back({std::move(node), m_pending.size()});
                     } else {
                         TRY(finish(std::move(node)));
                     }
@@ -123,8 +124,15 @@ public:
                 }
                 case xml::EventKind::EndTag: {
                     if (m_stack.empty()) return fail("Unexpected XML closing tag.");
-                    ContentNode node = std::move(m_stack.back());
+                    // The element's children wait in m_pending; each moves once, into a list
+                    // of exactly the right size.
+                    ContentNode node = std::move(m_stack.back().element);
+                    std::size_t first = m_stack.back().first_child;
                     m_stack.pop_back();
+                    node.children.reserve(m_pending.size() - first);
+                    std::move(m_pending.begin() + static_cast<std::ptrdiff_t>(first), m_pending.end(),
+                              std::back_inserter(node.children));
+                    m_pending.resize(first);
                     TRY(finish(std::move(node)));
                     break;
                 }
@@ -169,7 +177,7 @@ private:
 
     Status finish(ContentNode node) {
         if (!m_stack.empty()) {
-            m_stack.back().children.push_back(std::move(node));
+            m_pending.push_back(std::move(node));
             return ok();
         }
         if (node.type == ContentNode::Type::Text && is_blank(node.text)) return ok();
@@ -179,7 +187,12 @@ private:
     }
 
     xml::Reader m_reader;
-    std::vector<ContentNode> m_stack;
+    struct OpenElement {
+        ContentNode element;
+        std::size_t first_child;  // where its children start in m_pending
+    };
+    std::vector<OpenElement> m_stack;
+    std::vector<ContentNode> m_pending;  // finished children of the open elements, innermost last
     std::optional<ContentNode> m_root;
 };
 
