@@ -1,40 +1,49 @@
-// Calls a routed command by name the way the dispatcher does: the argument object parsed as
-// the host parses it (a repeated key keeps its later value), the route's body run directly.
-// The routes are looked up in the personal and media route lists, which the dispatcher's
-// table holds as they are.
+// Calls a command the way a page does: the argument object parsed as the host parses it (a
+// repeated key keeps its later value), handed to the dispatcher with the program's whole
+// route table, run as its task on the worker pool, and answered on the (headless) main
+// thread. Safe to call from several test threads at once.
 #pragma once
 
 #include "app/command.hpp"
+#include "app/dispatcher.hpp"
+#include "host/headless.hpp"
+#include "runtime/worker_pool.hpp"
 #include "support/json.hpp"
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <filesystem>
+#include <future>
+#include <memory>
 #include <string>
-
-namespace eluvora::app {
-std::vector<Route> media_routes();
-}
 
 namespace eluvora::testing {
 
 inline Result<std::string> call_route(app::AppHandle& app, const std::string& name, const std::string& args_json) {
-    static const std::vector<app::Route> routes = [] {
-        auto list = app::personal_routes();
-        for (auto& route : app::media_routes()) list.push_back(std::move(route));
-        return list;
-    }();
-    for (const auto& route : routes) {
-        if (route.name != name) continue;
-        app::Invocation invocation;
-        invocation.name = name;
-        invocation.args = json::parse(args_json, json::Repeats::LastWins).value();
-        invocation.window_label = "main";
-        app::CommandContext context(invocation, app);
-        return route.body(context);
+    static host::HeadlessWindows windows;
+    static runtime::WorkerPool pool;
+    app.windows = &windows;
+    app::Dispatcher dispatcher(app, app::all_routes(), pool);
+
+    auto parsed = json::parse(args_json, json::Repeats::LastWins);
+    if (!parsed.ok()) return fail("bad test arguments: " + parsed.error());
+    auto answer = std::make_shared<std::promise<Result<std::string>>>();
+    auto future = answer->get_future();
+    app::Invocation invocation;
+    invocation.name = name;
+    invocation.args = std::move(parsed).value();
+    invocation.window_label = "main";
+    if (!dispatcher.dispatch(std::move(invocation), [answer](Result<std::string> reply) { answer->set_value(std::move(reply)); })) {
+        ADD_FAILURE() << "no route " << name;
+        return fail("not routed");
     }
-    ADD_FAILURE() << "no route " << name;
-    return fail("no route");
+    // Another caller's thread may run this answer from the shared main-thread queue.
+    while (future.wait_for(std::chrono::seconds(0)) != std::future_status::ready) {
+        windows.wait_for_work(std::chrono::milliseconds(5));
+        windows.run_pending();
+    }
+    return future.get();
 }
 
 // A fresh folder under the system's temporary folder, removed at the end of the test.

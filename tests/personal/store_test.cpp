@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <set>
+
 using namespace eluvora;
 using namespace eluvora::personal;
 using eluvora::testing::call_route;
@@ -203,4 +205,22 @@ TEST_F(PersonalStore, DailyProgressSaveReplaceMergeAndCut) {
     auto failed = call("get_daily_progress");
     ASSERT_FALSE(failed.ok());
     EXPECT_NE(failed.error().find("missing field `devotionalCompleted`"), std::string::npos) << failed.error();
+}
+
+namespace eluvora::app {
+std::vector<Route> media_routes();
+}
+
+TEST(PersonalAndMediaRoutes, TenTaskCommands) {
+    std::set<std::string> names;
+    auto routes = app::personal_routes();
+    for (auto& route : app::media_routes()) routes.push_back(std::move(route));
+    for (const app::Route& route : routes) {
+        names.insert(std::string(route.name));
+        EXPECT_EQ(route.runs, app::Runs::Task) << route.name;
+    }
+    EXPECT_EQ(names, (std::set<std::string>{"get_personal_library", "save_personal_item", "delete_personal_item",
+                                            "save_daily_progress", "get_daily_progress", "get_media_library",
+                                            "get_media_source", "import_media_file", "save_media_position",
+                                            "delete_media_file"}));
 }
