@@ -4,7 +4,12 @@
 # blob into the build folder; it runs on every build but rewrites them only when a file
 # changed, so unchanged files recompile nothing.
 set(ELUVORA_WEB_DIR ${CMAKE_SOURCE_DIR}/web)
-set(ELUVORA_WEB_LOCK ${CMAKE_SOURCE_DIR}/web/.build-lock)
+# Shared by every build folder of this checkout (the interface is built in the source tree).
+if(IS_DIRECTORY ${ELUVORA_WEB_DIR})
+  set(ELUVORA_WEB_LOCK ${ELUVORA_WEB_DIR}/.build-lock)
+else()
+  set(ELUVORA_WEB_LOCK ${CMAKE_BINARY_DIR}/embed.lock)
+endif()
 find_program(ELUVORA_FLOCK flock REQUIRED)
 
 add_executable(eluvora_embed ${CMAKE_SOURCE_DIR}/tools/embed.cpp)

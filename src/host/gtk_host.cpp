@@ -127,7 +127,28 @@ public:
 
     Windows& windows() override { return *this; }
 
+    // The application icon of every window: the interface's own, when this build carries it.
+    static void set_default_icon() {
+        for (const char* path : {"/app-icon.svg", "/favicon-32.png"}) {
+            auto data = embedded_file(path);
+            if (!data) continue;
+            GdkPixbufLoader* loader = gdk_pixbuf_loader_new();
+            bool written =
+                gdk_pixbuf_loader_write(loader, reinterpret_cast<const guchar*>(data->data()), data->size(), nullptr);
+            bool closed = gdk_pixbuf_loader_close(loader, nullptr);
+            GdkPixbuf* icon = written && closed ? gdk_pixbuf_loader_get_pixbuf(loader) : nullptr;
+            if (icon) {
+                GdkPixbuf* sized = gdk_pixbuf_scale_simple(icon, 32, 32, GDK_INTERP_BILINEAR);
+                gtk_window_set_default_icon(sized ? sized : icon);
+                if (sized) g_object_unref(sized);
+            }
+            g_object_unref(loader);
+            if (icon) return;
+        }
+    }
+
     int run(const std::vector<WindowConfig>& initial_windows) override {
+        set_default_icon();
         for (const auto& config : initial_windows) {
             auto made = create_window(config);
             if (!made.ok()) fail_fast("The application host failed to run: " + made.error());
@@ -848,7 +869,8 @@ private:
         WindowConfig config;
         config.label = "automation-" + std::to_string(++host->m_automation_windows);
         config.title = "Eluvora";
-        config.page = "__test/blank.html";
+        // Relative to the page root, which automation sessions may have set to "__test/".
+        config.page = host->m_options.page_root == "__test/" ? "blank.html" : "__test/blank.html";
         if (!host->create_window(config).ok()) return nullptr;
         return host->window_of(config.label)->view;
     }

@@ -166,6 +166,46 @@ describe("cancelling start-up", () => {
   });
 });
 
+describe("closing windows", () => {
+  test("closing the splash window before main was shown ends the process with code 0", async () => {
+    const app = await startApp({ testPages: true });
+    try {
+      await app.use("splash");
+      await app.webdriver("DELETE", "/window").catch(() => {});  // the window's own close, as its frame does
+      const { code, signal } = await app.exited;
+      assert.equal(signal, null);
+      assert.equal(code, 0);
+    } finally {
+      await app.stop();
+    }
+  });
+
+  test("main's page sees its close request, may keep the window, and the last window's close ends with 0", async () => {
+    const app = await startApp({ testPages: true });
+    try {
+      assert.deepEqual(await app.invoke("main", "finish_startup", { failed: false }), { ok: true, value: null });
+      await app.waitFor(async () => (await app.labels()).join() === "main", { message: "the splash to close" });
+      await app.runAsync(
+        "main",
+        `const done = arguments[0];
+         window.__closeRequests = 0;
+         window.eluvora.window.onCloseRequested(async (event) => {
+           window.__closeRequests += 1;
+           if (window.__closeRequests === 1) event.preventDefault();  // pending work could not be saved
+         }).then(() => done());`,
+      );
+      await app.run("main", "window.eluvora.window.close(); return true");
+      await app.waitFor(async () => (await app.run("main", "return window.__closeRequests")) === 1);
+      assert.deepEqual(await app.labels(), ["main"], "a prevented close keeps the window");
+      await app.run("main", "window.eluvora.window.close(); return true").catch(() => {});
+      const { code } = await app.exited;
+      assert.equal(code, 0);
+    } finally {
+      await app.stop();
+    }
+  });
+});
+
 describe("the program with its interface", () => {
   test("starts with the splash on screen", async () => {
     const app = await startApp();
