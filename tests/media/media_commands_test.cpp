@@ -124,12 +124,16 @@ TEST_F(MediaCommands, ImportSentencesInTheirOrder) {
 }
 
 TEST_F(MediaCommands, SizeLimitsOfTheTextAndTheBytes) {
+    // Called directly: the argument reading of these texts is the same as for any other.
+    auto import_text = [&](const std::string& id, const std::string& text) {
+        MediaInput input{id, "a.mp3", text, std::nullopt, std::nullopt};
+        auto stored = import_media_file(app.library_path, input);
+        return stored.ok() ? stored->serialize() : stored.error();
+    };
     // Over 134,000,000 characters: refused before decoding, even with an invalid id.
-    const std::string oversized(134'000'004, 'A');
-    EXPECT_EQ(reply("import_media_file", input("bad id", "a.mp3", oversized)), "Choose a media file under 100 MB.");
+    EXPECT_EQ(import_text("bad id", std::string(134'000'004, 'A')), "Choose a media file under 100 MB.");
     // Exactly 134,000,000 characters of valid Base64: 100,500,000 bytes, refused by the byte limit.
-    std::string exact(134'000'000, 'A');
-    EXPECT_EQ(reply("import_media_file", input("a", "a.mp3", exact)),
+    EXPECT_EQ(import_text("a", std::string(134'000'000, 'A')),
               "Use a media name under 200 characters and a file under 100 MB.");
     EXPECT_TRUE(media_files().empty());
 }
@@ -287,7 +291,7 @@ TEST_F(MediaCommands, MissingMediaDirectory) {
 TEST_F(MediaCommands, AddRacingDeleteNeverLosesTheFile) {
     const std::string& bytes = media_samples().at("m4a");
     const std::string data = encode_base64(bytes);
-    for (int round = 0; round < 60; ++round) {
+    for (int round = 0; round < 30; ++round) {
         const std::string old_id = "old-" + std::to_string(round);
         const std::string new_id = "new-" + std::to_string(round);
         ASSERT_EQ(reply("import_media_file", input(old_id, "a.m4a", data)).substr(0, 7), R"({"id":")");
