@@ -72,7 +72,24 @@ describe("start-up flow", () => {
     assert.equal(result, "refused: window.close not allowed on window splash");
     const drag = await app.runAsync("splash", `const done = arguments[0]; window.eluvora.window.startDragging().then(() => done("ok"), (e) => done(e.message));`);
     assert.equal(drag, "ok");
+    const openFromSplash = await app.runAsync(
+      "splash",
+      `const done = arguments[0]; window.eluvora.opener.openUrl("https://example.org/").then(() => done("opened"), (e) => done(e.message));`,
+    );
+    assert.equal(openFromSplash, "opener.open_url not allowed on window splash");
     assert.deepEqual(await app.labels(), ["main", "splash"]);
+  });
+
+  test("the opener keeps to its scopes", async () => {
+    const attempt = (call) =>
+      app.runAsync("main", `const done = arguments[0]; (${call}).then(() => done("opened"), (e) => done(e.message));`);
+    assert.equal(await attempt(`window.eluvora.opener.openUrl("file:///etc/passwd")`), "The link opener may not open file:///etc/passwd");
+    assert.equal(await attempt(`window.eluvora.opener.openUrl("javascript:alert(1)")`), "The link opener may not open javascript:alert(1)");
+    assert.equal(await attempt(`window.eluvora.opener.openPath("/etc/passwd")`), "The path is outside the Downloads folder.");
+    assert.equal(
+      await attempt(`window.eluvora.opener.revealItemInDir(${JSON.stringify(join(app.home, "Downloads", "..", ".bashrc"))})`),
+      "The path is outside the Downloads folder.",
+    );
   });
 
   test("a cross-origin subframe cannot invoke", async () => {
@@ -120,6 +137,53 @@ describe("start-up flow", () => {
       const refused = await app.runAsync("main", fetchBytes, path);
       assert.ok(refused.error || refused.status === 403, JSON.stringify(refused));
     }
+  });
+
+  test("pages send events to one window or to all, and listeners filter by target", async () => {
+    await app.runAsync(
+      "main",
+      `const done = arguments[0];
+       window.__events = [];
+       window.__stop = window.eluvora.listen("ping", (e) => window.__events.push(["any", e.event, e.payload]));
+       window.eluvora.listen("ping", (e) => window.__events.push(["main", e.payload]), "main");
+       window.eluvora.listen("ping", (e) => window.__events.push(["other", e.payload]), "note-editor-1");
+       done();`,
+    );
+    const sent = await app.runAsync(
+      "splash",
+      `const done = arguments[0];
+       window.eluvora.emitTo("main", "ping", { n: 1 }).then(() => window.eluvora.emit("ping", [2])).then(() => done("sent"), (e) => done(e.message));`,
+    );
+    assert.equal(sent, "sent");
+    const events = await app.waitFor(async () => {
+      const seen = await app.run("main", "return window.__events");
+      return seen.length >= 5 ? seen : null;
+    });
+    assert.deepEqual(events, [
+      ["any", "ping", { n: 1 }],
+      ["main", { n: 1 }],
+      ["any", "ping", [2]],
+      ["main", [2]],
+      ["other", [2]],
+    ]);
+    await app.run("main", "window.__stop(); window.__events = []; return true");
+    await app.runAsync("splash", "const done = arguments[0]; window.eluvora.emitTo('main', 'ping', 3).then(() => done());");
+    await app.waitFor(async () => (await app.run("main", "return window.__events")).length === 1);
+    assert.deepEqual(await app.run("main", "return window.__events"), [["main", 3]]);
+  });
+
+  test("channel messages reach onmessage in their order", async () => {
+    const received = await app.run(
+      "main",
+      `const channel = new window.eluvora.Channel();
+       const seen = [];
+       channel.onmessage = (message) => seen.push(message);
+       const id = JSON.stringify(channel).replace(/"/g, "").split(":")[1];
+       for (const index of [1, 0, 3, 2]) window.__eluvoraDeliver("channel", id, "", JSON.stringify({ index }), index);
+       return [JSON.stringify({ onProgress: channel }), seen.map((m) => m.index)];`,
+    );
+    assert.match(received[0], /^\{"onProgress":"__CHANNEL__:\d+"\}$/);
+    assert.deepEqual(received[1], [0, 1, 2, 3]);
   });
 
   test("a stage reported from main reaches the splash page as startup-progress", async () => {
