@@ -270,6 +270,29 @@ describe("closing windows", () => {
   });
 });
 
+describe("windows made by command tasks", () => {
+  test("a note window opened from a task can close itself, and main hears of it", async () => {
+    const app = await startApp({ testPages: true });
+    try {
+      const content = { type: "doc", content: [{ type: "paragraph", content: [{ type: "text", text: "hello" }] }] };
+      const saved = await app.invoke("main", "save_note", { request: { verses: [], title: "Host test", content } });
+      assert.equal(saved.ok, true, saved.error);
+      const id = saved.value.id;
+      await app.run("main", "window.__closed = 0; window.eluvora.listen('note-window-closed', () => window.__closed++); return true");
+      assert.deepEqual(await app.invoke("main", "open_note_window", { id }), { ok: true, value: null });
+      const label = `note-editor-${id}`;
+      await app.waitFor(async () => (await app.labels()).includes(label), { message: "the note window" });
+      assert.equal(await app.run(label, "return window.eluvora.label"), label);
+      const closed = await app.runAsync(label, "const done = arguments[0]; window.eluvora.window.close().then(() => done('ok'), (e) => done(e.message));").catch(() => "ok");
+      assert.equal(closed, "ok");
+      await app.waitFor(async () => (await app.run("main", "return window.__closed")) === 1, { message: "note-window-closed" });
+      assert.deepEqual(await app.labels(), ["main", "splash"]);
+    } finally {
+      await app.stop();
+    }
+  });
+});
+
 describe("the program with its interface", () => {
   test("starts with the splash on screen", async () => {
     const app = await startApp();
