@@ -11,7 +11,7 @@
 #include "support/clock.hpp"
 #include "support/unicode.hpp"
 
-#include <unordered_set>
+#include <unordered_map>
 
 namespace eluvora::scripture {
 
@@ -31,8 +31,17 @@ bool within(std::string_view text, std::size_t minimum, std::size_t maximum) {
     return text.size() >= minimum && text.size() <= maximum;
 }
 
+// A chapter as it will be stored: its number and its compact JSON text.
+struct StoredChapter {
+    std::uint32_t number;
+    std::string content;
+};
+// By book code (codes are distinct by the time this is filled).
+using StoredChapters = std::unordered_map<std::string, std::vector<StoredChapter>>;
+
 // The rows of one install, written with statements prepared once for the transaction.
-Status write_books(sqlite::Database& db, std::int64_t id, const std::vector<UsxBook>& books) {
+Status write_books(sqlite::Database& db, std::int64_t id, const std::vector<UsxBook>& books,
+                   const StoredChapters& chapters) {
     auto insert_book = TRY(db.prepare("INSERT INTO books VALUES (?1, ?2, ?3, ?4)"));
     auto insert_chapter = TRY(db.prepare("INSERT INTO chapters VALUES (?1, ?2, ?3, ?4)"));
     auto insert_verse = TRY(db.prepare("INSERT INTO verses VALUES (?1, ?2, ?3, ?4, ?5, ?6)"));
@@ -41,9 +50,8 @@ Status write_books(sqlite::Database& db, std::int64_t id, const std::vector<UsxB
         insert_book.bind(1, id).bind(2, book.code).bind(3, book.name).bind(4, book_ordinal++);
         TRY(insert_book.run());
         TRY(insert_book.reset());
-        for (const library::Chapter& chapter : book.chapters) {
-            std::string content = chapter.serialize();
-            insert_chapter.bind(1, id).bind(2, book.code).bind(3, chapter.number).bind(4, content);
+        for (const StoredChapter& chapter : chapters.at(book.code)) {
+            insert_chapter.bind(1, id).bind(2, book.code).bind(3, chapter.number).bind(4, chapter.content);
             TRY(insert_chapter.run());
             TRY(insert_chapter.reset());
         }
@@ -142,14 +150,21 @@ Result<std::int64_t> install_translation(sqlite::Database& db, const ImportReque
     for (const UsxFile& file : request.files) total += file.content.size();
     if (total > MAX_TOTAL_BYTES) return fail("USX imports are limited to 5 MB per file and 30 MB in total.");
 
+    // Each book's chapter trees are written out as their stored text as soon as the book has
+    // parsed, and released: only one book's tree is held at a time, and the transaction below
+    // does nothing but insert.
     std::vector<UsxBook> books;
     books.reserve(request.files.size());
-    std::unordered_set<std::string> codes;
+    StoredChapters chapters;
     for (const UsxFile& file : request.files) {
         auto book = parse_usx_book(file.content);
         if (!book.ok()) return fail(prefix_error_with_file_name(file.name, book.error()));
-        if (!codes.insert(book->code).second)
-            return fail("Duplicate book " + book->code + ". Select only one file per book.");
+        if (chapters.count(book->code)) return fail("Duplicate book " + book->code + ". Select only one file per book.");
+        std::vector<StoredChapter>& stored = chapters[book->code];
+        stored.reserve(book->chapters.size());
+        for (const library::Chapter& chapter : book->chapters) stored.push_back({chapter.number, chapter.serialize()});
+        book->chapters.clear();
+        book->chapters.shrink_to_fit();
         books.push_back(std::move(book).value());
     }
     sort_books_canonically(books);
@@ -168,7 +183,7 @@ Result<std::int64_t> install_translation(sqlite::Database& db, const ImportReque
         insert.bind(1, id).bind(2, name).bind(3, abbreviation).bind(4, language).bind(5, attribution);
         insert.bind(6, metadata.direction);
         TRY(insert.run());
-        TRY(write_books(db, id, books));
+        TRY(write_books(db, id, books, chapters));
         std::optional<std::string> catalog_id;
         if (catalog) catalog_id = catalog->catalog_id;
         TRY(reattach_removed_study(db, id, abbreviation, language, catalog_id));
