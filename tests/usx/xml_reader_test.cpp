@@ -263,6 +263,13 @@ TEST(XmlReader, AgreesWithXmllintOnWellFormedness) {
         "<?xml version=\"1.0\" encoding=\"UTF-8\" version=\"1.0\"?><a/>",
         "<a><?xml version=\"1.0\"?></a>",
         "<a>\t\n</a>",
+        "<a x=\">\" y='\"'/>",
+        "<a>&#x1F600;&#55296;</a>",
+        "<a><?pi?><?pi-x data?></a>",
+        "<a>x</a>\n<!-- after -->\n",
+        "<a:b:c/>",
+        "<a>\xF0\x9F\x98\x80 \xE2\x80\xA8</a>",
+        "<a>\xF4\x90\x80\x80</a>",  // beyond U+10FFFF
     };
     for (const auto& document : documents)
         EXPECT_EQ(reads_as_one_document(document), xmllint_accepts(document)) << document;
