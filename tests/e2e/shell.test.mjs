@@ -11,6 +11,9 @@ import { startApp } from "./harness.mjs";
 
 const sleep = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
 
+// Xvfb has no GPU: without this WebKitGTK paints nothing into the screenshots.
+const env = { WEBKIT_DISABLE_COMPOSITING_MODE: "1" };
+
 /** Listens to the splash window's start-up events from as early as the page can be reached,
  * and keeps every status it shows (the current one first). */
 async function watchSplash(app) {
@@ -22,8 +25,8 @@ async function watchSplash(app) {
      window.eluvora.listen("startup-progress", (event) => window.__seen.push(event.payload));
      window.eluvora.invoke("get_startup_state").then((state) => { window.__seen.unshift(state); done(); }, () => done());`,
   );
-  await app.screenshot("shell-splash");
   const seen = [];
+  let shot = false;
   // Poll until the splash closes; the last status may be lost with the window.
   for (;;) {
     let labels;
@@ -36,6 +39,10 @@ async function watchSplash(app) {
     try {
       const statuses = await app.run("splash", "return window.__seen || []");
       seen.splice(0, seen.length, ...statuses);
+      if (!shot) {
+        shot = true;
+        await app.screenshot("shell-splash");
+      }
     } catch {
       break;
     }
@@ -61,7 +68,7 @@ describe("the shell on a fresh start", () => {
   let app;
   let seen;
   before(async () => {
-    app = await startApp();
+    app = await startApp({ env });
     seen = await watchSplash(app);
   });
   after(async () => app && (await app.stop()));
@@ -118,13 +125,16 @@ describe("preferences across a restart", () => {
   let second;
   let saved;
   before(async () => {
-    first = await startApp();
+    first = await startApp({ env });
     await first.waitFor(async () => (await first.labels()).join() === "main", { timeout: 30000, message: "only main left" });
     await first.run(
       "main",
       `localStorage.setItem("vite-ui-theme", "midnight");
        localStorage.setItem("eluvora-app-preferences", JSON.stringify({ uiLanguage: "am" }));`,
     );
+    // The web view writes local storage to disk shortly after a change, as it would while a
+    // person goes on using the window.
+    await sleep(2000);
     // A normal close request runs the interface's flush, then the program ends with the window.
     await first.run("main", "window.eluvora.window.close()").catch(() => {});
     const exit = await Promise.race([first.exited, sleep(15000).then(() => null)]);
@@ -134,7 +144,7 @@ describe("preferences across a restart", () => {
     cpSync(first.home, saved, { recursive: true });
     await first.stop();
     first = undefined;
-    second = await startApp({ setupHome: ({ home }) => cpSync(saved, home, { recursive: true }) });
+    second = await startApp({ env, setupHome: ({ home }) => cpSync(saved, home, { recursive: true }) });
   });
   after(async () => {
     if (first) await first.stop();

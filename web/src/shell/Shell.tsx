@@ -36,6 +36,7 @@ import { StartupReporter, startupStage } from "./startupStage";
 import { TitleBar } from "./TitleBar";
 import { useMobileLayout } from "./useMobileLayout";
 import { useToday } from "./useToday";
+import { useVisualViewport } from "./useVisualViewport";
 
 /** Whether the remembered workspace snapshot was open when the app last closed. */
 function rememberedWorkspaceOpen(): boolean {
@@ -60,6 +61,7 @@ function ShellFrame() {
   const navigateTo = useNavigate();
   const mobile = useMobileLayout();
   const today = useToday();
+  const { keyboardOpen } = useVisualViewport(mobile);
   const { query: palette } = useKBar();
 
   const library = useStore(stores.library);
@@ -301,7 +303,7 @@ function ShellFrame() {
   const showTitleBar = desktopHost && !fullScreen;
   const showSidebar = !mobile && !focusReading && !fullScreen && !sidebarHidden;
   const showHeader = !focusReading && (page !== "Split view" || mobile);
-  const showBottomBar = mobile && !focusReading && !fullScreen;
+  const showBottomBar = mobile && !focusReading && !fullScreen && !keyboardOpen;
   const Screen = page ? screens[page] : undefined;
 
   return (

@@ -29,7 +29,7 @@ function Item({ page, collapsed, current, onNavigate }: { page: Page; collapsed:
         }}
         aria-current={active ? "page" : undefined}
         title={collapsed ? t(page) : undefined}
-        className={`flex h-9 items-center gap-3 rounded-lg px-2.5 text-sm transition-colors ${
+        className={`flex h-8 items-center gap-3 rounded-lg px-2.5 text-sm transition-colors ${
           active ? "bg-sidebar-accent font-medium text-sidebar-accent-foreground" : "text-sidebar-foreground/80 hover:bg-sidebar-accent/70"
         }`}
       >
@@ -46,7 +46,7 @@ export function Sidebar({ collapsed, current, onNavigate, onSearch, onSettings, 
   return (
     <nav
       aria-label={t("Main navigation")}
-      className={`m-2 flex shrink-0 flex-col rounded-2xl border border-sidebar-border bg-sidebar p-2 shadow-sm transition-[width] ${
+      className={`m-2 flex min-h-0 shrink-0 flex-col rounded-2xl border border-sidebar-border bg-sidebar p-2 shadow-sm transition-[width] ${
         collapsed ? "w-14" : "w-60"
       }`}
     >
@@ -74,6 +74,7 @@ export function Sidebar({ collapsed, current, onNavigate, onSearch, onSettings, 
           </button>
         )}
       </div>
+      <div className="-mx-1 flex min-h-0 flex-1 flex-col overflow-y-auto px-1 [scrollbar-width:thin]">
       <ul className="flex flex-col gap-0.5">
         {mainGroup.map((page) => (
           <Item key={page} page={page} collapsed={collapsed} current={current} onNavigate={onNavigate} />
@@ -85,7 +86,8 @@ export function Sidebar({ collapsed, current, onNavigate, onSearch, onSettings, 
           <Item key={page} page={page} collapsed={collapsed} current={current} onNavigate={onNavigate} />
         ))}
       </ul>
-      <div className="mt-auto flex flex-col gap-0.5 pt-4">
+      </div>
+      <div className="flex shrink-0 flex-col gap-0.5 border-t border-sidebar-border pt-2 mt-2">
         <button type="button" className={footerButton} onClick={onSettings} title={collapsed ? t("Settings") : undefined}>
           <Settings className="h-4 w-4 shrink-0" aria-hidden />
           {!collapsed && t("Settings")}
