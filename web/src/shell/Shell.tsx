@@ -309,7 +309,7 @@ function ShellFrame() {
   return (
     <ShellStoresContext.Provider value={stores}>
       <ShellContext.Provider value={shellContext}>
-      <div className="flex h-[var(--app-viewport-height,100dvh)] flex-col bg-background text-foreground" data-today={today}>
+      <div className="flex h-[var(--app-viewport-height,100dvh)] flex-col bg-background text-foreground">
         {showTitleBar && (
           <TitleBar updateAvailable={!!updateState.release && !updateState.storeManaged} onViewUpdate={() => setUpdatesOpen(true)} />
         )}

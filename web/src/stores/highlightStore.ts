@@ -1,10 +1,10 @@
 // HighlightStore: every highlighted verse, newest change first. One per main window, shared by
-// the reader panes and the highlights page. Saving comes with the verse actions.
+// the reader panes and the highlights page. Saves run one at a time.
 
 import { isNative } from "../native/bridge";
-import { getHighlights } from "../native/commands";
+import { getHighlights, setHighlight, setHighlights } from "../native/commands";
 import { errorText } from "../native/errors";
-import type { HighlightEntry } from "../native/types";
+import type { HighlightEntry, ReadingPosition } from "../native/types";
 import { RequestCounter, Store } from "./store";
 
 export interface HighlightState {
@@ -37,4 +37,57 @@ export class HighlightStore extends Store<HighlightState> {
       if (!this.disposed && this.requests.isCurrent(request)) this.set({ loading: false, error: errorText(error) });
     }
   }
+
+  /** Sets (or with null clears) the colour of verses of one chapter. False without a call while a
+   * save or load runs, after a load error, or for no verses; a native failure is thrown and leaves
+   * the list unchanged. */
+  async saveMany(verses: readonly HighlightVerse[], color: string | null, native: HighlightWriter = nativeWriter): Promise<boolean> {
+    const { saving, loading, error } = this.state;
+    if (saving || loading || error || verses.length === 0) return false;
+    const [first] = verses;
+    if (verses.some((verse) => verse.translationId !== first.translationId || verse.bookCode !== first.bookCode || verse.chapter !== first.chapter)) {
+      throw new Error("Select verses from the same chapter and translation.");
+    }
+    const position: ReadingPosition = { translationId: first.translationId, bookCode: first.bookCode, chapter: first.chapter };
+    this.set({ saving: true });
+    try {
+      if (verses.length === 1) await native.one(position, first.verse, color);
+      else await native.many(position, verses.map((verse) => verse.verse), color);
+      const changed = new Set(verses.map(highlightKey));
+      const kept = this.state.highlights.filter((entry) => !changed.has(highlightKey(entry)));
+      const added: HighlightEntry[] =
+        color === null
+          ? []
+          : verses.map((verse) => ({
+              translationId: verse.translationId,
+              bookCode: verse.bookCode,
+              chapter: verse.chapter,
+              bookName: verse.bookName,
+              abbreviation: verse.abbreviation,
+              language: verse.language,
+              direction: verse.direction,
+              verse: verse.verse,
+              text: verse.text,
+              color,
+            }));
+      this.set({ highlights: [...added, ...kept] });
+      return true;
+    } finally {
+      this.set({ saving: false });
+    }
+  }
+
+  save(verse: HighlightVerse, color: string | null): Promise<boolean> {
+    return this.saveMany([verse], color);
+  }
 }
+
+/** A selected verse as the verse actions pass it. */
+export type HighlightVerse = Omit<HighlightEntry, "color">;
+
+export interface HighlightWriter {
+  one: (position: ReadingPosition, verse: string, color: string | null) => Promise<unknown>;
+  many: (position: ReadingPosition, verses: string[], color: string | null) => Promise<unknown>;
+}
+
+const nativeWriter: HighlightWriter = { one: setHighlight, many: setHighlights };

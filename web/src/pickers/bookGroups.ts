@@ -1,0 +1,69 @@
+// Grouping and searching of a translation's books for the book pickers: Old Testament, New
+// Testament and every other book, each in the translation's own order; empty groups are dropped.
+
+import type { Book, Translation } from "../native/types";
+import { newTestamentCodes, oldTestamentCodes } from "../reader/books";
+
+export type BookGroupName = "Old Testament" | "New Testament" | "Other books";
+
+export interface BookGroup {
+  name: BookGroupName;
+  books: Book[];
+}
+
+const oldTestament = new Set(oldTestamentCodes);
+const newTestament = new Set(newTestamentCodes);
+
+export function groupOf(code: string): BookGroupName {
+  return oldTestament.has(code) ? "Old Testament" : newTestament.has(code) ? "New Testament" : "Other books";
+}
+
+export function bookGroups(books: readonly Book[]): BookGroup[] {
+  const groups: BookGroup[] = [
+    { name: "Old Testament", books: [] },
+    { name: "New Testament", books: [] },
+    { name: "Other books", books: [] },
+  ];
+  for (const book of books) groups.find((group) => group.name === groupOf(book.code))!.books.push(book);
+  return groups.filter((group) => group.books.length > 0);
+}
+
+/** Trimmed, NFKC, lower case. */
+export const normalizeQuery = (text: string): string => text.trim().normalize("NFKC").toLowerCase();
+
+export function matchingBooks(books: readonly Book[], query: string): Book[] {
+  const wanted = normalizeQuery(query);
+  return books.filter((book) => normalizeQuery(`${book.name} ${book.code}`).includes(wanted));
+}
+
+/** What the picker shows: one flat list with a query or fewer than two groups, else tabs. */
+export function bookPickerView(books: readonly Book[], query: string): { kind: "list"; books: Book[] } | { kind: "tabs"; groups: BookGroup[] } {
+  const groups = bookGroups(books);
+  if (normalizeQuery(query) || groups.length < 2) return { kind: "list", books: matchingBooks(books, query) };
+  return { kind: "tabs", groups };
+}
+
+/** The tab shown: the user's choice, else the current book's group, else the first. */
+export function initialTab(groups: readonly BookGroup[], chosen: BookGroupName | null, currentBook: string | null): BookGroupName {
+  if (chosen && groups.some((group) => group.name === chosen)) return chosen;
+  const holding = groups.find((group) => group.books.some((book) => book.code === currentBook));
+  return (holding ?? groups[0]).name;
+}
+
+/** Translations with at least one book that has chapters. */
+export const selectableTranslations = (translations: readonly Translation[]): Translation[] =>
+  translations.filter((translation) => translation.books.some((book) => book.chapters.length > 0));
+
+export const selectableBooks = (translation: Translation): Book[] => translation.books.filter((book) => book.chapters.length > 0);
+
+/** "አማርኛ" for am, "English" for en, else the code. */
+export function languageName(code: string): string {
+  return code === "am" ? "አማርኛ" : code === "en" ? "English" : code;
+}
+
+export function matchingTranslations(translations: readonly Translation[], query: string): Translation[] {
+  const wanted = normalizeQuery(query);
+  return translations.filter((translation) =>
+    normalizeQuery(`${translation.name} ${translation.abbreviation} ${translation.language}`).includes(wanted),
+  );
+}

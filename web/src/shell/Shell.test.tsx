@@ -1,0 +1,114 @@
+// The shell with its real providers and stores, the bridge stubbed at its one seam.
+import { act } from "react";
+import { createRoot, type Root } from "react-dom/client";
+import { afterEach, beforeEach, describe, expect, it } from "vitest";
+import { App } from "../app/App";
+import { deferred, installFakeHost, tick, type FakeHost, type Handler } from "../test/fakeHost";
+
+(globalThis as { IS_REACT_ACT_ENVIRONMENT?: boolean }).IS_REACT_ACT_ENVIRONMENT = true;
+
+const empty = async () => [];
+function loads(overrides: Record<string, Handler> = {}): Record<string, Handler> {
+  return {
+    get_library: async () => ({ translations: [], position: null }),
+    get_reading_history: empty,
+    get_highlights: empty,
+    get_notes: empty,
+    get_note_drafts: empty,
+    get_notebooks: empty,
+    get_personal_library: async () => ({ plans: [], bookmarks: [], sermons: [] }),
+    get_daily_progress: empty,
+    get_media_library: empty,
+    set_startup_stage: async () => null,
+    finish_startup: async () => null,
+    "window.is_maximized": async () => false,
+    "window.destroy": async () => null,
+    ...overrides,
+  };
+}
+
+let host: FakeHost;
+let root: Root;
+let container: HTMLElement;
+
+async function mount(handlers: Record<string, Handler>) {
+  host = installFakeHost(handlers);
+  container = document.createElement("div");
+  document.body.append(container);
+  root = createRoot(container);
+  await act(async () => root.render(<App role={{ kind: "main" }} />));
+}
+
+async function settle() {
+  for (let round = 0; round < 5; round += 1) await act(async () => await tick());
+}
+
+const startupCalls = () =>
+  host.calls.filter((call) => call.command === "set_startup_stage" || call.command === "finish_startup").map((call) => `${call.command} ${JSON.stringify(call.args)}`);
+
+beforeEach(() => {
+  localStorage.clear();
+  window.location.hash = "";
+});
+
+afterEach(async () => {
+  await act(async () => root.unmount());
+  container.remove();
+  host.remove();
+});
+
+describe("the shell inside the host", () => {
+  it("reports library first, then finishes start-up once with failed false", async () => {
+    const library = deferred<unknown>();
+    await mount(loads({ get_library: () => library.promise }));
+    await settle();
+    expect(startupCalls()).toEqual(['set_startup_stage {"stage":"library"}']);
+    library.resolve({ translations: [], position: null });
+    await settle();
+    expect(startupCalls()).toEqual(['set_startup_stage {"stage":"library"}', 'finish_startup {"failed":false}']);
+    expect(window.location.hash).toBe("#/home");
+  });
+
+  it("finishes with failed true when a store fails to load, and shows the notes retry", async () => {
+    await mount(loads({ get_notes: async () => Promise.reject(new Error("no such table: notes")) }));
+    await settle();
+    expect(startupCalls().at(-1)).toBe('finish_startup {"failed":true}');
+    expect(container.textContent).toContain("Your workspace could not be restored because notes could not be loaded.");
+    expect(startupCalls().filter((call) => call.startsWith("finish_startup"))).toHaveLength(1);
+  });
+
+  it("opens the stored start page and replaces an unknown route", async () => {
+    localStorage.setItem("eluvora-app-preferences", JSON.stringify({ startPage: "Plans" }));
+    window.location.hash = "#/nowhere";
+    await mount(loads());
+    await settle();
+    expect(window.location.hash).toBe("#/plans");
+    expect(container.querySelector("[data-page]")?.getAttribute("data-page")).toBe("Plans");
+  });
+
+  it("flushes before the window closes, then destroys it", async () => {
+    await mount(loads());
+    await settle();
+    const closesAtOnce = await host.requestClose();
+    await settle();
+    expect(closesAtOnce).toBe(false);
+    expect(host.calls.some((call) => call.command === "window.destroy")).toBe(true);
+  });
+
+  it("keeps the window open when destroying fails, with the reason", async () => {
+    await mount(loads({ "window.destroy": async () => Promise.reject(new Error("The window is gone.")) }));
+    await settle();
+    await host.requestClose();
+    await settle();
+    expect(document.body.textContent).toContain("The window stayed open because pending reading or study work could not be saved: The window is gone.");
+  });
+
+  it("reloads the notes when a note window closes", async () => {
+    await mount(loads());
+    await settle();
+    const before = host.calls.filter((call) => call.command === "get_notes").length;
+    await act(async () => host.emit("note-window-closed"));
+    await settle();
+    expect(host.calls.filter((call) => call.command === "get_notes").length).toBe(before + 1);
+  });
+});
