@@ -38,7 +38,7 @@ Result<Note> link_note_passage(const std::string& library_path, const CallingWin
         auto update = TRY(db.prepare(
             "UPDATE notes SET translation_id=?1, book_code=?2, chapter=?3, verses=?4, updated_at=?5 WHERE id=?6"));
         update.bind(1, position.translation_id).bind(2, position.book_code).bind(3, position.chapter);
-        update.bind(4, write_string_list(labels)).bind(5, now).bind(6, id);
+        update.bind(4, write_note_verses(labels)).bind(5, now).bind(6, id);
         TRY(update.run());
 
         auto drafts = TRY(db.prepare("SELECT key, request FROM note_drafts WHERE note_id=?1"));

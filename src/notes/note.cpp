@@ -227,6 +227,8 @@ std::string write_string_list(const std::vector<std::string>& items) {
     return out.take();
 }
 
+std::string write_note_verses(const std::vector<std::string>& labels) { return write_string_list(labels); }
+
 Result<std::int64_t> current_time_millis() {
     Milliseconds now = now_ms();
     if (now < 0) return fail("second time provided was later than self");
@@ -249,7 +251,7 @@ Result<Note> store_note(sqlite::Database& db, const SaveNoteRequest& request) {
     // 5. Tags.
     std::string tags = write_string_list(TRY(validate_note_tags(request.tags)));
     // 6. Verses.
-    std::string verses = write_string_list(TRY(validate_note_verses(db, request.position, request.verses)));
+    std::string verses = write_note_verses(TRY(validate_note_verses(db, request.position, request.verses)));
     // 7. Now.
     std::int64_t now = TRY(current_time_millis());
 

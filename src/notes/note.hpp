@@ -95,9 +95,13 @@ Result<std::vector<std::string>> validate_note_verses(sqlite::Database& db,
 // The labels of a chapter in verse order.
 Result<std::vector<std::string>> chapter_verse_labels(sqlite::Database& db, const library::ReadingPosition& position);
 
-// The one writer of a note's stored verse list (and tag list): a compact JSON array of
-// strings. Every writer of `notes.verses` uses it, so that the stored text compares equal
-// byte for byte with what a later save computes.
+// The one writer of a note's stored verse list, `notes.verses`: a compact JSON array of the
+// labels. Every writer of that column uses it (saves, passage links, the give-back of a
+// reinstalled Bible's notes), because an update finds its note by comparing this text byte
+// for byte with the stored one.
+std::string write_note_verses(const std::vector<std::string>& labels);
+
+// A compact JSON array of strings (the stored tag list).
 std::string write_string_list(const std::vector<std::string>& items);
 
 // Milliseconds since the Unix epoch from the program clock; a clock before 1970 fails with

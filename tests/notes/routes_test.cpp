@@ -23,7 +23,11 @@ protected:
         if (!parsed.ok()) return fail("bad test arguments: " + parsed.error());
         std::optional<Result<std::string>> answer;
         std::mutex mutex;
-        bool routed = m_dispatcher.dispatch({name, std::move(parsed).value(), label}, [&](Result<std::string> reply) {
+        app::Invocation invocation;
+        invocation.name = name;
+        invocation.args = std::move(parsed).value();
+        invocation.window_label = label;
+        bool routed = m_dispatcher.dispatch(std::move(invocation), [&](Result<std::string> reply) {
             std::lock_guard lock(mutex);
             answer.emplace(std::move(reply));
         });
