@@ -11,6 +11,7 @@
 #include "support/sha256.hpp"
 
 #include <cstdio>
+#include <thread>
 
 namespace eluvora::library {
 namespace {
@@ -41,12 +42,18 @@ scripture::TranslationMetadata metadata(const std::string& abbreviation, const s
 
 const std::string small_package = envelope(R"({"GEN":{"name":"Genesis","chapters":{"1":{"1":"In the beginning"}}}})");
 
-// The first use on an empty library installs both built-in Bibles from the embedded archive.
+// The first use on an empty library installs both built-in Bibles from the embedded archive,
+// once even when two first listings run at the same moment.
 TEST(GetLibrary, FirstUseInstallsBothBuiltInBiblesOnce) {
     TempFolder folder;
     const std::string path = folder.file("nested/library.sqlite");
+    std::optional<Result<Library>> concurrent;
+    std::thread other([&] { concurrent.emplace(get_library(path)); });
     auto first = get_library(path);
+    other.join();
     ASSERT_TRUE(first.ok()) << error_of(first);
+    ASSERT_TRUE(concurrent->ok()) << error_of(*concurrent);
+    EXPECT_EQ((*concurrent)->to_json(), first->to_json());
     ASSERT_EQ(first->translations.size(), 2u);
     EXPECT_EQ(first->translations[0].name, "King James Version");
     EXPECT_EQ(first->translations[1].name, "World English Bible");
