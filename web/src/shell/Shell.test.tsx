@@ -1,7 +1,7 @@
 // The shell with its real providers and stores, the bridge stubbed at its one seam.
 import { act } from "react";
 import { createRoot, type Root } from "react-dom/client";
-import { afterEach, beforeEach, describe, expect, it } from "vitest";
+import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 import { App } from "../app/App";
 import { deferred, installFakeHost, tick, type FakeHost, type Handler } from "../test/fakeHost";
 
@@ -47,6 +47,8 @@ const startupCalls = () =>
   host.calls.filter((call) => call.command === "set_startup_stage" || call.command === "finish_startup").map((call) => `${call.command} ${JSON.stringify(call.args)}`);
 
 beforeEach(() => {
+  // The video catalog refresh reads the content host; tests never leave the machine.
+  vi.stubGlobal("fetch", async () => new Response(null, { status: 503 }));
   localStorage.clear();
   window.location.hash = "";
 });
@@ -55,6 +57,7 @@ afterEach(async () => {
   await act(async () => root.unmount());
   container.remove();
   host.remove();
+  vi.unstubAllGlobals();
 });
 
 describe("the shell inside the host", () => {

@@ -21,6 +21,7 @@ import { readStoredJson, storageKeys } from "../preferences/storage";
 import { useTheme } from "../preferences/ThemeProvider";
 import { useStore } from "../stores/store";
 import { UpdateController } from "../updates/updateController";
+import { videoCatalogStore } from "../videos/videoCatalog";
 import { AppActionsMenu } from "./AppActionsMenu";
 import { BOTTOM_BAR_HEIGHT, BottomBar } from "./BottomBar";
 import { closeFailurePrefix, createCloseHandler } from "./closeFlush";
@@ -148,7 +149,11 @@ function ShellFrame() {
     const unsubscribe = contentCatalogStore.subscribe(() => {});
     void contentCatalogStore.refresh();
     void updates.start();
-    return unsubscribe;
+    const stopVideos = videoCatalogStore.start();
+    return () => {
+      unsubscribe();
+      stopVideos();
+    };
   }, [updates]);
   useEffect(() => {
     updates.setAutomatic(preferences.autoCheckUpdates && !updateState.storeManaged);

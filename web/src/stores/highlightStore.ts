@@ -41,7 +41,7 @@ export class HighlightStore extends Store<HighlightState> {
   /** Sets (or with null clears) the colour of verses of one chapter. False without a call while a
    * save or load runs, after a load error, or for no verses; a native failure is thrown and leaves
    * the list unchanged. */
-  async saveMany(verses: readonly HighlightVerse[], color: string | null, native: HighlightWriter = nativeWriter): Promise<boolean> {
+  async saveMany(verses: readonly HighlightVerse[], color: string | null): Promise<boolean> {
     const { saving, loading, error } = this.state;
     if (saving || loading || error || verses.length === 0) return false;
     const [first] = verses;
@@ -51,8 +51,8 @@ export class HighlightStore extends Store<HighlightState> {
     const position: ReadingPosition = { translationId: first.translationId, bookCode: first.bookCode, chapter: first.chapter };
     this.set({ saving: true });
     try {
-      if (verses.length === 1) await native.one(position, first.verse, color);
-      else await native.many(position, verses.map((verse) => verse.verse), color);
+      if (verses.length === 1) await setHighlight(position, first.verse, color);
+      else await setHighlights(position, verses.map((verse) => verse.verse), color);
       const changed = new Set(verses.map(highlightKey));
       const kept = this.state.highlights.filter((entry) => !changed.has(highlightKey(entry)));
       const added: HighlightEntry[] =
@@ -85,9 +85,3 @@ export class HighlightStore extends Store<HighlightState> {
 /** A selected verse as the verse actions pass it. */
 export type HighlightVerse = Omit<HighlightEntry, "color">;
 
-export interface HighlightWriter {
-  one: (position: ReadingPosition, verse: string, color: string | null) => Promise<unknown>;
-  many: (position: ReadingPosition, verses: string[], color: string | null) => Promise<unknown>;
-}
-
-const nativeWriter: HighlightWriter = { one: setHighlight, many: setHighlights };
