@@ -13,7 +13,7 @@ endif()
 find_program(ELUVORA_FLOCK flock REQUIRED)
 
 add_executable(eluvora_embed ${CMAKE_SOURCE_DIR}/tools/embed.cpp)
-target_link_libraries(eluvora_embed PRIVATE PkgConfig::BROTLI OpenSSL::Crypto)
+target_link_libraries(eluvora_embed PRIVATE PkgConfig::BROTLI OpenSSL::Crypto Threads::Threads)
 
 if(ELUVORA_BUILD_WEB AND EXISTS ${ELUVORA_WEB_DIR}/package.json)
   find_program(ELUVORA_NPM npm REQUIRED)

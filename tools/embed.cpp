@@ -13,6 +13,7 @@
 #include <openssl/sha.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cstdint>
 #include <cstdio>
 #include <filesystem>
@@ -21,7 +22,10 @@
 #include <map>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
+
+#include <unistd.h>
 
 namespace fs = std::filesystem;
 
@@ -42,8 +46,9 @@ std::string read_file(const fs::path& path) {
 
 void write_if_changed(const fs::path& path, const std::string& contents) {
     if (fs::exists(path) && fs::file_size(path) == contents.size() && read_file(path) == contents) return;
+    static std::atomic<unsigned> serial{0};
     fs::path temp = path;
-    temp += ".tmp";
+    temp += ".tmp" + std::to_string(::getpid()) + "-" + std::to_string(serial++);
     {
         std::ofstream out(temp, std::ios::binary | std::ios::trunc);
         out.write(contents.data(), static_cast<std::streamsize>(contents.size()));
@@ -163,13 +168,28 @@ int main(int argc, char** argv) {
         std::string path;
         uint64_t offset = 0, compressed = 0, size = 0;
     };
+    // Files compress independently: spread them over the machine's cores.
+    std::vector<std::pair<std::string, fs::path>> sources(files.begin(), files.end());
+    std::vector<std::string> packed(sources.size());
+    std::vector<uint64_t> sizes(sources.size());
+    std::atomic<size_t> next{0};
+    auto worker = [&] {
+        for (size_t i = next++; i < sources.size(); i = next++) {
+            std::string data = read_file(sources[i].second);
+            sizes[i] = data.size();
+            packed[i] = cached_compress(data, cache);
+        }
+    };
+    std::vector<std::thread> workers;
+    unsigned count = std::max(1u, std::min(std::thread::hardware_concurrency(), 16u));
+    for (unsigned t = 0; t < count; ++t) workers.emplace_back(worker);
+    for (auto& t : workers) t.join();
+
     std::vector<Entry> entries;
     std::string blob;
-    for (const auto& [key, source] : files) {
-        std::string data = read_file(source);
-        std::string packed = cached_compress(data, cache);
-        entries.push_back({key, blob.size(), packed.size(), data.size()});
-        blob += packed;
+    for (size_t i = 0; i < sources.size(); ++i) {
+        entries.push_back({sources[i].first, blob.size(), packed[i].size(), sizes[i]});
+        blob += packed[i];
     }
 
     // Hash and displace: keys fall into buckets by seed 0; each bucket, largest first, gets

@@ -440,6 +440,11 @@ private:
         bind(w.view, "close", G_CALLBACK(&GtkHost::on_view_close));
         bind(w.view, "load-changed", G_CALLBACK(&GtkHost::on_load_changed));
         bind(w.view, "decide-policy", G_CALLBACK(&GtkHost::on_decide_policy));
+        g_signal_connect(w.view, "web-process-terminated",
+                         G_CALLBACK(+[](WebKitWebView* view, WebKitWebProcessTerminationReason, gpointer) {
+                             webkit_web_view_reload(view);  // the page's process ended under it: load it again
+                         }),
+                         nullptr);
         g_signal_connect(w.view, "load-failed",
                          G_CALLBACK(+[](WebKitWebView*, WebKitLoadEvent, char* uri, GError*, gpointer) -> gboolean {
                              // A refused navigation leaves the page as it was, without an error page.
