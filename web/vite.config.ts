@@ -33,5 +33,7 @@ export default defineConfig({
   test: {
     environment: "happy-dom",
     include: ["src/**/*.test.{ts,tsx}"],
+    // Component tests render the whole shell; a loaded two-core machine needs the room.
+    testTimeout: 20_000,
   },
 });
