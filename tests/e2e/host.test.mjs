@@ -294,12 +294,17 @@ describe("windows made by command tasks", () => {
 });
 
 describe("the program with its interface", () => {
-  test("starts with the splash on screen", async () => {
+  test("starts from the embedded interface and hands over to main", async () => {
     const app = await startApp();
     try {
-      assert.ok((await app.labels()).includes("splash"));
-      await app.screenshot("interface-start", { settle: 8000 });
-      assert.equal(await app.run("splash", "return location.href"), "eluvora://localhost/splash.html");
+      assert.equal(await app.run("main", "return location.origin + location.pathname"), "eluvora://localhost/index.html");
+      await app.waitFor(async () => (await app.invoke("main", "get_startup_state")).value?.complete === true, {
+        timeout: 60000,
+        message: "the interface to finish start-up",
+      });
+      await app.waitFor(async () => (await app.labels()).join() === "main", { timeout: 20000, message: "the splash to close" });
+      assert.equal(await app.run("main", "return document.visibilityState"), "visible");
+      await app.screenshot("interface-main", { settle: 4000 });
     } finally {
       await app.stop();
     }
