@@ -8,6 +8,11 @@ options=()
 if [ "${ELUVORA_SANITIZE:-0}" = "1" ]; then
   options+=(-DELUVORA_SANITIZE=ON)
   export BUILD_DIR="${BUILD_DIR:-$here/build-sanitize}"
+  # Any finding fails the test that made it: UBSan would otherwise only print and go on.
+  export UBSAN_OPTIONS="${UBSAN_OPTIONS:-halt_on_error=1:print_stacktrace=1}"
+  export ASAN_OPTIONS="${ASAN_OPTIONS:-detect_leaks=1:check_initialization_order=1:strict_init_order=1}"
+  # Leaks that belong to the system libraries (GTK, WebKit, fontconfig, GLib type system).
+  export LSAN_OPTIONS="${LSAN_OPTIONS:-suppressions=$here/scripts/lsan.supp:print_suppressions=0}"
 fi
 bash "$here/scripts/build.sh" "${options[@]}"
 build="${BUILD_DIR:-$here/build}"
