@@ -77,8 +77,8 @@ Result<std::vector<Notebook>> get_notebooks(const std::string& library_path) {
 }
 
 Result<Notebook> save_notebook(const std::string& library_path, std::optional<std::int64_t> id, const std::string& name) {
-    std::string normalized = TRY(normalize_notebook_name(name));
     auto db = TRY(library::open_library_for_command(library_path));
+    std::string normalized = TRY(normalize_notebook_name(name));
     return sqlite::in_transaction(db, [&]() -> Result<Notebook> {
         std::string key = notebook_name_key(normalized);
         auto taken = TRY(db.prepare("SELECT EXISTS(SELECT 1 FROM notebooks WHERE name_key=?1 AND id IS NOT ?2)"));
@@ -114,9 +114,9 @@ Status delete_notebook(const std::string& library_path, std::int64_t id) {
 
 Result<std::vector<Note>> move_notes_to_notebook(const std::string& library_path, const std::vector<std::int64_t>& ids,
                                                  std::optional<std::int64_t> notebook_id) {
+    auto db = TRY(library::open_library_for_command(library_path));
     if (ids.empty() || ids.size() > 2000) return fail("Choose between 1 and 2,000 notes to move.");
     const std::set<std::int64_t> moved(ids.begin(), ids.end());
-    auto db = TRY(library::open_library_for_command(library_path));
     return sqlite::in_transaction(db, [&]() -> Result<std::vector<Note>> {
         TRY(ensure_notebook_exists(db, notebook_id));
         auto update = TRY(db.prepare("UPDATE notes SET notebook_id=?1 WHERE id=?2"));
