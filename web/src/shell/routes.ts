@@ -3,6 +3,7 @@
 
 import type { ComponentType } from "react";
 import type { StartPage } from "../preferences/appPreferences";
+import { BibleScreen } from "../reader/BibleScreen";
 
 export const pages = [
   "Home",
@@ -58,4 +59,6 @@ export function pageTitle(page: Page): string {
 
 /** Screens that exist so far, by page; the rest show the empty page. Feature folders register
  * their screen here. */
-export const screens: Partial<Record<Page, ComponentType>> = {};
+export const screens: Partial<Record<Page, ComponentType>> = {
+  Bible: BibleScreen,
+};

@@ -1,0 +1,67 @@
+// The "Bible" page of the main window: the reader on the shared stores. Each chapter shown is
+// remembered in the library, saved as the reading position (and history), and kept as the last
+// activity.
+
+import { useCallback, useMemo } from "react";
+import { useAppPreferences } from "../preferences/AppPreferencesProvider";
+import { defaultTranslation } from "../preferences/appPreferences";
+import { rememberActivity } from "../preferences/lastActivity";
+import type { Translation } from "../native/types";
+import { useShell } from "../shell/ShellContext";
+import { useShellStores } from "../shell/ShellStores";
+import { useStore } from "../stores/store";
+import { ReaderView } from "./ReaderView";
+import type { ReaderPosition } from "./visitHistory";
+
+export function BibleScreen() {
+  const stores = useShellStores();
+  const shell = useShell();
+  const preferences = useAppPreferences();
+  const { library } = useStore(stores.library);
+  const fallback = useMemo(
+    () => defaultTranslation(library.translations, preferences),
+    [library.translations, preferences.defaultBible, preferences.bibleLanguage], // eslint-disable-line react-hooks/exhaustive-deps
+  );
+  const recordHistory = preferences.recordHistory;
+
+  const onRead = useCallback(
+    async (position: ReaderPosition, translation: Translation) => {
+      stores.library.remember(position);
+      const book = translation.books.find((candidate) => candidate.code === position.bookCode);
+      const bookName = book?.name ?? position.bookCode;
+      rememberActivity({
+        kind: "reading",
+        name: `${bookName} ${position.chapter}`,
+        at: Date.now(),
+        passage: {
+          abbreviation: translation.abbreviation,
+          language: translation.language,
+          bookCode: position.bookCode,
+          bookName,
+          chapter: position.chapter,
+          verses: position.verse ? [position.verse] : [],
+        },
+      });
+      await stores.history.record(position, recordHistory);
+    },
+    [stores, recordHistory],
+  );
+
+  return (
+    <ReaderView
+      libraryState={stores.library}
+      active={shell.page === "Bible"}
+      requestedPassage={shell.requestedPassage}
+      defaultTranslation={fallback}
+      dimOnArrival
+      onRead={onRead}
+      highlights={stores.highlights}
+      notes={stores.notes}
+      focus={shell.focusReading}
+      onFocusChange={shell.setFocusReading}
+      onOpenCatalog={() => shell.navigate("Catalog")}
+      onOpenSettings={() => shell.openSettings("Reading")}
+      onOpenStudyWorkspace={() => shell.navigate("Split view")}
+    />
+  );
+}

@@ -1,0 +1,439 @@
+// The chapter text view: renders a chapter's stored USX tree as readable text (verse numbers,
+// headings, poetry, tables, footnotes and cross references, highlight colours, note markers and
+// find marks). Every text from the Bible file is rendered as React text, never as HTML.
+
+import { memo, useState, type ReactNode } from "react";
+import { Popover } from "@base-ui/react/popover";
+import { StickyNote } from "lucide-react";
+import type { Note } from "../native/types";
+import { errorText } from "../native/errors";
+import { fill, useTranslation } from "../preferences/i18n";
+import { isHeadingStyle, plainText, styleOf, type ContentNode, type ElementNode, type TextNode } from "./content";
+import type { FindMatch, SearchText } from "./findText";
+import { parseReference } from "./referenceResolver";
+import type { VerseIndex } from "./verseIndex";
+
+export interface DisplaySwitches {
+  verseNumbers: boolean;
+  headings: boolean;
+  redLetter: boolean;
+  footnotes: boolean;
+  noteMarkers: boolean;
+  showHighlights: boolean;
+}
+
+/** What the text view knows of the chapter it shows. */
+export interface ChapterLocation {
+  translationId: number;
+  bookCode: string;
+  chapter: number;
+  bookName: string;
+  abbreviation: string;
+  direction: string;
+  language: string;
+}
+
+export interface ChapterTextProps {
+  nodes: readonly ContentNode[];
+  display: DisplaySwitches;
+  index: VerseIndex;
+  search: SearchText;
+  matches: readonly FindMatch[];
+  activeMatch: number;
+  anchorPrefix: string;
+  location: ChapterLocation | null;
+  /** Verse label → CSS colour, for the verses whose highlight is drawn. */
+  colors: ReadonlyMap<string, string>;
+  selection: ReadonlySet<string>;
+  selectedVerse?: string;
+  arrivalVerse?: string | null;
+  dimOtherVerses?: boolean;
+  notesByVerse?: ReadonlyMap<string, Note[]>;
+  onOpenNote?: (note: Note) => void;
+  /** Given in study mode: opens a cross reference. */
+  onOpenReference?: (reference: string) => Promise<void>;
+  onToggleVerse?: (label: string) => void;
+}
+
+interface Context extends ChapterTextProps {
+  t: (text: string) => string;
+  referencesEnabled: boolean;
+}
+
+const charClasses: Record<string, string> = {
+  it: "italic", add: "italic", bk: "italic", qt: "italic", fq: "italic", fqa: "italic", k: "italic",
+  bd: "font-semibold", bdit: "font-semibold italic", fr: "font-semibold", xo: "font-semibold",
+  nd: "[font-variant:small-caps]",
+  va: "align-super text-[0.6em] text-muted-foreground", vp: "align-super text-[0.6em] text-muted-foreground",
+};
+
+const poetryLevel = (style: string): number | null => {
+  const found = /^(?:q|iq|li|ili)(\w*?)(\d*)$/.exec(style);
+  if (!found) return null;
+  return Math.min(found[2] ? Number(found[2]) : 1, 5);
+};
+
+/** The first match whose end lies after `start` (matches are in order and do not overlap). */
+function firstMatchAfter(matches: readonly FindMatch[], start: number): number {
+  let low = 0;
+  let high = matches.length;
+  while (low < high) {
+    const middle = (low + high) >> 1;
+    if (matches[middle].end <= start) low = middle + 1;
+    else high = middle;
+  }
+  return low;
+}
+
+/** The node's text split at the find matches it covers. */
+function textPieces(node: TextNode, ctx: Context): ReactNode {
+  const span = ctx.search.spans.get(node);
+  if (!span || ctx.matches.length === 0) return node.text;
+  let at = firstMatchAfter(ctx.matches, span.start);
+  if (at >= ctx.matches.length || ctx.matches[at].start >= span.end) return node.text;
+  const pieces: ReactNode[] = [];
+  let offset = span.start;
+  for (; at < ctx.matches.length && ctx.matches[at].start < span.end; at += 1) {
+    const match = ctx.matches[at];
+    const from = Math.max(match.start, span.start);
+    const to = Math.min(match.end, span.end);
+    if (from > offset) pieces.push(node.text.slice(offset - span.start, from - span.start));
+    const active = at === ctx.activeMatch;
+    pieces.push(
+      <mark
+        key={`m${at}-${from}`}
+        data-find-match={at}
+        data-find-active={active ? "" : undefined}
+        className={active ? "rounded-sm bg-orange-400/80 text-inherit ring-2 ring-orange-500" : "rounded-sm bg-amber-300/60 text-inherit"}
+      >
+        {node.text.slice(from - span.start, to - span.start)}
+      </mark>,
+    );
+    offset = to;
+  }
+  if (offset < span.end) pieces.push(node.text.slice(offset - span.start));
+  return pieces;
+}
+
+function renderText(node: TextNode, key: string, ctx: Context): ReactNode {
+  const label = ctx.index.labels.get(node);
+  if (label === undefined) return <span key={key}>{textPieces(node, ctx)}</span>;
+  const color = ctx.display.showHighlights ? ctx.colors.get(label) : undefined;
+  const selected = ctx.selection.has(label);
+  const dimmed = ctx.dimOtherVerses && ctx.arrivalVerse && ctx.arrivalVerse !== label;
+  const classes = [
+    ctx.location ? "cursor-pointer" : "",
+    selected ? "underline decoration-dotted decoration-2 underline-offset-4" : "",
+    dimmed ? "opacity-40 transition-opacity" : "",
+    ctx.arrivalVerse === label ? "eluvora-arrival-verse" : "",
+  ].join(" ");
+  const content = textPieces(node, ctx);
+  return (
+    <span key={key} data-verse={label} data-selected={selected ? "" : undefined} className={classes}>
+      {color ? (
+        <mark data-highlight={label} className="rounded-[0.2em] px-[0.12em] text-inherit [box-decoration-break:clone]" style={{ background: color }}>
+          {content}
+        </mark>
+      ) : (
+        content
+      )}
+    </span>
+  );
+}
+
+function VerseNumber({ number, ctx }: { number: string; ctx: Context }) {
+  const { location, display, t } = ctx;
+  const current = ctx.selectedVerse === number;
+  const notes = display.noteMarkers ? ctx.notesByVerse?.get(number) : undefined;
+  const reference = location ? `${location.bookName} ${location.chapter}:${number}` : number;
+  const numberClass = `mx-[0.15em] align-super text-[0.62em] font-semibold ${current ? "text-primary underline" : "text-muted-foreground"}`;
+  return (
+    <>
+      <sup id={`${ctx.anchorPrefix}-verse-${number}`} data-verse-number={number} data-current={current ? "" : undefined} className={display.verseNumbers ? "" : "sr-only"}>
+        {location ? (
+          <button
+            type="button"
+            data-verse-number-button={number}
+            className={`${numberClass} rounded px-[0.1em] hover:bg-accent focus-visible:outline-2`}
+            aria-label={fill(t("Select {reference}"), { reference })}
+            aria-pressed={ctx.selection.has(number)}
+            onClick={(event) => {
+              event.stopPropagation();
+              ctx.onToggleVerse?.(number);
+            }}
+          >
+            {number}
+          </button>
+        ) : (
+          <span className={numberClass}>{number}</span>
+        )}
+      </sup>
+      {notes && notes.length > 0 && <NoteMarker notes={notes} reference={reference} ctx={ctx} />}
+    </>
+  );
+}
+
+function NoteMarker({ notes, reference, ctx }: { notes: Note[]; reference: string; ctx: Context }) {
+  const { t } = ctx;
+  const preview = notes
+    .slice(0, 2)
+    .map((note) => `${note.title || t("Untitled note")}: ${note.plainText.slice(0, 160)}`)
+    .join("\n");
+  const title = notes.length > 1 ? `${fill(t("{count} notes"), { count: notes.length })}\n${preview}` : preview;
+  const markerClass = "mx-[0.1em] inline-grid h-[1.2em] min-w-[1.2em] place-items-center rounded-full bg-primary/10 px-[0.2em] align-super text-[0.55em] text-primary hover:bg-primary/20";
+  if (notes.length === 1) {
+    return (
+      <button type="button" data-verse-action="" className={markerClass} title={title} aria-label={fill(t("Open note for {reference}"), { reference })} onClick={() => ctx.onOpenNote?.(notes[0])}>
+        <StickyNote className="h-[1em] w-[1em]" aria-hidden />
+      </button>
+    );
+  }
+  return (
+    <Popover.Root>
+      <Popover.Trigger data-verse-action="" className={markerClass} title={title} aria-label={fill(t("Open {count} notes for {reference}"), { count: notes.length, reference })}>
+        {notes.length}
+      </Popover.Trigger>
+      <Popover.Portal>
+        <Popover.Positioner sideOffset={6} className="z-50">
+          <Popover.Popup className="w-72 rounded-xl border border-border bg-popover p-3 text-sm text-popover-foreground shadow-xl">
+            <Popover.Title className="mb-2 font-semibold">{t("Notes on this verse")}</Popover.Title>
+            <ul className="flex flex-col gap-1">
+              {notes.map((note) => {
+                const noteTitle = note.title || t("Untitled note");
+                return (
+                  <li key={note.id}>
+                    <button type="button" className="w-full rounded-lg px-2 py-1.5 text-left hover:bg-accent" aria-label={fill(t("Open note “{title}”"), { title: noteTitle })} onClick={() => ctx.onOpenNote?.(note)}>
+                      <span className="block font-medium">{noteTitle}</span>
+                      <span className="line-clamp-2 text-muted-foreground">{note.plainText}</span>
+                    </button>
+                  </li>
+                );
+              })}
+            </ul>
+          </Popover.Popup>
+        </Popover.Positioner>
+      </Popover.Portal>
+    </Popover.Root>
+  );
+}
+
+function ReferenceLink({ reference, children, ctx, onOpened }: { reference: string; children: ReactNode; ctx: Context; onOpened?: () => void }) {
+  const [busy, setBusy] = useState(false);
+  const [error, setError] = useState("");
+  return (
+    <>
+      <button
+        type="button"
+        data-verse-action=""
+        disabled={busy}
+        className="text-primary underline decoration-dotted underline-offset-2 hover:decoration-solid disabled:opacity-60"
+        aria-label={fill(ctx.t("Open {reference} in study pane"), { reference })}
+        onClick={async () => {
+          setBusy(true);
+          setError("");
+          try {
+            await ctx.onOpenReference!(reference);
+            onOpened?.();
+          } catch (failure) {
+            setError(ctx.t(errorText(failure)));
+          } finally {
+            setBusy(false);
+          }
+        }}
+      >
+        {children}
+      </button>
+      {error && (
+        <span role="alert" className="ml-1 rounded bg-destructive/10 px-1 text-[0.8em] text-red-700 dark:text-red-300">
+          {error}
+        </span>
+      )}
+    </>
+  );
+}
+
+function Footnote({ node, ctx }: { node: ElementNode; ctx: Context }) {
+  const [open, setOpen] = useState(false);
+  const label = ctx.t(styleOf(node).startsWith("x") ? "Cross-reference" : "Footnote");
+  const text = plainText(node.children).replace(/\s+/g, " ").trim();
+  const inner: Context = { ...ctx, index: { labels: new Map(), texts: new Map(), order: [] }, matches: [] };
+  return (
+    <Popover.Root open={open} onOpenChange={setOpen}>
+      <Popover.Trigger
+        data-verse-action=""
+        className="mx-[0.1em] align-super text-[0.62em] font-semibold text-primary hover:underline"
+        aria-label={label}
+        title={`${label}: ${text}`}
+      >
+        {node.attributes.caller && node.attributes.caller !== "+" && node.attributes.caller !== "-" ? node.attributes.caller : "*"}
+      </Popover.Trigger>
+      <Popover.Portal>
+        <Popover.Positioner sideOffset={6} className="z-50">
+          <Popover.Popup className="max-w-sm rounded-xl border border-border bg-popover p-3 font-[family-name:var(--reading-font-family)] text-sm text-popover-foreground shadow-xl">
+            <Popover.Title className="mb-1 font-sans text-xs font-semibold tracking-wide text-muted-foreground uppercase">{label}</Popover.Title>
+            <div>{renderNodes(node.children, "fn", inner, () => setOpen(false))}</div>
+          </Popover.Popup>
+        </Popover.Positioner>
+      </Popover.Portal>
+    </Popover.Root>
+  );
+}
+
+/** Splits a cross-reference text at ";" (keeping the separators); readable pieces become links. */
+function referencePieces(text: string, key: string, ctx: Context, onOpened?: () => void): ReactNode[] {
+  return text.split(/(;)/).map((piece, index) => {
+    const reference = piece.trim();
+    if (piece !== ";" && reference && parseReference(reference)) {
+      const lead = piece.slice(0, piece.indexOf(reference));
+      return (
+        <span key={`${key}-${index}`}>
+          {lead}
+          <ReferenceLink reference={reference} ctx={ctx} onOpened={onOpened}>
+            {reference}
+          </ReferenceLink>
+          {piece.slice(lead.length + reference.length)}
+        </span>
+      );
+    }
+    return piece;
+  });
+}
+
+function renderElement(node: ElementNode, key: string, ctx: Context, onOpened?: () => void): ReactNode {
+  const style = styleOf(node);
+  const children = () => renderNodes(node.children, key, ctx, onOpened);
+  switch (node.tag) {
+    case "verse":
+      if (node.attributes.eid !== undefined || !node.attributes.number) return null;
+      return <VerseNumber key={key} number={node.attributes.number} ctx={ctx} />;
+    case "chapter":
+    case "ms":
+      return null;
+    case "note":
+      return ctx.display.footnotes ? <Footnote key={key} node={node} ctx={ctx} /> : null;
+    case "optbreak":
+      return <wbr key={key} />;
+    case "ref":
+      if (ctx.referencesEnabled && node.attributes.loc) {
+        return (
+          <ReferenceLink key={key} reference={node.attributes.loc} ctx={ctx} onOpened={onOpened}>
+            {children()}
+          </ReferenceLink>
+        );
+      }
+      return <span key={key}>{children()}</span>;
+    case "char": {
+      if (ctx.referencesEnabled && (style === "xt" || style === "ft") && node.children.every((child) => child.type === "text")) {
+        const text = node.children.map((child) => (child as TextNode).text).join("");
+        if (style === "xt" || text.split(";").some((piece) => parseReference(piece.trim()))) {
+          return <span key={key}>{referencePieces(text, key, ctx, onOpened)}</span>;
+        }
+      }
+      const red = style === "wj" && ctx.display.redLetter ? "text-red-700 dark:text-red-400" : "";
+      return (
+        <span key={key} className={`${charClasses[style] ?? ""} ${red}`}>
+          {children()}
+        </span>
+      );
+    }
+    case "para":
+      return renderPara(style, key, ctx, children);
+    case "table":
+      return (
+        <div key={key} className="my-[var(--reading-paragraph-spacing)] overflow-x-auto" data-block="">
+          <table className="border-collapse text-[0.92em]">
+            <tbody>{renderNodes(node.children.filter((child) => child.type !== "text" || child.text.trim() !== ""), key, ctx, onOpened)}</tbody>
+          </table>
+        </div>
+      );
+    case "row":
+      return <tr key={key}>{renderNodes(node.children.filter((child) => child.type !== "text" || child.text.trim() !== ""), key, ctx, onOpened)}</tr>;
+    case "cell": {
+      const span = Math.min(Number(node.attributes.colspan) || 1, 12);
+      const Cell = style.startsWith("th") ? "th" : "td";
+      return (
+        <Cell key={key} colSpan={span} data-block="" className={`border border-border px-2 py-1 align-top ${style.startsWith("th") ? "font-bold" : "font-normal"} ${style.includes("r") ? "text-end" : "text-start"}`}>
+          {children()}
+        </Cell>
+      );
+    }
+    case "figure":
+      return (
+        <figure key={key} className="my-4 rounded-lg border border-border p-3 text-center">
+          <figcaption data-block="" className="text-[0.9em] text-muted-foreground">
+            {children()}
+          </figcaption>
+        </figure>
+      );
+    case "sidebar":
+      return (
+        <aside key={key} data-block="" className="my-4 rounded-lg bg-muted px-4 py-2">
+          {children()}
+        </aside>
+      );
+    default:
+      return <span key={key}>{children()}</span>;
+  }
+}
+
+function renderPara(style: string, key: string, ctx: Context, children: () => ReactNode): ReactNode {
+  if (style === "b") return <div key={key} className="h-[calc(var(--reading-line-height)*1em)]" aria-hidden />;
+  if (isHeadingStyle(style)) {
+    if (!ctx.display.headings) return null;
+    const title = style.startsWith("mt");
+    return (
+      <h3 key={key} data-block="" className={`font-sans font-semibold tracking-tight ${title ? "mt-6 mb-3 text-[1.35em]" : "mt-6 mb-2 text-[0.95em]"}`}>
+        {children()}
+      </h3>
+    );
+  }
+  if (style === "r" || style === "sr" || style === "mr") {
+    return (
+      <p key={key} data-block="" className="mb-2 text-[0.8em] text-muted-foreground">
+        {children()}
+      </p>
+    );
+  }
+  const align = style === "qc" ? "text-center" : style === "qr" ? "text-end" : "";
+  const muted = style === "d" ? "italic text-muted-foreground" : "";
+  const level = poetryLevel(style);
+  if (level !== null) {
+    return (
+      <p key={key} data-block="" className={`my-0 ${align} ${muted}`} style={{ paddingInlineStart: `${level * 1.1}em`, textIndent: "-1.1em" }}>
+        {children()}
+      </p>
+    );
+  }
+  return (
+    <p key={key} data-block="" className={`my-[var(--reading-paragraph-spacing)] ${align} ${muted}`}>
+      {children()}
+    </p>
+  );
+}
+
+function renderNodes(nodes: readonly ContentNode[], prefix: string, ctx: Context, onOpened?: () => void): ReactNode[] {
+  return nodes.map((node, position) => {
+    const key = `${prefix}.${position}`;
+    return node.type === "text" ? renderText(node, key, ctx) : renderElement(node, key, ctx, onOpened);
+  });
+}
+
+/** The rendered chapter. Memoised: it renders again only when one of its inputs changes. */
+export const ChapterText = memo(function ChapterText(props: ChapterTextProps) {
+  const { t } = useTranslation();
+  const ctx: Context = { ...props, t, referencesEnabled: !!props.onOpenReference };
+  return <>{renderNodes(props.nodes, "n", ctx)}</>;
+});
+
+/** The preview paragraph of the settings screens: Genesis 1:1 in the King James wording. */
+export const previewSample: ContentNode[] = [
+  {
+    type: "element",
+    tag: "para",
+    attributes: { style: "p" },
+    children: [
+      { type: "element", tag: "verse", attributes: { number: "1", style: "v" }, children: [] },
+      { type: "text", text: "In the beginning God created the heaven and the earth." },
+    ],
+  },
+];

@@ -1,0 +1,69 @@
+// The find bar: the query field, the match status, previous/next and close. The matches are
+// computed by the reader on a deferred copy of the query so that typing stays responsive.
+
+import { forwardRef, useEffect, useRef } from "react";
+import { ChevronDown, ChevronUp, X } from "lucide-react";
+import { fill, useTranslation } from "../preferences/i18n";
+import { FIND_QUERY_LIMIT, findStatus } from "./findText";
+
+interface Props {
+  query: string;
+  updating: boolean;
+  index: number;
+  count: number;
+  truncated: boolean;
+  scope?: "chapter" | "resource";
+  onQuery: (text: string) => void;
+  onMove: (delta: -1 | 1) => void;
+  onClose: () => void;
+}
+
+export const FindBar = forwardRef<HTMLDivElement, Props>(function FindBar(props, ref) {
+  const { t } = useTranslation();
+  const input = useRef<HTMLInputElement>(null);
+  useEffect(() => input.current?.focus(), []);
+  const status = findStatus(props);
+  const fieldLabel = props.scope === "resource" ? "Search this resource" : "Search this chapter";
+  const button = "grid h-8 w-8 place-items-center rounded-lg hover:bg-accent disabled:opacity-40";
+  return (
+    <div ref={ref} className="flex flex-col gap-1 border-b border-border bg-background/95 px-3 py-2 backdrop-blur" data-find-bar="">
+      <div className="mx-auto flex w-full max-w-[var(--reading-width)] items-center gap-2">
+        <input
+          ref={input}
+          type="search"
+          value={props.query}
+          maxLength={FIND_QUERY_LIMIT}
+          aria-label={t(fieldLabel)}
+          placeholder={t("Find in this chapter…")}
+          className="h-8 min-w-0 flex-1 rounded-lg border border-input bg-background px-3 text-sm outline-none focus:ring-2 focus:ring-ring"
+          onChange={(event) => props.onQuery(event.target.value)}
+          onKeyDown={(event) => {
+            if (event.key === "Enter") {
+              event.preventDefault();
+              props.onMove(event.shiftKey ? -1 : 1);
+            } else if (event.key === "Escape") {
+              event.preventDefault();
+              event.stopPropagation();
+              props.onClose();
+            }
+          }}
+        />
+        <span className="min-w-20 text-end text-xs text-muted-foreground tabular-nums" aria-live="polite" data-find-status="">
+          {status.values ? fill(status.text, status.values) : t(status.text)}
+        </span>
+        <button type="button" className={button} aria-label={t("Previous match")} title={t("Previous match")} disabled={props.count === 0} onClick={() => props.onMove(-1)}>
+          <ChevronUp className="h-4 w-4" />
+        </button>
+        <button type="button" className={button} aria-label={t("Next match")} title={t("Next match")} disabled={props.count === 0} onClick={() => props.onMove(1)}>
+          <ChevronDown className="h-4 w-4" />
+        </button>
+        <button type="button" className={button} aria-label={t("Close find")} title={t("Close find")} onClick={props.onClose}>
+          <X className="h-4 w-4" />
+        </button>
+      </div>
+      {props.truncated && !props.updating && (
+        <p className="mx-auto w-full max-w-[var(--reading-width)] text-xs text-muted-foreground">{t("Showing the first 1,000 matches. Add more text to narrow your search.")}</p>
+      )}
+    </div>
+  );
+});
