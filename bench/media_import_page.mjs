@@ -12,7 +12,7 @@ import { join, resolve } from "node:path";
 import { binary, startApp } from "../tests/e2e/harness.mjs";
 
 const runs = Number(process.argv[2] ?? 3);
-const BYTES = 100_000_000;
+const BLOCKS = 1017;  // 12 + 1017 × 98,304 = 99,975,180 bytes
 
 function childPid() {
   const exe = resolve(binary);
@@ -39,26 +39,24 @@ function timed(command, args, input, output) {
   return { seconds, peakKib: Number(result.stderr.trim().split("\n").pop()) };
 }
 
-// The page makes a WAV-headed 100 MB file and its Base64 text, keeps the bytes for the
-// comparison, and invokes the command.
+// The page builds the Base64 text of a WAV-headed file of about 100 MB (a 12-byte header,
+// then one random 96 KiB block repeated) and invokes the command with it.
 const script = `
-  const [bytes, id] = arguments;
+  const [blocks, id] = arguments;
   window.__bench = null;
-  const data = new Uint8Array(bytes);
-  for (let i = 0; i < data.length; i += 65536) crypto.getRandomValues(data.subarray(i, Math.min(i + 65536, data.length)));
-  data.set([82, 73, 70, 70], 0); data.set([87, 65, 86, 69], 8);
-  const parts = [];
-  for (let i = 0; i < data.length; i += 3 * 32768) {
-    let binary = "";
-    const chunk = data.subarray(i, Math.min(i + 3 * 32768, data.length));
-    for (let j = 0; j < chunk.length; j++) binary += String.fromCharCode(chunk[j]);
-    parts.push(btoa(binary));
-  }
-  const text = parts.join("");
+  setTimeout(() => {
+  const toBase64 = (bytes) => { let s = ""; for (const b of bytes) s += String.fromCharCode(b); return btoa(s); };
+  const header = new Uint8Array(12);
+  crypto.getRandomValues(header);
+  header.set([82, 73, 70, 70], 0); header.set([87, 65, 86, 69], 8);
+  const block = new Uint8Array(3 * 32768);
+  crypto.getRandomValues(block.subarray(0, 65536)); crypto.getRandomValues(block.subarray(65536));
+  const text = toBase64(header) + toBase64(block).repeat(blocks);
   const start = performance.now();
   window.eluvora.invoke("import_media_file", { input: { id, name: "recording.wav", data: text, passage: null } }).then(
     (item) => { window.__bench = { ok: true, ms: performance.now() - start, fileName: item.fileName }; },
     (error) => { window.__bench = { ok: false, error: String(error && error.message || error) }; });
+  }, 0);
   return true;`;
 
 const work = mkdtempSync(join(tmpdir(), "eluvora-bench-page-"));
@@ -67,9 +65,9 @@ for (let run = 0; run < runs; run++) {
   const app = await startApp({ testPages: true });
   try {
     const pid = childPid();
-    // Built and sent by one synchronous script; the answer is then polled for, so that no
-    // WebDriver script time-out applies to the import itself.
-    await app.run("main", script, BYTES, `bench-${run}`);
+    // The script only schedules the work in the page; the answer is then polled for, so that
+    // no WebDriver script time-out applies to building the text or to the import.
+    await app.run("main", script, BLOCKS, `bench-${run}`);
     const answer = await app.waitFor(() => app.run("main", "return window.__bench"), {
       timeout: 600_000,
       interval: 50,
@@ -78,6 +76,7 @@ for (let run = 0; run < runs; run++) {
     if (!answer.ok) throw new Error(answer.error);
     ours.push(answer.ms / 1000);
     peaks.push(peakKib(pid));
+    console.log(`run ${run + 1}: ${(answer.ms / 1000).toFixed(3)} s, program peak ${(peaks.at(-1) / 1024).toFixed(1)} MiB`);
     // The same bytes for the floors: the stored file and its Base64 text.
     const stored = join(app.home, ".local/share/org.eluvora.desktop/media", answer.fileName);
     try {
