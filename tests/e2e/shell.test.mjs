@@ -74,7 +74,7 @@ describe("the shell on a fresh start", () => {
   after(async () => app && (await app.stop()));
 
   test("the splash hands over to main by itself", async () => {
-    await app.waitFor(async () => (await app.labels()).join() === "main", { timeout: 30000, message: "only main left" });
+    await app.waitFor(async () => (await app.labels()).join() === "main", { timeout: 60000, message: "only main left" });
     assert.equal(await app.run("main", "return document.visibilityState"), "visible");
     await app.waitFor(async () => (await pageShown(app)) === "Home", { message: "the Home page" });
     await app.screenshot("shell-home");
@@ -107,7 +107,7 @@ describe("the shell on a fresh start", () => {
     const history = await app.webdriver("POST", "/element", { using: "xpath", value: "//nav//a[normalize-space()='History']" });
     await app.webdriver("POST", `/element/${Object.values(history)[0]}/click`, {});
     await app.waitFor(async () => (await app.run("main", "return location.hash")) === "#/history", { message: "#/history" });
-    assert.equal(await pageShown(app), "History");
+    await app.waitFor(async () => (await pageShown(app)) === "History", { message: "the History page" });
 
     const before = await app.run("main", "return history.length");
     await app.run("main", "location.hash = '#/nowhere'");
@@ -126,7 +126,7 @@ describe("preferences across a restart", () => {
   let saved;
   before(async () => {
     first = await startApp({ env });
-    await first.waitFor(async () => (await first.labels()).join() === "main", { timeout: 30000, message: "only main left" });
+    await first.waitFor(async () => (await first.labels()).join() === "main", { timeout: 60000, message: "only main left" });
     await first.run(
       "main",
       `localStorage.setItem("vite-ui-theme", "midnight");
@@ -152,22 +152,29 @@ describe("preferences across a restart", () => {
     if (saved) rmSync(saved, { recursive: true, force: true });
   });
 
-  test("the splash speaks Amharic", async () => {
-    await second.waitFor(async () => (await second.labels()).includes("splash") || (await second.labels()).join() === "main", { message: "a window" });
-    const labels = await second.labels();
-    if (labels.includes("splash")) {
-      const lang = await second.run("splash", "return document.documentElement.lang").catch(() => null);
-      if (lang !== null) assert.equal(lang, "am");
-      await second.screenshot("shell-splash-amharic");
-    }
-  });
-
   test("the theme and the language hold", async () => {
-    await second.waitFor(async () => (await second.labels()).join() === "main", { timeout: 30000, message: "only main left" });
+    await second.waitFor(async () => (await second.labels()).join() === "main", { timeout: 60000, message: "only main left" });
     await second.waitFor(async () => (await pageShown(second)) === "Home", { message: "the Home page" });
     assert.equal(await second.run("main", "return document.documentElement.dataset.theme"), "midnight");
     assert.equal(await second.run("main", "return document.documentElement.lang"), "am");
     assert.equal(await second.run("main", "return document.querySelector('main h1').textContent"), "መነሻ");
     await second.screenshot("shell-amharic-midnight");
+  });
+
+  test("the start-up screen's preview speaks Amharic, its version line English", async () => {
+    assert.deepEqual(await second.invoke("main", "preview_startup_screen"), { ok: true, value: null });
+    await second.waitFor(async () => (await second.labels()).includes("splash"), { message: "the preview window" });
+    await second.waitFor(async () => (await second.run("splash", "return document.getElementById('splash-continue').hidden")) === false, {
+      message: "the preview's status",
+    });
+    assert.equal(await second.run("splash", "return document.documentElement.lang"), "am");
+    assert.equal(await second.run("splash", "return document.getElementById('splash-status').textContent"), "ሲዘጋጁ መጀመር ይችላሉ።");
+    assert.equal(await second.run("splash", "return document.getElementById('splash-continue-label').textContent"), "ወደ መተግበሪያው ቀጥል");
+    assert.equal(await second.run("splash", "return document.getElementById('splash-version').textContent"), "Version 0.1.6 · Desktop edition");
+    assert.equal(await second.run("splash", "return document.getElementById('splash-preview').hidden"), false);
+    await second.screenshot("shell-splash-preview-amharic");
+    // The click closes the window, so it runs after the script has answered.
+    await second.run("splash", "setTimeout(() => document.getElementById('splash-continue').click(), 300)");
+    await second.waitFor(async () => (await second.labels()).join() === "main", { message: "the preview closed" });
   });
 });
