@@ -74,11 +74,11 @@ Result<std::string> EntryReader::read_at_most(std::uint64_t max_bytes) {
 }
 
 Result<Archive> Archive::open_memory(std::string_view bytes) {
+    // libzip opens zero bytes as an empty archive; an archive has at least its end record.
+    if (bytes.empty()) return describe_code(ZIP_ER_NOZIP);
     zip_error_t error;
     zip_error_init(&error);
-    // libzip refuses a null pointer even for an empty buffer.
-    static const char empty = 0;
-    zip_source_t* source = zip_source_buffer_create(bytes.empty() ? &empty : bytes.data(), bytes.size(), 0, &error);
+    zip_source_t* source = zip_source_buffer_create(bytes.data(), bytes.size(), 0, &error);
     if (!source) {
         Error result = describe(&error);
         zip_error_fini(&error);

@@ -52,6 +52,8 @@ inline std::string read_file(const std::string& path) {
 
 // The bytes of a ZIP archive holding the items in order.
 inline std::string make_zip(const std::vector<ZipItem>& items) {
+    // libzip writes no file for an archive without entries: the archive is its end record.
+    if (items.empty()) return std::string("PK\x05\x06", 4) + std::string(18, '\0');
     TempFolder folder;
     const std::string path = folder.file("archive.zip");
     int error = 0;

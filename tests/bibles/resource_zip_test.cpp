@@ -81,6 +81,7 @@ TEST(ReadResourceZipEntry, FailureSentencesTable) {
     };
     const std::vector<Case> cases = {
         {"not a zip", "this is not a zip archive", 100, "Invalid resource ZIP file."},
+        {"zero bytes (libzip alone would open them as an empty archive)", "", 100, "Invalid resource ZIP file."},
         {"empty archive", make_zip({}), 100, "Missing bible.json in the resource ZIP."},
         {"only inside a folder", make_zip({{"x/bible.json", "{}"}}), 100, "Missing bible.json in the resource ZIP."},
         {"two hundred entries", make_zip(two_hundred), 100, "=ok"},
@@ -123,7 +124,6 @@ TEST(ReadResourceZipEntry, CorruptedDataFailsTheIntegrityCheck) {
 // An entry whose declared size understates its data (a zip bomb's trick) is still cut at
 // limit + 1 bytes and refused as too large.
 TEST(ReadResourceZipEntry, NeverExpandsPastTheLimit) {
-    zip::Archive::open_memory("");  // an empty buffer must not crash the reader
     const std::string big(5000, 'a');
     const std::string archive = make_zip({{"bible.json", big}});
     EXPECT_EQ(error_of(scripture::read_resource_zip_entry(archive, "bible.json", 4999)),
