@@ -9,6 +9,7 @@
 #include "scripture/hosted.hpp"
 #include "scripture/json_bible.hpp"
 #include "support/sha256.hpp"
+#include "support/zip.hpp"
 
 #include <cstdio>
 #include <thread>
@@ -41,6 +42,23 @@ scripture::TranslationMetadata metadata(const std::string& abbreviation, const s
 }
 
 const std::string small_package = envelope(R"({"GEN":{"name":"Genesis","chapters":{"1":{"1":"In the beginning"}}}})");
+
+// The archive compiled into the program holds exactly the built-in list, deflated, in order.
+TEST(BuiltinBiblesArchive, HoldsExactlyTheBuiltInList) {
+    auto archive = zip::Archive::open_memory(builtin_bibles_archive());
+    ASSERT_TRUE(archive.ok()) << error_of(archive);
+    std::vector<std::string> names;
+    for (std::uint64_t i = 0; i < archive->entry_count(); ++i) {
+        auto entry = archive->entry(i);
+        ASSERT_TRUE(entry.ok());
+        EXPECT_EQ(entry->compression_method, ZIP_CM_DEFLATE) << entry->name;
+        names.push_back(entry->name);
+    }
+    std::vector<std::string> expected;
+    for (const std::string& id : scripture::hosted_catalog().bundled) expected.push_back(id + ".json");
+    EXPECT_EQ(names, expected);
+    EXPECT_EQ(expected, (std::vector<std::string>{"kjv.json", "web.json"}));
+}
 
 // The first use on an empty library installs both built-in Bibles from the embedded archive,
 // once even when two first listings run at the same moment.
