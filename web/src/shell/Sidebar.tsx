@@ -3,7 +3,7 @@
 import { Command, PanelLeft, Search, Settings } from "lucide-react";
 import { useTranslation } from "../preferences/i18n";
 import { documentsGroup, isActiveItem, mainGroup, pageIcons, paletteShortcut } from "./navigation";
-import type { Page } from "./routes";
+import { routeOf, type Page } from "./routes";
 
 interface Props {
   collapsed: boolean;
@@ -22,7 +22,7 @@ function Item({ page, collapsed, current, onNavigate }: { page: Page; collapsed:
   return (
     <li>
       <a
-        href={`#${page === "Split view" ? "/bible/split" : ""}`}
+        href={`#${routeOf[page]}`}
         onClick={(event) => {
           event.preventDefault();
           onNavigate(page);
