@@ -3,6 +3,7 @@
 // A record emptied this way is deleted.
 #include "scripture/reattach_study.hpp"
 
+#include "notes/note.hpp"
 #include "notes/save_note_request.hpp"
 #include "scripture/removed_study.hpp"
 #include "support/json.hpp"
@@ -16,14 +17,6 @@ struct KeptRow {
     std::string language;
     std::string data;
 };
-
-std::string labels_json(const std::vector<std::string>& labels) {
-    json::Writer writer;
-    writer.begin_array();
-    for (const std::string& label : labels) writer.string(label);
-    writer.end_array();
-    return writer.take();
-}
 
 // Notes still detached whose passage exists are linked to the new translation.
 Result<std::vector<NoteAnchor>> give_back_notes(sqlite::Database& db, std::int64_t id, std::vector<NoteAnchor> anchors) {
@@ -43,7 +36,7 @@ Result<std::vector<NoteAnchor>> give_back_notes(sqlite::Database& db, std::int64
         }
         auto update = TRY(db.prepare(
             "UPDATE notes SET translation_id=?1,book_code=?2,chapter=?3,verses=?4 WHERE link_key=?5 AND translation_id IS NULL"));
-        update.bind(1, id).bind(2, anchor.book).bind(3, anchor.chapter).bind(4, labels_json(anchor.verses));
+        update.bind(1, id).bind(2, anchor.book).bind(3, anchor.chapter).bind(4, notes::write_note_verses(anchor.verses));
         update.bind(5, anchor.link_key);
         TRY(update.run());
     }
