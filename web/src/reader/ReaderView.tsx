@@ -66,6 +66,8 @@ export interface ReaderViewProps extends VerseActionCallbacks {
 type NotesView = Pick<NotesState, "notes" | "loading" | "error">;
 const noNotes = new Store<NotesView>({ notes: [], loading: false, error: "" });
 
+let firstChapterMarked = false;
+
 const ZOOM_MIN = 0.75;
 const ZOOM_MAX = 3;
 const clampZoom = (value: number) => Math.min(ZOOM_MAX, Math.max(ZOOM_MIN, value));
@@ -204,6 +206,13 @@ export function ReaderView(props: ReaderViewProps) {
       element.scrollTop = 0;
     }
   }, [content]); // eslint-disable-line react-hooks/exhaustive-deps
+
+  // The first chapter painted in this page, as a performance mark the start-up benchmark reads.
+  useEffect(() => {
+    if (!shown || firstChapterMarked) return;
+    firstChapterMarked = true;
+    requestAnimationFrame(() => setTimeout(() => performance.mark("eluvora-first-chapter-painted"), 0));
+  }, [shown]);
 
   useLayoutEffect(() => {
     if (!shown || !current || shown.position !== current || !current.verse || arrivedFor.current === current) return;
@@ -745,14 +754,13 @@ interface ChapterActionsProps {
 function ChapterActions(props: ChapterActionsProps) {
   const { t } = useTranslation();
   const item = "flex h-8 cursor-default items-center gap-2 rounded-md px-2 text-sm outline-none data-[highlighted]:bg-accent data-[disabled]:opacity-50";
-  const button = "flex h-9 items-center gap-1.5 rounded-full px-3 text-sm hover:bg-accent";
+  const button = "flex h-9 min-w-9 items-center justify-center gap-1.5 rounded-full px-2 text-sm text-muted-foreground hover:bg-accent hover:text-foreground";
   return (
     <div role="group" aria-label={t("Chapter actions")} className="pointer-events-none absolute right-4 bottom-4 z-20 flex justify-end">
       <div className="pointer-events-auto flex items-center gap-1 rounded-full border border-border bg-popover/95 p-1 shadow-lg backdrop-blur">
         {!props.pane && (
-          <button type="button" className={button} aria-pressed={props.studyMode} title={t(props.studyMode ? "Switch to Reading mode" : "Switch to Study mode")} onClick={props.onMode}>
+          <button type="button" className={`${button} aria-pressed:bg-accent aria-pressed:text-foreground`} aria-pressed={props.studyMode} aria-label={t("Study mode")} title={t(props.studyMode ? "Switch to Reading mode" : "Switch to Study mode")} onClick={props.onMode}>
             <GraduationCap className="h-4 w-4" aria-hidden />
-            {t("Study mode")}
           </button>
         )}
         {props.focus && props.onFocusChange && (

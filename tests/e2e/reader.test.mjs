@@ -1,0 +1,186 @@
+// The reader end to end: the real program with the start page "Bible" on a fresh data folder.
+// The built-in KJV opens at a chapter, previous and next cross book boundaries, the book picker
+// opens John 3, find in chapter finds "world", a highlight on John 3:16–17 is stored and shown
+// again after a restart, and the reader reopens at the last position.
+import assert from "node:assert/strict";
+import { cpSync, mkdtempSync, rmSync } from "node:fs";
+import { tmpdir } from "node:os";
+import { join } from "node:path";
+import { after, before, describe, test } from "node:test";
+
+import { startApp } from "./harness.mjs";
+
+const sleep = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
+// A profile copy without the caches (they hold the session's sockets).
+const copyHome = (from, to) => cpSync(from, to, { recursive: true, filter: (path) => !path.startsWith(join(from, ".cache")) });
+// Xvfb has no GPU: without this WebKitGTK paints nothing into the screenshots.
+const env = { WEBKIT_DISABLE_COMPOSITING_MODE: "1" };
+
+/** A data folder whose interface starts on the Bible page: set once, then carried over. */
+async function bibleStartHome() {
+  const app = await startApp({ env });
+  try {
+    await app.waitFor(async () => (await app.labels()).join() === "main", { timeout: 60000, message: "only main left" });
+    await app.run("main", `localStorage.setItem("eluvora-app-preferences", JSON.stringify({ startPage: "Bible" }));`);
+    await sleep(2000);
+    await app.run("main", "window.eluvora.window.close()").catch(() => {});
+    await Promise.race([app.exited, sleep(15000)]);
+    const saved = mkdtempSync(join(tmpdir(), "eluvora-e2e-reader-"));
+    copyHome(app.home, saved);
+    return saved;
+  } finally {
+    await app.stop();
+  }
+}
+
+const heading = (app) => app.run("main", "const h = document.querySelector('[data-chapter-heading]'); return h ? h.textContent : null");
+const chapterShown = (app) => app.run("main", "return !!document.querySelector('[data-chapter-text] [data-verse]')");
+
+async function waitForChapter(app, text) {
+  return app.waitFor(async () => (await heading(app)) === text && (await chapterShown(app)), { timeout: 20000, message: `the chapter ${text}` });
+}
+
+async function element(app, css) {
+  const found = await app.webdriver("POST", "/element", { using: "css selector", value: css });
+  return Object.values(found)[0];
+}
+
+async function click(app, css) {
+  // As a person would: bring the control to the middle of the page before pressing it.
+  await app.run("main", "document.querySelector(arguments[0])?.scrollIntoView({ block: 'center' })", css);
+  await app.webdriver("POST", `/element/${await element(app, css)}/click`, {});
+}
+
+async function type(app, css, text) {
+  await app.use("main");
+  await app.webdriver("POST", `/element/${await element(app, css)}/value`, { text });
+}
+
+/** Picks an option of a select as a person would, through the change event React listens to. */
+async function choose(app, css, value) {
+  await app.run(
+    "main",
+    `const select = document.querySelector(arguments[0]);
+     const setter = Object.getOwnPropertyDescriptor(HTMLSelectElement.prototype, "value").set;
+     setter.call(select, String(arguments[1]));
+     select.dispatchEvent(new Event("change", { bubbles: true }));`,
+    css,
+    value,
+  );
+}
+
+const translationSelect = "select[aria-label^='Bible translation']";
+const chapterSelect = "select[aria-label='Chapter']";
+
+describe("the reader", () => {
+  let saved;
+  let first;
+  let second;
+  before(async () => {
+    saved = await bibleStartHome();
+    first = await startApp({ env, setupHome: ({ home }) => copyHome(saved, home) });
+    await first.waitFor(async () => (await first.labels()).join() === "main", { timeout: 60000, message: "only main left" });
+  });
+  after(async () => {
+    if (first) await first.stop();
+    if (second) await second.stop();
+    if (saved) rmSync(saved, { recursive: true, force: true });
+  });
+
+  test("the built-in KJV opens at a chapter", async () => {
+    await first.waitFor(async () => (await first.run("main", "return document.querySelector('[data-page]')?.dataset.page")) === "Bible", { message: "the Bible page" });
+    await first.waitFor(async () => await chapterShown(first), { timeout: 30000, message: "a chapter" });
+    const kjv = await first.run(
+      "main",
+      `return [...document.querySelector(arguments[0]).options].find((option) => option.label === "KJV")?.value ?? null`,
+      translationSelect,
+    );
+    assert.ok(kjv, "the built-in KJV is offered");
+    await choose(first, translationSelect, kjv);
+    await first.waitFor(async () => (await first.run("main", "return document.querySelector(arguments[0]).selectedOptions[0].label", translationSelect)) === "KJV", { message: "KJV chosen" });
+    await waitForChapter(first, "Genesis 1");
+    const text = await first.run("main", "return document.querySelector('[data-chapter-text]').textContent");
+    assert.match(text, /In the beginning God created the heaven and the earth\./);
+    assert.equal(await first.run("main", "return document.querySelector('[data-chapter-place]').textContent"), "1 of 50");
+    await first.screenshot("reader-reading-mode");
+  });
+
+  test("next and previous chapter work across book boundaries", async () => {
+    await choose(first, chapterSelect, 50);
+    await waitForChapter(first, "Genesis 50");
+    await click(first, "[data-next-chapter]");
+    await waitForChapter(first, "Exodus 1");
+    await click(first, "[data-previous-chapter]");
+    await waitForChapter(first, "Genesis 50");
+    // At the very start nothing comes before.
+    await choose(first, chapterSelect, 1);
+    await waitForChapter(first, "Genesis 1");
+    assert.equal(await first.run("main", "return document.querySelector('[data-previous-chapter]').disabled"), true);
+  });
+
+  test("the book picker opens John 3", async () => {
+    await click(first, "[data-book-button]");
+    await first.waitFor(() => first.run("main", "return !!document.querySelector('[data-book-picker] input')"), { message: "the book picker" });
+    await type(first, "[data-book-picker] input", "John");
+    await first.waitFor(() => first.run("main", "return !!document.querySelector('[data-book-picker] [data-book=JHN]')"), { message: "John in the list" });
+    const listed = await first.run("main", "return [...document.querySelectorAll('[data-book-picker] [data-book]')].map((row) => row.dataset.book)");
+    assert.deepEqual(listed, ["JHN", "1JN", "2JN", "3JN"]);
+    await click(first, "[data-book-picker] [data-book=JHN]");
+    await waitForChapter(first, "John 1");
+    await choose(first, chapterSelect, 3);
+    await waitForChapter(first, "John 3");
+  });
+
+  test("the find bar finds “world” in John 3", async () => {
+    await first.use("main");
+    await first.webdriver("POST", "/actions", {
+      actions: [{ type: "key", id: "keyboard", actions: [{ type: "keyDown", value: "\uE009" }, { type: "keyDown", value: "f" }, { type: "keyUp", value: "f" }, { type: "keyUp", value: "\uE009" }] }],
+    });
+    await first.waitFor(() => first.run("main", "return !!document.querySelector('[data-find-bar] input')"), { message: "the find bar" });
+    await type(first, "[data-find-bar] input", "world");
+    await first.waitFor(async () => /^1 \/ \d+$/.test(await first.run("main", "return document.querySelector('[data-find-status]').textContent")), { message: "the find status" });
+    const marks = await first.run("main", "return [...document.querySelectorAll('[data-find-match]')].map((mark) => mark.textContent.toLowerCase())");
+    // John 3:16, 3:17 (three times) and 3:19 in the King James text.
+    assert.deepEqual(marks, ["world", "world", "world", "world", "world"]);
+    assert.equal(await first.run("main", "return document.querySelector('[data-find-status]').textContent"), "1 / 5");
+    const active = await first.run("main", "return document.querySelector('[data-find-active]').closest('[data-verse]').dataset.verse");
+    assert.equal(active, "16");
+    await first.screenshot("reader-find-world");
+    await click(first, "[data-find-bar] button[aria-label='Close find']");
+    await first.waitFor(async () => !(await first.run("main", "return !!document.querySelector('[data-find-bar]')")), { message: "the find bar closed" });
+  });
+
+  test("selecting John 3:16–17 and choosing a colour stores the highlight", async () => {
+    await click(first, "button[aria-label='Select John 3:16']");
+    await click(first, "button[aria-label='Select John 3:17']");
+    await first.waitFor(() => first.run("main", "return document.querySelector('[data-selection-bar] header p')?.textContent ?? ''").then((text) => text.startsWith("John 3:16–17")), { message: "the selection bar" });
+    await first.screenshot("reader-selection-bar");
+    await click(first, "[data-selection-bar] button[data-color=yellow]");
+    await first.waitFor(() => first.run("main", "return [...document.querySelectorAll('[data-highlight]')].map((mark) => mark.dataset.highlight).join()").then((labels) => labels.includes("16") && labels.includes("17")), { message: "the highlight marks" });
+    assert.equal(await first.run("main", "return !!document.querySelector('[data-selection-bar]')"), false, "the selection is emptied");
+    const stored = await first.invoke("main", "get_highlights");
+    assert.ok(stored.ok, stored.error);
+    assert.deepEqual(stored.value.map((entry) => [entry.bookCode, entry.chapter, entry.verse, entry.color]).sort(), [["JHN", 3, "16", "yellow"], ["JHN", 3, "17", "yellow"]]);
+    await first.screenshot("reader-highlight");
+  });
+
+  test("after a restart the reader reopens at the last position with the highlight", async () => {
+    await sleep(1500);
+    await first.run("main", "window.eluvora.window.close()").catch(() => {});
+    const exit = await Promise.race([first.exited, sleep(15000).then(() => null)]);
+    assert.ok(exit, "the program did not end after its window closed");
+    const home = mkdtempSync(join(tmpdir(), "eluvora-e2e-reader-"));
+    copyHome(first.home, home);
+    await first.stop();
+    first = undefined;
+    second = await startApp({ env, setupHome: ({ home: target }) => copyHome(home, target) });
+    rmSync(home, { recursive: true, force: true });
+    await second.waitFor(async () => (await second.labels()).join() === "main", { timeout: 60000, message: "only main left" });
+    await waitForChapter(second, "John 3");
+    assert.equal(await second.run("main", "return document.querySelector(arguments[0]).selectedOptions[0].label", translationSelect), "KJV");
+    await second.waitFor(() => second.run("main", "return [...document.querySelectorAll('[data-highlight]')].map((mark) => mark.dataset.highlight).join()").then((labels) => labels.includes("16") && labels.includes("17")), { message: "the highlight after a restart" });
+    const colour = await second.run("main", "return getComputedStyle(document.querySelector('[data-highlight=\"16\"]')).backgroundColor");
+    assert.match(colour, /^rgba\(255, 254, 0, 0\.4/);
+    await second.screenshot("reader-highlight-after-restart");
+  });
+});
