@@ -4,15 +4,14 @@
 #pragma once
 
 #include "support/result.hpp"
+#include "support/temp_folder.hpp"
 
 #include <gtest/gtest.h>
 #include <zip.h>
 
 #include <cstdint>
-#include <filesystem>
 #include <fstream>
 #include <iterator>
-#include <random>
 #include <string>
 #include <vector>
 
@@ -25,25 +24,7 @@ struct ZipItem {
     std::uint32_t unix_mode = 0100644;  // regular file
 };
 
-class TempFolder {
-public:
-    TempFolder() {
-        std::random_device random;
-        m_path = std::filesystem::temp_directory_path() /
-                 ("eluvora-bibles-" + std::to_string(random()) + "-" + std::to_string(random()));
-        std::filesystem::create_directories(m_path);
-    }
-    ~TempFolder() {
-        std::error_code ignored;
-        std::filesystem::remove_all(m_path, ignored);
-    }
-    TempFolder(const TempFolder&) = delete;
-    TempFolder& operator=(const TempFolder&) = delete;
-    std::string file(const std::string& name) const { return (m_path / name).string(); }
-
-private:
-    std::filesystem::path m_path;
-};
+using test_support::TempFolder;
 
 inline std::string read_file(const std::string& path) {
     std::ifstream in(path, std::ios::binary);

@@ -10,14 +10,13 @@
 #include "support/clock.hpp"
 #include "support/json.hpp"
 #include "support/sqlite.hpp"
+#include "support/temp_folder.hpp"
 
 #include <gtest/gtest.h>
 
 #include <atomic>
-#include <filesystem>
 #include <map>
 #include <mutex>
-#include <random>
 #include <set>
 #include <string>
 #include <vector>
@@ -116,16 +115,7 @@ private:
 //   translation 2 "SEC" (am, rtl): GEN "Genesis" chapter 1 with labels 1, 2, 2a, 3
 class NotesLibrary : public ::testing::Test {
 protected:
-    NotesLibrary() {
-        std::random_device random;
-        m_root = std::filesystem::temp_directory_path() /
-                 ("eluvora-notes-" + std::to_string(random()) + "-" + std::to_string(random()));
-        path = (m_root / "data" / "library.sqlite").string();
-    }
-    ~NotesLibrary() override {
-        std::error_code ignored;
-        std::filesystem::remove_all(m_root, ignored);
-    }
+    NotesLibrary() { path = m_root.file("data/library.sqlite"); }
 
     void SetUp() override {
         auto db = open();
@@ -185,7 +175,7 @@ protected:
     CallingWindow from_main{windows, main_label};
 
 private:
-    std::filesystem::path m_root;
+    test_support::TempFolder m_root;
 };
 
 inline json::Value value(const std::string& text) {

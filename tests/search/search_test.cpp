@@ -2,11 +2,9 @@
 // paging, scopes, and the sentences for bad queries.
 #include "library/database.hpp"
 #include "library/search.hpp"
+#include "support/temp_folder.hpp"
 
 #include <gtest/gtest.h>
-
-#include <filesystem>
-#include <unistd.h>
 
 using namespace eluvora;
 using namespace eluvora::library;
@@ -16,20 +14,13 @@ namespace {
 class SearchLibrary : public ::testing::Test {
 protected:
     void SetUp() override {
-        m_dir = std::filesystem::temp_directory_path() /
-                ("eluvora-search-" + std::to_string(::getpid()) + "-" +
-                 ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        std::filesystem::remove_all(m_dir);
-        m_path = (m_dir / "library.sqlite").string();
+        m_path = m_folder.file("library.sqlite");
         auto db = open_library_for_command(m_path);
         ASSERT_TRUE(db.ok()) << db.error();
         m_db.emplace(std::move(db).value());
         exec("PRAGMA synchronous=OFF");  // fixtures only: no fsync per inserted row
     }
-    void TearDown() override {
-        m_db.reset();
-        std::filesystem::remove_all(m_dir);
-    }
+    void TearDown() override { m_db.reset(); }
 
     void exec(const std::string& sql) {
         auto done = m_db->exec(sql);
@@ -98,7 +89,7 @@ protected:
         return search_verses(*m_db, query, options);
     }
 
-    std::filesystem::path m_dir;
+    test_support::TempFolder m_folder;
     std::string m_path;
     std::optional<sqlite::Database> m_db;
 };

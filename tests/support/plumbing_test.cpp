@@ -5,32 +5,20 @@
 #include "support/fatal.hpp"
 #include "support/os_error.hpp"
 #include "support/sqlite.hpp"
+#include "support/temp_folder.hpp"
 
 #include <gtest/gtest.h>
 
 #include <sqlite3.h>
 
 #include <atomic>
-#include <filesystem>
-#include <random>
 #include <thread>
 
 using namespace eluvora;
-namespace fs = std::filesystem;
 
 namespace {
 
-struct TempFolder {
-    fs::path path;
-    TempFolder() {
-        path = fs::temp_directory_path() / ("eluvora-plumbing-" + std::to_string(std::random_device{}()));
-        fs::create_directories(path);
-    }
-    ~TempFolder() {
-        std::error_code ignored;
-        fs::remove_all(path, ignored);
-    }
-};
+using test_support::TempFolder;
 
 std::int64_t count_rows(sqlite::Database& db) {
     auto s = db.prepare("SELECT count(*) FROM t");
@@ -43,7 +31,7 @@ std::int64_t count_rows(sqlite::Database& db) {
 
 TEST(Sqlite, TransactionsCommitOrLeaveNothing) {
     TempFolder folder;
-    auto db = sqlite::Database::open((folder.path / "t.sqlite").string());
+    auto db = sqlite::Database::open(folder.file("t.sqlite"));
     ASSERT_TRUE(db.ok()) << db.error();
     ASSERT_TRUE(db->exec("CREATE TABLE t (id INTEGER PRIMARY KEY, name TEXT NOT NULL)").ok());
 
@@ -73,7 +61,7 @@ TEST(Sqlite, TransactionsCommitOrLeaveNothing) {
 
 TEST(Sqlite, MessagesAreSqlitesOwn) {
     TempFolder folder;
-    auto db = sqlite::Database::open((folder.path / "t.sqlite").string());
+    auto db = sqlite::Database::open(folder.file("t.sqlite"));
     ASSERT_TRUE(db.ok());
     auto bad = db->prepare("SELEC 1");
     ASSERT_FALSE(bad.ok());
@@ -93,7 +81,7 @@ TEST(Sqlite, MessagesAreSqlitesOwn) {
     ASSERT_FALSE(stepped.ok());
     EXPECT_EQ(stepped.error(), "column index out of range");
 
-    auto missing = sqlite::Database::open((folder.path / "no" / "such" / "t.sqlite").string());
+    auto missing = sqlite::Database::open(folder.file("no/such/t.sqlite"));
     ASSERT_FALSE(missing.ok());
     EXPECT_EQ(missing.error(), "unable to open database file");
 }

@@ -5,33 +5,21 @@
 #include "library/database.hpp"
 #include "scripture/install.hpp"
 #include "support/sqlite.hpp"
+#include "support/temp_folder.hpp"
 
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <random>
 #include <string>
 #include <vector>
 
 namespace eluvora::usx_testing {
 
+// A library file in a temporary folder of its own.
 class TempLibrary {
 public:
-    TempLibrary() {
-        std::random_device random;
-        m_folder = std::filesystem::temp_directory_path() /
-                   ("eluvora-usx-" + std::to_string(random()) + "-" + std::to_string(random()));
-        std::filesystem::create_directories(m_folder);
-    }
-    ~TempLibrary() {
-        std::error_code ignored;
-        std::filesystem::remove_all(m_folder, ignored);
-    }
-    TempLibrary(const TempLibrary&) = delete;
-    TempLibrary& operator=(const TempLibrary&) = delete;
-
-    const std::filesystem::path& folder() const { return m_folder; }
-    std::string path() const { return (m_folder / "library.sqlite").string(); }
+    const std::filesystem::path& folder() const { return m_folder.path(); }
+    std::string path() const { return m_folder.file("library.sqlite"); }
 
     sqlite::Database open() const {
         auto db = library::open_library_database(path());
@@ -40,7 +28,7 @@ public:
     }
 
 private:
-    std::filesystem::path m_folder;
+    test_support::TempFolder m_folder;
 };
 
 // A USX 3 book: chapters 1..chapters, each with verses 1..verses reading "<code> c:v".
