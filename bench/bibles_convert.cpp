@@ -3,6 +3,7 @@
 // The conversion's target is within 3x of the bare parse.
 //
 // usage: bench_bibles_convert [runs]
+#include "bench_support.hpp"
 #include "library/library_listing.hpp"
 #include "scripture/hosted.hpp"
 #include "scripture/json_bible.hpp"
@@ -10,26 +11,12 @@
 
 #include <nlohmann/json.hpp>
 
-#include <algorithm>
-#include <chrono>
 #include <cstdio>
-#include <functional>
 #include <string>
 #include <vector>
 
 using namespace eluvora;
-using Clock = std::chrono::steady_clock;
-
-static double median_ms(int runs, const std::function<void()>& work) {
-    std::vector<double> times;
-    for (int i = 0; i < runs; ++i) {
-        const auto start = Clock::now();
-        work();
-        times.push_back(std::chrono::duration<double, std::milli>(Clock::now() - start).count());
-    }
-    std::sort(times.begin(), times.end());
-    return times[times.size() / 2];
-}
+using bench::median_ms;
 
 int main(int argc, char** argv) {
     const int runs = argc > 1 ? std::atoi(argv[1]) : 15;

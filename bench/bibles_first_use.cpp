@@ -4,6 +4,7 @@
 // resident memory, beside the parts of the work measured alone.
 //
 // usage: bench_bibles_first_use [runs]
+#include "bench_support.hpp"
 #include "library/library_listing.hpp"
 #include "scripture/hosted.hpp"
 #include "scripture/json_bible.hpp"
@@ -11,18 +12,14 @@
 #include <sys/resource.h>
 
 #include <algorithm>
-#include <chrono>
 #include <cstdio>
 #include <filesystem>
 #include <string>
 #include <vector>
 
 using namespace eluvora;
-using Clock = std::chrono::steady_clock;
-
-static double ms_since(Clock::time_point start) {
-    return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
-}
+using bench::Clock;
+using bench::elapsed_since;
 
 static long peak_rss_kib() {
     rusage usage{};
@@ -40,7 +37,7 @@ int main(int argc, char** argv) {
         const std::string path = (folder / "library.sqlite").string();
         const auto start = Clock::now();
         auto listed = library::get_library(path);
-        times.push_back(ms_since(start));
+        times.push_back(elapsed_since(start));
         if (!listed.ok() || listed->translations.size() != 2) {
             std::fprintf(stderr, "get_library failed: %s\n", listed.ok() ? "wrong count" : listed.error().c_str());
             return 1;
@@ -55,10 +52,10 @@ int main(int argc, char** argv) {
     for (const auto& entry : library::builtin_bible_source().entries) {
         auto start = Clock::now();
         auto text = scripture::read_resource_zip_entry(library::builtin_bibles_archive(), entry.id + ".json", 30'000'000);
-        const double read_ms = ms_since(start);
+        const double read_ms = elapsed_since(start);
         start = Clock::now();
         auto files = scripture::convert_json_bible(*text);
-        const double convert_ms = ms_since(start);
+        const double convert_ms = elapsed_since(start);
         std::size_t usx_bytes = 0;
         for (const auto& file : *files) usx_bytes += file.content.size();
         std::printf("  %s: inflate %.0f ms (%zu bytes), convert %.0f ms (%zu bytes of USX)\n", entry.id.c_str(), read_ms,

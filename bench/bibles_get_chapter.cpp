@@ -5,6 +5,7 @@
 // Target: within 2x of the floor. Reports median and p99.
 //
 // usage: bench_bibles_get_chapter [runs]
+#include "bench_support.hpp"
 #include "app/command.hpp"
 #include "library/library_listing.hpp"
 #include "library/records.hpp"
@@ -13,7 +14,6 @@
 #include <sqlite3.h>
 
 #include <algorithm>
-#include <chrono>
 #include <cstdio>
 #include <filesystem>
 #include <functional>
@@ -21,20 +21,13 @@
 #include <vector>
 
 using namespace eluvora;
-using Clock = std::chrono::steady_clock;
 
 struct Stats {
     double median = 0, p99 = 0;
 };
 
 static Stats measure(int runs, const std::function<void()>& work) {
-    std::vector<double> times;
-    for (int i = 0; i < runs; ++i) {
-        const auto start = Clock::now();
-        work();
-        times.push_back(std::chrono::duration<double, std::micro>(Clock::now() - start).count());
-    }
-    std::sort(times.begin(), times.end());
+    const auto times = bench::sorted_times<std::micro>(runs, [&](int) { work(); });
     return {times[times.size() / 2], times[std::min(times.size() - 1, times.size() * 99 / 100)]};
 }
 

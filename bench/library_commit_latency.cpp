@@ -8,13 +8,13 @@
 //   bench_library_commit_latency [folder] [rounds]
 // The folder decides the storage measured (a tmpfs /tmp makes fsync free); default: the
 // system's temporary folder. Prints the median of each, in microseconds, and the ratios.
+#include "bench_support.hpp"
 #include "library/database.hpp"
 #include "library/highlights.hpp"
 #include "library/reading.hpp"
 #include "library/records.hpp"
 #include "support/sqlite.hpp"
 
-#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -41,16 +41,7 @@ void check(const R& result, const char* what) {
 }
 
 double median_us(int rounds, const std::function<void(int)>& body) {
-    std::vector<double> samples;
-    samples.reserve(rounds);
-    for (int round = 0; round < rounds; ++round) {
-        auto start = std::chrono::steady_clock::now();
-        body(round);
-        auto end = std::chrono::steady_clock::now();
-        samples.push_back(std::chrono::duration<double, std::micro>(end - start).count());
-    }
-    std::nth_element(samples.begin(), samples.begin() + samples.size() / 2, samples.end());
-    return samples[samples.size() / 2];
+    return bench::median(bench::sorted_times<std::micro>(rounds, body));
 }
 
 void make_library(const std::string& path) {

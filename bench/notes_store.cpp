@@ -3,33 +3,20 @@
 // search index), and get_notes over 2,000 notes (every row's document parsed).
 //
 // usage: bench_notes_store [runs]
+#include "bench_support.hpp"
 #include "library/database.hpp"
 #include "notes/commands.hpp"
 #include "notes/document.hpp"
 #include "notes/note.hpp"
 #include "support/json.hpp"
 
-#include <algorithm>
-#include <chrono>
 #include <cstdio>
 #include <filesystem>
-#include <functional>
 #include <string>
 #include <vector>
 
 using namespace eluvora;
-using Clock = std::chrono::steady_clock;
-
-static double median_ms(int runs, const std::function<void()>& work) {
-    std::vector<double> times;
-    for (int i = 0; i < runs; ++i) {
-        const auto start = Clock::now();
-        work();
-        times.push_back(std::chrono::duration<double, std::milli>(Clock::now() - start).count());
-    }
-    std::sort(times.begin(), times.end());
-    return times[times.size() / 2];
-}
+using bench::median_ms;
 
 // About `characters` of text in paragraphs of 50 characters, every other run bold.
 static std::string document(std::size_t characters) {

@@ -3,34 +3,21 @@
 // on a library holding the built-in KJV and WEB. Prints medians and ratios.
 //
 //   cmake --build build --target bench_search_bench && ./build/bench_search_bench
+#include "bench_support.hpp"
 #include "library/database.hpp"
 #include "library/library_listing.hpp"
 #include "library/search.hpp"
 
-#include <algorithm>
-#include <chrono>
 #include <cstdio>
 #include <filesystem>
-#include <functional>
 #include <string>
 #include <unistd.h>
 #include <vector>
 
 using namespace eluvora;
-using Clock = std::chrono::steady_clock;
+using bench::median_ms;
 
 namespace {
-
-double median_ms(int runs, const std::function<void()>& work) {
-    std::vector<double> times;
-    for (int i = 0; i < runs; ++i) {
-        auto start = Clock::now();
-        work();
-        times.push_back(std::chrono::duration<double, std::milli>(Clock::now() - start).count());
-    }
-    std::sort(times.begin(), times.end());
-    return times[times.size() / 2];
-}
 
 void must(const Status& status, const char* what) {
     if (!status.ok()) {

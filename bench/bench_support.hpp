@@ -1,0 +1,46 @@
+// Timing helpers shared by the benchmarks: the steady clock, the time since a start, and the
+// sorted times of repeated runs with their median.
+#pragma once
+
+#include <algorithm>
+#include <chrono>
+#include <functional>
+#include <ratio>
+#include <vector>
+
+namespace eluvora::bench {
+
+using Clock = std::chrono::steady_clock;
+
+// The time since `start` in `Unit` (std::milli: milliseconds, std::micro, std::ratio<1>: seconds).
+template <typename Unit = std::milli>
+double elapsed_since(Clock::time_point start) {
+    return std::chrono::duration<double, Unit>(Clock::now() - start).count();
+}
+
+// The times of `runs` calls of `work(run)` in `Unit`, shortest first.
+template <typename Unit = std::milli>
+std::vector<double> sorted_times(int runs, const std::function<void(int)>& work) {
+    std::vector<double> times;
+    times.reserve(static_cast<std::size_t>(runs));
+    for (int run = 0; run < runs; ++run) {
+        const auto start = Clock::now();
+        work(run);
+        times.push_back(elapsed_since<Unit>(start));
+    }
+    std::sort(times.begin(), times.end());
+    return times;
+}
+
+// The middle of some times (the upper middle of an even count).
+inline double median(std::vector<double> times) {
+    std::sort(times.begin(), times.end());
+    return times[times.size() / 2];
+}
+
+// The median time of `runs` calls of `work`, in milliseconds.
+inline double median_ms(int runs, const std::function<void()>& work) {
+    return median(sorted_times(runs, [&](int) { work(); }));
+}
+
+}  // namespace eluvora::bench
