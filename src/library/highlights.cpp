@@ -1,6 +1,7 @@
 // Verse highlights: writing one verse or a chapter's selection, and the full listing.
 #include "library/highlights.hpp"
 
+#include "library/chapter_row.hpp"
 #include "library/database.hpp"
 #include "library/highlight_color.hpp"
 
@@ -11,13 +12,7 @@ namespace eluvora::library {
 
 void HighlightEntry::write(json::Writer& out) const {
     out.begin_object();
-    out.key("translationId").number(translation_id);
-    out.key("bookCode").string(book_code);
-    out.key("chapter").number(chapter);
-    out.key("bookName").string(book_name);
-    out.key("abbreviation").string(abbreviation);
-    out.key("language").string(language);
-    out.key("direction").string(direction);
+    write_chapter_keys(out, *this);
     out.key("verse").string(verse);
     out.key("text").string(text);
     out.key("color").string(color);
@@ -123,13 +118,7 @@ Result<std::vector<HighlightEntry>> get_highlights(const std::string& path) {
     std::vector<HighlightEntry> entries;
     while (TRY(select.step())) {
         HighlightEntry entry;
-        entry.translation_id = select.column_int64(0);
-        entry.book_code = select.column_text(1);
-        entry.chapter = TRY(column_u32(select, 2, "chapter"));
-        entry.book_name = select.column_text(3);
-        entry.abbreviation = select.column_text(4);
-        entry.language = select.column_text(5);
-        entry.direction = select.column_text(6);
+        TRY(read_chapter_columns(select, entry));
         entry.verse = select.column_text(7);
         entry.text = select.column_text(8);
         entry.color = select.column_text(9);

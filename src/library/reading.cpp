@@ -1,6 +1,7 @@
 // Chapter reading, reading positions and the reading history.
 #include "library/reading.hpp"
 
+#include "library/chapter_row.hpp"
 #include "library/database.hpp"
 #include "support/clock.hpp"
 
@@ -8,13 +9,7 @@ namespace eluvora::library {
 
 void HistoryEntry::write(json::Writer& out) const {
     out.begin_object();
-    out.key("translationId").number(translation_id);
-    out.key("bookCode").string(book_code);
-    out.key("chapter").number(chapter);
-    out.key("bookName").string(book_name);
-    out.key("abbreviation").string(abbreviation);
-    out.key("language").string(language);
-    out.key("direction").string(direction);
+    write_chapter_keys(out, *this);
     out.key("visitedAt").number(visited_at);
     out.end_object();
 }
@@ -72,13 +67,7 @@ Result<std::vector<HistoryEntry>> get_reading_history(const std::string& path) {
     std::vector<HistoryEntry> entries;
     while (TRY(select.step())) {
         HistoryEntry entry;
-        entry.translation_id = select.column_int64(0);
-        entry.book_code = select.column_text(1);
-        entry.chapter = TRY(column_u32(select, 2, "chapter"));
-        entry.book_name = select.column_text(3);
-        entry.abbreviation = select.column_text(4);
-        entry.language = select.column_text(5);
-        entry.direction = select.column_text(6);
+        TRY(read_chapter_columns(select, entry));
         entry.visited_at = select.column_int64(7);
         entries.push_back(std::move(entry));
     }

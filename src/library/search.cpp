@@ -4,6 +4,7 @@
 // quotes never reach FTS5 or SQL as syntax.
 #include "library/search.hpp"
 
+#include "library/chapter_row.hpp"
 #include "library/database.hpp"
 #include "support/unicode.hpp"
 
@@ -269,15 +270,9 @@ Result<SearchScope> read_scope(const json::Value& value) {
 void write_verse_part(json::Writer& out, const VerseSearchResult& result) {
     out.key("verses").begin_array();
     for (const auto& hit : result.verses) {
-        out.begin_object()
-            .key("translationId").number(hit.translation_id)
-            .key("bookCode").string(hit.book_code)
-            .key("chapter").number(hit.chapter)
-            .key("bookName").string(hit.book_name)
-            .key("abbreviation").string(hit.abbreviation)
-            .key("language").string(hit.language)
-            .key("direction").string(hit.direction)
-            .key("verse").string(hit.verse)
+        out.begin_object();
+        write_chapter_keys(out, hit);
+        out.key("verse").string(hit.verse)
             .key("text").string(hit.text)
             .end_object();
     }
