@@ -23,17 +23,8 @@ std::string labels_json(int from, int to) {
     return out + "]";
 }
 
-class Highlights : public ::testing::Test {
+class Highlights : public TestBibleLibrary {
 protected:
-    void SetUp() override {
-        add_test_bible(m_path);
-        set_clock_for_testing([this] { return m_now.load(); });
-    }
-    void TearDown() override { set_clock_for_testing({}); }
-
-    std::string call(const std::string& name, const std::string& args = "{}") {
-        return answer(invoke(m_path, name, args));
-    }
     std::string set_one(const std::string& position, const std::string& verse, const std::string& color) {
         return call("set_highlight", "{\"position\":" + position + ",\"verse\":\"" + verse + "\",\"color\":" + color + "}");
     }
@@ -44,10 +35,6 @@ protected:
         auto db = open_raw(m_path);
         return rows(db, "SELECT * FROM highlights ORDER BY 1, 2, 3, 4");
     }
-
-    TempFolder m_folder;
-    std::string m_path = m_folder.file("library.sqlite");
-    std::atomic<Milliseconds> m_now{1'700'000'000'000};
 };
 
 }  // namespace

@@ -6,12 +6,14 @@
 #include "app/command.hpp"
 #include "library/database.hpp"
 #include "library/migrations.hpp"
+#include "support/clock.hpp"
 #include "support/json.hpp"
 #include "support/sqlite.hpp"
 #include "support/temp_folder.hpp"
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
@@ -153,5 +155,24 @@ inline Result<std::string> invoke(const std::string& library_path, const std::st
 inline std::string answer(const Result<std::string>& result) {
     return result.ok() ? *result : "error: " + result.error();
 }
+
+// A test on add_test_bible's library in a folder of its own, under a clock that reads m_now;
+// `call` runs one library command on it and gives its answer.
+class TestBibleLibrary : public ::testing::Test {
+protected:
+    void SetUp() override {
+        add_test_bible(m_path);
+        set_clock_for_testing([this] { return m_now.load(); });
+    }
+    void TearDown() override { set_clock_for_testing({}); }
+
+    std::string call(const std::string& name, const std::string& args = "{}") {
+        return answer(invoke(m_path, name, args));
+    }
+
+    TempFolder m_folder;
+    std::string m_path = m_folder.file("library.sqlite");
+    std::atomic<Milliseconds> m_now{1'700'000'000'000};
+};
 
 }  // namespace eluvora::library::testing

@@ -16,17 +16,8 @@ namespace {
 
 const std::string MISSING_CHAPTER = "error: This chapter is not in your library.";
 
-class Reading : public ::testing::Test {
+class Reading : public TestBibleLibrary {
 protected:
-    void SetUp() override {
-        add_test_bible(m_path);
-        set_clock_for_testing([this] { return m_now.load(); });
-    }
-    void TearDown() override { set_clock_for_testing({}); }
-
-    std::string call(const std::string& name, const std::string& args = "{}") {
-        return answer(invoke(m_path, name, args));
-    }
     std::string save(const std::string& position, const std::string& extra = "") {
         return call("save_reading_position", "{\"position\":" + position + extra + "}");
     }
@@ -34,10 +25,6 @@ protected:
         auto db = open_raw(m_path);
         return rows(db, "SELECT * FROM " + name + " ORDER BY 1, 2, 3");
     }
-
-    TempFolder m_folder;
-    std::string m_path = m_folder.file("library.sqlite");
-    std::atomic<Milliseconds> m_now{1'700'000'000'000};
 };
 
 }  // namespace
