@@ -8,6 +8,7 @@
 // Run: cmake --build <build> --target bench_usx_import && <build>/bench_usx_import [repeats]
 #include "../tests/usx/sword_usx.cpp"
 
+#include "bench_support.hpp"
 #include "library/database.hpp"
 #include "scripture/install.hpp"
 #include "scripture/usx.hpp"
@@ -28,17 +29,11 @@
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
 using namespace eluvora;
+using bench::Clock;
+using bench::median;
 
-double seconds_since(Clock::time_point start) {
-    return std::chrono::duration<double>(Clock::now() - start).count();
-}
-
-double median(std::vector<double> values) {
-    std::sort(values.begin(), values.end());
-    return values[values.size() / 2];
-}
+double seconds_since(Clock::time_point start) { return bench::elapsed_since<std::ratio<1>>(start); }
 
 // libxml2's reader, loaded at run time so that the program itself never links it.
 struct LibXml2 {
