@@ -24,7 +24,7 @@ const median = (values) => {
 const fmt = (values) => `median ${median(values).toFixed(1)} ms (min ${Math.min(...values).toFixed(1)}, max ${Math.max(...values).toFixed(1)}, n=${values.length})`;
 
 async function onlyMain(app) {
-  await app.waitFor(async () => (await app.labels()).join() === "main", { timeout: 30000, message: "only main left" });
+  await app.waitFor(async () => (await app.labels()).join() === "main", { timeout: 90000, message: "only main left" });
 }
 
 async function prepareHome() {

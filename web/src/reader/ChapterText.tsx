@@ -2,7 +2,7 @@
 // headings, poetry, tables, footnotes and cross references, highlight colours, note markers and
 // find marks). Every text from the Bible file is rendered as React text, never as HTML.
 
-import { memo, useState, type ReactNode } from "react";
+import { memo, useMemo, useState, type ReactNode } from "react";
 import { Popover } from "@base-ui/react/popover";
 import { StickyNote } from "lucide-react";
 import type { Note } from "../native/types";
@@ -58,6 +58,8 @@ export interface ChapterTextProps {
 interface Context extends ChapterTextProps {
   t: (text: string) => string;
   referencesEnabled: boolean;
+  /** Global number of the first entry of `matches` (a block receives only its own matches). */
+  matchBase: number;
 }
 
 const charClasses: Record<string, string> = {
@@ -66,6 +68,9 @@ const charClasses: Record<string, string> = {
   nd: "[font-variant:small-caps]",
   va: "align-super text-[0.6em] text-muted-foreground", vp: "align-super text-[0.6em] text-muted-foreground",
 };
+
+/** Paragraphs out of view skip layout and painting, which keeps long chapters quick to change. */
+const lazy = "[content-visibility:auto] [contain-intrinsic-size:auto_4em]";
 
 const poetryLevel = (style: string): number | null => {
   const found = /^(?:q|iq|li|ili)(\w*?)(\d*)$/.exec(style);
@@ -98,11 +103,12 @@ function textPieces(node: TextNode, ctx: Context): ReactNode {
     const from = Math.max(match.start, span.start);
     const to = Math.min(match.end, span.end);
     if (from > offset) pieces.push(node.text.slice(offset - span.start, from - span.start));
-    const active = at === ctx.activeMatch;
+    const number = ctx.matchBase + at;
+    const active = number === ctx.activeMatch;
     pieces.push(
       <mark
-        key={`m${at}-${from}`}
-        data-find-match={at}
+        key={`m${number}-${from}`}
+        data-find-match={number}
         data-find-active={active ? "" : undefined}
         className={active ? "rounded-sm bg-orange-400/80 text-inherit ring-2 ring-orange-500" : "rounded-sm bg-amber-300/60 text-inherit"}
       >
@@ -256,7 +262,7 @@ function Footnote({ node, ctx }: { node: ElementNode; ctx: Context }) {
   const [open, setOpen] = useState(false);
   const label = ctx.t(styleOf(node).startsWith("x") ? "Cross-reference" : "Footnote");
   const text = plainText(node.children).replace(/\s+/g, " ").trim();
-  const inner: Context = { ...ctx, index: { labels: new Map(), texts: new Map(), order: [] }, matches: [] };
+  const inner: Context = { ...ctx, index: { labels: new Map(), texts: new Map(), order: [] }, matches: [], matchBase: 0 };
   return (
     <Popover.Root open={open} onOpenChange={setOpen}>
       <Popover.Trigger
@@ -399,13 +405,13 @@ function renderPara(style: string, key: string, ctx: Context, children: () => Re
   const level = poetryLevel(style);
   if (level !== null) {
     return (
-      <p key={key} data-block="" className={`my-0 ${align} ${muted}`} style={{ paddingInlineStart: `${level * 1.1}em`, textIndent: "-1.1em" }}>
+      <p key={key} data-block="" className={`${lazy} my-0 ${align} ${muted}`} style={{ paddingInlineStart: `${level * 1.1}em`, textIndent: "-1.1em" }}>
         {children()}
       </p>
     );
   }
   return (
-    <p key={key} data-block="" className={`my-[var(--reading-paragraph-spacing)] ${align} ${muted}`}>
+    <p key={key} data-block="" className={`${lazy} my-[var(--reading-paragraph-spacing)] ${align} ${muted}`}>
       {children()}
     </p>
   );
@@ -418,12 +424,82 @@ function renderNodes(nodes: readonly ContentNode[], prefix: string, ctx: Context
   });
 }
 
+/** The text range each top-level block covers in the find text (empty blocks get [0, 0)). */
+function blockRanges(nodes: readonly ContentNode[], search: SearchText): Array<{ start: number; end: number }> {
+  return nodes.map((node) => {
+    let start = Infinity;
+    let end = -Infinity;
+    const walk = (list: readonly ContentNode[]) => {
+      for (const child of list) {
+        if (child.type === "text") {
+          const span = search.spans.get(child);
+          if (span) {
+            start = Math.min(start, span.start);
+            end = Math.max(end, span.end);
+          }
+        } else walk(child.children);
+      }
+    };
+    walk([node]);
+    return start === Infinity ? { start: 0, end: 0 } : { start, end };
+  });
+}
+
+interface BlockProps {
+  node: ContentNode;
+  position: number;
+  ctx: Context;
+  matches: readonly FindMatch[];
+  matchBase: number;
+  active: number;
+}
+
+const sameMatches = (a: readonly FindMatch[], b: readonly FindMatch[]) =>
+  a.length === b.length && a.every((match, index) => match.start === b[index].start && match.end === b[index].end);
+
+/** One top-level block; while typing in the find bar only the blocks whose matches changed render. */
+const Block = memo(
+  function Block({ node, position, ctx, matches, matchBase, active }: BlockProps) {
+    const blockCtx: Context = { ...ctx, matches, matchBase, activeMatch: active };
+    const key = `n.${position}`;
+    return <>{node.type === "text" ? renderText(node, key, blockCtx) : renderElement(node, key, blockCtx)}</>;
+  },
+  (before, after) =>
+    before.node === after.node &&
+    before.ctx === after.ctx &&
+    before.matchBase === after.matchBase &&
+    before.active === after.active &&
+    sameMatches(before.matches, after.matches),
+);
+
 /** The rendered chapter. Memoised: it renders again only when one of its inputs changes. */
 export const ChapterText = memo(function ChapterText(props: ChapterTextProps) {
   const { t } = useTranslation();
-  const ctx: Context = { ...props, t, referencesEnabled: !!props.onOpenReference };
-  return <>{renderNodes(props.nodes, "n", ctx)}</>;
+  const { matches, activeMatch, ...rest } = props;
+  // Everything but the find state, so that a new query leaves the blocks without matches alone.
+  const ctx = useMemo<Context>(
+    () => ({ ...rest, matches: [], activeMatch: -1, t, referencesEnabled: !!rest.onOpenReference, matchBase: 0 }),
+    [rest.nodes, rest.display, rest.index, rest.search, rest.anchorPrefix, rest.location, rest.colors, rest.selection, rest.selectedVerse, rest.arrivalVerse, rest.dimOtherVerses, rest.notesByVerse, rest.onOpenNote, rest.onOpenReference, rest.onToggleVerse, t], // eslint-disable-line react-hooks/exhaustive-deps
+  );
+  const ranges = useMemo(() => blockRanges(props.nodes, props.search), [props.nodes, props.search]);
+  let cursor = 0;
+  return (
+    <>
+      {props.nodes.map((node, position) => {
+        const range = ranges[position];
+        while (cursor < matches.length && matches[cursor].end <= range.start) cursor += 1;
+        let end = cursor;
+        while (end < matches.length && matches[end].start < range.end) end += 1;
+        const own = end > cursor ? matches.slice(cursor, end) : noMatches;
+        const base = end > cursor ? cursor : 0;
+        const active = activeMatch >= cursor && activeMatch < end ? activeMatch : -1;
+        return <Block key={position} node={node} position={position} ctx={ctx} matches={own} matchBase={base} active={active} />;
+      })}
+    </>
+  );
 });
+
+const noMatches: readonly FindMatch[] = [];
 
 /** The preview paragraph of the settings screens: Genesis 1:1 in the King James wording. */
 export const previewSample: ContentNode[] = [

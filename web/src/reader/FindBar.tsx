@@ -26,7 +26,7 @@ export const FindBar = forwardRef<HTMLDivElement, Props>(function FindBar(props,
   const fieldLabel = props.scope === "resource" ? "Search this resource" : "Search this chapter";
   const button = "grid h-8 w-8 place-items-center rounded-lg hover:bg-accent disabled:opacity-40";
   return (
-    <div ref={ref} className="flex flex-col gap-1 border-b border-border bg-background/95 px-3 py-2 backdrop-blur" data-find-bar="">
+    <div ref={ref} className="flex flex-col gap-1 border-b border-border bg-background px-3 py-2" data-find-bar="">
       <div className="mx-auto flex w-full max-w-[var(--reading-width)] items-center gap-2">
         <input
           ref={input}

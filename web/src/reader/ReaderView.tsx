@@ -330,8 +330,8 @@ export function ReaderView(props: ReaderViewProps) {
     if (!props.active) return;
     const onKey = (event: KeyboardEvent) => {
       if (!(event.ctrlKey || event.metaKey) || event.key.toLowerCase() !== "f" || event.altKey) return;
-      const inside = scroller.current?.parentElement?.contains(event.target as Node);
-      if (props.pane && !inside) return;
+      const target = event.target instanceof Node ? event.target : null;
+      if (props.pane && !(target && scroller.current?.parentElement?.contains(target))) return;
       if (!props.pane && document.querySelector("[role=dialog],[role=alertdialog]")) return;
       event.preventDefault();
       showFind();
@@ -529,7 +529,7 @@ export function ReaderView(props: ReaderViewProps) {
   return (
     <div className="relative flex min-h-0 flex-1 flex-col" data-reader="" data-mode={studyMode ? "study" : "reading"}>
       <div ref={scroller} tabIndex={-1} className="min-h-0 flex-1 overflow-y-auto outline-none" data-reader-scroll="">
-        <div ref={toolbar} className="sticky top-0 z-20 bg-background/95 backdrop-blur">
+        <div ref={toolbar} className="sticky top-0 z-20 bg-background">
           <div className="flex items-center gap-2 px-3 py-2">
             {studyMode && (
               <div className="flex items-center" role="group" aria-label={t("Reader navigation")}>
@@ -757,7 +757,7 @@ function ChapterActions(props: ChapterActionsProps) {
   const button = "flex h-9 min-w-9 items-center justify-center gap-1.5 rounded-full px-2 text-sm text-muted-foreground hover:bg-accent hover:text-foreground";
   return (
     <div role="group" aria-label={t("Chapter actions")} className="pointer-events-none absolute right-4 bottom-4 z-20 flex justify-end">
-      <div className="pointer-events-auto flex items-center gap-1 rounded-full border border-border bg-popover/95 p-1 shadow-lg backdrop-blur">
+      <div className="pointer-events-auto flex items-center gap-1 rounded-full border border-border bg-popover p-1 shadow-lg">
         {!props.pane && (
           <button type="button" className={`${button} aria-pressed:bg-accent aria-pressed:text-foreground`} aria-pressed={props.studyMode} aria-label={t("Study mode")} title={t(props.studyMode ? "Switch to Reading mode" : "Switch to Study mode")} onClick={props.onMode}>
             <GraduationCap className="h-4 w-4" aria-hidden />
