@@ -1,0 +1,134 @@
+// The Bible page with its real providers, stores and shell, the bridge stubbed at its one seam.
+import { act } from "react";
+import { createRoot, type Root } from "react-dom/client";
+import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
+import { App } from "../app/App";
+import { installFakeHost, tick, type FakeHost, type Handler } from "../test/fakeHost";
+import type { Translation } from "../native/types";
+import { para, verse } from "./testNodes";
+
+(globalThis as { IS_REACT_ACT_ENVIRONMENT?: boolean }).IS_REACT_ACT_ENVIRONMENT = true;
+
+const kjv: Translation = {
+  id: 1, name: "King James Version", abbreviation: "KJV", language: "en", attribution: "Public domain.", direction: "ltr",
+  books: [
+    { code: "GEN", name: "Genesis", chapters: [1, 2] },
+    { code: "EXO", name: "Exodus", chapters: [0, 1] },
+  ],
+};
+const chapterOf = (args: Record<string, unknown>) => {
+  const { bookCode, chapter } = args.position as { bookCode: string; chapter: number };
+  return { number: chapter, content: [para("p", verse("1"), `${bookCode} ${chapter} first.`, verse("2"), "Second.")] };
+};
+
+const empty = async () => [];
+function handlers(overrides: Record<string, Handler> = {}): Record<string, Handler> {
+  return {
+    get_library: async () => ({ translations: [kjv], position: { translationId: 1, bookCode: "GEN", chapter: 2 } }),
+    get_chapter: async (args) => chapterOf(args),
+    save_reading_position: async () => null,
+    get_reading_history: empty,
+    get_highlights: empty,
+    set_highlight: async () => null,
+    set_highlights: async () => null,
+    get_notes: empty,
+    get_note_drafts: empty,
+    get_notebooks: empty,
+    get_personal_library: async () => ({ plans: [], bookmarks: [], sermons: [] }),
+    get_daily_progress: empty,
+    get_media_library: empty,
+    set_startup_stage: async () => null,
+    finish_startup: async () => null,
+    "window.is_maximized": async () => false,
+    ...overrides,
+  };
+}
+
+let host: FakeHost;
+let root: Root;
+let container: HTMLElement;
+
+async function settle() {
+  for (let round = 0; round < 8; round += 1) await act(async () => await tick());
+}
+
+async function mount(overrides: Record<string, Handler> = {}) {
+  host = installFakeHost(handlers(overrides));
+  container = document.createElement("div");
+  document.body.append(container);
+  root = createRoot(container);
+  await act(async () => root.render(<App role={{ kind: "main" }} />));
+  await settle();
+}
+
+const heading = () => container.querySelector("[data-chapter-heading]")?.textContent;
+const button = (text: string) => [...container.querySelectorAll("button")].find((candidate) => candidate.textContent?.trim() === text)!;
+const calls = (command: string) => host.calls.filter((call) => call.command === command).map((call) => call.args);
+async function press(element: Element) {
+  await act(async () => (element as HTMLElement).click());
+  await settle();
+}
+
+beforeEach(() => {
+  vi.stubGlobal("fetch", async () => new Response(null, { status: 503 }));
+  localStorage.clear();
+  window.location.hash = "#/bible";
+});
+
+afterEach(async () => {
+  await act(async () => root.unmount());
+  container.remove();
+  host.remove();
+  vi.unstubAllGlobals();
+});
+
+describe("the reader", () => {
+  it("opens the library position, saves it, and a failed chapter is fetched again by Retry", async () => {
+    let fail = true;
+    await mount({
+      get_chapter: async (args) => {
+        if (fail) throw new Error("This chapter is not in your library.");
+        return chapterOf(args);
+      },
+    });
+    expect(heading()).toBe("Genesis 2");
+    expect(container.querySelector("[role=alert]")?.textContent).toContain("This chapter is not in your library.");
+    expect(calls("save_reading_position")).toEqual([]);
+    fail = false;
+    await press(button("Retry"));
+    expect(container.querySelector("[data-chapter-text]")?.textContent).toContain("GEN 2 first.");
+    expect(calls("get_chapter")).toHaveLength(2);
+    expect(calls("save_reading_position")).toEqual([{ position: { translationId: 1, bookCode: "GEN", chapter: 2 }, recordHistory: true }]);
+  });
+
+  it("Next at the end of a book opens the next book's introduction; with history off the position is still saved", async () => {
+    localStorage.setItem("eluvora-app-preferences", JSON.stringify({ recordHistory: false }));
+    await mount();
+    await press(container.querySelector("[data-next-chapter]")!);
+    expect(heading()).toBe("Exodus — Introduction");
+    expect(container.querySelector("[data-chapter-place]")?.textContent).toBe("Introduction");
+    expect(calls("save_reading_position").at(-1)).toEqual({ position: { translationId: 1, bookCode: "EXO", chapter: 0 }, recordHistory: false });
+    await press(container.querySelector("[data-next-chapter]")!);
+    expect(heading()).toBe("Exodus 1");
+    expect((container.querySelector("[data-next-chapter]") as HTMLButtonElement).disabled).toBe(true);
+  });
+
+  it("selecting two verses and choosing yellow sends one set_highlights and draws the colour", async () => {
+    await mount();
+    await press(container.querySelector("button[aria-label='Select Genesis 2:1']")!);
+    await press(container.querySelector("button[aria-label='Select Genesis 2:2']")!);
+    expect(container.querySelector("[data-selection-bar] header")?.textContent).toContain("Genesis 2:1–2");
+    await press(container.querySelector("[data-selection-bar] button[data-color=yellow]")!);
+    expect(calls("set_highlights")).toEqual([{ position: { translationId: 1, bookCode: "GEN", chapter: 2 }, verses: ["1", "2"], color: "yellow" }]);
+    expect(container.querySelector("[data-selection-bar]")).toBeNull();
+    expect([...container.querySelectorAll("[data-highlight]")].map((mark) => (mark as HTMLElement).dataset.highlight)).toEqual(["1", "2"]);
+  });
+
+  it("a refused save keeps the selection and shows the native sentence", async () => {
+    await mount({ set_highlight: async () => { throw new Error("This verse is not in your library."); } });
+    await press(container.querySelector("button[aria-label='Select Genesis 2:1']")!);
+    await press(container.querySelector("[data-selection-bar] button[data-color=green]")!);
+    expect(container.querySelector("[data-selection-bar] [role=alert]")?.textContent).toBe("Could not save highlights. This verse is not in your library.");
+    expect(container.querySelector("[data-highlight]")).toBeNull();
+  });
+});
