@@ -38,7 +38,7 @@ async function prepareHome() {
     await app.invoke("main", "save_reading_position", { position: { translationId: kjv.id, bookCode: "PSA", chapter: 118 }, recordHistory: true });
     await app.run("main", `localStorage.setItem("eluvora-app-preferences", JSON.stringify({ startPage: "Bible" }));`);
     await sleep(2000);
-    await app.run("main", "window.eluvora.window.close()").catch(() => {});
+    app.run("main", "window.eluvora.window.close()").catch(() => {});
     await Promise.race([app.exited, sleep(15000)]);
     const saved = mkdtempSync(join(tmpdir(), "eluvora-bench-reader-"));
     copyHome(app.home, saved);

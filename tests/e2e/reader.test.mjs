@@ -23,7 +23,8 @@ async function bibleStartHome() {
     await app.waitFor(async () => (await app.labels()).join() === "main", { timeout: 60000, message: "only main left" });
     await app.run("main", `localStorage.setItem("eluvora-app-preferences", JSON.stringify({ startPage: "Bible" }));`);
     await sleep(2000);
-    await app.run("main", "window.eluvora.window.close()").catch(() => {});
+    // Not awaited: the driver may never answer a script whose window goes away.
+    app.run("main", "window.eluvora.window.close()").catch(() => {});
     await Promise.race([app.exited, sleep(15000)]);
     const saved = mkdtempSync(join(tmpdir(), "eluvora-e2e-reader-"));
     copyHome(app.home, saved);
@@ -166,7 +167,7 @@ describe("the reader", () => {
 
   test("after a restart the reader reopens at the last position with the highlight", async () => {
     await sleep(1500);
-    await first.run("main", "window.eluvora.window.close()").catch(() => {});
+    first.run("main", "window.eluvora.window.close()").catch(() => {});
     const exit = await Promise.race([first.exited, sleep(15000).then(() => null)]);
     assert.ok(exit, "the program did not end after its window closed");
     const home = mkdtempSync(join(tmpdir(), "eluvora-e2e-reader-"));
