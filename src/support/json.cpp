@@ -11,6 +11,11 @@
 #include <limits>
 #include <unordered_map>
 
+#if defined(__linux__)
+#include <sys/mman.h>
+#include <unistd.h>
+#endif
+
 namespace eluvora::json {
 
 namespace {
@@ -117,6 +122,23 @@ bool has_string_special(std::uint64_t w) {
     std::uint64_t zero_byte = ((quote - ones) & ~quote) | ((backslash - ones) & ~backslash);
     std::uint64_t below_space = (w - ones * 0x20) & ~w;
     return ((zero_byte | below_space) & high) != 0 || (w & high) != 0;
+}
+
+// Appends a run of string text. Fresh memory for a very long run (a file sent as one Base64
+// argument) is asked for in huge pages where the system offers them: faulting it in 4 KiB at
+// a time costs far more than the copy.
+void append_run(std::string& out, const char* run, std::size_t length) {
+#if defined(__linux__) && defined(MADV_HUGEPAGE)
+    constexpr std::size_t large = std::size_t{32} << 20;
+    if (length >= large && out.capacity() - out.size() < length) {
+        out.reserve(out.size() + length);
+        static const auto page = static_cast<std::uintptr_t>(sysconf(_SC_PAGESIZE));
+        auto begin = (reinterpret_cast<std::uintptr_t>(out.data() + out.size()) + page - 1) & ~(page - 1);
+        auto end = reinterpret_cast<std::uintptr_t>(out.data() + out.size() + length) & ~(page - 1);
+        if (page > 0 && end > begin) madvise(reinterpret_cast<void*>(begin), end - begin, MADV_HUGEPAGE);
+    }
+#endif
+    out.append(run, length);
 }
 
 // The reader builds each value where it will stay until its container closes: scalars are
@@ -239,7 +261,7 @@ Status Reader::read_string(std::string& out) {
         if (at_end()) return error_here("EOF while parsing a string");
         unsigned char c = static_cast<unsigned char>(s[m_i]);
         if (c == '"') {
-            out.append(s + span, m_i - span);
+            append_run(out, s + span, m_i - span);
             ++m_i;
             return ok();
         }
@@ -248,7 +270,7 @@ Status Reader::read_string(std::string& out) {
             return error_here("control character (\\u0000-\\u001F) found while parsing a string");
         }
         // An escape.
-        out.append(s + span, m_i - span);
+        append_run(out, s + span, m_i - span);
         ++m_i;
         if (at_end()) return error_here("EOF while parsing a string");
         char e = m_s[m_i++];
