@@ -164,7 +164,7 @@ private:
             std::string why;
             char32_t code_point = xml::resolve_character_reference(name, why);
             if (code_point == 0) return fail(why + m_reader.location());
-            xml::append_utf8(text, code_point);
+            unicode::append_utf8(text, code_point);
             return text;
         }
         if (name == "lt") return std::string("<");

@@ -3,6 +3,8 @@
 // reports it without building anything; names and unchanged text are views into the input.
 #include "support/xml_reader.hpp"
 
+#include "support/unicode.hpp"
+
 #include <cstring>
 
 namespace eluvora::xml {
@@ -123,23 +125,6 @@ char32_t resolve_character_reference(std::string_view name, std::string& error) 
     return value;
 }
 
-void append_utf8(std::string& out, char32_t c) {
-    if (c < 0x80) {
-        out += static_cast<char>(c);
-    } else if (c < 0x800) {
-        out += static_cast<char>(0xC0 | (c >> 6));
-        out += static_cast<char>(0x80 | (c & 0x3F));
-    } else if (c < 0x10000) {
-        out += static_cast<char>(0xE0 | (c >> 12));
-        out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (c & 0x3F));
-    } else {
-        out += static_cast<char>(0xF0 | (c >> 18));
-        out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
-        out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (c & 0x3F));
-    }
-}
 
 void append_escaped_text(std::string& out, std::string_view text) {
     for (char c : text) {
@@ -399,7 +384,7 @@ bool Reader::read_attributes(std::size_t from, std::size_t to) {
                     std::string why;
                     char32_t code_point = resolve_character_reference(reference, why);
                     if (code_point == 0) return fail(ErrorKind::Attribute, why, k);
-                    append_utf8(value, code_point);
+                    unicode::append_utf8(value, code_point);
                 } else {
                     char predefined;
                     if (!is_predefined_entity(reference, predefined))

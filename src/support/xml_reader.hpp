@@ -114,8 +114,6 @@ private:
 // beyond U+10FFFF. Hexadecimal takes a lower-case "x" only.
 char32_t resolve_character_reference(std::string_view name, std::string& error);
 
-// Appends the UTF-8 form of a Unicode scalar value.
-void append_utf8(std::string& out, char32_t code_point);
 
 // Appends text escaped for XML character data (&, < and > as entity references).
 void append_escaped_text(std::string& out, std::string_view text);
