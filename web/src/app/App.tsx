@@ -8,7 +8,7 @@ import { isAndroid } from "../native/bridge";
 import { AppPreferencesProvider } from "../preferences/AppPreferencesProvider";
 import { ReadingPreferencesProvider } from "../preferences/ReadingPreferencesProvider";
 import { ThemeProvider } from "../preferences/ThemeProvider";
-import { useTranslation } from "../preferences/i18n";
+import { NoteWindowPage } from "../notes/NoteWindowPage";
 import { Shell } from "../shell/Shell";
 import { pages, routeOf } from "../shell/routes";
 import { useMobileLayout } from "../shell/useMobileLayout";
@@ -43,15 +43,6 @@ export function createRoutes() {
   ];
 }
 
-function NoteWindow({ noteId }: { noteId: number }) {
-  const { t } = useTranslation();
-  return (
-    <main className="grid h-dvh place-items-center bg-background p-8 text-center text-foreground" data-note-id={noteId}>
-      <p className="text-sm text-muted-foreground">{t("This page is not available in this version of Eluvora yet.")}</p>
-    </main>
-  );
-}
-
 function MainWindow() {
   const [router] = useState(() => createHashRouter(createRoutes()));
   return <RouterProvider router={router} />;
@@ -65,7 +56,7 @@ export function App({ role }: { role: WindowRole }) {
           <ReadingPreferencesProvider>
             <LayoutAppearanceProvider>
               <Tooltip.Provider delay={350}>
-                {role.kind === "note" ? <NoteWindow noteId={role.noteId} /> : <MainWindow />}
+                {role.kind === "note" ? <NoteWindowPage noteId={role.noteId} /> : <MainWindow />}
               </Tooltip.Provider>
             </LayoutAppearanceProvider>
           </ReadingPreferencesProvider>

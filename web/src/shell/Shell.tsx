@@ -22,6 +22,7 @@ import { useTheme } from "../preferences/ThemeProvider";
 import { useStore } from "../stores/store";
 import { UpdateController } from "../updates/updateController";
 import { videoCatalogStore } from "../videos/videoCatalog";
+import { NoteEditorsProvider, useNoteEditors, type NoteEditorsApi } from "../notes/NoteEditors";
 import { AppActionsMenu } from "./AppActionsMenu";
 import { BOTTOM_BAR_HEIGHT, BottomBar } from "./BottomBar";
 import { closeFailurePrefix, createCloseHandler } from "./closeFlush";
@@ -87,6 +88,7 @@ function ShellFrame() {
   }, []);
   const [requestedPassage, setRequestedPassage] = useState<ReadingPosition | null>(null);
   const shellDidFullScreen = useRef(false);
+  const noteEditors = useRef<NoteEditorsApi | null>(null);
   const fullScreenBusy = useRef(false);
 
   const languageRef = useRef(language);
@@ -191,7 +193,7 @@ function ShellFrame() {
         else if (source.type === "note") {
           const note = stores.notes.getSnapshot().notes.find((candidate) => candidate.linkKey === source.key);
           if (!note) throw new Error("This linked note is no longer available. Restore a backup containing it to reconnect the link.");
-          navigate("Notes");
+          void noteEditors.current?.openSavedNote(note);
         }
       } catch (error) {
         setShellMessage(errorText(error));
@@ -209,6 +211,7 @@ function ShellFrame() {
     if (!isNative() || isAndroid()) return;
     const close = createCloseHandler({
       steps: () => [
+        { name: "note editor", run: () => noteEditors.current?.flush() ?? Promise.resolve() },
         { name: "daily progress", run: () => stores.daily.flush() },
         { name: "personal library", run: () => stores.personal.flush() },
         { name: "reading positions", run: () => readingPositionQueue.settled() },
@@ -300,7 +303,20 @@ function ShellFrame() {
   );
 
   const shellContext = useMemo(
-    () => ({ today, page, navigate, requestedPassage, focusReading, setFocusReading, showMessage: setShellMessage, openSettings }),
+    () => ({
+      today,
+      page,
+      navigate,
+      requestedPassage,
+      openPassage: (position: ReadingPosition) => {
+        setRequestedPassage({ ...position });
+        navigate("Bible");
+      },
+      focusReading,
+      setFocusReading,
+      showMessage: setShellMessage,
+      openSettings,
+    }),
     [today, page, navigate, requestedPassage, focusReading, openSettings, setShellMessage],
   );
 
@@ -314,6 +330,8 @@ function ShellFrame() {
   return (
     <ShellStoresContext.Provider value={stores}>
       <ShellContext.Provider value={shellContext}>
+      <NoteEditorsProvider store={stores.notes} library={() => stores.library.getSnapshot().library} onOpenPassage={openPassage} onMessage={setShellMessage}>
+      <NoteEditorsBridge target={noteEditors} />
       <div className="flex h-[var(--app-viewport-height,100dvh)] flex-col bg-background text-foreground">
         {showTitleBar && (
           <TitleBar updateAvailable={!!updateState.release && !updateState.storeManaged} onViewUpdate={() => setUpdatesOpen(true)} />
@@ -337,7 +355,10 @@ function ShellFrame() {
               canCreateNote={isNative() && workspaceRestored}
               sidebarShown={!sidebarHidden}
               onSearch={() => setSearchOpen(true)}
-              onNewNote={() => navigate("Notes")}
+              onNewNote={() => {
+                navigate("Notes");
+                void noteEditors.current?.openNote({ passage: null });
+              }}
               onNavigate={navigate}
               onToggleSidebar={() => setSidebarHidden((value) => !value)}
               onCommands={() => palette.toggle()}
@@ -387,9 +408,16 @@ function ShellFrame() {
         <ShellDialog open={updatesOpen} onClose={() => setUpdatesOpen(false)} title="App updates" description="Download the latest version of Eluvora." />
         <NotificationArea mobile={mobile} bottomBarHeight={showBottomBar ? BOTTOM_BAR_HEIGHT : 0} />
       </div>
+      </NoteEditorsProvider>
       </ShellContext.Provider>
     </ShellStoresContext.Provider>
   );
+}
+
+/** Keeps the shell's handle on the note editors current. */
+function NoteEditorsBridge({ target }: { target: { current: NoteEditorsApi | null } }) {
+  target.current = useNoteEditors();
+  return null;
 }
 
 /** A dialog of the shell whose screen is not part of this version yet. */
