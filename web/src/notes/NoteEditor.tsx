@@ -412,20 +412,25 @@ export const NoteEditor = forwardRef<NoteEditorHandle, NoteEditorProps>(function
         {saver?.error && <button type="button" className={tool} onClick={() => flush().catch(() => {})}>{t("Retry save")}</button>}
         <button type="button" className="h-8 rounded-lg bg-primary px-4 text-primary-foreground disabled:opacity-50" disabled={busy} onClick={() => void close()}>{t("Done")}</button>
       </footer>
-      {confirm && (
-        <div role="alertdialog" aria-label={t(confirm === "delete" ? "Delete this note?" : "Discard your changes?")} className="border-t border-border bg-muted px-5 py-3 text-sm">
-          <p className="font-medium">{t(confirm === "delete" ? "Delete this note?" : "Discard your changes?")}</p>
+      {confirm && (() => {
+        const deleting = confirm === "delete";
+        return (
+        <div role="alertdialog" aria-label={deleting ? t("Delete this note?") : t("Discard your changes?")} className="border-t border-border bg-muted px-5 py-3 text-sm">
+          <p className="font-medium">{deleting ? t("Delete this note?") : t("Discard your changes?")}</p>
           <p className="text-muted-foreground">
-            {t(confirm === "delete" ? "This note will be permanently removed from this device." : "The latest draft could not be saved as a note. Discarding it will remove those draft changes.")}
+            {deleting
+              ? t("This note will be permanently removed from this device.")
+              : t("The latest draft could not be saved as a note. Discarding it will remove those draft changes.")}
           </p>
           <div className="mt-2 flex justify-end gap-2">
             <button type="button" className={tool} onClick={() => { setConfirm(null); autosaver.resume(); }}>{t("Keep editing")}</button>
-            <button type="button" className="h-8 rounded-lg bg-destructive px-3 text-white" onClick={() => void (confirm === "delete" ? remove() : discard())}>
-              {t(confirm === "delete" ? "Delete note" : "Discard changes")}
+            <button type="button" className="h-8 rounded-lg bg-destructive px-3 text-white" onClick={() => void (deleting ? remove() : discard())}>
+              {deleting ? t("Delete note") : t("Discard changes")}
             </button>
           </div>
         </div>
-      )}
+        );
+      })()}
     </section>
   );
 });

@@ -101,7 +101,7 @@ export function NotesView(props: { store: NotesStore; editors: NoteEditorsApi | 
     <nav aria-label={t("Collections")} className="flex w-56 shrink-0 flex-col gap-1 border-r border-border p-3">
       {(["all", "unfiled"] as const).map((filter) => (
         <button key={filter} type="button" aria-pressed={collection === filter} className={`${rowButton} flex justify-between aria-pressed:bg-accent`} onClick={() => switchCollection(filter)}>
-          <span>{t(filter === "all" ? "All notes" : "Unfiled")}</span>
+          <span>{filter === "all" ? t("All notes") : t("Unfiled")}</span>
           <span className="text-muted-foreground">{count(filter)}</span>
         </button>
       ))}
@@ -147,7 +147,7 @@ export function NotesView(props: { store: NotesStore; editors: NoteEditorsApi | 
           </button>
         </div>
         <div className="flex items-center gap-2 text-sm text-muted-foreground">
-          <span className="flex-1" data-testid="notes-summary">{fill(t(listed.length === 1 ? "{n} note" : "{n} notes"), { n: listed.length })}</span>
+          <span className="flex-1" data-testid="notes-summary">{fill(listed.length === 1 ? t("{n} note") : t("{n} notes"), { n: listed.length })}</span>
           {drafts.length > 0 && (
             <button type="button" className="rounded-md px-2 py-1 hover:bg-accent" onClick={() => setDialog({ kind: "drafts" })}>
               {fill(t("Continue writing ({n})"), { n: drafts.length })}
@@ -157,13 +157,13 @@ export function NotesView(props: { store: NotesStore; editors: NoteEditorsApi | 
             setSelecting((on) => !on);
             clearSelection();
           }}>
-            {t(selecting ? "Done" : "Select")}
+            {selecting ? t("Done") : t("Select")}
           </button>
         </div>
         <input
           type="search"
           aria-label={t("Search notes")}
-          placeholder={t(collection === "all" ? "Search notes or references…" : "Search this collection…")}
+          placeholder={collection === "all" ? t("Search notes or references…") : t("Search this collection…")}
           className="h-9 rounded-lg border border-border bg-background px-3 text-sm"
           value={query}
           onChange={(event) => {
@@ -366,7 +366,7 @@ function NotesDialog(props: {
           <p className="mt-2 text-sm">{fill(t("{name}. Your notes and recovery drafts will stay in Unfiled."), { name: dialog.name })}</p>
         ) : dialog.kind === "move" ? (
           <label className="mt-2 grid gap-1 text-sm">
-            <span>{fill(t(dialog.ids.length === 1 ? "{n} note selected" : "{n} notes selected"), { n: dialog.ids.length })}</span>
+            <span>{fill(dialog.ids.length === 1 ? t("{n} note selected") : t("{n} notes selected"), { n: dialog.ids.length })}</span>
             <select className="h-9 rounded-md border border-border bg-background" value={destination} onChange={(event) => setDestination(event.target.value)}>
               <option value="" disabled>{t("Move to collection")}</option>
               <option value="unfiled">{t("Unfiled")}</option>
@@ -383,7 +383,7 @@ function NotesDialog(props: {
         )}
         {error && <p role="alert" className="mt-2 text-sm text-destructive">{error}</p>}
         <div className="mt-4 flex justify-end gap-2">
-          <button type="button" className="h-9 rounded-lg px-3 text-sm hover:bg-accent" disabled={saving} onClick={props.onClose}>{t(dialog.kind === "drafts" ? "Done" : "Cancel")}</button>
+          <button type="button" className="h-9 rounded-lg px-3 text-sm hover:bg-accent" disabled={saving} onClick={props.onClose}>{dialog.kind === "drafts" ? t("Done") : t("Cancel")}</button>
           {dialog.kind !== "drafts" && (
             <button type="button" className="h-9 rounded-lg bg-primary px-3 text-sm text-primary-foreground disabled:opacity-50" disabled={disabled} onClick={() => void submit()}>
               {t(submitLabel)}
