@@ -9,6 +9,7 @@ import type { Note } from "../native/types";
 import { fill, useTranslation } from "../preferences/i18n";
 import { useShell } from "../shell/ShellContext";
 import { useShellStores } from "../shell/ShellStores";
+import { useMobileLayout } from "../shell/useMobileLayout";
 import { useStore } from "../stores/store";
 import type { NotesStore } from "../stores/notesStore";
 import { DraftsCard, otherDrafts } from "./DraftsCard";
@@ -59,8 +60,12 @@ export function NotesView(props: { store: NotesStore; editors: NoteEditorsApi | 
     return () => observer.disconnect();
   }, [props.width]);
   const width = props.width ?? measured;
+  const mobile = useMobileLayout();
   const showCollections = width >= 850;
-  const inline = width >= 560;
+  // The detail pane exists whenever the layout is not the phone one; a page of 559 px or less
+  // shows one column: the open editor, else the list.
+  const inline = !mobile;
+  const narrow = width <= 559;
 
   // The detail pane hosts the editor while this page is shown on a wide window.
   useEffect(() => {
@@ -129,9 +134,9 @@ export function NotesView(props: { store: NotesStore; editors: NoteEditorsApi | 
     </nav>
   );
 
-  const showDetailOnly = width <= 559 && editors?.open;
+  const showDetailOnly = narrow && !!editors?.open;
   const list = (
-    <section aria-label={t("Notes")} className="flex min-w-0 flex-1 flex-col border-r border-border" style={inline ? { maxWidth: 500, minWidth: 220 } : undefined}>
+    <section aria-label={t("Notes")} className={`flex min-w-0 flex-col border-r border-border ${inline && !narrow ? "shrink-0" : "flex-1"}`} style={inline && !narrow ? { width: 288, maxWidth: Math.max(220, Math.min(500, width - (showCollections ? 224 + 2 : 1) - 300)), minWidth: 220 } : undefined}>
       <header className="grid gap-2 border-b border-border p-3">
         <div className="flex items-center gap-2">
           <h2 className="flex-1 font-display text-lg font-semibold">{collectionName}</h2>
@@ -265,7 +270,7 @@ export function NotesView(props: { store: NotesStore; editors: NoteEditorsApi | 
       {showCollections && !showDetailOnly && collections}
       {!showDetailOnly && list}
       {inline && (
-        <div className="relative flex min-w-[300px] flex-[1.4] flex-col" aria-label={t("Note editor")}>
+        <div className={`relative min-w-[300px] flex-[1.4] flex-col ${narrow && !editors?.open ? "hidden" : "flex"}`} aria-label={t("Note editor")}>
           <div ref={detail} className="absolute inset-0 flex flex-col" />
           {!editors?.open && (
             <div className="m-auto grid max-w-xs gap-2 text-center">
