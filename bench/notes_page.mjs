@@ -2,8 +2,9 @@
 //   node bench/notes_page.mjs [runs]
 // With 2,000 notes in the library (saved through save_note, each with a title, two sentences,
 // a passage and tags):
-// 1. Opening the page: from the route change to "/notes" until the list's rows are in the page
-//    and the next frame has been painted (the shell and the loaded notes store already exist).
+// 1. Opening the page: from the route change to "/notes" until the list shows all 2,000 notes
+//    (its summary and its first rows; the rows out of view are not in the page) and the next
+//    frame has been painted (the shell and the loaded notes store already exist).
 // 2. Keystroke to filtered list: one character typed into "Search notes" (an input event) until
 //    the filtered rows are in the page and painted; the query narrows 2,000 notes to a few.
 // ELUVORA_BINARY selects the program (default build/eluvora).
@@ -24,24 +25,28 @@ try {
   await app.waitFor(async () => (await app.labels()).join() === "main", { timeout: 90000, message: "only main left" });
   const library = await app.invoke("main", "get_library");
   const kjv = library.value.translations.find((translation) => translation.abbreviation === "KJV");
+  const BATCH = 100;
+  for (let from = 0; from < NOTES; from += BATCH) {
   const created = await app.runAsync(
     "main",
-    `const [done, count, translationId] = [arguments[2], arguments[0], arguments[1]];
+    `const [done, from, count, translationId] = [arguments[3], arguments[0], arguments[1], arguments[2]];
      (async () => {
        const books = ["GEN", "PSA", "ISA", "MAT", "JHN", "ROM"];
-       for (let i = 0; i < count; i += 1) {
+       for (let i = from; i < from + count; i += 1) {
          const text = "Observation " + i + " on grace, faith and the word. A second sentence about prayer number " + (i % 97) + ".";
          await window.eluvora.invoke("save_note", { request: {
-           id: null, position: { translationId, bookCode: books[i % books.length], chapter: 1 + (i % 20) }, verses: [String(1 + (i % 9))],
+           id: null, position: { translationId, bookCode: books[i % books.length], chapter: 1 + (i % 16) }, verses: [String(1 + (i % 5))],
            title: "Study note " + i, content: { type: "doc", content: [{ type: "paragraph", content: [{ type: "text", text }] }] },
            notebookId: null, tags: ["tag" + (i % 13)] } });
        }
        done(count);
      })().catch((error) => done("failed: " + error.message));`,
-    NOTES,
+    from,
+    BATCH,
     kjv.id,
   );
-  if (created !== NOTES) throw new Error(String(created));
+  if (created !== BATCH) throw new Error(String(created));
+  }
   // Reload so the shell's store holds all of them, then measure.
   await app.run("main", "location.reload()");
   await app.waitFor(async () => (await app.labels()).join() === "main", { timeout: 30000 });
@@ -60,7 +65,7 @@ try {
          const start = performance.now();
          location.hash = "#/notes";
          const check = () => {
-           if (document.querySelectorAll("[data-testid=notes-list] li").length >= ${NOTES}) requestAnimationFrame(() => setTimeout(() => done(performance.now() - start), 0));
+           if (document.querySelector("[data-testid=notes-summary]")?.textContent === "${NOTES} notes" && document.querySelector("[data-testid=notes-list] li")) requestAnimationFrame(() => setTimeout(() => done(performance.now() - start), 0));
            else requestAnimationFrame(check);
          };
          check();`,
@@ -73,7 +78,7 @@ try {
          const input = document.querySelector("input[aria-label='Search notes']");
          const setter = Object.getOwnPropertyDescriptor(HTMLInputElement.prototype, "value").set;
          const start = performance.now();
-         setter.call(input, "note 1999");
+         setter.call(input, "note 1999");  // one note
          input.dispatchEvent(new Event("input", { bubbles: true }));
          const check = () => {
            const rows = document.querySelectorAll("[data-testid=notes-list] li").length;

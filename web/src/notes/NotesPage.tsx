@@ -2,7 +2,8 @@
 // newest-first list with search and tag filters, bulk moves, "Continue writing" and, on a wide
 // window, the detail pane that hosts the open note editor.
 
-import { useEffect, useMemo, useRef, useState } from "react";
+import { useEffect, useMemo, useRef, useState, type ReactNode } from "react";
+import { observeElementRect, useVirtualizer } from "@tanstack/react-virtual";
 import { isNative } from "../native/bridge";
 import { errorText } from "../native/errors";
 import type { Note } from "../native/types";
@@ -52,6 +53,7 @@ export function NotesView(props: { store: NotesStore; editors: NoteEditorsApi | 
   const [measured, setMeasured] = useState(props.width ?? 1024);
   const root = useRef<HTMLDivElement>(null);
   const detail = useRef<HTMLDivElement>(null);
+  const listElement = useRef<HTMLDivElement>(null);
 
   useEffect(() => {
     if (props.width !== undefined || !root.current || typeof ResizeObserver === "undefined") return;
@@ -194,7 +196,7 @@ export function NotesView(props: { store: NotesStore; editors: NoteEditorsApi | 
         )}
       </header>
       <p className="px-3 pt-2 text-xs tracking-wide text-muted-foreground uppercase">{t("Recently edited")}</p>
-      <div className="min-h-0 flex-1 overflow-auto p-2" data-testid="notes-list">
+      <div ref={listElement} className="min-h-0 flex-1 overflow-auto p-2" data-testid="notes-list">
         {state.loading ? (
           <p className="p-3 text-sm text-muted-foreground">{t("Loading notes…")}</p>
         ) : state.error ? (
@@ -216,13 +218,13 @@ export function NotesView(props: { store: NotesStore; editors: NoteEditorsApi | 
             </div>
           )
         ) : (
-          <ul className="grid gap-1">
-            {listed.map((note) => {
+          <VirtualRows count={listed.length} scrollElement={() => listElement.current} row={(index) => {
+              const note = listed[index];
               const title = note.title.trim() || t("Untitled note");
               const place = note.translationId !== null ? passageLabel(note) : (state.notebooks.find((n) => n.id === note.notebookId)?.name ?? t("Unfiled"));
               const active = editors?.activeNoteId === note.id;
               return (
-                <li key={note.id} className={`flex items-start gap-1 rounded-lg ${active ? "bg-accent" : ""}`}>
+                <div className={`flex items-start gap-1 rounded-lg ${active ? "bg-accent" : ""}`}>
                   {selecting && (
                     <input type="checkbox" className="mt-3 ml-2" aria-label={title} checked={selected.has(note.id)} onChange={() => {
                       const next = new Set(selected);
@@ -255,10 +257,9 @@ export function NotesView(props: { store: NotesStore; editors: NoteEditorsApi | 
                     <option value="move" disabled={!canChange}>{t("Move to collection")}</option>
                     {note.translationId !== null && <option value="read">{t("Read chapter")}</option>}
                   </select>
-                </li>
+                </div>
               );
-            })}
-          </ul>
+            }} />
         )}
       </div>
       <footer className="border-t border-border px-3 py-2 text-xs text-muted-foreground">{t("Saved on this device")}</footer>
@@ -299,6 +300,31 @@ export function NotesView(props: { store: NotesStore; editors: NoteEditorsApi | 
         />
       )}
     </div>
+  );
+}
+
+// Until the list has been laid out (or where nothing lays it out) it is taken as 800 px tall.
+const assumedRect = { width: 320, height: 800 };
+
+/** Only the rows in view (and a few around them) are in the page; a long list stays quick. */
+function VirtualRows(props: { count: number; scrollElement: () => HTMLElement | null; row: (index: number) => ReactNode }) {
+  const virtualizer = useVirtualizer({
+    count: props.count,
+    getScrollElement: props.scrollElement,
+    estimateSize: () => 84,
+    overscan: 6,
+    initialRect: assumedRect,
+    observeElementRect: (instance, report) => observeElementRect(instance, (rect) => report(rect.height > 0 ? rect : assumedRect)),
+    measureElement: (element) => element.getBoundingClientRect().height || 84,
+  });
+  return (
+    <ul className="relative" style={{ height: virtualizer.getTotalSize() }}>
+      {virtualizer.getVirtualItems().map((item) => (
+        <li key={item.key} data-index={item.index} ref={virtualizer.measureElement} className="absolute inset-x-0 top-0 pb-1" style={{ transform: `translateY(${item.start}px)` }}>
+          {props.row(item.index)}
+        </li>
+      ))}
+    </ul>
   );
 }
 

@@ -130,6 +130,19 @@ describe("the notes list", () => {
     expect(rows()).toHaveLength(3);
   });
 
+  it("keeps only the rows in view of a long list in the page, and search still reaches every note", async () => {
+    await mount({ notes: Array.from({ length: 2000 }, (_, index) => note(index + 1)) });
+    expect(container.querySelector("[data-testid=notes-summary]")!.textContent).toBe("2000 notes");
+    expect(rows().length).toBeGreaterThan(5);
+    expect(rows().length).toBeLessThan(40);
+    expect(rows()[0]).toBe("Note 2000");
+    await type(container.querySelector<HTMLInputElement>("input[type=search]")!, "note 7");
+    expect(container.querySelector("[data-testid=notes-summary]")!.textContent).toBe("542 notes");
+    await type(container.querySelector<HTMLInputElement>("input[type=search]")!, "note 1999");
+    expect(container.querySelector("[data-testid=notes-summary]")!.textContent).toBe("1 note");
+    expect(rows()).toEqual(["Note 1999"]);
+  });
+
   it("offers one tag choice for tags differing in case and filters on either spelling", async () => {
     await mount({ notes: [note(1, { tags: ["Prayer"] }), note(2, { tags: ["prayer", "hope"] }), note(3)] });
     const tagFilter = container.querySelector<HTMLSelectElement>("select[aria-label='Filter notes by tag']")!;

@@ -11,11 +11,18 @@ export function normalizeSearch(text: string): string {
   return text.normalize("NFKC").toLocaleLowerCase().replace(/[–—]/g, "-");
 }
 
+// Records are replaced, never changed in place, so a note's search text can be kept with it.
+const searchTexts = new WeakMap<Note, string>();
+
 export function searchText(note: Note): string {
+  const known = searchTexts.get(note);
+  if (known !== undefined) return known;
   const parts = [note.title, note.plainText, passageLabel(note)];
   if (note.translationId !== null) for (const verse of note.verses) parts.push(`${note.chapter}:${verse}`);
   parts.push(note.bookCode ?? "", note.abbreviation ?? "", ...note.tags);
-  return normalizeSearch(parts.join(" "));
+  const text = normalizeSearch(parts.join(" "));
+  searchTexts.set(note, text);
+  return text;
 }
 
 export function matchesSearch(note: Note, query: string): boolean {
