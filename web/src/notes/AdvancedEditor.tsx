@@ -6,7 +6,10 @@
 import { forwardRef, useImperativeHandle, useRef, useState, type ReactNode } from "react";
 import { Plate, PlateContent, PlateElement, PlateLeaf, usePlateEditor, type PlateElementProps, type PlateLeafProps } from "platejs/react";
 import { advancedCommands, advancedPlugins, sizeInPixels } from "./advancedPlugins";
+import { opener } from "../native/bridge";
+import { errorText } from "../native/errors";
 import { useTranslation } from "../preferences/i18n";
+import { notify } from "../shell/notifications";
 import { checkedAddress } from "./markdown";
 import { citationDisplayText, noteLinkLabel, pdfCitationLabel, type DocNode } from "./noteDocument";
 import { fromPlateValue, toPlateValue, type PlateElement as PlateValueElement } from "./plateValue";
@@ -37,6 +40,28 @@ const leaf = (tag: string) =>
   function Leaf(props: PlateLeafProps) {
     return <PlateLeaf {...props} as={tag as "span"} />;
   };
+
+/** A link opens its checked address with Ctrl-click (Cmd-click) through the host's link opener. */
+function LinkElement(props: PlateElementProps) {
+  const url = checkedAddress((props.element as { url?: unknown }).url);
+  return (
+    <PlateElement
+      {...props}
+      as="a"
+      className="text-primary underline"
+      attributes={{
+        ...props.attributes,
+        href: url ?? undefined,
+        title: url ?? undefined,
+        onClick: (event: React.MouseEvent) => {
+          if (!(event.ctrlKey || event.metaKey)) return;
+          event.preventDefault();
+          if (url) opener.openUrl(url).catch((error) => notify.error(errorText(error)));
+        },
+      } as never}
+    />
+  );
+}
 
 function AtomElement(props: PlateElementProps & { label: (data: Record<string, unknown>) => string; onOpen?: (data: Record<string, unknown>) => void; block?: boolean }) {
   const { label, onOpen, block, ...rest } = props;
@@ -74,7 +99,7 @@ export const AdvancedEditor = forwardRef<AdvancedEditorHandle, AdvancedEditorPro
       h6: element("h6", "mt-2 mb-1 text-sm font-semibold"),
       blockquote: element("blockquote", "my-2 border-l-4 border-border pl-3 italic text-muted-foreground"),
       hr: element("hr", "my-3 border-border"),
-      a: element("a", "text-primary underline"),
+      a: LinkElement,
       table: element("table", "my-2 w-full border-collapse"),
       tr: element("tr"),
       td: element("td", "border border-border px-2 py-1 align-top"),

@@ -54,7 +54,7 @@ interface OpenEditor {
 export function NoteEditorsProvider(props: {
   store: NotesStore;
   library: () => Library;
-  onOpenPassage: (citation: SavedPassage) => void;
+  onOpenPassage: (citation: SavedPassage) => Promise<void>;
   onMessage: (text: string) => void;
   children: ReactNode;
 }) {
@@ -147,11 +147,7 @@ export function NoteEditorsProvider(props: {
       store={props.store}
       onClose={onClose}
       onPassage={(citation) => {
-        try {
-          props.onOpenPassage(citation);
-        } catch (error) {
-          props.onMessage(error instanceof Error ? error.message : String(error));
-        }
+        props.onOpenPassage(citation).catch((error) => props.onMessage(error instanceof Error ? error.message : String(error)));
       }}
       onNoteLink={(key) => api.openLinkedNote(key).catch((error) => props.onMessage(error instanceof Error ? error.message : String(error)))}
     />

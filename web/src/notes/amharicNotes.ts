@@ -153,6 +153,11 @@ export const notesAmharic: Record<string, string> = {
   Monospace: "እኩል ስፋት",
   "Line spacing": "የመስመር ክፍተት",
 
+  "This passage citation is invalid.": "ይህ የክፍል ጥቅስ ትክክል አይደለም።",
+  "Import {abbreviation} ({language}) to open this citation.": "ይህን ጥቅስ ለመክፈት {abbreviation} ({language})ን ያስገቡ።",
+  "The cited chapter is unavailable in this Bible.": "የተጠቀሰው ምዕራፍ በዚህ መጽሐፍ ቅዱስ ውስጥ የለም።",
+  "The cited verses are unavailable in this Bible.": "የተጠቀሱት ቁጥሮች በዚህ መጽሐፍ ቅዱስ ውስጥ የሉም።",
+
   // Exports.
   "Note exported": "ማስታወሻው ተልኳል",
   Copied: "ተቀድቷል",

@@ -9,11 +9,13 @@ import { toast } from "sonner";
 import { Dialog } from "@base-ui/react/dialog";
 import { RotateCw } from "lucide-react";
 import { hostWindow, isAndroid, isNative, listen } from "../native/bridge";
-import { finishStartup, setStartupStage } from "../native/commands";
+import { finishStartup, getChapter, setStartupStage } from "../native/commands";
 import { errorText } from "../native/errors";
 import { mediaPositionQueue, readingPositionQueue } from "../native/saveQueue";
-import { positionInTranslation } from "../native/positions";
 import type { ReadingPosition, SavedPassage } from "../native/types";
+import type { Chapter } from "../reader/content";
+import { resolveCitation } from "../notes/citations";
+import { buildVerseIndex } from "../reader/verseIndex";
 import { useAppPreferences } from "../preferences/AppPreferencesProvider";
 import { contentCatalogStore } from "../preferences/contentCatalog";
 import { fill, translate, useTranslation } from "../preferences/i18n";
@@ -168,16 +170,9 @@ function ShellFrame() {
 
   // Native events of the main window.
   const openPassage = useCallback(
-    (citation: SavedPassage) => {
-      const translation = library.library.translations.find(
-        (candidate) =>
-          candidate.abbreviation.toLowerCase() === citation.abbreviation.toLowerCase() && candidate.language === citation.language,
-      );
-      const position = translation
-        ? positionInTranslation(translation, { translationId: translation.id, bookCode: citation.bookCode, chapter: citation.chapter })
-        : null;
-      if (!position) throw new Error(t("The Bible of this passage is not installed."));
-      setRequestedPassage({ ...position, verse: citation.verses[0] });
+    async (citation: SavedPassage) => {
+      const chapterLabels = async (position: ReadingPosition) => buildVerseIndex((await getChapter<Chapter>(position)).content).order;
+      setRequestedPassage(await resolveCitation(citation, library.library.translations, chapterLabels, t));
       navigate("Bible");
     },
     [library.library.translations, navigate, t],
@@ -189,7 +184,7 @@ function ShellFrame() {
     const keep = (stop: () => void) => (live ? stops.push(stop) : stop());
     listen<{ type: string; citation?: unknown; key?: string }>("open-note-source", (source) => {
       try {
-        if (source.type === "bible") openPassage(source.citation as SavedPassage);
+        if (source.type === "bible") openPassage(source.citation as SavedPassage).catch((error) => setShellMessage(errorText(error)));
         else if (source.type === "note") {
           const note = stores.notes.getSnapshot().notes.find((candidate) => candidate.linkKey === source.key);
           if (!note) throw new Error("This linked note is no longer available. Restore a backup containing it to reconnect the link.");
