@@ -1,14 +1,13 @@
 // The page of the main window and of every note window: the providers, outermost first, then the
 // router (main window) or the standalone note page (note window).
 
-import { createContext, StrictMode, useContext, useEffect, useState, type ReactNode } from "react";
+import { createContext, lazy, StrictMode, Suspense, useContext, useEffect, useState, type ReactNode } from "react";
 import { createHashRouter, RouterProvider } from "react-router";
 import { Tooltip } from "@base-ui/react/tooltip";
 import { isAndroid } from "../native/bridge";
 import { AppPreferencesProvider } from "../preferences/AppPreferencesProvider";
 import { ReadingPreferencesProvider } from "../preferences/ReadingPreferencesProvider";
 import { ThemeProvider } from "../preferences/ThemeProvider";
-import { NoteWindowPage } from "../notes/NoteWindowPage";
 import { Shell } from "../shell/Shell";
 import { pages, routeOf } from "../shell/routes";
 import { useMobileLayout } from "../shell/useMobileLayout";
@@ -43,6 +42,8 @@ export function createRoutes() {
   ];
 }
 
+const NoteWindowPage = lazy(() => import("../notes/NoteWindowPage").then((module) => ({ default: module.NoteWindowPage })));
+
 function MainWindow() {
   const [router] = useState(() => createHashRouter(createRoutes()));
   return <RouterProvider router={router} />;
@@ -56,7 +57,7 @@ export function App({ role }: { role: WindowRole }) {
           <ReadingPreferencesProvider>
             <LayoutAppearanceProvider>
               <Tooltip.Provider delay={350}>
-                {role.kind === "note" ? <NoteWindowPage noteId={role.noteId} /> : <MainWindow />}
+                {role.kind === "note" ? <Suspense fallback={null}><NoteWindowPage noteId={role.noteId} /></Suspense> : <MainWindow />}
               </Tooltip.Provider>
             </LayoutAppearanceProvider>
           </ReadingPreferencesProvider>

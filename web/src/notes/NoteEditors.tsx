@@ -2,13 +2,13 @@
 // the Notes page's detail pane when that page offers it), and the operations that open a note,
 // start one from selected verses, quote verses into the open one and resume a draft.
 
-import { createContext, useCallback, useContext, useMemo, useRef, useState, type ReactNode } from "react";
+import { createContext, lazy, Suspense, useCallback, useContext, useMemo, useRef, useState, type ReactNode } from "react";
 import { createPortal } from "react-dom";
 import type { Library, Note, NoteDraft, SavedPassage } from "../native/types";
 import type { SelectedVerse } from "../reader/verseActions";
 import type { NotesStore } from "../stores/notesStore";
 import { newDraftKey, passageOfNote, type EditorDraft, type EditorPassage } from "./editorDraft";
-import { NoteEditor, type NoteEditorHandle } from "./NoteEditor";
+import type { NoteEditorHandle } from "./NoteEditor";
 import { quotationBlocks } from "./noteDocument";
 
 export interface NoteEditorsApi {
@@ -25,6 +25,9 @@ export interface NoteEditorsApi {
   activeKey: string | null;
   activeNoteId: number | null;
 }
+
+// The editors (Tiptap, Plate) load with the first note opened, not with the window.
+const NoteEditor = lazy(() => import("./NoteEditor").then((module) => ({ default: module.NoteEditor })));
 
 const NoteEditorsContext = createContext<NoteEditorsApi | null>(null);
 
@@ -140,6 +143,7 @@ export function NoteEditorsProvider(props: {
   }, []);
 
   const surface = open && (
+    <Suspense fallback={null}>
     <NoteEditor
       key={open.serial}
       ref={editor}
@@ -151,6 +155,7 @@ export function NoteEditorsProvider(props: {
       }}
       onNoteLink={(key) => api.openLinkedNote(key).catch((error) => props.onMessage(error instanceof Error ? error.message : String(error)))}
     />
+    </Suspense>
   );
 
   return (

@@ -4,7 +4,7 @@
 import type { ComponentType } from "react";
 import type { StartPage } from "../preferences/appPreferences";
 import { BibleScreen } from "../reader/BibleScreen";
-import { NotesPage } from "../notes/NotesPage";
+import { NotesScreen } from "../notes/NotesScreen";
 
 export const pages = [
   "Home",
@@ -62,5 +62,5 @@ export function pageTitle(page: Page): string {
  * their screen here. */
 export const screens: Partial<Record<Page, ComponentType>> = {
   Bible: BibleScreen,
-  Notes: NotesPage,
+  Notes: NotesScreen,
 };
