@@ -1,7 +1,8 @@
 // Opening and migrating the library. The common case (a file already at the current
 // version, already in its journal mode) costs one open, the busy timeout, one pragma, one
-// version read and one journal-mode read, and starts no transaction. Only an older file takes the write lock, and re-reads its version under it:
-// another connection may have migrated the file in between, and then no step runs again.
+// version read and one journal-mode read, and starts no transaction. Only an older file
+// takes the write lock, and re-reads its version under it: another connection may have
+// migrated the file in between, and then no step runs again.
 #include "library/database.hpp"
 
 #include "support/os_error.hpp"
@@ -19,11 +20,11 @@ namespace eluvora::library {
 namespace {
 
 constexpr int BUSY_TIMEOUT_MS = 10000;
+constexpr std::string_view NEWER_LIBRARY = "This Bible library was created by a newer version of Eluvora.";
 
 // What tests and benchmarks may change (see set_connection_settings_for_testing).
 std::atomic<int> g_busy_timeout_ms{BUSY_TIMEOUT_MS};
 std::atomic<bool> g_write_ahead_log{true};
-constexpr std::string_view NEWER_LIBRARY = "This Bible library was created by a newer version of Eluvora.";
 
 // Length of the well-formed UTF-8 sequence at text[at], or 0 when it is not one.
 std::size_t utf8_sequence_length(std::string_view text, std::size_t at) {

@@ -24,7 +24,8 @@ namespace eluvora::library {
 // Opens the library at path (UTF-8), creating the file when missing, and migrates it to
 // LIBRARY_SCHEMA_VERSION. The connection is read-write, without SQLite's per-connection mutex
 // (it never leaves the calling thread), with extended result codes, a busy timeout of
-// 10000 ms and foreign keys on. An up-to-date file is returned without any write.
+// 10000 ms and foreign keys on. An up-to-date file already in its journal mode is returned
+// without any write.
 //
 // The file runs in SQLite's write-ahead-log journal mode (switched once, on the first open
 // that finds it otherwise), so that a reader never waits behind a long writer such as the
