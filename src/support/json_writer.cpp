@@ -62,22 +62,25 @@ void append_double(std::string& out, double d) {
 namespace {
 
 using detail::append_double;
-using detail::integer_value;
 using detail::literal_to_double;
 
-// A number value in plain form: integers in the 64-bit ranges as decimal, others as the
-// shortest text of their double.
+// A number value in plain form: an integer literal in decimal, digit for digit whatever its
+// size (a document's identifiers and counts beyond 64 bits must not come back rounded to a
+// double), any other number as the shortest text of its double.
 void append_number(std::string& out, const std::string& literal) {
-    if (auto n = integer_value(literal)) {
-        if (n->negative && n->magnitude == 0) {
-            out += "-0.0";
-            return;
-        }
-        if (n->negative) out += '-';
-        out += std::to_string(n->magnitude);
+    if (!detail::integer_literal(literal)) {
+        append_double(out, literal_to_double(literal));
         return;
     }
-    append_double(out, literal_to_double(literal));
+    const bool negative = literal[0] == '-';
+    std::string_view digits = std::string_view(literal).substr(negative ? 1 : 0);
+    while (digits.size() > 1 && digits.front() == '0') digits.remove_prefix(1);
+    if (negative && digits == "0") {
+        out += "-0.0";  // negative zero is no integer: it keeps its sign as a double
+        return;
+    }
+    if (negative) out += '-';
+    out += digits;
 }
 
 }  // namespace
