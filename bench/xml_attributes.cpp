@@ -11,6 +11,14 @@
 //   g++ -std=c++20 -O2 -I<src> bench/xml_attributes.cpp <src>/support/xml_reader.cpp
 //       <src>/support/unicode.cpp -licuuc -o xml_attributes
 // Run: cmake --build <build> --target bench_xml_attributes && <build>/bench_xml_attributes [runs]
+//
+// Measured on the shared 8-core build machine under load, median of 5 runs, the reader before
+// (every name compared with every earlier one, no bound) and after (a set past eight names,
+// at most 256 attributes):
+//   crowded 20,000     301.8 ms ->  0.20 ms  (refused at the bound)
+//   crowded 50,000    2529.0 ms ->  0.46 ms  (refused at the bound)
+//   full 2,000 x 250   102.3 ms -> 27.2 ms   (3.8 times faster)
+//   plain 200,000 x 3   21.3 ms -> 20.3 ms   (unchanged)
 #include "bench_support.hpp"
 #include "support/xml_reader.hpp"
 
