@@ -155,16 +155,16 @@ std::optional<char32_t> first_xml_noncharacter(std::string_view text) {
 
 // Every text of the package ends up in a USX document, which cannot carry these characters:
 // such a field is refused here, by its name, instead of by the USX reader with a message about
-// a file the user never saw. Verse texts have their own sentence for control characters.
-Status check_storable(std::string_view text, const std::string& field, bool controls) {
+// a file the user never saw. The end of that sentence, or nothing when the text can be stored;
+// verse texts have their own sentence for control characters.
+std::optional<std::string> unstorable(std::string_view text, bool controls) {
     if (controls) {
         if (auto c = first_refused_control(text))
-            return fail(field + " holds the control character " + unicode::code_point_label(*c) +
-                        ", which a Bible cannot store.");
+            return "holds the control character " + unicode::code_point_label(*c) + ", which a Bible cannot store.";
     }
     if (auto c = first_xml_noncharacter(text))
-        return fail(field + " holds " + unicode::code_point_label(*c) + ", which is not a character a Bible can store.");
-    return ok();
+        return "holds " + unicode::code_point_label(*c) + ", which is not a character a Bible can store.";
+    return std::nullopt;
 }
 
 struct PackageVerse {
@@ -226,7 +226,7 @@ Result<UsxFile> convert_book(const BookShape& book) {
     const json::Value& chapters = *book.chapters;
     if (!valid_book_code(book.code) || book.name->empty() || book.name->size() > max_name_bytes || chapters.members.empty())
         return fail("Invalid JSON Bible book code, name or chapters.");
-    TRY(check_storable(*book.name, "The name of book " + book.code, true));
+    if (auto why = unstorable(*book.name, true)) return fail("The name of book " + book.code + " " + *why);
 
     std::map<std::uint32_t, const json::Value*> numbered;
     for (const auto* member : sorted_members(chapters.members)) {
@@ -267,12 +267,14 @@ Result<UsxFile> convert_book(const BookShape& book) {
                 for (const json::Value& item : verse.strongs->items)
                     if (!is_strongs_number(item.text)) return fail("Invalid Strong's numbers in JSON verse.");
             }
-            const auto where = [&] { return book.code + " " + number_text + ":" + std::string(label); };
+            const auto where = [&] { return book.code + " " + number_text + ":" + std::string(label) + " "; };
             if (verse.title && verse.title->size() > max_title_bytes) return fail("JSON verse title is too long.");
-            if (verse.title) TRY(check_storable(*verse.title, "The section title before " + where(), true));
+            if (verse.title) {
+                if (auto why = unstorable(*verse.title, true)) return fail("The section title before " + where() + *why);
+            }
             if (verse.text->size() > max_text_bytes || first_refused_control(*verse.text))
                 return fail("Invalid JSON verse text.");
-            TRY(check_storable(*verse.text, "The text of " + where(), false));
+            if (auto why = unstorable(*verse.text, false)) return fail("The text of " + where() + *why);
             verses.push_back(PackageVerse{label, *verse.text, verse.title, *sort_number, verse.continues});
         }
         std::stable_sort(verses.begin(), verses.end(),

@@ -271,9 +271,9 @@ void check_verse_lengths(const Module& module) {
         for (const auto& [chapter, verses] : chapters)
             for (const auto& [number, verse] : verses) lengths.push_back(verse.text.size());
     if (lengths.empty()) die(module.name + " has no verses");
-    std::vector<std::size_t> sorted = lengths;
-    std::nth_element(sorted.begin(), sorted.begin() + static_cast<std::ptrdiff_t>(sorted.size() / 2), sorted.end());
-    const std::size_t median = sorted[sorted.size() / 2];
+    const auto middle = lengths.begin() + static_cast<std::ptrdiff_t>(lengths.size() / 2);
+    std::nth_element(lengths.begin(), middle, lengths.end());
+    const std::size_t median = *middle;
     const std::size_t limit = max_times_median * std::max<std::size_t>(median, 1);
     for (const auto& [code, chapters] : module.books)
         for (const auto& [chapter, verses] : chapters)
