@@ -13,6 +13,7 @@
 #include "host/capabilities.hpp"
 #include "host/desktop.hpp"
 #include "host/embedded_files.hpp"
+#include "host/gobject_ptr.hpp"
 #include "support/fatal.hpp"
 #include "support/json.hpp"
 
@@ -34,7 +35,7 @@ namespace {
 
 constexpr const char* page_scheme = "eluvora";
 constexpr const char* asset_scheme = "eluvora-asset";
-constexpr const char* page_origin = "eluvora://localhost";
+const std::string page_origin_text(page_origin);
 
 std::string random_token() {
     unsigned char bytes[32];
@@ -63,16 +64,14 @@ bool has_page_scheme(const char* uri) {
     return uri && g_str_has_prefix(uri, "eluvora://localhost/");
 }
 
-std::string property_string(JSCValue* object, const char* name) {
-    JSCValue* value = jsc_value_object_get_property(object, name);
-    std::string out;
-    if (value && jsc_value_is_string(value)) {
-        char* text = jsc_value_to_string(value);
-        out = text;
-        g_free(text);
-    }
-    if (value) g_object_unref(value);
-    return out;
+// A member of a page message as a JSON literal: JSON.stringify escapes NUL and unpaired
+// surrogates, so the whole text arrives, where reading the string as a C string would end at
+// the first NUL or unpaired surrogate. Empty when the member is missing or not a string.
+std::string property_literal(JSCValue* object, const char* name) {
+    GObjectPtr<JSCValue> value(jsc_value_object_get_property(object, name));
+    if (!value || !jsc_value_is_string(value.get())) return {};
+    GCharPtr literal(jsc_value_to_json(value.get(), 0));
+    return literal ? std::string(literal.get()) : std::string();
 }
 
 class GtkHost;
@@ -466,7 +465,7 @@ private:
 
         gtk_widget_show(GTK_WIDGET(view));
         if (visible) gtk_widget_show_all(widget);
-        webkit_web_view_load_uri(view, (std::string(page_origin) + "/" + page).c_str());
+        webkit_web_view_load_uri(view, (page_origin_text + "/" + page).c_str());
         return ok();
     }
 
@@ -572,12 +571,15 @@ private:
             }
         }
         if (type == WEBKIT_POLICY_DECISION_TYPE_NAVIGATION_ACTION) {
+            // Decided before the request is sent, for the top frame and every subframe alike
+            // (WebKit does not say which frame navigates): the application's pages, empty
+            // documents and the origins the application embeds. The response check above
+            // then keeps the top frame on the application's pages.
             auto* navigation = webkit_navigation_policy_decision_get_navigation_action(WEBKIT_NAVIGATION_POLICY_DECISION(decision));
             const char* uri = webkit_uri_request_get_uri(webkit_navigation_action_get_request(navigation));
-            // Only the application's pages, web pages (for embedded frames) and inert documents load.
-            if (uri && !g_str_has_prefix(uri, "eluvora://") && !g_str_has_prefix(uri, "http://") &&
-                !g_str_has_prefix(uri, "https://") && !g_str_has_prefix(uri, "about:") && !g_str_has_prefix(uri, "data:") &&
-                !g_str_has_prefix(uri, "blob:")) {
+            const auto& hooks = b->host->m_options.hooks;
+            auto origins = hooks.frame_origins ? hooks.frame_origins() : std::vector<std::string>();
+            if (!uri || !navigation_allowed(uri, origins)) {
                 webkit_policy_decision_ignore(decision);
                 return TRUE;
             }
@@ -603,14 +605,15 @@ private:
             answer(error_envelope(refused));
             return;
         }
-        std::string token = property_string(message, "token");
+        std::string token = read_message_text(property_literal(message, "token")).value_or("");
         if (token.size() != w->token.size() || CRYPTO_memcmp(token.data(), w->token.data(), token.size()) != 0) {
             answer(error_envelope(refused));
             return;
         }
-        std::string kind = property_string(message, "kind");
-        std::string name = property_string(message, "name");
-        auto args = parse_command_arguments(property_string(message, "args"));
+        std::string kind = read_message_text(property_literal(message, "kind")).value_or("");
+        std::string name = message_name(property_literal(message, "name"));
+        auto args_text = read_message_text(property_literal(message, "args"));
+        auto args = args_text ? parse_command_arguments(*args_text) : Result<json::Value>(fail("the arguments are not a JSON text"));
         if (!args.ok()) {
             answer(error_envelope("invalid args for command `" + name + "`: " + args.error()));
             return;
@@ -774,7 +777,7 @@ private:
         webkit_uri_scheme_response_set_content_type(response, type.c_str());
         if (cors) {
             SoupMessageHeaders* headers = soup_message_headers_new(SOUP_MESSAGE_HEADERS_RESPONSE);
-            soup_message_headers_append(headers, "Access-Control-Allow-Origin", page_origin);
+            soup_message_headers_append(headers, "Access-Control-Allow-Origin", page_origin_text.c_str());
             webkit_uri_scheme_response_set_http_headers(response, headers);  // takes the headers
         }
         webkit_uri_scheme_request_finish_with_response(request, response);
@@ -817,7 +820,12 @@ private:
         WebKitWebView* view = webkit_uri_scheme_request_get_web_view(request);
         const char* page = view ? webkit_web_view_get_uri(view) : nullptr;
         const char* raw_path = webkit_uri_scheme_request_get_path(request);
-        if (!g_str_has_prefix(uri, "eluvora-asset://localhost/") || !has_page_scheme(page) || !raw_path) {
+        // The view's page says only which page holds the requesting frame; the Origin header
+        // says which origin asked (see asset_requester_allowed).
+        SoupMessageHeaders* request_headers = webkit_uri_scheme_request_get_http_headers(request);
+        const char* origin = request_headers ? soup_message_headers_get_one(request_headers, "Origin") : nullptr;
+        if (!g_str_has_prefix(uri, "eluvora-asset://localhost/") || !has_page_scheme(page) || !raw_path ||
+            !asset_requester_allowed(origin)) {
             finish_with(request, 403, "Forbidden", "", "text/plain", true);
             return;
         }
@@ -843,7 +851,7 @@ private:
         std::string type(mime_type_for(*path));
         webkit_uri_scheme_response_set_content_type(response, type.c_str());
         SoupMessageHeaders* headers = soup_message_headers_new(SOUP_MESSAGE_HEADERS_RESPONSE);
-        soup_message_headers_append(headers, "Access-Control-Allow-Origin", page_origin);
+        soup_message_headers_append(headers, "Access-Control-Allow-Origin", page_origin_text.c_str());
         webkit_uri_scheme_response_set_http_headers(response, headers);
         webkit_uri_scheme_request_finish_with_response(request, response);
         g_object_unref(response);
