@@ -141,6 +141,11 @@ Result<std::string> VideoPlayerServer::origin() {
     return *m_origin;
 }
 
+std::optional<std::string> VideoPlayerServer::started_origin() {
+    std::lock_guard lock(m_origin_lock);
+    return m_origin;
+}
+
 void VideoPlayerServer::replace_catalog(std::unordered_set<std::string> ids) {
     std::unordered_set<std::string> old;
     {

@@ -64,6 +64,8 @@ public:
 
     // Starts the server on the first successful call; afterwards the same origin.
     Result<std::string> origin();
+    // The origin once the server runs, without starting it.
+    std::optional<std::string> started_origin();
 
     void replace_catalog(std::unordered_set<std::string> ids);
     void select_corvane_video(std::string id);
