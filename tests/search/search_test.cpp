@@ -155,13 +155,13 @@ TEST(SearchReference, RecognisesChapterReferencesOnly) {
         {"jhn +3", "jhn", 3, std::nullopt},
         {"1 Co 13", "1co", 13, std::nullopt},
         {"grace 4294967295", "grace", 4294967295u, std::nullopt},
-        {"John3", std::nullopt},
-        {"John 3:", std::nullopt},
-        {"John three", std::nullopt},
-        {"John -3", std::nullopt},
-        {"John 4294967296", std::nullopt},
-        {"\"John\" 3", std::nullopt},
-        {"!! 3", std::nullopt},
+        {"John3", std::nullopt, 0, std::nullopt},
+        {"John 3:", std::nullopt, 0, std::nullopt},
+        {"John three", std::nullopt, 0, std::nullopt},
+        {"John -3", std::nullopt, 0, std::nullopt},
+        {"John 4294967296", std::nullopt, 0, std::nullopt},
+        {"\"John\" 3", std::nullopt, 0, std::nullopt},
+        {"!! 3", std::nullopt, 0, std::nullopt},
     };
     for (const auto& c : cases) {
         auto reference = parse_search_reference(c.query);

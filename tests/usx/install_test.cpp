@@ -205,7 +205,7 @@ TEST(InstallTranslation, RecordsCatalogInstallsAndTakesOverARemovedAbbreviation)
               std::to_string(id) + "|GEN|1|5");
     EXPECT_EQ(rows(db, "SELECT abbreviation,language FROM removed_bible_study"), "X|fr");
     // The provenance row is a plain insert: the same catalog id again fails, and nothing remains.
-    db.exec("UPDATE translations SET abbreviation='MOVED'");
+    ASSERT_TRUE(db.exec("UPDATE translations SET abbreviation='MOVED'").ok());
     auto again = install_translation(db, request_for({file_for("GEN")}, "KJV", "en"), catalog);
     ASSERT_FALSE(again.ok());
     EXPECT_NE(again.error().find("UNIQUE constraint failed: catalog_installs.catalog_id"), std::string::npos) << again.error();
