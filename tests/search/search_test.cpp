@@ -238,6 +238,14 @@ TEST_F(SearchLibrary, WordsPhrasesAndDiacritics) {
     EXPECT_EQ(labels(*restricted), (std::vector<std::string>{"2 JHN 3:17", "2 JHN 3:16"}));
 }
 
+TEST_F(SearchLibrary, AStoredChapterOutOfRangeFailsTheSearchWithItsSentence) {
+    add_small_bible();
+    add_verse(1, "GEN", -1, "1", 1, "And the firmament showeth his handywork.");
+    auto found = verses("firmament");
+    ASSERT_FALSE(found.ok());
+    EXPECT_EQ(found.error(), "A stored chapter number is out of range.");
+}
+
 TEST_F(SearchLibrary, ChapterReferencesListTheChapterInEveryTranslation) {
     add_small_bible();
     auto john = verses("John 3");

@@ -183,6 +183,14 @@ TEST(InstallTranslation, RefusesAnInstalledAbbreviationAndNeverReusesIds) {
     EXPECT_EQ(install(library, request_for({file_for("GEN")}, "KJV", "fr")), second + 1);
 }
 
+TEST(InstallTranslation, ACatalogInstallUnderAClockBefore1970LeavesNothing) {
+    TempLibrary library;
+    CatalogInstall catalog{"kjv", "bundled://kjv", std::string(64, 'a'), std::nullopt};
+    eluvora::set_clock_for_testing([] { return eluvora::Milliseconds{-1}; });
+    expect_refused(library, request_for({file_for("GEN")}, "KJV", "en"), "second time provided was later than self", catalog);
+    eluvora::set_clock_for_testing({});
+}
+
 TEST(InstallTranslation, RecordsCatalogInstallsAndTakesOverARemovedAbbreviation) {
     TempLibrary library;
     eluvora::set_clock_for_testing([] { return eluvora::Milliseconds{1'700'000'000'123}; });
