@@ -125,7 +125,7 @@ struct Transfer {
     std::optional<std::uint64_t> declared;
     Stop stop = Stop::None;
 
-    std::string body;
+    DownloadedBytes* body = nullptr;
     std::uint64_t total = 0;
     std::chrono::steady_clock::time_point last_progress;
 
@@ -195,7 +195,10 @@ std::size_t on_body(char* data, std::size_t size, std::size_t count, void* user)
         t.stop = Stop::TooLarge;
         return 0;
     }
-    t.body.append(data, length);
+    if (!t.body->append(data, length)) {
+        t.stop = Stop::TooLarge;
+        return 0;
+    }
     const auto now = std::chrono::steady_clock::now();
     if (now - t.last_progress > progress_interval) {
         t.send(DownloadPhase::Downloading);
@@ -324,7 +327,7 @@ std::string publisher_status_error(int status, std::string_view server_reason, c
            std::string(reason) + ") for url (" + final_url.serialize() + ")";
 }
 
-Result<std::string> DownloadEngine::download_bytes(std::string_view url_text, std::uint64_t max_bytes,
+Result<DownloadedBytes> DownloadEngine::download_bytes(std::string_view url_text, std::uint64_t max_bytes,
                                                    const std::atomic<bool>& cancel, host::Channel* progress) const {
     auto parsed = parse_url(url_text);
     if (!parsed) return fail("Invalid publisher URL.");
@@ -353,7 +356,12 @@ Result<std::string> DownloadEngine::download_bytes(std::string_view url_text, st
         std::unique_ptr<CURL, EasyDeleter> easy(curl_easy_init());
         if (!easy) return fail(unreachable);
         CURL* e = easy.get();
+        // Each request of the chain starts with an empty buffer; only the last one keeps it.
+        DownloadedBytes body;
+        if (!body.reserve(static_cast<std::size_t>(std::min<std::uint64_t>(max_bytes, SIZE_MAX))))
+            return fail("The download was interrupted. Your installed content is unchanged; try again.");
         Transfer t;
+        t.body = &body;
         t.cancel = &cancel;
         t.progress = progress;
         t.max_bytes = max_bytes;
@@ -428,7 +436,8 @@ Result<std::string> DownloadEngine::download_bytes(std::string_view url_text, st
         if (t.total == 0 || (t.declared && t.total != *t.declared))
             return fail("The publisher sent an incomplete download. Try again.");
         t.send(DownloadPhase::Validating);
-        return std::move(t.body);
+        body.shrink_to_fit();
+        return body;
     }
 }
 
@@ -437,7 +446,7 @@ const DownloadEngine& program_download_engine() {
     return engine;
 }
 
-Result<std::string> download_bytes(std::string_view url, std::uint64_t max_bytes, const std::atomic<bool>& cancel,
+Result<DownloadedBytes> download_bytes(std::string_view url, std::uint64_t max_bytes, const std::atomic<bool>& cancel,
                                    host::Channel* progress) {
     return program_download_engine().download_bytes(url, max_bytes, cancel, progress);
 }

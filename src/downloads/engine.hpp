@@ -10,6 +10,7 @@
 // their ".test" names to loopback.
 #pragma once
 
+#include "downloads/bytes.hpp"
 #include "downloads/content_hosting.hpp"
 #include "downloads/progress.hpp"
 #include "downloads/url.hpp"
@@ -66,8 +67,8 @@ public:
 
     // The body bytes, or one sentence; see the file comment. On every path any partial body
     // is discarded. Blocks the calling thread; several calls may run at once.
-    Result<std::string> download_bytes(std::string_view url, std::uint64_t max_bytes, const std::atomic<bool>& cancel,
-                                       host::Channel* progress) const;
+    Result<DownloadedBytes> download_bytes(std::string_view url, std::uint64_t max_bytes,
+                                           const std::atomic<bool>& cancel, host::Channel* progress) const;
 
     // https, no credentials, and on the content host, under the resource base (no query or
     // fragment) or on a publisher host (any port, path, query or fragment). Never an IP
@@ -92,8 +93,8 @@ private:
 // The program's engine, made from DownloadSettings::program() on first use.
 const DownloadEngine& program_download_engine();
 
-Result<std::string> download_bytes(std::string_view url, std::uint64_t max_bytes, const std::atomic<bool>& cancel,
-                                   host::Channel* progress);
+Result<DownloadedBytes> download_bytes(std::string_view url, std::uint64_t max_bytes, const std::atomic<bool>& cancel,
+                                       host::Channel* progress);
 
 // "The publisher download is unavailable: HTTP status client error (404 Not Found) for url
 // (https://…)"; the reason is the server's own when it sent one that differs.

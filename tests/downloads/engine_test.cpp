@@ -190,13 +190,13 @@ protected:
         });
     }
 
-    static Result<std::string> fetch(const DownloadEngine& engine, const std::string& url, std::uint64_t max_bytes,
+    static Result<DownloadedBytes> fetch(const DownloadEngine& engine, const std::string& url, std::uint64_t max_bytes,
                                      host::Channel* channel = nullptr) {
         std::atomic<bool> cancel{false};
         return engine.download_bytes(url, max_bytes, cancel, channel);
     }
 
-    static std::string error_of(const Result<std::string>& result) { return result.ok() ? "(succeeded)" : result.error(); }
+    static std::string error_of(const Result<DownloadedBytes>& result) { return result.ok() ? "(succeeded)" : result.error(); }
 
     static inline test_support::TempFolder* folder = nullptr;
     static inline TestCertificates* certificates = nullptr;
@@ -211,7 +211,7 @@ TEST_F(DownloadEngineTest, DeclaredBodyWithItsFirstAndLastProgress) {
     RecordingChannel channel;
     auto body = fetch(engine, "https://pub.test/body/300000", 20000000, &channel);
     ASSERT_TRUE(body.ok()) << body.error();
-    EXPECT_EQ(*body, pattern(300000));
+    EXPECT_EQ(body->view(), pattern(300000));
     auto messages = channel.messages();
     ASSERT_GE(messages.size(), 2u);
     EXPECT_EQ(messages.front().text, R"({"phase":"downloading","received":0,"total":300000})");
@@ -226,7 +226,7 @@ TEST_F(DownloadEngineTest, ContentHostAndResourceBaseAreServedToo) {
                             "https://resources.test/app/body/10"}) {
         auto body = fetch(engine, url, 100);
         ASSERT_TRUE(body.ok()) << url << ": " << body.error();
-        EXPECT_EQ(*body, pattern(10)) << url;
+        EXPECT_EQ(body->view(), pattern(10)) << url;
     }
 }
 
@@ -260,7 +260,7 @@ TEST_F(DownloadEngineTest, SizesAndStatuses) {
         auto result = fetch(engine, "https://pub.test" + c.path, c.max_bytes, &channel);
         if (c.expected.starts_with("=")) {
             ASSERT_TRUE(result.ok()) << c.path << ": " << result.error();
-            EXPECT_EQ(*result, pattern(std::stoul(c.expected.substr(1)))) << c.path;
+            EXPECT_EQ(result->view(), pattern(std::stoul(c.expected.substr(1)))) << c.path;
         } else {
             EXPECT_EQ(error_of(result), c.expected) << c.path;
         }
@@ -279,7 +279,7 @@ TEST_F(DownloadEngineTest, SizesAndStatuses) {
 
 TEST_F(DownloadEngineTest, RedirectsAreFollowedOnlyToAllowedPlacesAndAtMostFourTimes) {
     const DownloadEngine engine(settings());
-    EXPECT_EQ(*fetch(engine, "https://pub.test/hop/4", 100), "arrived");
+    EXPECT_EQ(fetch(engine, "https://pub.test/hop/4", 100)->view(), "arrived");
     EXPECT_EQ(error_of(fetch(engine, "https://pub.test/hop/5", 100)), unreachable);
     const int foreign_before = foreign_hits;
     EXPECT_EQ(error_of(fetch(engine, "https://pub.test/to-foreign", 100)), unreachable);
@@ -297,7 +297,7 @@ TEST_F(DownloadEngineTest, RedirectsAreFollowedOnlyToAllowedPlacesAndAtMostFourT
 TEST_F(DownloadEngineTest, OneDeadlineCoversTheWholeRedirectChain) {
     const DownloadEngine engine(settings(1500ms));
     // Each hop takes 600 ms, well inside the time-out on its own.
-    EXPECT_EQ(*fetch(engine, "https://pub.test/slow-hop/1", 100), "arrived");
+    EXPECT_EQ(fetch(engine, "https://pub.test/slow-hop/1", 100)->view(), "arrived");
     EXPECT_EQ(error_of(fetch(engine, "https://pub.test/slow-hop/3", 100)), unreachable);
 }
 
