@@ -324,13 +324,16 @@ TEST_F(DownloadEngineTest, RefusedUrlsMakeNoRequest) {
 TEST_F(DownloadEngineTest, SlowBodyProgressIsThrottled) {
     const DownloadEngine engine(settings());
     RecordingChannel channel;
+    const auto started = std::chrono::steady_clock::now();
     auto body = fetch(engine, "https://pub.test/slow", 200000, &channel);
+    const auto took = std::chrono::steady_clock::now() - started;
     ASSERT_TRUE(body.ok()) << body.error();
     EXPECT_EQ(body->size(), 20u * 4096);
     auto messages = channel.messages();
-    // About one second of body: a handful of messages, never two within 125 ms while reading.
+    // At least a second of body: a handful of messages, never two within 125 ms while
+    // reading, so no more than one per 125 ms plus the first and the last.
     ASSERT_GE(messages.size(), 4u);
-    EXPECT_LE(messages.size(), 12u);
+    EXPECT_LE(messages.size(), static_cast<std::size_t>(took / 125ms) + 2);
     for (std::size_t i = 1; i + 1 < messages.size(); ++i)
         EXPECT_GE(messages[i].at - messages[i - 1].at, 125ms) << i;
     EXPECT_EQ(messages.back().text, R"({"phase":"validating","received":81920,"total":null})");
