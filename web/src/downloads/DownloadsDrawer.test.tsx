@@ -16,6 +16,7 @@ import {
   type DownloadTask,
 } from "./downloadController";
 import { DownloadsDrawer } from "./DownloadsDrawer";
+import { CardDownloadProgress, CompactDownloadProgress } from "./DownloadProgressView";
 
 (globalThis as { IS_REACT_ACT_ENVIRONMENT?: boolean }).IS_REACT_ACT_ENVIRONMENT = true;
 
@@ -173,6 +174,38 @@ describe("the downloads drawer", () => {
     });
     await send({ phase: "validating", received: 10, total: 10 });
     expect(text()).toContain("የወረደውን ይዘት በማረጋገጥ ላይ…");
+  });
+});
+
+describe("the inline progress views", () => {
+  it("show the card's status lines for their own target and register as inline while shown", async () => {
+    const controller = new DownloadController({ phone: () => false });
+    await act(async () =>
+      root.render(
+        <AppPreferencesProvider initial={defaultAppPreferences}>
+          <CardDownloadProgress controller={controller} targetId="bsb" />
+          <CompactDownloadProgress controller={controller} targetId="kjv" />
+        </AppPreferencesProvider>,
+      ),
+    );
+    expect(controller.getSnapshot().inlineTargets).toEqual(new Set(["bsb", "kjv"]));
+    await act(async () => {
+      controller.bible("bsb", "Berean Standard Bible").catch(() => {});
+      await tick();
+    });
+    expect(text()).toContain("Download · In progress");
+    expect(text()).toContain("Starting download…");
+    // The compact view names another target and stays empty.
+    expect(text()).not.toContain("Cancel download");
+    await send({ phase: "downloading", received: 3_000_000, total: null });
+    expect(text()).toContain("3.0 MB downloaded");
+    await send({ phase: "downloading", received: 3_000_000, total: 4_000_000 });
+    expect(text()).toContain("75% downloaded · 3.0 / 4.0 MB");
+    await send({ phase: "validating", received: 4_000_000, total: 4_000_000 });
+    expect(text()).toContain("Download · Checking content");
+    expect(text()).toContain("Checking the downloaded content…");
+    await act(async () => root.render(<AppPreferencesProvider initial={defaultAppPreferences}>{null}</AppPreferencesProvider>));
+    expect(controller.getSnapshot().inlineTargets.size).toBe(0);
   });
 });
 

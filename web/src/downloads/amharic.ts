@@ -21,4 +21,13 @@ export const downloadsAmharic: Record<string, string> = {
   "Download cancelled.": "ውርዱ ተሰርዟል።",
   "Another download is in progress.": "ሌላ ውርድ በሂደት ላይ ነው።",
   "Free up some device storage, then retry the download.": "በመሣሪያዎ ላይ ቦታ ያስለቅቁ፣ ከዚያ ውርዱን እንደገና ይሞክሩ።",
+  "Cancel download": "ውርዱን ሰርዝ",
+  Download: "አውርድ",
+  "Cancelling…": "በመሰረዝ ላይ…",
+  "Checking content": "ይዘቱን በማረጋገጥ ላይ",
+  "Saving…": "በማስቀመጥ ላይ…",
+  "In progress": "በሂደት ላይ",
+  "Starting download…": "ውርዱ በመጀመር ላይ…",
+  "{percent}% downloaded": "{percent}% ወርዷል",
+  "{received} MB downloaded": "{received} ሜጋባይት ወርዷል",
 };
