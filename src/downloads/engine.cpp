@@ -410,6 +410,7 @@ Result<DownloadedBytes> DownloadEngine::download_bytes(std::string_view url_text
             auto next = parse_url(t.location, &current);
             // A refused redirect fails the request like a lost connection.
             if (!next || !check_publisher_redirect(*next, visited).ok()) return fail(unreachable);
+            if (cancel.load()) return fail("Download cancelled.");
             visited.push_back(std::move(*next));
             continue;
         }
