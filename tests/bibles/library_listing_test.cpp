@@ -176,6 +176,28 @@ TEST(ReadBundledBible, PublisherArchiveChecksBeforeImport) {
     corrupted[at] = '[';
     edition.download_bytes = nested.size();
     EXPECT_EQ(error_of(read_bundled_bible(edition, corrupted)), "Bundled publisher archive failed its integrity check.");
+    // Checked, the nested archive goes to the publisher import with the edition's book list.
+    EXPECT_EQ(error_of(read_bundled_bible(edition, outer)), "Missing publisher book list.");
+}
+
+TEST(ReadBundledBible, PublisherArchiveBecomesBooks) {
+    scripture::CatalogBible edition = builtin_bible_source().entries[0];
+    edition.id = "wordproject-am";
+    edition.format = "wordproject";
+    const std::string nested = make_zip({{"01/1.htm", "<div id=\"textBody\"><p><span class=\"verse\" id=\"1\">1</span> Text</p></div>"}});
+    edition.extra["objectKey"] = json::Value::from_string("bibles/wordproject-am.zip");
+    edition.extra["sha256"] = json::Value::from_string(sha256_hex(nested));
+    edition.download_bytes = nested.size();
+    edition.extra["books"] = json::Value::array({json::Value::array({json::Value::from_int(1), json::Value::from_string("GEN"),
+                                                                     json::Value::from_string("Genesis"),
+                                                                     json::Value::from_string("https://publisher.example/01/1.htm")})});
+    const auto files = read_bundled_bible(edition, make_zip({{"wordproject-am.zip", nested}}));
+    ASSERT_TRUE(files.ok()) << files.error();
+    ASSERT_EQ(files->size(), 1u);
+    const auto book = scripture::parse_usx_book((*files)[0].content);
+    ASSERT_TRUE(book.ok()) << book.error();
+    EXPECT_EQ(book->name, "Genesis");
+    EXPECT_EQ(book->verses, (std::vector<scripture::ParsedVerse>{{"1", 1, "Text"}}));
 }
 
 TEST(LoadLibrary, ByteOrderOfNamesAndTheNewestPosition) {
