@@ -18,9 +18,10 @@ export function BibleScreen() {
   const shell = useShell();
   const preferences = useAppPreferences();
   const { library } = useStore(stores.library);
+  const { defaultBible, bibleLanguage } = preferences;
   const fallback = useMemo(
-    () => defaultTranslation(library.translations, preferences),
-    [library.translations, preferences.defaultBible, preferences.bibleLanguage], // eslint-disable-line react-hooks/exhaustive-deps
+    () => defaultTranslation(library.translations, { defaultBible, bibleLanguage }),
+    [library.translations, defaultBible, bibleLanguage],
   );
   const recordHistory = preferences.recordHistory;
 

@@ -475,11 +475,15 @@ const Block = memo(
 /** The rendered chapter. Memoised: it renders again only when one of its inputs changes. */
 export const ChapterText = memo(function ChapterText(props: ChapterTextProps) {
   const { t } = useTranslation();
-  const { matches, activeMatch, ...rest } = props;
+  const { matches, activeMatch } = props;
+  const { nodes, display, index, search, anchorPrefix, location, colors, selection, selectedVerse, arrivalVerse, dimOtherVerses, notesByVerse, onOpenNote, onOpenReference, onToggleVerse } = props;
   // Everything but the find state, so that a new query leaves the blocks without matches alone.
   const ctx = useMemo<Context>(
-    () => ({ ...rest, matches: [], activeMatch: -1, t, referencesEnabled: !!rest.onOpenReference, matchBase: 0 }),
-    [rest.nodes, rest.display, rest.index, rest.search, rest.anchorPrefix, rest.location, rest.colors, rest.selection, rest.selectedVerse, rest.arrivalVerse, rest.dimOtherVerses, rest.notesByVerse, rest.onOpenNote, rest.onOpenReference, rest.onToggleVerse, t], // eslint-disable-line react-hooks/exhaustive-deps
+    () => ({
+      nodes, display, index, search, anchorPrefix, location, colors, selection, selectedVerse, arrivalVerse, dimOtherVerses, notesByVerse, onOpenNote, onOpenReference, onToggleVerse,
+      matches: [], activeMatch: -1, t, referencesEnabled: !!onOpenReference, matchBase: 0,
+    }),
+    [nodes, display, index, search, anchorPrefix, location, colors, selection, selectedVerse, arrivalVerse, dimOtherVerses, notesByVerse, onOpenNote, onOpenReference, onToggleVerse, t],
   );
   const ranges = useMemo(() => blockRanges(props.nodes, props.search), [props.nodes, props.search]);
   let cursor = 0;

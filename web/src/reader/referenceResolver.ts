@@ -6,7 +6,7 @@ import { getChapter } from "../native/commands";
 import type { ReaderPosition } from "./visitHistory";
 import type { Translation } from "../native/types";
 import type { Chapter } from "./content";
-import { standardBook } from "./books";
+import { standardBook } from "../bible/books";
 import { buildVerseIndex } from "./verseIndex";
 
 export interface ParsedReference {

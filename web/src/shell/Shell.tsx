@@ -97,7 +97,8 @@ function ShellFrame() {
 
   // Page state.
   const page = pageForPath(location.pathname);
-  const firstPage = useMemo(() => initialPage(preferences, rememberedWorkspaceOpen()), []); // eslint-disable-line react-hooks/exhaustive-deps
+  // The page chosen at start; later preference changes do not move an open window.
+  const [firstPage] = useState(() => initialPage(preferences, rememberedWorkspaceOpen()));
   useEffect(() => {
     if (!page) navigateTo(routeOf[firstPage], { replace: true });
   }, [page, firstPage, navigateTo]);
@@ -236,12 +237,6 @@ function ShellFrame() {
     };
   }, [stores, language, setShellMessage]);
 
-  // Focus reading ends when leaving the Bible page; full screen when leaving Bible and Split view.
-  useEffect(() => {
-    if (page !== "Bible") setFocusReading(false);
-    if (page !== "Bible" && page !== "Split view" && shellDidFullScreen.current) void toggleFullScreen(false);
-  }, [page]); // eslint-disable-line react-hooks/exhaustive-deps
-
   const toggleFullScreen = useCallback(async (enter: boolean) => {
     if (fullScreenBusy.current) return;
     fullScreenBusy.current = true;
@@ -269,6 +264,12 @@ function ShellFrame() {
       fullScreenBusy.current = false;
     }
   }, []);
+
+  // Focus reading ends when leaving the Bible page; full screen when leaving Bible and Split view.
+  useEffect(() => {
+    if (page !== "Bible") setFocusReading(false);
+    if (page !== "Bible" && page !== "Split view" && shellDidFullScreen.current) void toggleFullScreen(false);
+  }, [page, toggleFullScreen]);
 
   // Keyboard: Ctrl/⌘+B toggles the sidebar; Escape leaves focus reading.
   useEffect(() => {

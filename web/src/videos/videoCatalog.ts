@@ -3,7 +3,8 @@
 // native video page server whenever a non-empty catalog is applied. One store per window.
 
 import { chapterCount } from "../bible/books";
-import { invoke, isNative } from "../native/bridge";
+import { isNative } from "../native/bridge";
+import { setVideoPlayerCatalog } from "../native/commands";
 import { contentHost } from "../preferences/contentCatalog";
 import { readStoredJson, writeStorage } from "../preferences/storage";
 
@@ -161,7 +162,7 @@ export class VideoCatalogStore {
   }
 
   private async apply(videos: Video[], revision: string): Promise<void> {
-    const setCatalog = this.options.setCatalog ?? ((ids) => invoke("set_video_player_catalog", { ids }));
+    const setCatalog = this.options.setCatalog ?? setVideoPlayerCatalog;
     if (isNative() && videos.length > 0) await setCatalog(videos.map((video) => video.id));
     this.videos = videos;
     this.revision = revision;
