@@ -2,7 +2,10 @@
 // placeholders in braces stay as they are and are filled after the lookup. The splash page keeps
 // its own small table (splash/splashTexts.ts).
 
+import { amharicScreens } from "./amharicScreens";
+
 export const amharic: Record<string, string> = {
+  ...amharicScreens,
   // Pages.
   Home: "መነሻ",
   Bible: "መጽሐፍ ቅዱስ",

@@ -13,7 +13,7 @@ import { useStore } from "../stores/store";
 import { ReaderView } from "./ReaderView";
 import type { ReaderPosition } from "./visitHistory";
 
-export function BibleScreen() {
+export function BibleScreen({ active }: { active: boolean }) {
   const stores = useShellStores();
   const shell = useShell();
   const preferences = useAppPreferences();
@@ -51,7 +51,7 @@ export function BibleScreen() {
   return (
     <ReaderView
       libraryState={stores.library}
-      active={shell.page === "Bible"}
+      active={active}
       requestedPassage={shell.requestedPassage}
       defaultTranslation={fallback}
       dimOnArrival

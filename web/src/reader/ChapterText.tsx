@@ -6,8 +6,7 @@ import { memo, useMemo, useState, type ReactNode } from "react";
 import { Popover } from "@base-ui/react/popover";
 import { StickyNote } from "lucide-react";
 import type { Note } from "../native/types";
-import { errorText } from "../native/errors";
-import { fill, useTranslation } from "../preferences/i18n";
+import { fill, shownError, useTranslation } from "../preferences/i18n";
 import { isHeadingStyle, plainText, styleOf, type ContentNode, type ElementNode, type TextNode } from "./content";
 import type { FindMatch, SearchText } from "./findText";
 import { parseReference } from "./referenceResolver";
@@ -241,7 +240,7 @@ function ReferenceLink({ reference, children, ctx, onOpened }: { reference: stri
             await ctx.onOpenReference!(reference);
             onOpened?.();
           } catch (failure) {
-            setError(ctx.t(errorText(failure)));
+            setError(shownError(failure, ctx.t));
           } finally {
             setBusy(false);
           }

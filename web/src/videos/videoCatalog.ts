@@ -5,6 +5,7 @@
 import { chapterCount } from "../bible/books";
 import { isNative } from "../native/bridge";
 import { setVideoPlayerCatalog } from "../native/commands";
+import { SentenceError } from "../preferences/i18n";
 import { contentHost } from "../preferences/contentCatalog";
 import { readStoredJson, writeStorage } from "../preferences/storage";
 
@@ -75,7 +76,7 @@ export function validateVideoCatalog(value: unknown, excluded = exclusions): Vid
     const id = entry?.id;
     if (typeof id !== "string" || !/^[A-Za-z0-9_-]{11}$/.test(id) || ids.has(id)) throw new Error("Missing, invalid, or duplicate video ID.");
     ids.add(id);
-    if (!validVideo(entry)) throw new Error(`Invalid lesson metadata for ${id}.`);
+    if (!validVideo(entry)) throw new SentenceError("Invalid lesson metadata for {id}.", { id });
   }
   const matches = (pattern: string, name: unknown) => pattern !== "" && typeof name === "string" && name.toLowerCase().includes(pattern.toLowerCase());
   const visible = (value as Video[]).filter((video) => !matches(excluded.publisher, video.publisher) && !matches(excluded.teacher, video.teacher));
