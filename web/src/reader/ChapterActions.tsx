@@ -11,6 +11,9 @@ export interface ChapterActionsProps {
   chapterShown: boolean;
   focus: boolean;
   findToggle: React.RefObject<HTMLButtonElement | null>;
+  boxRef?: React.RefObject<HTMLDivElement | null>;
+  /** Pixels the controls rise so that they do not cover the chapter's Previous/Next row. */
+  lift?: number;
   canBack: boolean;
   canForward: boolean;
   loading: boolean;
@@ -29,8 +32,8 @@ export function ChapterActions(props: ChapterActionsProps) {
   const item = "flex h-8 cursor-default items-center gap-2 rounded-md px-2 text-sm outline-none data-[highlighted]:bg-accent data-[disabled]:opacity-50";
   const button = "flex h-9 min-w-9 items-center justify-center gap-1.5 rounded-full px-2 text-sm text-muted-foreground hover:bg-accent hover:text-foreground";
   return (
-    <div role="group" aria-label={t("Chapter actions")} className="pointer-events-none absolute right-4 bottom-4 z-20 flex justify-end">
-      <div className="pointer-events-auto flex items-center gap-1 rounded-full border border-border bg-popover p-1 shadow-lg">
+    <div role="group" aria-label={t("Chapter actions")} className="pointer-events-none absolute right-4 bottom-4 z-20 flex justify-end" style={props.lift ? { transform: `translateY(-${props.lift}px)` } : undefined}>
+      <div ref={props.boxRef} className="pointer-events-auto flex items-center gap-1 rounded-full border border-border bg-popover p-1 shadow-lg">
         {!props.pane && (
           <button type="button" className={`${button} aria-pressed:bg-accent aria-pressed:text-foreground`} aria-pressed={props.studyMode} aria-label={t("Study mode")} title={t(props.studyMode ? "Switch to Reading mode" : "Switch to Study mode")} onClick={props.onMode}>
             <GraduationCap className="h-4 w-4" aria-hidden />
@@ -42,7 +45,7 @@ export function ChapterActions(props: ChapterActionsProps) {
             {t("Exit focus reading")}
           </button>
         )}
-        <button ref={props.findToggle} type="button" className="sr-only" onClick={props.onFind} disabled={!props.chapterShown}>
+        <button ref={props.findToggle} type="button" tabIndex={-1} className="sr-only" onClick={props.onFind} disabled={!props.chapterShown}>
           {t("Find in chapter")}
         </button>
         <Menu.Root>

@@ -159,6 +159,7 @@ function VerseNumber({ number, ctx }: { number: string; ctx: Context }) {
           <button
             type="button"
             data-verse-number-button={number}
+            tabIndex={-1}
             className={`${numberClass} inline-block rounded px-[0.15em] py-[0.1em] leading-none hover:bg-accent focus-visible:outline-2`}
             aria-label={fill(t("Select {reference}"), { reference })}
             aria-pressed={ctx.selection.has(number)}

@@ -22,8 +22,10 @@ import { resolveReference } from "./referenceResolver";
 import { SelectionBar, type VerseActionCallbacks } from "./SelectionBar";
 import { useArrival } from "./useArrival";
 import { useChapterLoading } from "./useChapterLoading";
+import { useClearOf } from "./useClearOf";
 import { useFindInChapter } from "./useFindInChapter";
 import { useLatest } from "./useLatest";
+import { useRovingVerseNumbers } from "./useRovingVerseNumbers";
 import { useVerseSelection } from "./useVerseSelection";
 import { useZoom } from "./useZoom";
 import { VerseContextMenu } from "./VerseContextMenu";
@@ -92,6 +94,8 @@ export function ReaderView(props: ReaderViewProps) {
   const scroller = useRef<HTMLDivElement>(null);
   const toolbar = useRef<HTMLDivElement>(null);
   const textView = useRef<HTMLDivElement>(null);
+  const chapterNav = useRef<HTMLElement>(null);
+  const actionsBox = useRef<HTMLDivElement>(null);
   const handledRequest = useRef<ReaderPosition | null>(null);
   const restoredFor = useRef<ReaderPosition | null>(null);
 
@@ -154,6 +158,8 @@ export function ReaderView(props: ReaderViewProps) {
   const selection = useVerseSelection({ textView, highlights: props.highlights, location, index });
   const { arrival, interact } = useArrival({ shown, current, anchorPrefix, dimOnArrival: !!props.dimOnArrival, requestedPassage: props.requestedPassage });
   const zoom = useZoom(scroller, props.active, shown);
+  const actionsLift = useClearOf(actionsBox, chapterNav, scroller, shown);
+  const roving = useRovingVerseNumbers(textView, shown, current?.verse);
 
   // A newly shown chapter: top of the page, or the restored scroll (once per visit).
   const restoration = useLatest(history.restoration);
@@ -341,7 +347,11 @@ export function ReaderView(props: ReaderViewProps) {
                   interact();
                   selection.onTextClick(event);
                 }}
-                onKeyDown={interact}
+                onKeyDown={(event) => {
+                  interact();
+                  roving.onKeyDown(event);
+                }}
+                onFocus={roving.onFocus}
                 onPointerDown={(event) => {
                   interact();
                   const target = event.target as Element;
@@ -382,7 +392,7 @@ export function ReaderView(props: ReaderViewProps) {
                 </button>
               </div>
             )}
-            <nav className="mt-10 flex items-center justify-between gap-2" aria-label={t("Chapter navigation")}>
+            <nav ref={chapterNav} className="mt-10 flex items-center justify-between gap-2" aria-label={t("Chapter navigation")}>
               <button type="button" className="flex h-9 items-center gap-1 rounded-lg border border-border px-3 text-sm hover:bg-accent disabled:opacity-40" disabled={!previous} onClick={() => previous && open(previous)} data-previous-chapter="">
                 <ChevronLeft className="h-4 w-4" aria-hidden />
                 {t("Previous")}
@@ -411,6 +421,8 @@ export function ReaderView(props: ReaderViewProps) {
         chapterShown={chapterShown}
         focus={!!props.focus}
         findToggle={find.toggle}
+        boxRef={actionsBox}
+        lift={actionsLift}
         canBack={canBack(history)}
         canForward={canForward(history)}
         loading={loadingLibrary}
