@@ -131,4 +131,25 @@ describe("the reader", () => {
     expect(container.querySelector("[data-selection-bar] [role=alert]")?.textContent).toBe("Could not save highlights. This verse is not in your library.");
     expect(container.querySelector("[data-highlight]")).toBeNull();
   });
+  it("Ctrl+C with a verse selected and no text selected copies the verse with its reference", async () => {
+    await mount();
+    await press(container.querySelector("button[aria-label='Select Genesis 2:2']")!);
+    const data = new Map<string, string>();
+    const event = new Event("copy", { bubbles: true, cancelable: true });
+    Object.defineProperty(event, "clipboardData", { value: { setData: (type: string, text: string) => data.set(type, text) } });
+    container.querySelector<HTMLElement>("button[aria-label='Select Genesis 2:2']")!.dispatchEvent(event);
+    expect(event.defaultPrevented).toBe(true);
+    expect(data.get("text/plain")).toContain("Second.");
+    expect(data.get("text/plain")).toContain("Genesis 2:2");
+  });
+
+  it("the verse numbers are one Tab stop, moved with the arrow keys", async () => {
+    await mount();
+    const numbers = () => [...container.querySelectorAll<HTMLButtonElement>("[data-verse-number-button]")];
+    expect(numbers().map((button) => button.tabIndex)).toEqual([0, -1]);
+    numbers()[0].focus();
+    await act(async () => numbers()[0].dispatchEvent(new KeyboardEvent("keydown", { key: "ArrowRight", bubbles: true })));
+    expect(document.activeElement).toBe(numbers()[1]);
+    expect(numbers().map((button) => button.tabIndex)).toEqual([-1, 0]);
+  });
 });

@@ -5,7 +5,7 @@
 import { useCallback, useEffect, useMemo, useState, type RefObject } from "react";
 import type { HighlightStore } from "../stores/highlightStore";
 import type { ChapterLocation } from "./ChapterText";
-import { selectedVerses, selectionCopyText, type SelectedVerse } from "./verseActions";
+import { selectedVerses, selectionCopyText, versesCopyText, type SelectedVerse } from "./verseActions";
 import { contextMenuLabels, type VerseMenuTarget } from "./VerseContextMenu";
 import type { VerseIndex } from "./verseIndex";
 
@@ -71,6 +71,22 @@ export function useVerseSelection({ textView, highlights, location, index }: Sel
   }, [selection, menuTarget, textView]);
 
   const verses = useMemo(() => (location ? selectedVerses(selection, index, location) : []), [selection, index, location]);
+
+  // Ctrl+C (⌘C) with verses selected and no text selected copies those verses with their
+  // reference, wherever the focus is (a verse number, the selection bar); a field keeps its own copy.
+  useEffect(() => {
+    if (verses.length === 0) return;
+    const onCopyVerses = (event: ClipboardEvent) => {
+      if (event.defaultPrevented || !event.clipboardData) return;
+      const target = event.target instanceof Element ? event.target : null;
+      if (target?.closest("input,textarea,[contenteditable]")) return;
+      if (!(window.getSelection()?.isCollapsed ?? true)) return;
+      event.preventDefault();
+      event.clipboardData.setData("text/plain", versesCopyText(verses));
+    };
+    document.addEventListener("copy", onCopyVerses);
+    return () => document.removeEventListener("copy", onCopyVerses);
+  }, [verses]);
 
   /** A plain click on a verse toggles it; a click beside the verses empties the selection. */
   const onTextClick = (event: React.MouseEvent) => {
