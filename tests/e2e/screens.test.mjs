@@ -16,6 +16,8 @@ async function find(app, using, value) {
 async function click(app, using, value) {
   const id = await find(app, using, value);
   await app.run("main", "arguments[0].scrollIntoView({ block: 'center' })", { "element-6066-11e4-a52e-4f735466cecf": id });
+  // Let the page settle (paragraphs out of view get their real height once shown).
+  await app.runAsync("main", "const done = arguments[arguments.length - 1]; requestAnimationFrame(() => requestAnimationFrame(() => done(null)))");
   await app.webdriver("POST", `/element/${id}/click`, {});
 }
 const clickCss = (app, css) => click(app, "css selector", css);
