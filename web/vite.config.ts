@@ -7,6 +7,7 @@ import tailwindcss from "@tailwindcss/vite";
 import { fileURLToPath } from "node:url";
 import { readFileSync } from "node:fs";
 import type { Plugin } from "vite";
+import { DEFAULT_THEME, THEME_STORAGE_KEY, themes } from "./src/preferences/themes";
 
 /** Font files from Debian's packages (installed by scripts/setup.sh), served under fonts/ with
  * the packages' copyright files as their licences. */
@@ -35,10 +36,23 @@ function debianFontFiles(): Plugin {
   };
 }
 
+/** The page's first frame in the stored theme's colours: a small script ahead of everything else
+ * sets the colours the loading placeholder uses, before the interface's code has arrived. */
+function firstPaintColours(): Plugin {
+  const colours = Object.fromEntries(themes.filter((theme) => theme.palette).map((theme) => [theme.value, [theme.palette!.background, theme.palette!.foreground]]));
+  const script = `(function(){try{var c=${JSON.stringify(colours)},t=localStorage.getItem(${JSON.stringify(THEME_STORAGE_KEY)});` +
+    `if(t==="system")t=matchMedia("(prefers-color-scheme: dark)").matches?"dark":"light";var p=c[t]||c[${JSON.stringify(DEFAULT_THEME)}],s=document.documentElement.style;` +
+    `s.setProperty("--first-paint-background",p[0]);s.setProperty("--first-paint-foreground",p[1]);s.backgroundColor=p[0];}catch(e){}})();`;
+  return {
+    name: "eluvora-first-paint",
+    transformIndexHtml: (html, context) => (context.filename.endsWith("index.html") ? [{ tag: "script", children: script, injectTo: "head-prepend" }] : html),
+  };
+}
+
 const setting = (name: string, fallback: string) => JSON.stringify(process.env[name] || fallback);
 
 export default defineConfig({
-  plugins: [react(), tailwindcss(), debianFontFiles()],
+  plugins: [react(), tailwindcss(), debianFontFiles(), firstPaintColours()],
   define: {
     __ELUVORA_CONTENT_BASE_URL__: setting("ELUVORA_CONTENT_BASE_URL", "https://content.eluvora.invalid"),
     __ELUVORA_CONTENT_FALLBACK_URL__: setting("ELUVORA_CONTENT_FALLBACK_URL", "https://content-fallback.eluvora.invalid"),

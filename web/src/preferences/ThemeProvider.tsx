@@ -41,6 +41,8 @@ function drawnBackground(): string | null {
 
 function applyTheme(resolved: string): void {
   applyResolvedTheme(document.documentElement, resolved);
+  // The first frame's colour (set by the page before the interface loaded) gives way to the theme.
+  document.documentElement.style.removeProperty("background-color");
   if (isAndroid()) {
     const color = drawnBackground();
     if (color) setAndroidSystemBars(color, findTheme(resolved)?.dark ?? false).catch(() => {});
