@@ -41,7 +41,7 @@ describe("the interface dictionary", () => {
     expect([...missing]).toEqual([]);
   });
 
-  it("has an entry for the page names, palette actions and theme labels", () => {
+  it("has an entry for the page names, palette actions and theme labels and descriptions", () => {
     const actions = paletteActions({
       native: true,
       theme: "sepia",
@@ -55,7 +55,7 @@ describe("the interface dictionary", () => {
     }).filter((action) => action.section !== "Appearance");
     const keys = [
       ...pages,
-      ...themes.map((theme) => theme.label),
+      ...themes.flatMap((theme) => [theme.label, theme.description]),
       ...actions.flatMap((action) => [action.name, action.subtitle ?? action.name, action.section]),
     ];
     expect(keys.filter((key) => !(key in amharic))).toEqual([]);
