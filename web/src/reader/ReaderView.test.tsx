@@ -152,4 +152,19 @@ describe("the reader", () => {
     expect(document.activeElement).toBe(numbers()[1]);
     expect(numbers().map((button) => button.tabIndex)).toEqual([-1, 0]);
   });
+  it("Back is offered after a chapter chosen in the chapter picker, and returns to the chapter before", async () => {
+    await mount();
+    const chapter = container.querySelector<HTMLSelectElement>("select[aria-label='Chapter']")!;
+    await act(async () => {
+      chapter.value = "1";
+      chapter.dispatchEvent(new Event("change", { bubbles: true }));
+    });
+    await settle();
+    expect(heading()).toBe("Genesis 1");
+    await press(container.querySelector("button[aria-label='Reading tools']")!);
+    const back = [...document.querySelectorAll<HTMLElement>("[role=menuitem]")].find((item) => item.textContent === "Go back")!;
+    expect(back.hasAttribute("data-disabled")).toBe(false);
+    await press(back);
+    expect(heading()).toBe("Genesis 2");
+  });
 });
