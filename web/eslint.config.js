@@ -15,6 +15,10 @@ export default tseslint.config(
     rules: {
       "react-hooks/rules-of-hooks": "error",
       "react-hooks/exhaustive-deps": "error",
+      // Validation here refuses control characters and matches Ethiopic runs that include the
+      // script's combining marks on purpose: both are what these expressions are for.
+      "no-control-regex": "off",
+      "no-misleading-character-class": "off",
     },
   },
 );

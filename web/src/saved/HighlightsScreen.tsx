@@ -47,7 +47,7 @@ export function HighlightsScreen() {
     setColor("all");
     setBible(null);
   };
-  const open = (entry: HighlightEntry) => shell.openReader({ translationId: entry.translationId, bookCode: entry.bookCode, chapter: entry.chapter, verse: entry.verse });
+  const open = (entry: HighlightEntry) => shell.openPassage({ translationId: entry.translationId, bookCode: entry.bookCode, chapter: entry.chapter, verse: entry.verse });
   const select = "h-9 rounded-lg border border-border bg-background px-2 text-sm";
 
   return (

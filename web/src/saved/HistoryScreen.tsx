@@ -93,7 +93,7 @@ export function HistoryScreen() {
                   <button
                     type="button"
                     className="flex w-full items-center gap-3 px-4 py-3 text-left hover:bg-accent"
-                    onClick={() => shell.openReader({ translationId: entry.translationId, bookCode: entry.bookCode, chapter: entry.chapter })}
+                    onClick={() => shell.openPassage({ translationId: entry.translationId, bookCode: entry.bookCode, chapter: entry.chapter })}
                   >
                     <span className="min-w-0 flex-1">
                       <span className="block font-medium" dir={entry.direction === "rtl" ? "rtl" : "ltr"} lang={entry.language}>
