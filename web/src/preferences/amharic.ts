@@ -2,11 +2,13 @@
 // placeholders in braces stay as they are and are filled after the lookup. The splash page keeps
 // its own small table (splash/splashTexts.ts).
 
+import { downloadsAmharic } from "../downloads/amharic";
 import { notesAmharic } from "../notes/amharicNotes";
 import { amharicScreens } from "./amharicScreens";
 
 export const amharic: Record<string, string> = {
   ...amharicScreens,
+  ...downloadsAmharic,
   // Pages.
   Home: "መነሻ",
   Bible: "መጽሐፍ ቅዱስ",
