@@ -3,9 +3,11 @@
 // its own small table (splash/splashTexts.ts).
 
 import { downloadsAmharic } from "../downloads/amharic";
+import { catalogAmharic } from "../catalog/amharic";
 
 export const amharic: Record<string, string> = {
   ...downloadsAmharic,
+  ...catalogAmharic,
   // Pages.
   Home: "መነሻ",
   Bible: "መጽሐፍ ቅዱስ",

@@ -110,6 +110,13 @@ function ShellFrame() {
     },
     [page, navigateTo],
   );
+  const openPosition = useCallback(
+    (position: ReadingPosition) => {
+      setRequestedPassage({ ...position });
+      navigate("Bible");
+    },
+    [navigate],
+  );
 
   // The shared stores load once, inside the host.
   const started = useRef(false);
@@ -308,8 +315,8 @@ function ShellFrame() {
   );
 
   const shellContext = useMemo(
-    () => ({ today, page, navigate, requestedPassage, focusReading, setFocusReading, showMessage: setShellMessage, openSettings }),
-    [today, page, navigate, requestedPassage, focusReading, openSettings, setShellMessage],
+    () => ({ today, page, navigate, requestedPassage, focusReading, setFocusReading, showMessage: setShellMessage, openSettings, openPassage: openPosition }),
+    [today, page, navigate, requestedPassage, focusReading, openSettings, setShellMessage, openPosition],
   );
 
   const desktopHost = isNative() && !isAndroid();

@@ -17,6 +17,8 @@ export interface ShellContextValue {
   /** Shows one line as an error notification. */
   showMessage: (text: string) => void;
   openSettings: (section?: string) => void;
+  /** Opens the reader at this passage. */
+  openPassage?: (position: ReadingPosition) => void;
 }
 
 export const ShellContext = createContext<ShellContextValue | null>(null);
