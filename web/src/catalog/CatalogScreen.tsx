@@ -213,7 +213,7 @@ export function CatalogScreen() {
             {t("No matching translations. Try a name, abbreviation, or another language.")}
           </p>
         ) : (
-          <ul className="grid gap-3 sm:grid-cols-2" aria-label={t("Browse Bibles")}>
+          <ul className="grid grid-cols-[repeat(auto-fill,minmax(19rem,1fr))] gap-3" aria-label={t("Browse Bibles")}>
             {visible.slice(0, shown).map((row) => (
               <CatalogCard key={row.id} row={row} native={native} busy={busy} onOpen={() => openRow(row)} />
             ))}
@@ -272,11 +272,11 @@ function CatalogCard({ row, native, busy, onOpen }: { row: CatalogRow; native: b
           </span>
         </div>
         <div className="mt-auto flex items-center justify-between gap-2 pt-2">
-          <span className="text-sm font-medium" data-state={state}>
+          <span className="whitespace-nowrap text-sm font-medium" data-state={state}>
             {stateText}
           </span>
           {row.installedId != null ? (
-            <button type="button" className={`${button} bg-primary text-primary-foreground`} disabled={busy} onClick={onOpen}>
+            <button type="button" className={`${button} shrink-0 whitespace-nowrap bg-primary text-primary-foreground`} disabled={busy} onClick={onOpen}>
               {t("Open Bible")}
             </button>
           ) : (
