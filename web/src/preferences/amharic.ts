@@ -4,6 +4,7 @@
 
 import { downloadsAmharic } from "../downloads/amharic";
 import { catalogAmharic } from "../catalog/amharic";
+import { notesAmharic } from "../notes/amharicNotes";
 
 export const amharic: Record<string, string> = {
   ...downloadsAmharic,
@@ -280,4 +281,5 @@ export const amharic: Record<string, string> = {
   "This verse is not in your library.": "ይህ ቁጥር በቤተ መጻሕፍትዎ ውስጥ የለም።",
   "Choose one of the available highlight colors.": "ካሉት የድምቀት ቀለሞች አንዱን ይምረጡ።",
   "Select between 1 and 200 verses to highlight.": "ለማድመቅ ከ1 እስከ 200 ቁጥሮችን ይምረጡ።",
+  ...notesAmharic,
 };

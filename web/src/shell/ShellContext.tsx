@@ -12,13 +12,13 @@ export interface ShellContextValue {
   navigate: (page: Page) => void;
   /** A passage to open in the reader; each new object is opened once. */
   requestedPassage: ReadingPosition | null;
+  /** Opens a passage in the reader (at its verse when given). */
+  openPassage?: (position: ReadingPosition) => void;
   focusReading: boolean;
   setFocusReading: (on: boolean) => void;
   /** Shows one line as an error notification. */
   showMessage: (text: string) => void;
   openSettings: (section?: string) => void;
-  /** Opens the reader at this passage. */
-  openPassage?: (position: ReadingPosition) => void;
 }
 
 export const ShellContext = createContext<ShellContextValue | null>(null);

@@ -5,6 +5,7 @@ import type { ComponentType } from "react";
 import type { StartPage } from "../preferences/appPreferences";
 import { BibleScreen } from "../reader/BibleScreen";
 import { CatalogScreen } from "../catalog/CatalogScreen";
+import { NotesScreen } from "../notes/NotesScreen";
 
 export const pages = [
   "Home",
@@ -63,4 +64,5 @@ export function pageTitle(page: Page): string {
 export const screens: Partial<Record<Page, ComponentType>> = {
   Bible: BibleScreen,
   Catalog: CatalogScreen,
+  Notes: NotesScreen,
 };
