@@ -4,6 +4,7 @@
 import type { ComponentType } from "react";
 import type { StartPage } from "../preferences/appPreferences";
 import { BibleScreen } from "../reader/BibleScreen";
+import { CatalogScreen } from "../catalog/CatalogScreen";
 import { NotesScreen } from "../notes/NotesScreen";
 import { HighlightsScreen } from "../saved/HighlightsScreen";
 import { HistoryScreen } from "../saved/HistoryScreen";
@@ -64,6 +65,7 @@ export function pageTitle(page: Page): string {
  * their screen here. A screen stays mounted once shown; `active` tells whether it is current. */
 export const screens: Partial<Record<Page, ComponentType<{ active: boolean }>>> = {
   Bible: BibleScreen,
+  Catalog: CatalogScreen,
   Notes: NotesScreen,
   History: HistoryScreen,
   Highlights: HighlightsScreen,
