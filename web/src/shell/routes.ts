@@ -70,3 +70,14 @@ export const screens: Partial<Record<Page, ComponentType<{ active: boolean }>>> 
   History: HistoryScreen,
   Highlights: HighlightsScreen,
 };
+
+/** Whether this build has a screen for the page. Navigation lists only such pages, so no link
+ * leads to a page that cannot do anything yet. */
+export function isBuilt(page: Page): boolean {
+  return screens[page] !== undefined;
+}
+
+/** The pages of a navigation list that this build has screens for, in their order. */
+export function builtPages(list: readonly Page[]): Page[] {
+  return list.filter(isBuilt);
+}
