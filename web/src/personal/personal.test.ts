@@ -46,21 +46,23 @@ function plan(completed: (number | null)[][], startDate = "2026-03-01", archived
 }
 
 describe("plan schedule", () => {
+  // An unread passage, typed for the case tables.
+  const u: number | null = null;
   it.each([
-    ["before the start", plan([[null]]), "2026-02-28", null],
-    ["first day", plan([[null], [null]]), "2026-03-01", { day: 0, passage: 0 }],
-    ["catch-up: a missed day comes before today's", plan([[1, null], [null], [null]]), "2026-03-03", { day: 0, passage: 1 }],
-    ["today's reading once earlier days are done", plan([[1], [2], [null]]), "2026-03-03", { day: 2, passage: 0 }],
-    ["reading ahead leaves nothing due", plan([[1], [null]]), "2026-03-01", null],
-    ["after the last day the last day counts", plan([[1], [null]]), "2027-01-01", { day: 1, passage: 0 }],
-    ["paused", plan([[null]], "2026-03-01", true), "2026-03-05", null],
+    ["before the start", plan([[u]]), "2026-02-28", null],
+    ["first day", plan([[u], [u]]), "2026-03-01", { day: 0, passage: 0 }],
+    ["catch-up: a missed day comes before today's", plan([[1, u], [u], [u]]), "2026-03-03", { day: 0, passage: 1 }],
+    ["today's reading once earlier days are done", plan([[1], [2], [u]]), "2026-03-03", { day: 2, passage: 0 }],
+    ["reading ahead leaves nothing due", plan([[1], [u]]), "2026-03-01", null],
+    ["after the last day the last day counts", plan([[1], [u]]), "2027-01-01", { day: 1, passage: 0 }],
+    ["paused", plan([[u]], "2026-03-01", true), "2026-03-05", null],
     ["all read", plan([[1], [2]]), "2026-03-09", null],
   ])("target: %s", (_what, p, today, expected) => expect(todaysTarget(p, today)).toEqual(expected));
 
   it.each([
     [[[null, null]], { complete: 0, total: 2, percent: 0 }],
     [[[1, null, null]], { complete: 1, total: 3, percent: 33 }],
-    [[Array.from({ length: 199 }, () => 1).concat([null])], { complete: 199, total: 200, percent: 99 }],
+    [[Array.from({ length: 200 }, (_, i): number | null => (i < 199 ? 1 : null))], { complete: 199, total: 200, percent: 99 }],
     [[[1], [2]], { complete: 2, total: 2, percent: 100 }],
     [[], { complete: 0, total: 0, percent: 0 }],
   ])("progress of %j", (completed, expected) => expect(planProgress(plan(completed as (number | null)[][]))).toEqual(expected));
