@@ -61,7 +61,8 @@ TEST(VerseCard, ChecksInOrderAndNamesTheFirstBrokenRule) {
         {"20 bytes with signature and IHDR", "card.png", encode_base64(png(1080, 600, 20)), kInvalid},
         {"no signature", "card.png", encode_base64("GIF89a" + png(1080, 600).substr(6)), kInvalid},
         {"no IHDR", "card.png", encode_base64(png(1080, 600).replace(12, 4, "IDAT")), kInvalid},
-        {"too many decoded bytes", "card.png", encode_base64(png(1080, 600, kVerseCardBytesLimit + 1)), kInvalid},
+        // 12,000,001 bytes take 16,000,004 Base64 characters, so the text limit refuses them first.
+        {"one decoded byte too many", "card.png", encode_base64(png(1080, 600, kVerseCardBytesLimit + 1)), "error: This verse card is too large."},
         {"width 1081", "card.png", encode_base64(png(1081, 600)), kDimensions},
         {"height 0", "card.png", encode_base64(png(1080, 0)), kDimensions},
         {"height 8001", "card.png", encode_base64(png(1080, 8001)), kDimensions},
