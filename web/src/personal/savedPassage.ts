@@ -3,34 +3,16 @@
 // numbers shared by plans, bookmarks and the daily reading.
 
 import type { ReadingPosition, SavedPassage, Translation } from "../native/types";
+import { verseLabelList } from "../reader/verseLabels";
 
 /** A copy holding exactly the six fields of a saved passage. */
 export function copyPassage(p: SavedPassage): SavedPassage {
   return { abbreviation: p.abbreviation, language: p.language, bookCode: p.bookCode, bookName: p.bookName, chapter: p.chapter, verses: [...p.verses] };
 }
 
-/** Verse labels with runs of consecutive numbers joined by an en dash: 1, 2, 3, 5 → "1–3, 5". */
-export function verseListLabel(labels: readonly string[]): string {
-  const parts: string[] = [];
-  let i = 0;
-  while (i < labels.length) {
-    const first = labels[i];
-    if (!/^\d+$/.test(first)) {
-      parts.push(first);
-      i += 1;
-      continue;
-    }
-    let j = i;
-    while (j + 1 < labels.length && /^\d+$/.test(labels[j + 1]) && Number(labels[j + 1]) === Number(labels[j]) + 1) j += 1;
-    parts.push(j > i ? `${first}–${labels[j]}` : first);
-    i = j + 1;
-  }
-  return parts.join(", ");
-}
-
 export function passageLabel(p: SavedPassage): string {
   const base = `${p.bookName} ${p.chapter}`;
-  return p.verses.length > 0 ? `${base}:${verseListLabel(p.verses)}` : base;
+  return p.verses.length > 0 ? `${base}:${verseLabelList(p.verses)}` : base;
 }
 
 /** The reading position of the passage in the installed translation of the same abbreviation

@@ -3,6 +3,7 @@
 // its own small table (splash/splashTexts.ts).
 
 import { notesAmharic } from "../notes/amharicNotes";
+import { personalAmharic } from "../personal/amharicPersonal";
 
 export const amharic: Record<string, string> = {
   // Pages.
@@ -278,4 +279,5 @@ export const amharic: Record<string, string> = {
   "Choose one of the available highlight colors.": "ካሉት የድምቀት ቀለሞች አንዱን ይምረጡ።",
   "Select between 1 and 200 verses to highlight.": "ለማድመቅ ከ1 እስከ 200 ቁጥሮችን ይምረጡ።",
   ...notesAmharic,
+  ...personalAmharic,
 };

@@ -12,6 +12,7 @@ import { useShellStores } from "../shell/ShellStores";
 import { useNoteEditors } from "../notes/NoteEditors";
 import { useStore } from "../stores/store";
 import { ReaderView } from "./ReaderView";
+import { useVerseActions } from "../personal/verseActions";
 import type { ReaderPosition } from "./visitHistory";
 
 export function BibleScreen() {
@@ -25,6 +26,7 @@ export function BibleScreen() {
   );
   const recordHistory = preferences.recordHistory;
   const editors = useNoteEditors();
+  const personal = useVerseActions();
 
   const onRead = useCallback(
     async (position: ReaderPosition, translation: Translation) => {
@@ -50,6 +52,7 @@ export function BibleScreen() {
   );
 
   return (
+    <>
     <ReaderView
       libraryState={stores.library}
       active={shell.page === "Bible"}
@@ -61,6 +64,8 @@ export function BibleScreen() {
       notes={stores.notes}
       onAddNote={editors ? (verses) => void editors.addNote(verses).catch((error) => shell.showMessage(String(error?.message ?? error))) : undefined}
       onInsertVerses={editors ? (verses) => editors.quoteVerses(verses) : undefined}
+      onBookmark={personal.bookmark}
+      onShareVerses={personal.share}
       quoteIntoOpenNote={!!editors?.open}
       onOpenNote={editors ? (note) => void editors.openSavedNote(note) : undefined}
       focus={shell.focusReading}
@@ -69,5 +74,7 @@ export function BibleScreen() {
       onOpenSettings={() => shell.openSettings("Reading")}
       onOpenStudyWorkspace={() => shell.navigate("Split view")}
     />
+    {personal.dialog}
+    </>
   );
 }

@@ -5,6 +5,9 @@ import type { ComponentType } from "react";
 import type { StartPage } from "../preferences/appPreferences";
 import { BibleScreen } from "../reader/BibleScreen";
 import { NotesScreen } from "../notes/NotesScreen";
+import { BookmarksScreen } from "../personal/BookmarksScreen";
+import { HomeScreen } from "../personal/HomeScreen";
+import { PlansScreen } from "../personal/PlansScreen";
 
 export const pages = [
   "Home",
@@ -63,4 +66,7 @@ export function pageTitle(page: Page): string {
 export const screens: Partial<Record<Page, ComponentType>> = {
   Bible: BibleScreen,
   Notes: NotesScreen,
+  Home: HomeScreen,
+  Plans: PlansScreen,
+  Bookmarks: BookmarksScreen,
 };
