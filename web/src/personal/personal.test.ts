@@ -2,6 +2,8 @@ import { describe, expect, it } from "vitest";
 import type { SavedPassage, Translation } from "../native/types";
 import { buildCustomPlan, markPassage, planProgress, todaysTarget, type ReadingPlan } from "./plans";
 import { reminderDue } from "./reminder";
+import type { SelectedVerse } from "../reader/verseActions";
+import { buildQuotation, cardFileBase, wrapLines } from "./verseCard";
 import { addDays, dayNumber, passageLabel, resolvePassage } from "./savedPassage";
 
 const passage = (verses: string[], chapter = 3): SavedPassage => ({ abbreviation: "WEB", language: "en", bookCode: "JHN", bookName: "John", chapter, verses });
@@ -112,4 +114,32 @@ describe("reading reminder", () => {
     ["over the reader", at(1, 9, 0), "2026-03-01", { ...base, readerShown: true }, false],
     ["a broken time falls back to 08:00", at(1, 7, 59), "2026-03-01", { ...base, time: "7:30" }, false],
   ])("%s", (_what, now, today, input, due) => expect(reminderDue({ ...input, now, today })).toBe(due));
+});
+
+describe("verse card text", () => {
+  // One unit of width per character, so the limits are easy to read.
+  const measure = (s: string) => [...s].length;
+  it.each([
+    ["words fill lines greedily", "aa bb cc dd", 5, ["aa bb", "cc dd"]],
+    ["a source line break ends the line", "aa\nbb cc", 5, ["aa", "bb cc"]],
+    ["a word wider than the limit is broken", "abcdefgh ij", 3, ["abc", "def", "gh", "ij"]],
+    ["an empty source line stays", "aa\n\nbb", 5, ["aa", "", "bb"]],
+  ])("%s", (_what, text, limit, lines) => expect(wrapLines(text, measure, limit)).toEqual(lines));
+
+  const verse = (label: string, extra: Partial<SelectedVerse> = {}): SelectedVerse => ({
+    translationId: 1, bookCode: "JHN", chapter: 3, bookName: "John", abbreviation: "WEB", direction: "ltr", language: "en", verse: label, text: `text ${label}`, ...extra,
+  });
+  it("builds the quotation and the file name of several verses", () => {
+    const q = buildQuotation([verse("16"), verse("17")], "  Public domain.  ");
+    expect(q).toEqual({
+      reference: "John 3:16–17 (WEB)", text: "16 text 16\n\n17 text 17", attribution: "Public domain.", language: "en", direction: "ltr",
+      quotation: "16 text 16\n\n17 text 17\n\n— John 3:16–17 (WEB)\n\nPublic domain.",
+    });
+    expect(cardFileBase([verse("1a"), verse("2")])).toBe("eluvora-JHN-3-1a-2");
+    expect(cardFileBase([verse("1", { bookCode: "J/N" })])).toBe("eluvora-JN-3-1");
+  });
+  it("refuses verses of two chapters", () => {
+    expect(buildQuotation([verse("16"), verse("1", { chapter: 4 })], "")).toBe("Choose verses from one Bible chapter to share.");
+    expect(buildQuotation([], "")).toBe("Choose verses from one Bible chapter to share.");
+  });
 });

@@ -135,7 +135,10 @@ export function drawCard(canvas: HTMLCanvasElement, q: Quotation, design: CardDe
   const lines = wrapLines(q.text, (s) => ctx.measureText(s).width);
   const lineHeight = design.size * 1.3;
   const x = design.alignment === "center" ? cardWidth / 2 : (design.alignment === "start") === (ctx.direction === "ltr") ? 108 : cardWidth - 108;
-  const footer = 30 * 1.4 + (q.attribution ? 23 * 1.4 : 0) + 40;
+  ctx.font = `23px ${fontFamily("clean", q.language)}`;
+  const attribution = q.attribution ? wrapLines(q.attribution, (s) => ctx.measureText(s).width) : [];
+  ctx.font = `${weight}${design.size}px ${fontFamily(design.font, q.language)}`;
+  const footer = 30 * 1.4 + attribution.length * 23 * 1.4 + 40;
   const room = spec.height - spec.top - spec.bottom - footer;
   let y = spec.top + Math.max(0, (room - lines.length * lineHeight) / 2) + lineHeight / 2;
   for (const line of lines) {
@@ -145,9 +148,7 @@ export function drawCard(canvas: HTMLCanvasElement, q: Quotation, design: CardDe
   y += 40;
   ctx.font = `600 30px ${fontFamily("clean", q.language)}`;
   ctx.fillText(`— ${q.reference}`, x, y);
-  if (q.attribution) {
-    ctx.font = `23px ${fontFamily("clean", q.language)}`;
-    ctx.fillText(q.attribution, x, y + 42);
-  }
+  ctx.font = `23px ${fontFamily("clean", q.language)}`;
+  attribution.forEach((line, i) => ctx.fillText(line, x, y + 42 + i * 23 * 1.4));
   return true;
 }
