@@ -55,6 +55,15 @@ TEST_F(NoteStore, NoteWithPassageReadsItsNames) {
     EXPECT_EQ(one("SELECT verses FROM notes"), R"(["1","3"])");
 }
 
+TEST_F(NoteStore, AStoredChapterOutOfRangeFailsTheListWithItsSentence) {
+    saved(R"({"position":[1,"JHN",3],"verses":["1"],"title":"","content":)" + doc("x") + "}");
+    auto db = open();
+    exec(db, "PRAGMA foreign_keys = OFF; UPDATE notes SET chapter = 4294967296");
+    auto listed = list_notes(db);
+    ASSERT_FALSE(listed.ok());
+    EXPECT_EQ(listed.error(), "A stored chapter number is out of range.");
+}
+
 TEST_F(NoteStore, ChecksRunInOrderAndRefuseWithTheirSentence) {
     auto position = std::string(R"("position":[1,"JHN",3])");
     const std::string t200 = std::string(199, 'a') + "\u00e9";  // 200 characters, 201 bytes
@@ -104,6 +113,16 @@ TEST_F(NoteStore, TagsAreTrimmedAndRepeatsDropped) {
     Note note = saved(new_note(R"("tags":[" Grace ","grace","","Hope","HOPE","\u03a3\u03a3"," \u03c3\u03c2"])"));
     EXPECT_EQ(note.tags, (std::vector<std::string>{"Grace", "Hope", "\u03a3\u03a3"}));
     EXPECT_EQ(one("SELECT tags FROM notes"), "[\"Grace\",\"Hope\",\"\u03a3\u03a3\"]");
+}
+
+// The stored document keeps its numbers as they were written, integers beyond 64 bits too.
+TEST_F(NoteStore, StoredDocumentKeepsLargeIntegersDigitForDigit) {
+    const std::string content =
+        R"({"content":[{"attrs":{"big":12345678901234567890123,"small":-98765432109876543210987},)"
+        R"("content":[{"text":"a","type":"text"}],"type":"paragraph"}],"type":"doc"})";
+    Note note = saved(R"({"verses":[],"title":"t","content":)" + content + "}");
+    EXPECT_EQ(one("SELECT content FROM notes"), content);
+    EXPECT_NE(note.serialize().find(content), std::string::npos) << note.serialize();
 }
 
 TEST_F(NoteStore, ContentLimitIsMeasuredOnTheStoredTextBeforeTheWalk) {

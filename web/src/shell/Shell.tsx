@@ -24,6 +24,9 @@ import { readStoredJson, storageKeys } from "../preferences/storage";
 import { useTheme } from "../preferences/ThemeProvider";
 import { useStore } from "../stores/store";
 import { UpdateController } from "../updates/updateController";
+import { DownloadController } from "../downloads/downloadController";
+import { DownloadsContext } from "../downloads/DownloadsContext";
+import { DownloadsDrawer } from "../downloads/DownloadsDrawer";
 import { videoCatalogStore } from "../videos/videoCatalog";
 import { NoteEditorsProvider, useNoteEditors, type NoteEditorsApi } from "../notes/NoteEditors";
 import { AppActionsMenu } from "./AppActionsMenu";
@@ -137,6 +140,10 @@ function ShellFrame() {
     reporter.current.update(stage);
   }, [stage]);
 
+  // The one download controller of the main window, and its drawer.
+  const [downloads] = useState(() => new DownloadController({ language: () => languageRef.current }));
+  const [downloadsOpen, setDownloadsOpen] = useState(false);
+
   // Content catalog and update checks, once per main window.
   const showUpdate = useRef(() => setUpdatesOpen(true));
   const [updates] = useState(
@@ -207,6 +214,7 @@ function ShellFrame() {
     if (!isNative() || isAndroid()) return;
     const close = createCloseHandler({
       steps: () => [
+        { name: "downloads", run: () => downloads.shutdown() },
         { name: "note editor", run: () => noteEditors.current?.flush() ?? Promise.resolve() },
         { name: "daily progress", run: () => stores.daily.flush() },
         { name: "personal library", run: () => stores.personal.flush() },
@@ -233,7 +241,7 @@ function ShellFrame() {
       live = false;
       stop?.();
     };
-  }, [stores, language, setShellMessage]);
+  }, [stores, downloads, language, setShellMessage]);
 
   // Focus reading ends when leaving the Bible page; full screen when leaving Bible and Split view.
   useEffect(() => {
@@ -326,6 +334,7 @@ function ShellFrame() {
   return (
     <ShellStoresContext.Provider value={stores}>
       <ShellContext.Provider value={shellContext}>
+      <DownloadsContext.Provider value={downloads}>
       <NoteEditorsProvider store={stores.notes} library={() => stores.library.getSnapshot().library} onOpenPassage={openPassage} onMessage={setShellMessage}>
       <NoteEditorsBridge target={noteEditors} />
       <div className="flex h-[var(--app-viewport-height,100dvh)] flex-col bg-background text-foreground">
@@ -398,14 +407,26 @@ function ShellFrame() {
             onNavigate={navigate}
             onSearch={() => setSearchOpen((open) => !open)}
             onSettings={() => openSettings()}
+            onDownloads={() => setDownloadsOpen(true)}
           />
         )}
+        <DownloadsDrawer
+          controller={downloads}
+          open={downloadsOpen}
+          onClose={() => setDownloadsOpen(false)}
+          onBrowseBibles={() => navigate("Catalog")}
+          onRetried={() => {
+            void stores.library.reload().catch(() => {});
+            void stores.media.reload();
+          }}
+        />
         <CommandPalette targets={paletteTargets} disabled={settingsSection !== null} />
         <ShellDialog open={settingsSection !== null} onClose={() => setSettingsSection(null)} title="Settings" />
         <ShellDialog open={updatesOpen} onClose={() => setUpdatesOpen(false)} title="App updates" description="Download the latest version of Eluvora." />
         <NotificationArea mobile={mobile} bottomBarHeight={showBottomBar ? BOTTOM_BAR_HEIGHT : 0} />
       </div>
       </NoteEditorsProvider>
+      </DownloadsContext.Provider>
       </ShellContext.Provider>
     </ShellStoresContext.Provider>
   );
