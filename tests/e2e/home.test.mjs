@@ -138,4 +138,13 @@ describe("Home, plans, bookmarks and verse cards in the real window", () => {
     assert.equal(execFileSync("identify", ["-format", "%w %h", path], { encoding: "utf8" }), "1080 1350");
     await app.screenshot("verse-card-portrait");
   });
+  test("in Amharic, Home and the plans page speak Amharic", async () => {
+    await app.run("main", `localStorage.setItem("eluvora-app-preferences", JSON.stringify({ uiLanguage: "am" })); window.location.hash = "#/home"; window.location.reload();`);
+    await app.waitFor(async () => ["እንደምን አደሩ።", "እንደምን ዋሉ።", "እንደምን አመሹ።"].includes(await text(app, "h2")), { timeout: 30000, message: "the Amharic greeting" });
+    await app.waitFor(async () => (await text(app, "#home-plans-title")) === "የዕለት ንባብዎ", { message: "Home's plan card in Amharic" });
+    await app.screenshot("home-amharic");
+    await app.run("main", "window.location.hash = '#/plans'");
+    await app.waitFor(async () => (await text(app, "article"))?.includes("ቀን 1"), { message: "the plan in Amharic" });
+    await app.screenshot("plans-amharic");
+  });
 });
