@@ -3,11 +3,15 @@
 // its own small table (splash/splashTexts.ts).
 
 import { downloadsAmharic } from "../downloads/amharic";
+import { catalogAmharic } from "../catalog/amharic";
 import { notesAmharic } from "../notes/amharicNotes";
 import { personalAmharic } from "../personal/amharicPersonal";
+import { amharicScreens } from "./amharicScreens";
 
 export const amharic: Record<string, string> = {
+  ...amharicScreens,
   ...downloadsAmharic,
+  ...catalogAmharic,
   // Pages.
   Home: "መነሻ",
   Bible: "መጽሐፍ ቅዱስ",
