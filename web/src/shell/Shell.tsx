@@ -2,6 +2,7 @@
 // report, the title bar, sidebar, page header, bottom bar, command palette, context menu and
 // notifications, the native events for the main window, and the flush before the window closes.
 
+import { ReminderBanner } from "../personal/ReminderBanner";
 import { useCallback, useEffect, useMemo, useRef, useState } from "react";
 import { useLocation, useNavigate } from "react-router";
 import { KBarProvider, useKBar } from "kbar";
@@ -401,6 +402,7 @@ function ShellFrame() {
                   onToggleFullScreen={() => void toggleFullScreen(!fullScreen)}
                 />
               )}
+              {desktopHost && <ReminderBanner readerShown={page === "Bible" || page === "Split view"} onRead={() => navigate("Bible")} />}
               {notes.error && !notes.loading && (
                 <div role="alert" className="mx-4 mb-2 flex items-center gap-3 rounded-xl border border-border bg-muted px-4 py-3 text-sm">
                   <span className="flex-1">{t("Your workspace could not be restored because notes could not be loaded.")}</span>
