@@ -293,7 +293,8 @@ Result<std::string> decode_with_icu(std::string_view bytes, const char* converte
     UConverter* converter = ucnv_open(converter_name, &status);
     if (U_FAILURE(status)) return fail(std::string(invalid_characters));
     ucnv_setToUCallBack(converter, UCNV_TO_U_CALLBACK_STOP, nullptr, nullptr, nullptr, &status);
-    std::u16string units(bytes.size() + 1, u'\0');
+    // No byte sequence of these encodings gives more than two UTF-16 units per byte.
+    std::u16string units(bytes.size() * 2 + 16, u'\0');
     const char* source = bytes.data();
     UChar* target = units.data();
     ucnv_toUnicode(converter, &target, units.data() + units.size(), &source, bytes.data() + bytes.size(), nullptr, true,
