@@ -3,9 +3,11 @@
 // its own small table (splash/splashTexts.ts).
 
 import { downloadsAmharic } from "../downloads/amharic";
+import { updatesAmharic } from "../updates/amharic";
 
 export const amharic: Record<string, string> = {
   ...downloadsAmharic,
+  ...updatesAmharic,
   // Pages.
   Home: "መነሻ",
   Bible: "መጽሐፍ ቅዱስ",
