@@ -109,6 +109,7 @@ std::vector<Route> library_routes();      // src/library
 std::vector<Route> scripture_routes();    // src/scripture
 std::vector<Route> notes_routes();        // src/notes
 std::vector<Route> personal_routes();     // src/personal
+std::vector<Route> exports_routes();      // src/exports
 std::vector<Route> backup_routes();       // src/backup
 std::vector<Route> updates_routes();      // src/updates
 

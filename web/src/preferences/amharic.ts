@@ -3,6 +3,7 @@
 // its own small table (splash/splashTexts.ts).
 
 import { downloadsAmharic } from "../downloads/amharic";
+import { notesAmharic } from "../notes/amharicNotes";
 import { updatesAmharic } from "../updates/amharic";
 
 export const amharic: Record<string, string> = {
@@ -280,4 +281,5 @@ export const amharic: Record<string, string> = {
   "This verse is not in your library.": "ይህ ቁጥር በቤተ መጻሕፍትዎ ውስጥ የለም።",
   "Choose one of the available highlight colors.": "ካሉት የድምቀት ቀለሞች አንዱን ይምረጡ።",
   "Select between 1 and 200 verses to highlight.": "ለማድመቅ ከ1 እስከ 200 ቁጥሮችን ይምረጡ።",
+  ...notesAmharic,
 };

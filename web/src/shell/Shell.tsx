@@ -9,11 +9,13 @@ import { toast } from "sonner";
 import { Dialog } from "@base-ui/react/dialog";
 import { RotateCw } from "lucide-react";
 import { hostWindow, isAndroid, isNative, listen } from "../native/bridge";
-import { finishStartup, setStartupStage } from "../native/commands";
+import { finishStartup, getChapter, setStartupStage } from "../native/commands";
 import { errorText } from "../native/errors";
 import { mediaPositionQueue, readingPositionQueue } from "../native/saveQueue";
-import { positionInTranslation } from "../native/positions";
 import type { ReadingPosition, SavedPassage } from "../native/types";
+import type { Chapter } from "../reader/content";
+import { resolveCitation } from "../notes/citations";
+import { buildVerseIndex } from "../reader/verseIndex";
 import { useAppPreferences } from "../preferences/AppPreferencesProvider";
 import { contentCatalogStore } from "../preferences/contentCatalog";
 import { fill, translate, useTranslation } from "../preferences/i18n";
@@ -26,6 +28,7 @@ import { DownloadController } from "../downloads/downloadController";
 import { DownloadsContext } from "../downloads/DownloadsContext";
 import { DownloadsDrawer } from "../downloads/DownloadsDrawer";
 import { videoCatalogStore } from "../videos/videoCatalog";
+import { NoteEditorsProvider, useNoteEditors, type NoteEditorsApi } from "../notes/NoteEditors";
 import { AppActionsMenu } from "./AppActionsMenu";
 import { BOTTOM_BAR_HEIGHT, BottomBar } from "./BottomBar";
 import { closeFailurePrefix, createCloseHandler } from "./closeFlush";
@@ -91,6 +94,7 @@ function ShellFrame() {
   }, []);
   const [requestedPassage, setRequestedPassage] = useState<ReadingPosition | null>(null);
   const shellDidFullScreen = useRef(false);
+  const noteEditors = useRef<NoteEditorsApi | null>(null);
   const fullScreenBusy = useRef(false);
 
   const languageRef = useRef(language);
@@ -174,16 +178,9 @@ function ShellFrame() {
 
   // Native events of the main window.
   const openPassage = useCallback(
-    (citation: SavedPassage) => {
-      const translation = library.library.translations.find(
-        (candidate) =>
-          candidate.abbreviation.toLowerCase() === citation.abbreviation.toLowerCase() && candidate.language === citation.language,
-      );
-      const position = translation
-        ? positionInTranslation(translation, { translationId: translation.id, bookCode: citation.bookCode, chapter: citation.chapter })
-        : null;
-      if (!position) throw new Error(t("The Bible of this passage is not installed."));
-      setRequestedPassage({ ...position, verse: citation.verses[0] });
+    async (citation: SavedPassage) => {
+      const chapterLabels = async (position: ReadingPosition) => buildVerseIndex((await getChapter<Chapter>(position)).content).order;
+      setRequestedPassage(await resolveCitation(citation, library.library.translations, chapterLabels, t));
       navigate("Bible");
     },
     [library.library.translations, navigate, t],
@@ -195,11 +192,11 @@ function ShellFrame() {
     const keep = (stop: () => void) => (live ? stops.push(stop) : stop());
     listen<{ type: string; citation?: unknown; key?: string }>("open-note-source", (source) => {
       try {
-        if (source.type === "bible") openPassage(source.citation as SavedPassage);
+        if (source.type === "bible") openPassage(source.citation as SavedPassage).catch((error) => setShellMessage(errorText(error)));
         else if (source.type === "note") {
           const note = stores.notes.getSnapshot().notes.find((candidate) => candidate.linkKey === source.key);
           if (!note) throw new Error("This linked note is no longer available. Restore a backup containing it to reconnect the link.");
-          navigate("Notes");
+          void noteEditors.current?.openSavedNote(note);
         }
       } catch (error) {
         setShellMessage(errorText(error));
@@ -218,6 +215,7 @@ function ShellFrame() {
     const close = createCloseHandler({
       steps: () => [
         { name: "downloads", run: () => downloads.shutdown() },
+        { name: "note editor", run: () => noteEditors.current?.flush() ?? Promise.resolve() },
         { name: "daily progress", run: () => stores.daily.flush() },
         { name: "personal library", run: () => stores.personal.flush() },
         { name: "reading positions", run: () => readingPositionQueue.settled() },
@@ -309,7 +307,20 @@ function ShellFrame() {
   );
 
   const shellContext = useMemo(
-    () => ({ today, page, navigate, requestedPassage, focusReading, setFocusReading, showMessage: setShellMessage, openSettings }),
+    () => ({
+      today,
+      page,
+      navigate,
+      requestedPassage,
+      openPassage: (position: ReadingPosition) => {
+        setRequestedPassage({ ...position });
+        navigate("Bible");
+      },
+      focusReading,
+      setFocusReading,
+      showMessage: setShellMessage,
+      openSettings,
+    }),
     [today, page, navigate, requestedPassage, focusReading, openSettings, setShellMessage],
   );
 
@@ -324,6 +335,8 @@ function ShellFrame() {
     <ShellStoresContext.Provider value={stores}>
       <ShellContext.Provider value={shellContext}>
       <DownloadsContext.Provider value={downloads}>
+      <NoteEditorsProvider store={stores.notes} library={() => stores.library.getSnapshot().library} onOpenPassage={openPassage} onMessage={setShellMessage}>
+      <NoteEditorsBridge target={noteEditors} />
       <div className="flex h-[var(--app-viewport-height,100dvh)] flex-col bg-background text-foreground">
         {showTitleBar && (
           <TitleBar updateAvailable={!!updateState.release && !updateState.storeManaged} onViewUpdate={() => setUpdatesOpen(true)} />
@@ -347,7 +360,10 @@ function ShellFrame() {
               canCreateNote={isNative() && workspaceRestored}
               sidebarShown={!sidebarHidden}
               onSearch={() => setSearchOpen(true)}
-              onNewNote={() => navigate("Notes")}
+              onNewNote={() => {
+                navigate("Notes");
+                void noteEditors.current?.openNote({ passage: null });
+              }}
               onNavigate={navigate}
               onToggleSidebar={() => setSidebarHidden((value) => !value)}
               onCommands={() => palette.toggle()}
@@ -410,10 +426,17 @@ function ShellFrame() {
         </ShellDialog>
         <NotificationArea mobile={mobile} bottomBarHeight={showBottomBar ? BOTTOM_BAR_HEIGHT : 0} />
       </div>
+      </NoteEditorsProvider>
       </DownloadsContext.Provider>
       </ShellContext.Provider>
     </ShellStoresContext.Provider>
   );
+}
+
+/** Keeps the shell's handle on the note editors current. */
+function NoteEditorsBridge({ target }: { target: { current: NoteEditorsApi | null } }) {
+  target.current = useNoteEditors();
+  return null;
 }
 
 /** A dialog of the shell; without children its screen is not part of this version yet. */
