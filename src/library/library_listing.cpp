@@ -13,7 +13,6 @@
 #include <algorithm>
 #include <atomic>
 #include <exception>
-#include <limits>
 #include <mutex>
 
 extern "C" const char eluvora_builtin_bibles_zip[];
@@ -58,12 +57,6 @@ Result<bool> exists(sqlite::Database& db, std::string_view sql, std::string_view
     if (second) statement.bind(2, *second);
     const bool row = TRY(statement.step());
     return row && statement.column_int64(0) != 0;
-}
-
-Result<std::uint32_t> chapter_number(const sqlite::Statement& statement, int column) {
-    const std::int64_t n = statement.column_int64(column);
-    if (n < 0 || n > std::numeric_limits<std::uint32_t>::max()) return fail("A stored chapter number is out of range.");
-    return static_cast<std::uint32_t>(n);
 }
 
 }  // namespace
@@ -179,7 +172,7 @@ Result<Library> load_library(sqlite::Database& db) {
         for (LibraryBook& book : t.books) {
             TRY(chapters.reset());
             chapters.bind(1, t.id).bind(2, book.code);
-            while (TRY(chapters.step())) book.chapters.push_back(TRY(chapter_number(chapters, 0)));
+            while (TRY(chapters.step())) book.chapters.push_back(TRY(stored_chapter_number(chapters, 0)));
         }
     }
     auto position = TRY(db.prepare(
@@ -188,7 +181,7 @@ Result<Library> load_library(sqlite::Database& db) {
         ReadingPosition p;
         p.translation_id = position.column_int64(0);
         p.book_code = position.column_text(1);
-        p.chapter = TRY(chapter_number(position, 2));
+        p.chapter = TRY(stored_chapter_number(position, 2));
         library.position = std::move(p);
     }
     return library;
