@@ -24,7 +24,7 @@ Result<std::shared_ptr<host::Channel>> CommandContext::channel(std::string_view 
 
 std::vector<Route> all_routes() {
     std::vector<Route> routes;
-    for (auto list : {shell_routes(), library_routes(), scripture_routes(), notes_routes(), personal_routes(),
+    for (auto list : {shell_routes(), library_routes(), scripture_routes(), catalogs_routes(), notes_routes(), personal_routes(),
                       exports_routes(), backup_routes(), updates_routes()}) {
         for (auto& route : list) routes.push_back(std::move(route));
     }

@@ -107,6 +107,7 @@ struct Route {
 std::vector<Route> shell_routes();        // src/app
 std::vector<Route> library_routes();      // src/library
 std::vector<Route> scripture_routes();    // src/scripture
+std::vector<Route> catalogs_routes();     // src/catalogs
 std::vector<Route> notes_routes();        // src/notes
 std::vector<Route> personal_routes();     // src/personal
 std::vector<Route> exports_routes();      // src/exports

@@ -3,12 +3,16 @@
 // its own small table (splash/splashTexts.ts).
 
 import { downloadsAmharic } from "../downloads/amharic";
+import { catalogAmharic } from "../catalog/amharic";
 import { notesAmharic } from "../notes/amharicNotes";
 import { updatesAmharic } from "../updates/amharic";
+import { amharicScreens } from "./amharicScreens";
 
 export const amharic: Record<string, string> = {
+  ...amharicScreens,
   ...downloadsAmharic,
   ...updatesAmharic,
+  ...catalogAmharic,
   // Pages.
   Home: "መነሻ",
   Bible: "መጽሐፍ ቅዱስ",
