@@ -99,7 +99,7 @@ describe("Home, plans, bookmarks and verse cards in the real window", () => {
       await app.waitFor(async () => app.run("main", "return document.querySelectorAll(\"[data-plan-day='1'] input:checked\").length === arguments[0] && !document.querySelector(\"[data-plan-day='1'] input:disabled\")", i), { message: `passage ${i} marked` });
       await app.run("main", "document.querySelectorAll(\"[data-plan-day='1'] input\")[arguments[0]].click()", i);
     }
-    await app.waitFor(async () => (await text(app, "article"))?.includes("You’ve completed all readings due today."), { message: "today's reading complete" });
+    await app.waitFor(async () => (await text(app, "[data-page-screen='Plans'] article"))?.includes("You’ve completed all readings due today."), { message: "today's reading complete" });
     const stored = await app.invoke("main", "get_personal_library");
     assert.deepEqual(stored.value.plans[0].days[0].completed.map((time) => typeof time), ["number", "number", "number"]);
 

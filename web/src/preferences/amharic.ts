@@ -6,11 +6,13 @@ import { downloadsAmharic } from "../downloads/amharic";
 import { catalogAmharic } from "../catalog/amharic";
 import { notesAmharic } from "../notes/amharicNotes";
 import { personalAmharic } from "../personal/amharicPersonal";
+import { updatesAmharic } from "../updates/amharic";
 import { amharicScreens } from "./amharicScreens";
 
 export const amharic: Record<string, string> = {
   ...amharicScreens,
   ...downloadsAmharic,
+  ...updatesAmharic,
   ...catalogAmharic,
   // Pages.
   Home: "መነሻ",
