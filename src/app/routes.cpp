@@ -1,13 +1,20 @@
-// The shell's commands as the dispatcher routes them: start-up, the phone-only answers, the
-// video page commands, store_manages_updates and cancel_download.
-#include "app/command.hpp"
+// The shell's commands as the dispatcher routes them (start-up, the phone-only answers, the
+// video page commands, store_manages_updates and cancel_download), and the table of all routes.
+#include "app/routes.hpp"
 #include "app/package.hpp"
 #include "app/phone_only.hpp"
 #include "app/startup.hpp"
-#include "scripture/downloads.hpp"
-#include "video_player/server.hpp"
+#include "backup/routes.hpp"
+#include "library/routes.hpp"
+#include "media/routes.hpp"
+#include "notes/routes.hpp"
+#include "personal/routes.hpp"
+#include "translations/routes.hpp"
+#include "updates/routes.hpp"
+#include "downloads/download_slot.hpp"
+#include "media/video_player_server.hpp"
 
-namespace eluvora::app {
+namespace eluvora::commands {
 
 namespace {
 
@@ -27,6 +34,7 @@ Result<std::string> null_answer(Status status) {
 }  // namespace
 
 std::vector<Route> shell_routes() {
+    using namespace app;
     using startup::StartupStage;
     return {
         {"get_startup_state", Runs::MainThread,
@@ -125,4 +133,13 @@ std::vector<Route> shell_routes() {
     };
 }
 
-}  // namespace eluvora::app
+std::vector<Route> all_routes() {
+    std::vector<Route> routes;
+    for (auto list : {shell_routes(), library_routes(), translations_routes(), media_routes(), notes_routes(),
+                      personal_routes(), backup_routes(), updates_routes()}) {
+        for (auto& route : list) routes.push_back(std::move(route));
+    }
+    return routes;
+}
+
+}  // namespace eluvora::commands

@@ -4,7 +4,7 @@
 // written under their JSON keys. `Row` is any record with those seven members.
 #pragma once
 
-#include "library/database.hpp"
+#include "storage/database.hpp"
 #include "support/json.hpp"
 #include "support/result.hpp"
 #include "support/sqlite.hpp"

@@ -2,8 +2,8 @@
 #include "library/highlights.hpp"
 
 #include "library/chapter_row.hpp"
-#include "library/database.hpp"
-#include "library/highlight_color.hpp"
+#include "storage/database.hpp"
+#include "storage/highlight_color.hpp"
 
 #include <functional>
 #include <string_view>

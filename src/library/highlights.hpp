@@ -2,7 +2,7 @@
 // is is_valid_highlight_color; the table itself accepts any text since schema version 18.
 #pragma once
 
-#include "library/records.hpp"
+#include "storage/records.hpp"
 #include "support/json.hpp"
 #include "support/result.hpp"
 #include "support/sqlite.hpp"

@@ -2,7 +2,7 @@
 #include "library/reading.hpp"
 
 #include "library/chapter_row.hpp"
-#include "library/database.hpp"
+#include "storage/database.hpp"
 #include "support/clock.hpp"
 
 namespace eluvora::library {

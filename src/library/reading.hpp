@@ -3,7 +3,7 @@
 // database.hpp) and closes it on every path.
 #pragma once
 
-#include "library/records.hpp"
+#include "storage/records.hpp"
 #include "support/json.hpp"
 #include "support/result.hpp"
 #include "support/sqlite.hpp"

@@ -1,13 +1,11 @@
 // The commands of this subsystem, as the dispatcher routes them. Every data command runs as
 // one task on the worker pool; its body reads the arguments, then opens its own connection.
-#include "app/command.hpp"
+#include "library/routes.hpp"
 #include "library/highlights.hpp"
-#include "library/library_listing.hpp"
 #include "library/reading.hpp"
-#include "library/search_routes.hpp"
-#include "library/records.hpp"
+#include "storage/records.hpp"
 
-namespace eluvora::app {
+namespace eluvora::commands {
 
 namespace {
 
@@ -26,10 +24,6 @@ std::string json_list(const std::vector<T>& entries) {
 
 std::vector<Route> library_routes() {
     std::vector<Route> routes = {
-        {"get_library", Runs::Task,
-         [](CommandContext& context) -> Result<std::string> {
-             return TRY(library::get_library(context.library_path())).to_json();
-         }},
         {"get_chapter", Runs::Task,
          [](CommandContext& context) -> Result<std::string> {
              auto position = TRY(context.required("position", ReadingPosition::deserialize));
@@ -75,8 +69,8 @@ std::vector<Route> library_routes() {
              return std::string("null");
          }},
     };
-    for (auto& route : library::search_routes()) routes.push_back(std::move(route));
+    for (auto& route : search_routes()) routes.push_back(std::move(route));
     return routes;
 }
 
-}  // namespace eluvora::app
+}  // namespace eluvora::commands

@@ -5,8 +5,9 @@
 #include "library/search.hpp"
 
 #include "library/chapter_row.hpp"
-#include "library/database.hpp"
+#include "storage/database.hpp"
 #include "support/unicode.hpp"
+#include "support/ascii.hpp"
 
 #include <sqlite3.h>
 
@@ -140,19 +141,8 @@ std::optional<std::uint32_t> parse_u32(std::string_view text) {
     return static_cast<std::uint32_t>(value);
 }
 
-bool equals_ascii_case_insensitive(std::string_view a, std::string_view b) {
-    if (a.size() != b.size()) return false;
-    for (std::size_t i = 0; i < a.size(); ++i) {
-        char x = a[i], y = b[i];
-        if (x >= 'A' && x <= 'Z') x = static_cast<char>(x - 'A' + 'a');
-        if (y >= 'A' && y <= 'Z') y = static_cast<char>(y - 'A' + 'a');
-        if (x != y) return false;
-    }
-    return true;
-}
-
 bool verse_label_matches(std::string_view label, std::string_view verse) {
-    if (equals_ascii_case_insensitive(label, verse)) return true;
+    if (ascii::equals_ignoring_case(label, verse)) return true;
     auto wanted = parse_u32(verse);
     if (!wanted) return false;
     auto hyphen = label.find('-');

@@ -1,8 +1,8 @@
 // Passage citations and word-study attachments inside note documents.
 #include "notes/attachments.hpp"
 
-#include "notes/passage_field.hpp"
-#include "notes/text.hpp"
+#include "storage/passage_field.hpp"
+#include "support/unicode.hpp"
 
 #include <array>
 #include <optional>
@@ -54,7 +54,7 @@ Result<std::vector<std::string>> read_labels(const json::Value& value) {
 }
 
 bool citation_text_ok(const std::string& text) {
-    return !is_blank(text) && count_characters(text) <= 200 && !has_control_character(text);
+    return !unicode::is_blank(text) && unicode::count_scalars(text) <= 200 && !unicode::has_control_character(text);
 }
 
 bool book_code_ok(const std::string& code) {
@@ -67,16 +67,16 @@ bool book_code_ok(const std::string& code) {
 }
 
 bool verse_label_ok(const std::string& label) {
-    std::size_t length = count_characters(label);
-    return length >= 1 && length <= 30 && !has_white_space(label) && !has_control_character(label);
+    std::size_t length = unicode::count_scalars(label);
+    return length >= 1 && length <= 30 && !unicode::has_white_space(label) && !unicode::has_control_character(label);
 }
 
 // The text rule of word-study fields: not blank after trimming, at most `limit` characters
 // counted untrimmed, no control character but tab, line feed and carriage return.
 bool study_text_ok(std::string_view text, std::size_t limit) {
-    if (is_blank(text) || count_characters(text) > limit) return false;
+    if (unicode::is_blank(text) || unicode::count_scalars(text) > limit) return false;
     for (std::size_t i = 0; i < text.size();) {
-        char32_t c = next_character(text, i);
+        char32_t c = unicode::next_scalar(text, i);
         if (c == U'\t' || c == U'\n' || c == U'\r') continue;
         if (c <= 0x1F || (c >= 0x7F && c <= 0x9F)) return false;
     }
@@ -283,8 +283,8 @@ Result<std::string> validate_word_study_attachment(const json::Value& attrs) {
         text += '\n';
         text += line;
     }
-    std::size_t total = count_characters(text);
-    for (const std::string& entry : a.provenance) total += count_characters(entry) + 1;
+    std::size_t total = unicode::count_scalars(text);
+    for (const std::string& entry : a.provenance) total += unicode::count_scalars(entry) + 1;
     if (total > 40000) return fail(kWordStudyInvalid);
     return text;
 }

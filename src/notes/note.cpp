@@ -3,7 +3,7 @@
 #include "notes/note.hpp"
 
 #include "notes/document.hpp"
-#include "notes/text.hpp"
+#include "support/unicode.hpp"
 #include "support/clock.hpp"
 
 #include <sqlite3.h>
@@ -180,10 +180,10 @@ Result<std::vector<std::string>> validate_note_tags(const std::vector<std::strin
     std::vector<std::string> kept;
     std::vector<std::string> kept_lower;
     for (const std::string& entry : tags) {
-        std::string_view tag = trim_white_space(entry);
+        std::string_view tag = unicode::trim(entry);
         if (tag.empty()) continue;
-        if (count_characters(tag) > 40) return fail("Keep each tag under 40 characters.");
-        std::string lower = lower_case(tag);
+        if (unicode::count_scalars(tag) > 40) return fail("Keep each tag under 40 characters.");
+        std::string lower = unicode::to_lower(tag);
         if (std::find(kept_lower.begin(), kept_lower.end(), lower) != kept_lower.end()) continue;
         kept.emplace_back(tag);
         kept_lower.push_back(std::move(lower));
@@ -241,8 +241,8 @@ Result<Note> store_note(sqlite::Database& db, const SaveNoteRequest& request) {
     // 1. Notebook.
     TRY(ensure_notebook_exists(db, request.notebook_id));
     // 2. Title.
-    std::string title(trim_white_space(request.title));
-    if (count_characters(title) > 200) return fail("Keep note titles under 200 characters.");
+    std::string title(unicode::trim(request.title));
+    if (unicode::count_scalars(title) > 200) return fail("Keep note titles under 200 characters.");
     // 3. Content size, measured on the stored form before the document is walked.
     std::string content = document_text(request.content);
     if (content.size() > 1000000) return fail("This note is too large to save.");

@@ -1,14 +1,14 @@
 // The commands of this subsystem, as the dispatcher routes them. Every one runs as a task on
 // the worker pool: the body reads its arguments, runs the note-window guard where the command
 // has one (the caller's label comes from the host), then opens its own connection.
-#include "app/command.hpp"
+#include "notes/routes.hpp"
 #include "notes/commands.hpp"
 #include "notes/drafts.hpp"
 #include "notes/note_windows.hpp"
 #include "notes/notebooks.hpp"
 #include "support/fatal.hpp"
 
-namespace eluvora::app {
+namespace eluvora::commands {
 
 namespace {
 
@@ -119,4 +119,4 @@ std::vector<Route> notes_routes() {
     };
 }
 
-}  // namespace eluvora::app
+}  // namespace eluvora::commands

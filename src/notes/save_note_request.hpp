@@ -9,7 +9,7 @@
 // document are the notes subsystem's checks.
 #pragma once
 
-#include "library/records.hpp"
+#include "storage/records.hpp"
 #include "support/json.hpp"
 #include "support/result.hpp"
 

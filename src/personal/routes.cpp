@@ -1,8 +1,8 @@
 // The commands of this subsystem, as the dispatcher routes them.
-#include "app/command.hpp"
+#include "personal/routes.hpp"
 #include "personal/store.hpp"
 
-namespace eluvora::app {
+namespace eluvora::commands {
 namespace {
 
 using personal::DailyProgress;
@@ -53,4 +53,4 @@ std::vector<Route> personal_routes() {
     };
 }
 
-}  // namespace eluvora::app
+}  // namespace eluvora::commands

@@ -1,7 +1,7 @@
 // Storing and listing personal items and daily progress.
 #include "personal/store.hpp"
 
-#include "library/database.hpp"
+#include "storage/database.hpp"
 #include "personal/validation.hpp"
 
 namespace eluvora::personal {

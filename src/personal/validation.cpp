@@ -3,7 +3,7 @@
 
 #include "notes/document.hpp"
 #include "notes/notebooks.hpp"
-#include "notes/text.hpp"
+#include "support/unicode.hpp"
 
 #include <unordered_set>
 
@@ -44,7 +44,7 @@ bool is_digit(char c) { return c >= '0' && c <= '9'; }
 // Control characters a text field refuses: all of C0 and C1 except tab and line feed.
 bool has_refused_control(std::string_view text) {
     for (std::size_t i = 0; i < text.size();) {
-        const char32_t c = notes::next_character(text, i);
+        const char32_t c = unicode::next_scalar(text, i);
         if (c == U'\t' || c == U'\n') continue;
         if (c <= 0x1F || (c >= 0x7F && c <= 0x9F)) return true;
     }
@@ -114,9 +114,9 @@ Status validate_saved_item_id(std::string_view id) {
 
 Status check_saved_text_field(std::string_view text, std::size_t max_characters, TextField field) {
     // Cheap bound first: a text of at most max bytes has at most max characters.
-    if (text.size() > max_characters && notes::count_characters(text) > max_characters)
+    if (text.size() > max_characters && unicode::count_scalars(text) > max_characters)
         return fail(std::string(kTextField));
-    if (field == TextField::Required && notes::is_blank(text)) return fail(std::string(kTextField));
+    if (field == TextField::Required && unicode::is_blank(text)) return fail(std::string(kTextField));
     if (has_refused_control(text)) return fail(std::string(kTextField));
     return ok();
 }
@@ -152,8 +152,8 @@ Status validate_saved_passage(const SavedPassage& passage) {
         return fail(std::string(kPassage));
     std::unordered_set<std::string_view> labels;
     for (const std::string& label : passage.verses) {
-        if (label.empty() || label.size() > kMaxVerseLabelBytes || notes::has_white_space(label) ||
-            notes::has_control_character(label) || !labels.insert(label).second)
+        if (label.empty() || label.size() > kMaxVerseLabelBytes || unicode::has_white_space(label) ||
+            unicode::has_control_character(label) || !labels.insert(label).second)
             return fail(std::string(kVerseSelection));
     }
     return ok();

@@ -1,9 +1,9 @@
 // The media commands through their routes on a real library and media folder: import,
 // listing, playable sources, positions, deletion and the add/delete race.
-#include "library/database.hpp"
+#include "storage/database.hpp"
 #include "media/fixtures.hpp"
-#include "scripture/media_commands.hpp"
-#include "scripture/media_files.hpp"
+#include "media/media_commands.hpp"
+#include "media/media_files.hpp"
 #include "support/base64.hpp"
 #include "support/clock.hpp"
 #include "support/sha256.hpp"
@@ -59,8 +59,8 @@ protected:
         return files;
     }
 
-    eluvora::testing::TemporaryFolder folder;
-    app::AppHandle app;
+    eluvora::test_support::TempFolder folder;
+    commands::AppHandle app;
 };
 
 }  // namespace

@@ -1,8 +1,8 @@
 // The media item record, the identifier and stored-name rules, type detection on real files,
 // and the NASV timing table rules.
-#include "scripture/media.hpp"
-#include "scripture/media_files.hpp"
-#include "scripture/nasv_timings.hpp"
+#include "media/media.hpp"
+#include "media/media_files.hpp"
+#include "media/nasv_timings.hpp"
 #include "media/fixtures.hpp"
 
 #include <gtest/gtest.h>

@@ -2,7 +2,7 @@
 // plain text it builds and the limits on it. Each case is a document and what the walk says.
 #include "notes/attachments.hpp"
 #include "notes/document.hpp"
-#include "notes/text.hpp"
+#include "support/unicode.hpp"
 
 #include <gtest/gtest.h>
 
@@ -385,7 +385,7 @@ TEST(NoteDocument, WordStudyTotalSizeLimit) {
     Outcome plain = walk(study(base));
     ASSERT_TRUE(plain.ok) << plain.text;
     // The attachment text is the walk's text minus the following paragraph ("\nx").
-    const std::size_t attachment = count_characters(plain.text) - 2;
+    const std::size_t attachment = unicode::count_scalars(plain.text) - 2;
     // Provenance counts entry characters + 1 each; the first test used one entry "p" (2).
     const std::size_t room = 40000 - attachment;
     // Fill with entries of up to 12000 characters (entry + 1 each).

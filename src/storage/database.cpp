@@ -1,0 +1,155 @@
+// Opening and migrating the library. The common case (a file already at the current
+// version) costs one open, the busy timeout, one pragma and one version read, and starts no
+// transaction. Only an older file takes the write lock, and re-reads its version under it:
+// another connection may have migrated the file in between, and then no step runs again.
+#include "storage/database.hpp"
+
+#include "support/os_error.hpp"
+
+#include <sqlite3.h>
+
+#include <cstdint>
+#include <filesystem>
+#include <string_view>
+#include <system_error>
+
+namespace eluvora::library {
+
+namespace {
+
+constexpr int BUSY_TIMEOUT_MS = 10000;
+constexpr std::string_view NEWER_LIBRARY = "This Bible library was created by a newer version of Eluvora.";
+
+// Length of the well-formed UTF-8 sequence at text[at], or 0 when it is not one.
+std::size_t utf8_sequence_length(std::string_view text, std::size_t at) {
+    auto byte = [&](std::size_t i) { return static_cast<unsigned char>(text[i]); };
+    unsigned char lead = byte(at);
+    std::size_t length;
+    char32_t code;
+    if (lead < 0x80) return 1;
+    if (lead >= 0xC2 && lead <= 0xDF) { length = 2; code = lead & 0x1F; }
+    else if (lead >= 0xE0 && lead <= 0xEF) { length = 3; code = lead & 0x0F; }
+    else if (lead >= 0xF0 && lead <= 0xF4) { length = 4; code = lead & 0x07; }
+    else return 0;
+    if (at + length > text.size()) return 0;
+    for (std::size_t i = 1; i < length; ++i) {
+        if ((byte(at + i) & 0xC0) != 0x80) return 0;
+        code = (code << 6) | (byte(at + i) & 0x3F);
+    }
+    if ((length == 3 && code < 0x800) || (length == 4 && (code < 0x10000 || code > 0x10FFFF))) return 0;
+    if (code >= 0xD800 && code <= 0xDFFF) return 0;
+    return length;
+}
+
+// The path as text: well-formed sequences kept, every ill-formed byte shown as U+FFFD.
+std::string lossy_text(std::string_view path, bool& valid) {
+    std::string out;
+    valid = true;
+    for (std::size_t at = 0; at < path.size();) {
+        std::size_t length = utf8_sequence_length(path, at);
+        if (length == 0) {
+            out += "\xEF\xBF\xBD";
+            valid = false;
+            at += 1;
+        } else {
+            out.append(path.substr(at, length));
+            at += length;
+        }
+    }
+    return out;
+}
+
+Result<sqlite::Database> open_connection(const std::string& path) {
+    bool valid = false;
+    std::string text = lossy_text(path, valid);
+    // SQLite takes a NUL-terminated name: a path holding a NUL would silently name another file.
+    if (!valid || path.find('\0') != std::string::npos) return fail("Invalid path: " + text);
+
+    int flags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_URI | SQLITE_OPEN_NOMUTEX;
+    bool extended_flag = sqlite3_libversion_number() >= 3037000;
+#ifdef SQLITE_OPEN_EXRESCODE
+    if (extended_flag) flags |= SQLITE_OPEN_EXRESCODE;
+#else
+    extended_flag = false;
+#endif
+    sqlite3* handle = nullptr;
+    int rc = sqlite3_open_v2(path.c_str(), &handle, flags, nullptr);
+    if (rc != SQLITE_OK) {
+        std::string message = handle ? sqlite3_errmsg(handle) : sqlite3_errstr(rc);
+        sqlite3_close(handle);
+        if ((rc & 0xFF) == SQLITE_CANTOPEN) message += ": " + path;
+        return fail(message);
+    }
+    if (!extended_flag) sqlite3_extended_result_codes(handle, 1);
+    auto db = sqlite::Database::adopt(handle);
+    if (sqlite3_busy_timeout(handle, BUSY_TIMEOUT_MS) != SQLITE_OK) return fail(db.error_message());
+    TRY(db.exec("PRAGMA foreign_keys = ON;"));
+    return db;
+}
+
+std::string out_of_range_text(std::int64_t value, std::string_view what) {
+    return "out of range integral type conversion attempted: " + std::string(what) + " " + std::to_string(value) +
+           " does not fit an unsigned 32-bit integer";
+}
+
+}  // namespace
+
+Result<std::uint32_t> read_user_version(sqlite::Database& db) {
+    auto statement = TRY(db.prepare("PRAGMA user_version"));
+    bool row = TRY(statement.step());
+    if (!row) return fail("PRAGMA user_version returned no row.");
+    std::int64_t version = statement.column_int64(0);
+    if (version < 0 || version > static_cast<std::int64_t>(UINT32_MAX)) {
+        return fail(out_of_range_text(version, "the stored schema version"));
+    }
+    return static_cast<std::uint32_t>(version);
+}
+
+Result<sqlite::Database> open_library_database(const std::string& path) {
+    auto db = TRY(open_connection(path));
+
+    std::uint32_t version = TRY(read_user_version(db));
+    if (version > LIBRARY_SCHEMA_VERSION) return fail(std::string(NEWER_LIBRARY));
+    if (version == LIBRARY_SCHEMA_VERSION) return db;
+
+    // From here on, any failure returns while the transaction is open: closing the
+    // connection discards it, so the file keeps the version and data it had.
+    TRY(db.exec("BEGIN IMMEDIATE;"));
+    version = TRY(read_user_version(db));
+    if (version > LIBRARY_SCHEMA_VERSION) return fail(std::string(NEWER_LIBRARY));
+    for (std::uint32_t step = version + 1; step <= LIBRARY_SCHEMA_VERSION; ++step) {
+        TRY(run_sql_batch(db, LIBRARY_MIGRATIONS[step - 1]));
+    }
+    TRY(db.exec("COMMIT;"));
+    return db;
+}
+
+Status prepare_library_folder(const std::string& path) {
+    std::filesystem::path folder = std::filesystem::path(path).parent_path();
+    if (folder.empty()) return ok();
+    std::error_code error;
+    std::filesystem::create_directories(folder, error);
+    if (error) return fail(os_error_text(error));
+    return ok();
+}
+
+Result<sqlite::Database> open_library_for_command(const std::string& path) {
+    TRY(prepare_library_folder(path));
+    return open_library_database(path);
+}
+
+Result<std::uint32_t> column_u32(const sqlite::Statement& statement, int column, std::string_view name) {
+    std::int64_t value = statement.column_int64(column);
+    if (value < 0 || value > static_cast<std::int64_t>(UINT32_MAX)) {
+        return fail(out_of_range_text(value, "the stored " + std::string(name)));
+    }
+    return static_cast<std::uint32_t>(value);
+}
+
+Result<Milliseconds> clock_since_epoch() {
+    Milliseconds now = now_ms();
+    if (now < 0) return fail("The system clock reads a time before 1970-01-01 00:00:00 UTC.");
+    return now;
+}
+
+}  // namespace eluvora::library

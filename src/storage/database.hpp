@@ -1,0 +1,54 @@
+// Opening the library file "library.sqlite": the only way any command reaches the library.
+// Opening also brings the schema up to date, running every due step of LIBRARY_MIGRATIONS
+// inside one "BEGIN IMMEDIATE;" transaction; a file written by a newer program is refused.
+//
+// The road of a data command, on its worker-pool task:
+//     auto db = TRY(open_library_for_command(path));   // folder, then open_library_database
+//     ... statements on db ...
+// The connection closes when `db` goes out of scope, on every path; a transaction left open
+// by an early return is rolled back by the close.
+#pragma once
+
+#include "storage/migrations.hpp"
+#include "support/clock.hpp"
+#include "support/result.hpp"
+#include "support/sqlite.hpp"
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+namespace eluvora::library {
+
+// Opens the library at path (UTF-8), creating the file when missing, and migrates it to
+// LIBRARY_SCHEMA_VERSION. The connection is read-write, without SQLite's per-connection mutex
+// (it never leaves the calling thread), with extended result codes, a busy timeout of
+// 10000 ms and foreign keys on. An up-to-date file is returned without any write.
+// Failures (one sentence each, and no connection is left open):
+//   "Invalid path: <path>"                      path is not valid UTF-8 or holds a NUL
+//   "<SQLite message>: <path>"                  the file cannot be opened
+//   "This Bible library was created by a newer version of Eluvora."
+//   SQLite's message                            any other failure, "database is locked" included
+// A failed migration leaves the file with the version and the data it had.
+Result<sqlite::Database> open_library_database(const std::string& path);
+
+// "PRAGMA user_version" as an unsigned 32-bit version; a negative stored value is refused.
+Result<std::uint32_t> read_user_version(sqlite::Database& db);
+
+// Creates the folder that holds the library file, with every missing folder above it; an
+// existing folder is fine. Failure: the system's text, "… (os error N)".
+Status prepare_library_folder(const std::string& path);
+
+// What every data command does first: prepare_library_folder, then open_library_database.
+Result<sqlite::Database> open_library_for_command(const std::string& path);
+
+// Helpers the library's commands share.
+
+// Column `column` of the current row as an unsigned 32-bit integer (a chapter number); a
+// stored value outside that range fails with a conversion text naming the column.
+Result<std::uint32_t> column_u32(const sqlite::Statement& statement, int column, std::string_view name);
+
+// The current time for a stored stamp; a clock that reads before 1970 is refused.
+Result<Milliseconds> clock_since_epoch();
+
+}  // namespace eluvora::library
