@@ -23,7 +23,7 @@ const std::string main_label = "main";
 // Sends the status to the splash page when a splash window exists.
 Status send_progress(host::Windows& windows, const StartupStatus& status) {
     if (!windows.exists(splash_label)) return ok();
-    windows.emit_all("startup-progress", write_startup_status(status));
+    windows.emit_all("startup-progress", serialize(status));
     return ok();
 }
 
@@ -47,7 +47,7 @@ bool operator==(const StartupStatus& a, const StartupStatus& b) {
     return a.stage == b.stage && a.preview == b.preview && a.complete == b.complete;
 }
 
-std::string write_startup_status(const StartupStatus& status) {
+std::string serialize(const StartupStatus& status) {
     json::Writer w;
     w.begin_object();
     w.key("stage").string(stage_name(status.stage));

@@ -29,7 +29,7 @@ struct StartupStatus {
 
 bool operator==(const StartupStatus& a, const StartupStatus& b);
 // {"stage":"library","preview":false,"complete":false}
-std::string write_startup_status(const StartupStatus& status);
+std::string serialize(const StartupStatus& status);
 
 class StartupState {
 public:

@@ -101,7 +101,7 @@ Result<std::optional<std::uint64_t>> optional_u64(const json::Value& value) {
 
 }  // namespace
 
-Result<HostedObject> HostedObject::from_value(const json::Value& value) {
+Result<HostedObject> HostedObject::deserialize(const json::Value& value) {
     auto fields = TRY(json::Fields::read(value, hosted_object_shape));
     HostedObject object;
     object.object_key = TRY(json::required_field(fields, "objectKey", json::read_string));
@@ -167,7 +167,7 @@ json::Value optional_u64_value(const std::optional<std::uint64_t>& n) {
 
 }  // namespace
 
-json::Value CatalogBible::serialize() const {
+json::Value CatalogBible::to_value() const {
     std::vector<std::pair<std::string, json::Value>> members;
     members.reserve(field_count + extra.size());
     members.emplace_back("id", json::Value::from_string(id));
@@ -194,7 +194,7 @@ json::Value CatalogBible::serialize() const {
     return json::Value::object(std::move(members));
 }
 
-void CatalogBible::write(json::Writer& w) const {
+void CatalogBible::serialize(json::Writer& w) const {
     auto optional_u64 = [&](const std::optional<std::uint64_t>& n) -> json::Writer& {
         return n ? w.number(*n) : w.null();
     };
@@ -225,9 +225,9 @@ void CatalogBible::write(json::Writer& w) const {
     w.end_object();
 }
 
-std::string CatalogBible::to_json() const {
+std::string CatalogBible::serialize() const {
     json::Writer writer;
-    write(writer);
+    serialize(writer);
     return writer.take();
 }
 
@@ -236,7 +236,7 @@ Result<std::vector<CatalogBible>> read_catalog_bibles(const json::Value& value) 
 }
 
 std::optional<HostedObject> hosted_object_of(const CatalogBible& entry) {
-    auto object = HostedObject::from_value(entry.serialize());
+    auto object = HostedObject::deserialize(entry.to_value());
     if (!object.ok()) return std::nullopt;
     return std::move(object).value();
 }

@@ -57,7 +57,7 @@ struct HostedObject {
 
     // An object {objectKey, sha256, downloadBytes} (other keys skipped, a repeat refused) or
     // an array of the three values in that order.
-    static Result<HostedObject> from_value(const json::Value& value);
+    static Result<HostedObject> deserialize(const json::Value& value);
 
     friend bool operator==(const HostedObject&, const HostedObject&) = default;
 };
@@ -89,11 +89,11 @@ struct CatalogBible {
     // field absent → "missing field", checked in field order after the whole object).
     static Result<CatalogBible> deserialize(const json::Value& value);
     // The record as a JSON object value (absent optionals as null).
-    json::Value serialize() const;
+    json::Value to_value() const;
     // Writes the record into a reply: the declared field order, `extra` in key order
     // between "chapterCount" and "installedId", absent optionals as null.
-    void write(json::Writer& writer) const;
-    std::string to_json() const;
+    void serialize(json::Writer& writer) const;
+    std::string serialize() const;
 
     friend bool operator==(const CatalogBible&, const CatalogBible&) = default;
 };

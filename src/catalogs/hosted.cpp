@@ -48,7 +48,7 @@ Result<HostedCatalog> read_hosted_catalog(std::string_view text) {
     catalog.audio = TRY(json::required_field(fields, "audio", [](const json::Value& v) {
         return json::read_list<AudioAsset>(v, read_audio_asset);
     }));
-    catalog.study = TRY((json::read_optional<HostedObject>(fields.get("study"), HostedObject::from_value)));
+    catalog.study = TRY((json::read_optional<HostedObject>(fields.get("study"), HostedObject::deserialize)));
     catalog.bundled = TRY(json::required_field(fields, "bundled", [](const json::Value& v) {
         return json::read_list<std::string>(v, json::read_string);
     }));

@@ -99,6 +99,13 @@ enum class Runs { MainThread, Task };
 // A body answers compact JSON text ("null" for no result) or its sentence.
 using CommandBody = std::function<Result<std::string>(CommandContext&)>;
 
+// The answer of a command that has no result: "null", or the command's sentence.
+inline Result<std::string> null_answer() { return std::string("null"); }
+inline Result<std::string> null_answer(Status status) {
+    if (!status.ok()) return std::move(status).take_error();
+    return null_answer();
+}
+
 struct Route {
     std::string_view name;
     Runs runs;

@@ -78,7 +78,7 @@ struct DownloadProgress {
 };
 
 // {"phase":"downloading","received":0,"total":300000}
-std::string write_download_progress(const DownloadProgress& progress);
+std::string serialize(const DownloadProgress& progress);
 // A closed channel never fails a download: delivery problems are the channel's own.
 void send_download_progress(host::Channel& channel, const DownloadProgress& progress);
 

@@ -10,7 +10,7 @@
 
 namespace eluvora::library {
 
-void HighlightEntry::write(json::Writer& out) const {
+void HighlightEntry::serialize(json::Writer& out) const {
     out.begin_object();
     write_chapter_keys(out, *this);
     out.key("verse").string(verse);

@@ -29,7 +29,7 @@ struct HighlightEntry {
     std::string text;
     std::string color;
 
-    void write(json::Writer& out) const;
+    void serialize(json::Writer& out) const;
 };
 
 inline constexpr std::size_t MAX_HIGHLIGHT_VERSES = 200;

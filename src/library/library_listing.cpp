@@ -16,7 +16,7 @@ Result<std::uint32_t> chapter_number(const sqlite::Statement& statement, int col
 
 }  // namespace
 
-std::string Library::to_json() const {
+std::string Library::serialize() const {
     json::Writer w;
     w.begin_object().key("translations").begin_array();
     for (const LibraryTranslation& t : translations) {

@@ -38,7 +38,7 @@ struct Library {
 
     // {"translations":[{"id","name","abbreviation","language","attribution","direction",
     //   "books":[{"code","name","chapters":[…]}]}],"position":null|{…}}, compact.
-    std::string to_json() const;
+    std::string serialize() const;
 };
 
 // Every translation with its books and chapter numbers, and the newest reading position.

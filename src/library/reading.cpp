@@ -7,7 +7,7 @@
 
 namespace eluvora::library {
 
-void HistoryEntry::write(json::Writer& out) const {
+void HistoryEntry::serialize(json::Writer& out) const {
     out.begin_object();
     write_chapter_keys(out, *this);
     out.key("visitedAt").number(visited_at);

@@ -3,6 +3,7 @@
 #include "library/routes.hpp"
 #include "library/highlights.hpp"
 #include "library/reading.hpp"
+#include "support/json_list.hpp"
 #include "storage/records.hpp"
 
 namespace eluvora::commands {
@@ -10,15 +11,6 @@ namespace eluvora::commands {
 namespace {
 
 using library::ReadingPosition;
-
-template <typename T>
-std::string json_list(const std::vector<T>& entries) {
-    json::Writer out;
-    out.begin_array();
-    for (const T& entry : entries) entry.write(out);
-    out.end_array();
-    return out.take();
-}
 
 }  // namespace
 
@@ -35,20 +27,20 @@ std::vector<Route> library_routes() {
              auto record_history = TRY(context.optional("recordHistory", json::read_bool));
              auto position = TRY(context.required("position", ReadingPosition::deserialize));
              TRY(library::save_reading_position(context.library_path(), position, record_history.value_or(true)));
-             return std::string("null");
+             return null_answer();
          }},
         {"get_reading_history", Runs::Task,
          [](CommandContext& context) -> Result<std::string> {
-             return json_list(TRY(library::get_reading_history(context.library_path())));
+             return json::list_text(TRY(library::get_reading_history(context.library_path())));
          }},
         {"clear_reading_history", Runs::Task,
          [](CommandContext& context) -> Result<std::string> {
              TRY(library::clear_reading_history(context.library_path()));
-             return std::string("null");
+             return null_answer();
          }},
         {"get_highlights", Runs::Task,
          [](CommandContext& context) -> Result<std::string> {
-             return json_list(TRY(library::get_highlights(context.library_path())));
+             return json::list_text(TRY(library::get_highlights(context.library_path())));
          }},
         {"set_highlight", Runs::Task,
          [](CommandContext& context) -> Result<std::string> {
@@ -56,7 +48,7 @@ std::vector<Route> library_routes() {
              auto verse = TRY(context.required("verse", json::read_string));
              auto color = TRY(context.optional("color", json::read_string));
              TRY(library::set_highlight(context.library_path(), position, verse, color));
-             return std::string("null");
+             return null_answer();
          }},
         {"set_highlights", Runs::Task,
          [](CommandContext& context) -> Result<std::string> {
@@ -66,7 +58,7 @@ std::vector<Route> library_routes() {
              }));
              auto color = TRY(context.optional("color", json::read_string));
              TRY(library::set_highlights(context.library_path(), position, verses, color));
-             return std::string("null");
+             return null_answer();
          }},
     };
     for (auto& route : search_routes()) routes.push_back(std::move(route));

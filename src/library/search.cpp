@@ -454,7 +454,7 @@ Result<StudySearchResult> search_study(const std::string& path, const std::strin
     return run_study_search(db, query, options);
 }
 
-std::string to_json(const VerseSearchResult& result) {
+std::string serialize(const VerseSearchResult& result) {
     json::Writer out;
     out.begin_object();
     write_verse_part(out, result);
@@ -462,7 +462,7 @@ std::string to_json(const VerseSearchResult& result) {
     return out.take();
 }
 
-std::string to_json(const StudySearchResult& result) {
+std::string serialize(const StudySearchResult& result) {
     json::Writer out;
     out.begin_object();
     write_verse_part(out, result.verse_part);

@@ -20,13 +20,13 @@ std::vector<Route> search_routes() {
          [](CommandContext& context) -> Result<std::string> {
              auto query = TRY(context.required("query", json::read_string));
              auto options = TRY(read_options(context));
-             return to_json(TRY(search_bible(context.library_path(), query, options)));
+             return serialize(TRY(search_bible(context.library_path(), query, options)));
          }},
         {"search_study", Runs::Task,
          [](CommandContext& context) -> Result<std::string> {
              auto query = TRY(context.required("query", json::read_string));
              auto options = TRY(read_options(context));
-             return to_json(TRY(search_study(context.library_path(), query, options)));
+             return serialize(TRY(search_study(context.library_path(), query, options)));
          }},
     };
 }

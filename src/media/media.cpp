@@ -119,7 +119,7 @@ std::string MediaItem::serialize() const {
     return out.take();
 }
 
-std::string write_media_source(const MediaSource& source) {
+std::string serialize(const MediaSource& source) {
     json::Writer out;
     out.begin_object();
     out.key("id").string(source.id);
@@ -194,17 +194,11 @@ Result<std::vector<ListedMediaItem>> list_media_items(sqlite::Database& db, cons
     return listed;
 }
 
-std::string write_media_library(const std::vector<ListedMediaItem>& items) {
-    json::Writer out;
-    out.begin_array();
-    for (const ListedMediaItem& listed : items) {
-        out.begin_object();
-        listed.item.serialize_members(out);
-        out.key("available").boolean(listed.available);
-        out.end_object();
-    }
-    out.end_array();
-    return out.take();
+void ListedMediaItem::serialize(json::Writer& out) const {
+    out.begin_object();
+    item.serialize_members(out);
+    out.key("available").boolean(available);
+    out.end_object();
 }
 
 std::string path_text(const std::filesystem::path& path) { return lossy_utf8(path.native()); }

@@ -81,7 +81,7 @@ struct MediaSource {
 std::string path_text(const std::filesystem::path& path);
 
 // The reply text of a MediaSource, compact, members in order.
-std::string write_media_source(const MediaSource& source);
+std::string serialize(const MediaSource& source);
 
 // "media" in the folder that holds the library file; "Missing media directory." when the
 // library path has no parent folder.
@@ -103,10 +103,10 @@ bool is_existing_file(const std::filesystem::path& path);
 struct ListedMediaItem {
     MediaItem item;
     bool available = false;  // its file exists in the media folder and is not a folder
-};
 
-// The reply of the media library listing: each item's members, then "available".
-std::string write_media_library(const std::vector<ListedMediaItem>& items);
+    // One entry of the media library listing: the item's members, then "available".
+    void serialize(json::Writer& out) const;
+};
 
 // The whole library, newest row first. The first row that does not read or whose name does
 // not resolve fails the whole listing.

@@ -2,28 +2,21 @@
 #include "media/routes.hpp"
 #include "media/media_commands.hpp"
 #include "media/media_files.hpp"
+#include "support/json_list.hpp"
 
 namespace eluvora::commands {
-namespace {
-
-Result<std::string> reply_null(Status status) {
-    if (!status.ok()) return std::move(status).take_error();
-    return std::string("null");
-}
-
-}  // namespace
 
 std::vector<Route> media_routes() {
     using namespace scripture;
     return {
         {"get_media_library", Runs::Task,
          [](CommandContext& context) -> Result<std::string> {
-             return write_media_library(TRY(get_media_library(context.library_path())));
+             return json::list_text(TRY(get_media_library(context.library_path())));
          }},
         {"get_media_source", Runs::Task,
          [](CommandContext& context) -> Result<std::string> {
              auto id = TRY(context.required("id", json::read_string));
-             return write_media_source(TRY(get_media_source(context.library_path(), id)));
+             return serialize(TRY(get_media_source(context.library_path(), id)));
          }},
         {"import_media_file", Runs::Task,
          [](CommandContext& context) -> Result<std::string> {
@@ -34,12 +27,12 @@ std::vector<Route> media_routes() {
          [](CommandContext& context) -> Result<std::string> {
              auto id = TRY(context.required("id", json::read_string));
              auto position = TRY(context.required("position", json::read_f64));
-             return reply_null(save_media_position(context.library_path(), id, position));
+             return null_answer(save_media_position(context.library_path(), id, position));
          }},
         {"delete_media_file", Runs::Task,
          [](CommandContext& context) -> Result<std::string> {
              auto id = TRY(context.required("id", json::read_string));
-             return reply_null(delete_media_file(context.library_path(), id));
+             return null_answer(delete_media_file(context.library_path(), id));
          }},
     };
 }

@@ -10,7 +10,7 @@
 namespace eluvora::notes {
 namespace {
 
-std::string request_text(const SaveNoteRequest& request) { return request.to_json(); }
+std::string request_text(const SaveNoteRequest& request) { return request.serialize(); }
 
 bool same_passage(const Note& note, const SaveNoteRequest& request) {
     if (!request.position)

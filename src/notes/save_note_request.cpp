@@ -104,7 +104,7 @@ void SaveNoteRequest::serialize(json::Writer& w) const {
     w.end_object();
 }
 
-std::string SaveNoteRequest::to_json() const {
+std::string SaveNoteRequest::serialize() const {
     json::Writer w;
     serialize(w);
     return w.take();

@@ -1,6 +1,8 @@
 // JSON mapping of the personal library's records.
 #include "personal/records.hpp"
 
+#include "support/json_list.hpp"
+
 #include <unordered_map>
 
 namespace eluvora::personal {
@@ -34,13 +36,6 @@ Result<std::optional<std::int64_t>> read_completion(const Value& value) {
 void write_strings(Writer& out, const std::vector<std::string>& texts) {
     out.begin_array();
     for (const auto& text : texts) out.string(text);
-    out.end_array();
-}
-
-template <typename T>
-void write_records(Writer& out, const std::vector<T>& records) {
-    out.begin_array();
-    for (const auto& record : records) record.serialize(out);
     out.end_array();
 }
 
@@ -98,7 +93,7 @@ Result<PlanDay> PlanDay::deserialize(const Value& value) {
 void PlanDay::serialize(Writer& out) const {
     out.begin_object();
     out.key("passages");
-    write_records(out, passages);
+    json::write_list(out, passages);
     out.key("completed").begin_array();
     for (const auto& time : completed) {
         if (time)
@@ -129,7 +124,7 @@ void ReadingPlan::serialize(Writer& out) const {
     out.key("title").string(title);
     out.key("startDate").string(start_date);
     out.key("days");
-    write_records(out, days);
+    json::write_list(out, days);
     out.key("archived").boolean(archived);
     out.end_object();
 }
@@ -205,7 +200,7 @@ void SermonProject::serialize(Writer& out) const {
     out.key("notes").string(notes);
     if (manuscript) out.key("manuscript").value(*manuscript, json::KeyOrder::Sorted);
     out.key("quotations");
-    write_records(out, quotations);
+    json::write_list(out, quotations);
     out.key("noteKeys");
     write_strings(out, note_keys);
     out.key("resourceIds").begin_array();
@@ -306,11 +301,11 @@ Result<PersonalLibrary> PersonalLibrary::deserialize(const Value& value) {
 void PersonalLibrary::serialize(Writer& out) const {
     out.begin_object();
     out.key("plans");
-    write_records(out, plans);
+    json::write_list(out, plans);
     out.key("bookmarks");
-    write_records(out, bookmarks);
+    json::write_list(out, bookmarks);
     out.key("sermons");
-    write_records(out, sermons);
+    json::write_list(out, sermons);
     out.end_object();
 }
 

@@ -8,11 +8,6 @@ namespace {
 using personal::DailyProgress;
 using personal::PersonalItem;
 
-Result<std::string> reply_null(Status status) {
-    if (!status.ok()) return std::move(status).take_error();
-    return std::string("null");
-}
-
 }  // namespace
 
 std::vector<Route> personal_routes() {
@@ -27,19 +22,19 @@ std::vector<Route> personal_routes() {
         {"save_personal_item", Runs::Task,
          [](CommandContext& context) -> Result<std::string> {
              auto entry = TRY(context.required("entry", [](const json::Value& v) { return PersonalItem::deserialize(v); }));
-             return reply_null(personal::save_personal_item(context.library_path(), entry));
+             return null_answer(personal::save_personal_item(context.library_path(), entry));
          }},
         {"delete_personal_item", Runs::Task,
          [](CommandContext& context) -> Result<std::string> {
              auto kind = TRY(context.required("kind", json::read_string));
              auto id = TRY(context.required("id", json::read_string));
-             return reply_null(personal::delete_personal_item(context.library_path(), kind, id));
+             return null_answer(personal::delete_personal_item(context.library_path(), kind, id));
          }},
         {"save_daily_progress", Runs::Task,
          [](CommandContext& context) -> Result<std::string> {
              auto progress =
                  TRY(context.required("progress", [](const json::Value& v) { return DailyProgress::deserialize(v); }));
-             return reply_null(personal::save_daily_progress(context.library_path(), progress));
+             return null_answer(personal::save_daily_progress(context.library_path(), progress));
          }},
         {"get_daily_progress", Runs::Task,
          [](CommandContext& context) -> Result<std::string> {

@@ -104,7 +104,7 @@ void ReadingPosition::serialize(json::Writer& w) const {
         .end_object();
 }
 
-std::string ReadingPosition::to_json() const {
+std::string ReadingPosition::serialize() const {
     json::Writer w;
     serialize(w);
     return w.take();

@@ -32,7 +32,7 @@ struct ReadingPosition {
     static Result<ReadingPosition> deserialize(const json::Value& value);
     // The object {"translationId":…,"bookCode":…,"chapter":…}, compact.
     void serialize(json::Writer& writer) const;
-    std::string to_json() const;
+    std::string serialize() const;
 
     bool operator==(const ReadingPosition&) const = default;
 };

@@ -115,7 +115,7 @@ Result<std::vector<DraftAnchor>> give_back_drafts(sqlite::Database& db, Places& 
         }
         request.position = library::ReadingPosition{id, anchor.book, anchor.chapter};
         request.verses = anchor.verses;
-        update.bind(1, request.to_json()).bind(2, anchor.key);
+        update.bind(1, request.serialize()).bind(2, anchor.key);
         TRY(run_and_reset(update));
     }
     return kept;

@@ -162,7 +162,7 @@ Result<RemovedStudy> parse_removed_study(std::string_view text) {
     return read_removed_study(value);
 }
 
-Result<std::string> removed_study_to_json(const RemovedStudy& study) {
+Result<std::string> serialize(const RemovedStudy& study) {
     json::Writer writer;
     writer.begin_object();
     writer.key("notes").begin_array();
@@ -238,7 +238,7 @@ Status validate_removed_study(const RemovedStudy& study) {
 
 Result<std::string> checked_removed_study_json(const RemovedStudy& study) {
     TRY(validate_removed_study(study));
-    return removed_study_to_json(study);
+    return serialize(study);
 }
 
 }  // namespace eluvora::scripture

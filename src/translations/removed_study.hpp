@@ -88,7 +88,7 @@ Result<RemovedStudy> read_removed_study(const json::Value& value);
 
 // The compact text form. Cannot fail when writing to memory; the Result is kept for callers
 // that pass a failure on.
-Result<std::string> removed_study_to_json(const RemovedStudy& study);
+Result<std::string> serialize(const RemovedStudy& study);
 
 // Every limit of the record, in order; the first breach gives
 // "This backup contains invalid removed Bible study data.".

@@ -10,7 +10,7 @@ std::vector<Route> translations_routes() {
     return {
         {"get_library", Runs::Task,
          [](CommandContext& context) -> Result<std::string> {
-             return TRY(library::get_library(context.library_path())).to_json();
+             return TRY(library::get_library(context.library_path())).serialize();
          }},
         {"import_json_bible", Runs::Task,
          [](CommandContext& context) -> Result<std::string> {

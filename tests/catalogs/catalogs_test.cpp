@@ -120,12 +120,12 @@ TEST(CatalogBible, DefaultsExtrasAndKeyOrder) {
     const CatalogBible entry = read_entry(sample_entry);
     EXPECT_EQ(entry.direction, "ltr");
     EXPECT_FALSE(entry.download_url);
-    EXPECT_EQ(entry.to_json(),
+    EXPECT_EQ(entry.serialize(),
               R"({"id":"kjv","name":"King James Version","abbreviation":"KJV","language":"en","languageName":"English",)"
               R"("description":"d","attribution":"a","license":"Public domain","licenseUrl":"","sourceUrl":"",)"
               R"("downloadUrl":null,"format":null,"vplFile":null,"bookCount":66,"downloadBytes":1281705,"direction":"ltr",)"
               R"("chapterCount":null,"bundled":true,"objectKey":"bibles/kjv.json.zip","sha256":"abc","installedId":null})");
-    EXPECT_EQ(read_entry(entry.to_json()), entry);
+    EXPECT_EQ(read_entry(entry.serialize()), entry);
 
     auto object = hosted_object_of(entry);
     ASSERT_TRUE(object);
@@ -153,7 +153,7 @@ TEST(CatalogBible, ReadingRulesTable) {
     }
     const CatalogBible twice = read_entry(base + R"(,"provider":1,"provider":2})");
     EXPECT_EQ(json::write(twice.extra.at("provider")), "2");
-    EXPECT_NE(read_entry(base + R"(,"provider":null})").to_json().find(R"("provider":null)"), std::string::npos);
+    EXPECT_NE(read_entry(base + R"(,"provider":null})").serialize().find(R"("provider":null)"), std::string::npos);
 
     auto missing = json::parse(R"({"id":"x","name":"n"})");
     EXPECT_TRUE(error_of(CatalogBible::deserialize(*missing)).starts_with("missing field `abbreviation`"));
@@ -163,8 +163,8 @@ TEST(HostedObject, ObjectAndArrayFormsAgree) {
     const std::string digest(64, 'a');
     auto from_array = json::parse(R"(["study/kjv-study.json.zip",")" + digest + R"(",6548430])");
     auto from_object = json::parse(R"({"downloadBytes":6548430,"objectKey":"study/kjv-study.json.zip","sha256":")" + digest + "\"}");
-    auto a = HostedObject::from_value(*from_array);
-    auto b = HostedObject::from_value(*from_object);
+    auto a = HostedObject::deserialize(*from_array);
+    auto b = HostedObject::deserialize(*from_object);
     ASSERT_TRUE(a.ok() && b.ok());
     EXPECT_EQ(*a, *b);
 }
@@ -258,7 +258,7 @@ TEST(HostedCatalog, AddressesFromObjectsAndTheResourceBase) {
     auto unconfigured = hosted_catalog_bibles(*catalog, "{}");
     EXPECT_EQ(unconfigured[0].download_url, std::optional<std::string>("bundled://kjv"));
     EXPECT_FALSE(unconfigured[1].download_url);
-    EXPECT_NE(unconfigured[1].to_json().find(R"("downloadUrl":null)"), std::string::npos);
+    EXPECT_NE(unconfigured[1].serialize().find(R"("downloadUrl":null)"), std::string::npos);
     EXPECT_EQ(json::write(unconfigured[1].extra.at("unavailableReason")), R"("Resource hosting is being prepared.")");
 
     EXPECT_TRUE(read_hosted_catalog(R"({"bibles":[],"audio":[],"study":null,"bundled":[]})").ok());

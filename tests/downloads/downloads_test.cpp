@@ -48,11 +48,11 @@ TEST(DownloadOperations, CancelSetsOnlyTheMatchingFlag) {
 }
 
 TEST(DownloadProgressRecord, Form) {
-    EXPECT_EQ(write_download_progress({DownloadPhase::Downloading, 0, 300000}),
+    EXPECT_EQ(serialize({DownloadPhase::Downloading, 0, 300000}),
               R"({"phase":"downloading","received":0,"total":300000})");
-    EXPECT_EQ(write_download_progress({DownloadPhase::Validating, 300000, 300000}),
+    EXPECT_EQ(serialize({DownloadPhase::Validating, 300000, 300000}),
               R"({"phase":"validating","received":300000,"total":300000})");
-    EXPECT_EQ(write_download_progress({DownloadPhase::Installing, 0, std::nullopt}),
+    EXPECT_EQ(serialize({DownloadPhase::Installing, 0, std::nullopt}),
               R"({"phase":"installing","received":0,"total":null})");
 }
 

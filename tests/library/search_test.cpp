@@ -322,7 +322,7 @@ TEST_F(SearchLibrary, StudySearchFindsNotesAndDocuments) {
         if (resource.name == "Study") EXPECT_EQ(resource.section, 2u);
         else EXPECT_EQ(resource.section, 0u) << resource.name;
     }
-    auto json_text = to_json(*result);
+    auto json_text = serialize(*result);
     EXPECT_EQ(json_text.rfind("{\"verses\":[],\"hasMore\":false,\"hasTranslations\":false,\"notes\":[", 0), 0u);
 
     SearchOptions bible;

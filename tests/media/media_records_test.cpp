@@ -69,10 +69,10 @@ TEST(MediaItemRecord, ReadsWritesAndRefuses) {
 
 TEST(MediaSourceRecord, KeyOrderIsFixed) {
     MediaSource source{"id1", "audio", "Tone", "Local file import", std::string("/m/x.mp3"), "me", std::nullopt, 12.5, {{"1", 0, 1.25}}};
-    EXPECT_EQ(write_media_source(source),
+    EXPECT_EQ(serialize(source),
               R"({"id":"id1","kind":"audio","name":"Tone","url":"Local file import","localPath":"/m/x.mp3","attribution":"me","passage":null,"position":12.5,"verseTimings":[{"verse":"1","start":0.0,"end":1.25}]})");
     source.local_path.reset();
-    EXPECT_NE(write_media_source(source).find(R"("localPath":null)"), std::string::npos);
+    EXPECT_NE(serialize(source).find(R"("localPath":null)"), std::string::npos);
     EXPECT_EQ(path_text(std::filesystem::path("/m/\xFF.mp3")), "/m/\xEF\xBF\xBD.mp3");
 }
 

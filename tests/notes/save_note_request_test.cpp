@@ -11,7 +11,7 @@ namespace {
 
 std::string rewrite(std::string_view text) {
     auto r = parse_save_note_request(text);
-    return r.ok() ? r->to_json() : r.error();
+    return r.ok() ? r->serialize() : r.error();
 }
 
 }  // namespace
@@ -84,14 +84,14 @@ TEST(SaveNoteRequestForm, TextWrittenByTheWriterReadsBackUnchanged) {
     request.content = *content;
     json::make_canonical(request.content);
     request.tags = {"t"};
-    std::string text = request.to_json();
+    std::string text = request.serialize();
     EXPECT_EQ(text,
               "{\"id\":9,\"position\":{\"translationId\":2,\"bookCode\":\"GEN\",\"chapter\":0},\"verses\":[\"1\",\"2\"],"
               "\"title\":\"Qu\\\"ote\",\"content\":{\"a\":0.1,\"z\":[{\"x\":\"/\x7F\",\"y\":null}]},\"tags\":[\"t\"],\"notebookId\":null}");
     auto back = parse_save_note_request(text);
     ASSERT_TRUE(back.ok());
     EXPECT_EQ(*back, request);
-    EXPECT_EQ(back->to_json(), text);
+    EXPECT_EQ(back->serialize(), text);
 }
 
 TEST(SaveNoteRequestForm, KeyMatchingIsExact) {

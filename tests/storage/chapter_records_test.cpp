@@ -21,7 +21,7 @@ std::string read_position(std::string_view text, bool as_argument = false) {
     if (!v.ok()) return v.error();
     if (as_argument) json::forget_positions(*v);
     auto r = ReadingPosition::deserialize(*v);
-    return r.ok() ? r->to_json() : r.error();
+    return r.ok() ? r->serialize() : r.error();
 }
 
 // An element nested `depth` levels below "content" (depth 1: directly in it), holding `leaf`.

@@ -73,7 +73,7 @@ TEST(GetLibrary, FirstUseInstallsBothBuiltInBiblesOnce) {
     other.join();
     ASSERT_TRUE(first.ok()) << error_of(first);
     ASSERT_TRUE(concurrent->ok()) << error_of(*concurrent);
-    EXPECT_EQ((*concurrent)->to_json(), first->to_json());
+    EXPECT_EQ((*concurrent)->serialize(), first->serialize());
     ASSERT_EQ(first->translations.size(), 2u);
     EXPECT_EQ(first->translations[0].name, "King James Version");
     EXPECT_EQ(first->translations[1].name, "World English Bible");
@@ -90,7 +90,7 @@ TEST(GetLibrary, FirstUseInstallsBothBuiltInBiblesOnce) {
         EXPECT_EQ(t.books[18].chapters.front(), 1u);
     }
     EXPECT_FALSE(first->position);
-    EXPECT_TRUE(first->to_json().ends_with(R"(]}],"position":null})"));
+    EXPECT_TRUE(first->serialize().ends_with(R"(]}],"position":null})"));
 
     auto db = open_library(path);
     EXPECT_EQ(column(db, "SELECT id FROM bundled_resources ORDER BY id"), (std::vector<std::string>{"kjv", "web"}));
@@ -100,7 +100,7 @@ TEST(GetLibrary, FirstUseInstallsBothBuiltInBiblesOnce) {
 
     auto second = get_library(path);
     ASSERT_TRUE(second.ok()) << error_of(second);
-    EXPECT_EQ(second->to_json(), first->to_json());
+    EXPECT_EQ(second->serialize(), first->serialize());
     EXPECT_EQ(column(db, "SELECT count(*) FROM translations"), (std::vector<std::string>{"2"}));
 
     // Removed by the user, a built-in Bible does not come back.

@@ -71,7 +71,7 @@ TEST(RemovedStudyRecord, ReadsByTheRecordRules) {
 
 TEST(RemovedStudyRecord, WritesOneExactTextThatReadsBack) {
     RemovedStudy study = sample();
-    auto text = removed_study_to_json(study);
+    auto text = serialize(study);
     ASSERT_TRUE(text.ok());
     EXPECT_EQ(*text,
               R"({"notes":[{"link_key":"aaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaa","book":"GEN","chapter":1,"verses":["1","2"]}],)"
@@ -82,8 +82,8 @@ TEST(RemovedStudyRecord, WritesOneExactTextThatReadsBack) {
     auto back = parse_removed_study(*text);
     ASSERT_TRUE(back.ok()) << back.error();
     EXPECT_EQ(*back, study);
-    EXPECT_EQ(*removed_study_to_json(*back), *text);
-    EXPECT_EQ(*removed_study_to_json(RemovedStudy{}), EMPTY);
+    EXPECT_EQ(*serialize(*back), *text);
+    EXPECT_EQ(*serialize(RemovedStudy{}), EMPTY);
 }
 
 TEST(RemovedStudyRecord, ValidatesEveryLimit) {
