@@ -79,16 +79,16 @@ enum class Field {
     Id, Name, Abbreviation, Language, LanguageName, Description, Attribution, License, LicenseUrl,
     SourceUrl, DownloadUrl, Format, VplFile, BookCount, DownloadBytes, Direction, ChapterCount, InstalledId,
 };
-constexpr std::string_view field_keys[] = {
+constexpr std::string_view FIELD_KEYS[] = {
     "id", "name", "abbreviation", "language", "languageName", "description", "attribution", "license",
     "licenseUrl", "sourceUrl", "downloadUrl", "format", "vplFile", "bookCount", "downloadBytes", "direction",
     "chapterCount", "installedId",
 };
-constexpr std::size_t field_count = std::size(field_keys);
+constexpr std::size_t FIELD_COUNT = std::size(FIELD_KEYS);
 
 std::optional<Field> field_of(std::string_view key) {
-    for (std::size_t i = 0; i < field_count; ++i)
-        if (field_keys[i] == key) return static_cast<Field>(i);
+    for (std::size_t i = 0; i < FIELD_COUNT; ++i)
+        if (FIELD_KEYS[i] == key) return static_cast<Field>(i);
     return std::nullopt;
 }
 
@@ -113,7 +113,7 @@ Result<HostedObject> HostedObject::deserialize(const json::Value& value) {
 Result<CatalogBible> CatalogBible::deserialize(const json::Value& value) {
     if (!value.is_object()) return json::invalid_type(value, "struct CatalogBible");
     CatalogBible entry;
-    bool seen[field_count] = {};
+    bool seen[FIELD_COUNT] = {};
     for (const auto& [key, member] : value.members) {
         auto field = field_of(key);
         if (!field) {
@@ -151,7 +151,7 @@ Result<CatalogBible> CatalogBible::deserialize(const json::Value& value) {
                                   Field::SourceUrl, Field::BookCount};
     for (Field field : required) {
         const auto index = static_cast<std::size_t>(field);
-        if (!seen[index]) return json::error_at(value, "missing field `" + std::string(field_keys[index]) + "`");
+        if (!seen[index]) return json::error_at(value, "missing field `" + std::string(FIELD_KEYS[index]) + "`");
     }
     return entry;
 }
@@ -169,7 +169,7 @@ json::Value optional_u64_value(const std::optional<std::uint64_t>& n) {
 
 json::Value CatalogBible::to_value() const {
     std::vector<std::pair<std::string, json::Value>> members;
-    members.reserve(field_count + extra.size());
+    members.reserve(FIELD_COUNT + extra.size());
     members.emplace_back("id", json::Value::from_string(id));
     members.emplace_back("name", json::Value::from_string(name));
     members.emplace_back("abbreviation", json::Value::from_string(abbreviation));

@@ -9,8 +9,8 @@
 namespace eluvora::scripture {
 namespace {
 
-const json::RecordShape kTimingShape{"AudioVerseTiming", {"verse", "start", "end"}};
-const json::RecordShape kMediaItemShape{
+const json::RecordShape TIMING_SHAPE{"AudioVerseTiming", {"verse", "start", "end"}};
+const json::RecordShape MEDIA_ITEM_SHAPE{
     "MediaItem",
     {"id", "kind", "name", "fileName", "mimeType", "bytes", "source", "attribution", "passage", "createdAt",
      "verseTimings"},
@@ -18,7 +18,7 @@ const json::RecordShape kMediaItemShape{
     1};
 
 Result<AudioVerseTiming> read_timing(const json::Value& value) {
-    auto fields = TRY(json::Fields::read(value, kTimingShape));
+    auto fields = TRY(json::Fields::read(value, TIMING_SHAPE));
     AudioVerseTiming timing;
     timing.verse = TRY(json::required_field(fields, "verse", json::read_string));
     timing.start = TRY(json::required_field(fields, "start", json::read_f64));
@@ -72,7 +72,7 @@ void AudioVerseTiming::serialize(json::Writer& out, const std::vector<AudioVerse
 }
 
 Result<MediaItem> MediaItem::deserialize(const json::Value& value) {
-    auto fields = TRY(json::Fields::read(value, kMediaItemShape));
+    auto fields = TRY(json::Fields::read(value, MEDIA_ITEM_SHAPE));
     MediaItem item;
     item.id = TRY(json::required_field(fields, "id", json::read_string));
     item.kind = TRY(json::required_field(fields, "kind", json::read_string));

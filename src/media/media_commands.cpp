@@ -14,12 +14,12 @@
 namespace eluvora::scripture {
 namespace {
 
-constexpr std::size_t kMaxBase64Bytes = 134'000'000;
-constexpr std::size_t kMaxAttributionCharacters = 4000;
-constexpr std::string_view kDefaultAttribution =
+constexpr std::size_t MAX_BASE64_BYTES = 134'000'000;
+constexpr std::size_t MAX_ATTRIBUTION_CHARACTERS = 4000;
+constexpr std::string_view DEFAULT_ATTRIBUTION =
     "Imported by you. Keep the original recording\u2019s attribution and use it according to its permissions.";
 
-const json::RecordShape kMediaInputShape{"MediaInput", {"id", "name", "data", "passage", "attribution"},
+const json::RecordShape MEDIA_INPUT_SHAPE{"MediaInput", {"id", "name", "data", "passage", "attribution"},
                                          json::UnknownKeys::Skip, 2};
 
 Result<std::string_view> read_string_view(const json::Value& value) {
@@ -56,7 +56,7 @@ Status check_linked_chapter(sqlite::Database& db, const MediaPassage& passage) {
 }  // namespace
 
 Result<MediaInput> MediaInput::deserialize(const json::Value& value) {
-    auto fields = TRY(json::Fields::read(value, kMediaInputShape));
+    auto fields = TRY(json::Fields::read(value, MEDIA_INPUT_SHAPE));
     MediaInput input;
     input.id = TRY(json::required_field(fields, "id", json::read_string));
     input.name = TRY(json::required_field(fields, "name", json::read_string));
@@ -117,7 +117,7 @@ Result<MediaSource> get_media_source(const std::string& path, const std::string&
 Result<MediaItem> import_media_file(const std::string& path, const MediaInput& input) {
     const auto media_folder = TRY(media_folder_for(path));
     auto db = TRY(library::open_library_for_command(path));
-    if (input.data.size() > kMaxBase64Bytes) return fail("Choose a media file under 100 MB.");
+    if (input.data.size() > MAX_BASE64_BYTES) return fail("Choose a media file under 100 MB.");
     std::optional<std::string> bytes = decode_base64_strict(input.data);
     if (!bytes) return fail("Invalid media file data.");
 
@@ -129,10 +129,10 @@ Result<MediaItem> import_media_file(const std::string& path, const MediaInput& i
 
     MediaItem item;
     if (!input.attribution || unicode::is_blank(*input.attribution)) {
-        item.attribution = kDefaultAttribution;
+        item.attribution = DEFAULT_ATTRIBUTION;
     } else {
-        if (input.attribution->size() > kMaxAttributionCharacters &&
-            unicode::count_scalars(*input.attribution) > kMaxAttributionCharacters)
+        if (input.attribution->size() > MAX_ATTRIBUTION_CHARACTERS &&
+            unicode::count_scalars(*input.attribution) > MAX_ATTRIBUTION_CHARACTERS)
             return fail("Keep the recording attribution under 4,000 characters.");
         item.attribution = *input.attribution;
     }

@@ -14,11 +14,11 @@
 namespace eluvora::scripture {
 namespace {
 
-constexpr std::string_view kInvalidType =
+constexpr std::string_view INVALID_TYPE =
     "Choose a valid MP3, M4A, OGG, WAV, MP4 or WebM file. The file must match its extension.";
-constexpr std::size_t kMaxMediaBytes = 100'000'000;
-constexpr std::size_t kMaxNameCharacters = 200;
-constexpr double kMaxPosition = 86'400;
+constexpr std::size_t MAX_MEDIA_BYTES = 100'000'000;
+constexpr std::size_t MAX_NAME_CHARACTERS = 200;
+constexpr double MAX_POSITION = 86'400;
 
 bool starts_with(std::string_view bytes, std::string_view prefix) { return bytes.substr(0, prefix.size()) == prefix; }
 
@@ -37,7 +37,7 @@ struct TypeRow {
 //  wav        audio  audio/wav    "RIFF" at 0 and "WAVE" at 8
 //  mp4        video  video/mp4    "ftyp" at 4
 //  webm       video  video/webm   1A 45 DF A3 at 0 (EBML)
-const TypeRow kTypes[] = {
+const TypeRow TYPES[] = {
     {"mp3", {"audio", "audio/mpeg", "mp3"},
      [](std::string_view b) {
          return starts_with(b, "ID3") ||
@@ -73,13 +73,13 @@ Status check_clock() {
 Result<MediaType> detect_media_type(std::string_view file_name, std::string_view bytes) {
     const std::size_t dot = file_name.rfind('.');
     const std::string extension = unicode::to_lower(dot == std::string_view::npos ? file_name : file_name.substr(dot + 1));
-    for (const TypeRow& row : kTypes) {
+    for (const TypeRow& row : TYPES) {
         if (row.extension == extension) {
             if (!row.test(bytes)) break;
             return row.type;
         }
     }
-    return fail(std::string(kInvalidType));
+    return fail(std::string(INVALID_TYPE));
 }
 
 std::mutex& media_file_lock() {
@@ -110,8 +110,8 @@ Status store_media_item(sqlite::Database& db, const MediaItem& item) {
 Result<MediaItem> add_media_item(sqlite::Database& db, const std::filesystem::path& media_folder, MediaItem item,
                                  std::string_view bytes) {
     TRY(validate_media_id(item.id));
-    if (unicode::is_blank(item.name) || bytes.size() > kMaxMediaBytes ||
-        (item.name.size() > kMaxNameCharacters && unicode::count_scalars(item.name) > kMaxNameCharacters))
+    if (unicode::is_blank(item.name) || bytes.size() > MAX_MEDIA_BYTES ||
+        (item.name.size() > MAX_NAME_CHARACTERS && unicode::count_scalars(item.name) > MAX_NAME_CHARACTERS))
         return fail("Use a media name under 200 characters and a file under 100 MB.");
     const MediaType type = TRY(detect_media_type(item.file_name, bytes));
     item.kind = type.kind;
@@ -144,7 +144,7 @@ Result<MediaItem> add_media_item(sqlite::Database& db, const std::filesystem::pa
 Status save_media_position(const std::string& path, const std::string& id, double position) {
     auto db = TRY(library::open_library_for_command(path));
     TRY(validate_media_id(id));
-    if (!std::isfinite(position) || position < 0 || position > kMaxPosition) return fail("Invalid playback position.");
+    if (!std::isfinite(position) || position < 0 || position > MAX_POSITION) return fail("Invalid playback position.");
     if (position == 0) position = 0;  // negative zero is stored as 0
     return sqlite::in_transaction(db, [&]() -> Status {
         auto upsert = TRY(db.prepare(

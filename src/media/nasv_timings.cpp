@@ -14,10 +14,10 @@ extern "C" const char eluvora_data_nasv_timings_json_end[];
 namespace eluvora::scripture {
 namespace {
 
-constexpr std::string_view kIdPrefix = "amharic-nasv-audio-";
+constexpr std::string_view ID_PREFIX = "amharic-nasv-audio-";
 
-const json::RecordShape kScheduleShape{"Schedule", {"sha256", "verses", "prefix", "displayVerses"}, json::UnknownKeys::Skip, 2};
-const json::RecordShape kPrefixShape{"RecordingPrefix", {"duration", "sha256"}};
+const json::RecordShape SCHEDULE_SHAPE{"Schedule", {"sha256", "verses", "prefix", "displayVerses"}, json::UnknownKeys::Skip, 2};
+const json::RecordShape PREFIX_SHAPE{"RecordingPrefix", {"duration", "sha256"}};
 
 Result<AudioVerseTiming> read_triple(const json::Value& value) {
     if (!value.is_array()) return json::invalid_type(value, "a tuple of 3 elements");
@@ -30,7 +30,7 @@ Result<AudioVerseTiming> read_triple(const json::Value& value) {
 }
 
 Result<RecordingPrefix> read_prefix(const json::Value& value) {
-    auto fields = TRY(json::Fields::read(value, kPrefixShape));
+    auto fields = TRY(json::Fields::read(value, PREFIX_SHAPE));
     RecordingPrefix prefix;
     prefix.duration = TRY(json::required_field(fields, "duration", json::read_f64));
     prefix.sha256 = TRY(json::required_field(fields, "sha256", json::read_string));
@@ -48,7 +48,7 @@ Result<std::map<std::string, std::string>> read_display_verses(const json::Value
 }
 
 Result<Schedule> read_schedule(const json::Value& value) {
-    auto fields = TRY(json::Fields::read(value, kScheduleShape));
+    auto fields = TRY(json::Fields::read(value, SCHEDULE_SHAPE));
     Schedule schedule;
     schedule.sha256 = TRY(json::required_field(fields, "sha256", json::read_string));
     schedule.verses = TRY(json::required_field(
@@ -96,14 +96,14 @@ const ScheduleTable& nasv_timings() {
 }
 
 std::vector<AudioVerseTiming> nasv_timings_for(std::string_view id, std::string_view recording_sha256) {
-    if (id.substr(0, kIdPrefix.size()) != kIdPrefix) return {};
+    if (id.substr(0, ID_PREFIX.size()) != ID_PREFIX) return {};
     return nasv_timings_for(nasv_timings(), id, recording_sha256);
 }
 
 std::vector<AudioVerseTiming> nasv_timings_for(const ScheduleTable& table, std::string_view id,
                                                std::string_view recording_sha256) {
-    if (id.substr(0, kIdPrefix.size()) != kIdPrefix) return {};
-    const auto entry = table.find(id.substr(kIdPrefix.size()));
+    if (id.substr(0, ID_PREFIX.size()) != ID_PREFIX) return {};
+    const auto entry = table.find(id.substr(ID_PREFIX.size()));
     if (entry == table.end()) return {};
     const Schedule& schedule = entry->second;
     std::optional<double> cutoff;
@@ -127,14 +127,14 @@ std::vector<AudioVerseTiming> nasv_timings_for(const ScheduleTable& table, std::
 }
 
 void attach_nasv_timings(MediaItem& item) {
-    if (item.id.substr(0, kIdPrefix.size()) != kIdPrefix) return;
+    if (item.id.substr(0, ID_PREFIX.size()) != ID_PREFIX) return;
     attach_nasv_timings(nasv_timings(), item);
 }
 
 void attach_nasv_timings(const ScheduleTable& table, MediaItem& item) {
     const std::string_view id = item.id;
-    if (id.substr(0, kIdPrefix.size()) != kIdPrefix) return;
-    const std::string_view rest = id.substr(kIdPrefix.size());
+    if (id.substr(0, ID_PREFIX.size()) != ID_PREFIX) return;
+    const std::string_view rest = id.substr(ID_PREFIX.size());
     const std::size_t dash = rest.find('-');
     if (dash == std::string_view::npos) return;
     const std::string_view book = rest.substr(0, dash);

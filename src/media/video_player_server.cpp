@@ -18,7 +18,7 @@ namespace {
 
 // One fixed template; VIDEO_ID stands where the id goes. The referrer names this application:
 // "https://org.eluvora.desktop", percent-encoded.
-constexpr std::string_view page_template =
+constexpr std::string_view PAGE_TEMPLATE =
     "<!doctype html><html><head><meta charset=\"utf-8\">"
     "<meta name=\"viewport\" content=\"width=device-width,initial-scale=1\">"
     "<meta name=\"referrer\" content=\"strict-origin-when-cross-origin\">"
@@ -28,11 +28,11 @@ constexpr std::string_view page_template =
     "allow=\"autoplay; encrypted-media; picture-in-picture; fullscreen\" "
     "referrerpolicy=\"strict-origin-when-cross-origin\" allowfullscreen></iframe></body></html>";
 
-constexpr std::string_view corvane_prefix = "/corvane/";
+constexpr std::string_view CORVANE_PREFIX = "/corvane/";
 
 bool path_allowed(std::string_view target, CatalogIds& catalog, SelectedVideo& selected) {
-    if (target.size() >= corvane_prefix.size() && target.starts_with(corvane_prefix)) {
-        std::string_view id = target.substr(corvane_prefix.size());
+    if (target.size() >= CORVANE_PREFIX.size() && target.starts_with(CORVANE_PREFIX)) {
+        std::string_view id = target.substr(CORVANE_PREFIX.size());
         std::shared_lock lock(selected.lock);
         return selected.id && *selected.id == id;
     }
@@ -53,7 +53,7 @@ bool is_valid_video_id(std::string_view id) {
 }
 
 std::string render_video_page(std::string_view id) {
-    std::string page(page_template);
+    std::string page(PAGE_TEMPLATE);
     for (std::size_t at = page.find("VIDEO_ID"); at != std::string::npos; at = page.find("VIDEO_ID", at + id.size())) {
         page.replace(at, 8, id);
     }
@@ -61,7 +61,7 @@ std::string render_video_page(std::string_view id) {
 }
 
 std::string video_page_policy() {
-    return "default-src 'none'; style-src 'unsafe-inline'; frame-src " + std::string(embed_origin);
+    return "default-src 'none'; style-src 'unsafe-inline'; frame-src " + std::string(EMBED_ORIGIN);
 }
 
 std::string_view bundled_video_catalog() { return "[]"; }
@@ -85,7 +85,7 @@ VideoResponse answer_video_request(const VideoRequest& request, std::string_view
     }
     VideoResponse response;
     if (allowed && host_ok && request.method == "GET") {
-        std::string_view id = target.starts_with(corvane_prefix) ? target.substr(corvane_prefix.size()) : target.substr(1);
+        std::string_view id = target.starts_with(CORVANE_PREFIX) ? target.substr(CORVANE_PREFIX.size()) : target.substr(1);
         response.status = 200;
         response.body = render_video_page(id);
     }
@@ -162,7 +162,7 @@ Result<std::string> get_corvane_video_player_url(VideoPlayerServer& server, cons
     if (caller != "main") return fail("Only the reader can open Corvane videos.");
     if (!is_valid_video_id(id)) return fail("Invalid YouTube video ID.");
     auto origin = TRY(server.origin());
-    std::string url = origin + std::string(corvane_prefix) + id;
+    std::string url = origin + std::string(CORVANE_PREFIX) + id;
     server.select_corvane_video(id);
     return url;
 }

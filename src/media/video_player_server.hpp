@@ -23,7 +23,7 @@ namespace eluvora::video_player {
 bool is_valid_video_id(std::string_view id);
 
 // The privacy-enhanced embed origin framed by every page (and named in its policy header).
-inline constexpr std::string_view embed_origin = "https://www.youtube-nocookie.com";
+inline constexpr std::string_view EMBED_ORIGIN = "https://www.youtube-nocookie.com";
 
 std::string render_video_page(std::string_view id);
 std::string video_page_policy();

@@ -35,11 +35,11 @@
 namespace eluvora::notes {
 namespace {
 
-constexpr const char* kUnsupported = "This document contains unsupported formatting.";
-constexpr const char* kTooDeep = "This document is nested too deeply.";
-constexpr unsigned kMaxDepth = 32;
+constexpr const char* UNSUPPORTED = "This document contains unsupported formatting.";
+constexpr const char* TOO_DEEP = "This document is nested too deeply.";
+constexpr unsigned MAX_DEPTH = 32;
 
-Error unsupported() { return fail(kUnsupported); }
+Error unsupported() { return fail(UNSUPPORTED); }
 
 enum class NodeType {
     Doc, Paragraph, Heading, Blockquote, BulletList, OrderedList, ListItem, Text, HardBreak, PassageCitation,
@@ -52,7 +52,7 @@ std::optional<NodeType> node_type(std::string_view name, Vocabulary vocabulary) 
         NodeType type;
         bool note_only;
     };
-    static constexpr Entry kTypes[] = {
+    static constexpr Entry TYPES[] = {
         {"doc", NodeType::Doc, false},
         {"paragraph", NodeType::Paragraph, false},
         {"heading", NodeType::Heading, false},
@@ -73,7 +73,7 @@ std::optional<NodeType> node_type(std::string_view name, Vocabulary vocabulary) 
         {"pdfCitation", NodeType::PdfCitation, true},
         {"wordStudyContext", NodeType::WordStudyContext, true},
     };
-    for (const Entry& e : kTypes) {
+    for (const Entry& e : TYPES) {
         if (e.name == name) {
             if (e.note_only && vocabulary == Vocabulary::Manuscript) return std::nullopt;
             return e.type;
@@ -256,7 +256,7 @@ std::optional<NodeType> child_type(const json::Value& child, Vocabulary vocabula
 
 Status validate_note_node(const json::Value& node, unsigned depth, std::string& text, Vocabulary vocabulary) {
     // 1. Depth first, before anything else about this node.
-    if (depth > kMaxDepth) return fail(kTooDeep);
+    if (depth > MAX_DEPTH) return fail(TOO_DEEP);
 
     // 2. Shape.
     if (!node.is_object() || node.members.empty()) return unsupported();
@@ -264,10 +264,10 @@ Status validate_note_node(const json::Value& node, unsigned depth, std::string& 
     if (!type_value || !type_value->is_string()) return unsupported();
 
     // 3. Children.
-    static const json::Value kNoChildren = json::Value::array();
+    static const json::Value NO_CHILDREN = json::Value::array();
     const json::Value* content = node.find("content");
     if (content && !content->is_array()) return unsupported();
-    const std::vector<json::Value>& children = content ? content->items : kNoChildren.items;
+    const std::vector<json::Value>& children = content ? content->items : NO_CHILDREN.items;
 
     // 4. Marks.
     const std::string& type_name = type_value->text;

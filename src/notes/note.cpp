@@ -21,7 +21,7 @@ const std::string_view NOTE_SELECT =
 
 namespace {
 
-constexpr const char* kNotebookMissing = "This notebook no longer exists. Choose another notebook or Unfiled.";
+constexpr const char* NOTEBOOK_MISSING = "This notebook no longer exists. Choose another notebook or Unfiled.";
 
 const char* type_name(int sqlite_type) {
     switch (sqlite_type) {
@@ -171,7 +171,7 @@ Status ensure_notebook_exists(sqlite::Database& db, std::optional<std::int64_t> 
     if (!notebook_id) return ok();
     auto statement = TRY(db.prepare("SELECT EXISTS(SELECT 1 FROM notebooks WHERE id=?1)"));
     statement.bind(1, *notebook_id);
-    if (!TRY(statement.step()) || statement.column_int64(0) == 0) return fail(kNotebookMissing);
+    if (!TRY(statement.step()) || statement.column_int64(0) == 0) return fail(NOTEBOOK_MISSING);
     return ok();
 }
 

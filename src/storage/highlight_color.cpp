@@ -11,8 +11,8 @@ namespace eluvora::library {
 namespace {
 
 constexpr std::array<std::string_view, 5> palette = {"yellow", "green", "blue", "orange", "pink"};
-constexpr std::string_view custom_prefix = "custom:";
-constexpr std::size_t max_label_bytes = 240;
+constexpr std::string_view CUSTOM_PREFIX = "custom:";
+constexpr std::size_t MAX_LABEL_BYTES = 240;
 
 bool is_hex_colour(std::string_view piece) {
     if (piece.size() != 6) return false;
@@ -37,7 +37,7 @@ bool is_opacity(std::string_view piece) {
 }
 
 bool is_label(std::string_view label) {
-    if (label.size() > max_label_bytes) return false;
+    if (label.size() > MAX_LABEL_BYTES) return false;
     if (unicode::trim(label).empty()) return false;
     bool control = false;
     unicode::for_each_scalar(label, [&](char32_t c, std::string_view) { control = control || unicode::is_control(c); });
@@ -49,8 +49,8 @@ bool is_label(std::string_view label) {
 bool is_valid_highlight_color(std::string_view token) {
     for (std::string_view name : palette)
         if (token == name) return true;
-    if (token.substr(0, custom_prefix.size()) != custom_prefix) return false;
-    std::string_view rest = token.substr(custom_prefix.size());
+    if (token.substr(0, CUSTOM_PREFIX.size()) != CUSTOM_PREFIX) return false;
+    std::string_view rest = token.substr(CUSTOM_PREFIX.size());
     std::size_t first = rest.find(':');
     if (first == std::string_view::npos) return false;
     std::size_t second = rest.find(':', first + 1);

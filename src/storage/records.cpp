@@ -10,7 +10,7 @@ const json::RecordShape position_shape{"ReadingPosition", {"translationId", "boo
 const json::RecordShape chapter_shape{"Chapter", {"number", "content"}};
 const json::RecordShape text_shape{"variant ContentNode::Text", {"text"}};
 const json::RecordShape element_shape{"variant ContentNode::Element", {"tag", "attributes", "children"}};
-constexpr std::string_view node_expectation = "internally tagged enum ContentNode";
+constexpr std::string_view NODE_EXPECTATION = "internally tagged enum ContentNode";
 
 Result<std::map<std::string, std::string>> read_attributes(const json::Value& value) {
     if (!value.is_object()) return json::invalid_type(value, "a map");
@@ -55,7 +55,7 @@ Result<ContentNode> read_node(const json::Value& value) {
         return read_variant(type, field);
     }
     if (value.is_array()) {
-        if (value.items.empty()) return json::invalid_length(value, 0, node_expectation);
+        if (value.items.empty()) return json::invalid_length(value, 0, NODE_EXPECTATION);
         auto type = TRY(read_type_name(value.items[0]));
         std::size_t expected = type == ContentNode::Type::Text ? 1 : 3;
         std::size_t given = value.items.size() - 1;
@@ -69,7 +69,7 @@ Result<ContentNode> read_node(const json::Value& value) {
         for (std::size_t k = 0; k < expected; ++k) field[k] = &value.items[k + 1];
         return read_variant(type, field);
     }
-    return json::invalid_type(value, node_expectation);
+    return json::invalid_type(value, NODE_EXPECTATION);
 }
 
 void write_node(const ContentNode& node, json::Writer& w) {

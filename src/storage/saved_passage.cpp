@@ -10,7 +10,7 @@ namespace {
 
 using notes::PassageField;
 
-const json::RecordShape kPassageShape{
+const json::RecordShape PASSAGE_SHAPE{
     "SavedPassage", {"abbreviation", "language", "bookCode", "bookName", "chapter", "verses"}};
 
 Result<std::vector<std::string>> read_verses(const json::Value& value) {
@@ -30,7 +30,7 @@ Status read_field(SavedPassage& passage, PassageField field, const json::Value& 
     return ok();
 }
 
-constexpr std::array<PassageField, 6> kFieldOrder{PassageField::abbreviation, PassageField::language,
+constexpr std::array<PassageField, 6> FIELD_ORDER{PassageField::abbreviation, PassageField::language,
                                                   PassageField::bookCode,     PassageField::bookName,
                                                   PassageField::chapter,      PassageField::verses};
 
@@ -48,17 +48,17 @@ Result<SavedPassage> SavedPassage::deserialize(const json::Value& value) {
             was_seen = true;
             TRY(read_field(passage, field, member));
         }
-        for (std::size_t i = 0; i < kFieldOrder.size(); ++i) {
-            if (!seen[static_cast<std::size_t>(kFieldOrder[i])])
-                return json::error_at(value, "missing field `" + std::string(kPassageShape.fields[i]) + "`");
+        for (std::size_t i = 0; i < FIELD_ORDER.size(); ++i) {
+            if (!seen[static_cast<std::size_t>(FIELD_ORDER[i])])
+                return json::error_at(value, "missing field `" + std::string(PASSAGE_SHAPE.fields[i]) + "`");
         }
         return passage;
     }
     // The array form (and the type error for anything else) by the shared record rules.
-    auto fields = TRY(json::Fields::read(value, kPassageShape));
-    for (std::size_t i = 0; i < kFieldOrder.size(); ++i) {
-        const json::Value* member = TRY(fields.require(kPassageShape.fields[i]));
-        TRY(read_field(passage, kFieldOrder[i], *member));
+    auto fields = TRY(json::Fields::read(value, PASSAGE_SHAPE));
+    for (std::size_t i = 0; i < FIELD_ORDER.size(); ++i) {
+        const json::Value* member = TRY(fields.require(PASSAGE_SHAPE.fields[i]));
+        TRY(read_field(passage, FIELD_ORDER[i], *member));
     }
     return passage;
 }

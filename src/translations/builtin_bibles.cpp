@@ -24,8 +24,8 @@ namespace eluvora::library {
 namespace {
 
 
-constexpr std::uint64_t max_bundled_json_bytes = 30'000'000;
-constexpr std::uint64_t max_bundled_publisher_archive_bytes = 20'000'000;
+constexpr std::uint64_t MAX_BUNDLED_JSON_BYTES = 30'000'000;
+constexpr std::uint64_t MAX_BUNDLED_PUBLISHER_ARCHIVE_BYTES = 20'000'000;
 
 // BUILT_IN_BIBLE_INIT: guards no data, only orders first-use installs. A holder that leaves
 // by an exception marks it unusable, as a poisoned lock would be.
@@ -78,7 +78,7 @@ BuiltinBibleSource builtin_bible_source() {
 
 Result<std::vector<scripture::UsxFile>> read_bundled_bible(const scripture::CatalogBible& edition, std::string_view archive_bytes) {
     if (edition.format != "wordproject") {
-        auto text = TRY(scripture::read_resource_zip_entry(archive_bytes, edition.id + ".json", max_bundled_json_bytes));
+        auto text = TRY(scripture::read_resource_zip_entry(archive_bytes, edition.id + ".json", MAX_BUNDLED_JSON_BYTES));
         return scripture::convert_json_bible(text);
     }
     auto archive = zip::Archive::open_memory(archive_bytes);
@@ -88,10 +88,10 @@ Result<std::vector<scripture::UsxFile>> read_bundled_bible(const scripture::Cata
     auto entry = archive->entry(*index);
     auto reader = archive->open(*index);
     if (!entry.ok() || !reader.ok()) return fail("Missing bundled publisher archive.");
-    if (entry->size > max_bundled_publisher_archive_bytes) return fail("Bundled publisher archive is too large.");
-    auto nested = reader->read_at_most(max_bundled_publisher_archive_bytes);
+    if (entry->size > MAX_BUNDLED_PUBLISHER_ARCHIVE_BYTES) return fail("Bundled publisher archive is too large.");
+    auto nested = reader->read_at_most(MAX_BUNDLED_PUBLISHER_ARCHIVE_BYTES);
     if (!nested.ok()) return fail("Bundled publisher archive failed its integrity check.");
-    if (nested->size() > max_bundled_publisher_archive_bytes) return fail("Bundled publisher archive is too large.");
+    if (nested->size() > MAX_BUNDLED_PUBLISHER_ARCHIVE_BYTES) return fail("Bundled publisher archive is too large.");
     auto object = scripture::hosted_object_of(edition);
     if (!object) return fail("Invalid bundled publisher metadata.");
     TRY(scripture::verify_catalog_resource(*object, *nested));

@@ -14,14 +14,14 @@ namespace eluvora::scripture {
 
 namespace {
 
-constexpr std::size_t max_package_bytes = 30'000'000;
-constexpr std::size_t max_books = 200;
-constexpr std::uint32_t max_chapter = 200;
-constexpr std::size_t max_verses_per_chapter = 999;
-constexpr std::size_t max_strongs = 500;
-constexpr std::size_t max_title_bytes = 10'000;
-constexpr std::size_t max_text_bytes = 100'000;
-constexpr std::size_t max_name_bytes = 200;
+constexpr std::size_t MAX_PACKAGE_BYTES = 30'000'000;
+constexpr std::size_t MAX_BOOKS = 200;
+constexpr std::uint32_t MAX_CHAPTER = 200;
+constexpr std::size_t MAX_VERSES_PER_CHAPTER = 999;
+constexpr std::size_t MAX_STRONGS = 500;
+constexpr std::size_t MAX_TITLE_BYTES = 10'000;
+constexpr std::size_t MAX_TEXT_BYTES = 100'000;
+constexpr std::size_t MAX_NAME_BYTES = 200;
 
 // One verse as the shape check found it: pointers into the tree.
 struct VerseShape {
@@ -193,7 +193,7 @@ void open_tag(std::string& out, std::string_view name, std::initializer_list<std
 
 Result<UsxFile> convert_book(const BookShape& book) {
     const json::Value& chapters = *book.chapters;
-    if (!valid_book_code(book.code) || book.name->empty() || book.name->size() > max_name_bytes || chapters.members.empty())
+    if (!valid_book_code(book.code) || book.name->empty() || book.name->size() > MAX_NAME_BYTES || chapters.members.empty())
         return fail("Invalid JSON Bible book code, name or chapters.");
 
     std::map<std::uint32_t, const json::Value*> numbered;
@@ -201,8 +201,8 @@ Result<UsxFile> convert_book(const BookShape& book) {
         auto number = read_u32_decimal(member->first);
         if (!number) return fail("Invalid JSON chapter number.");
         const std::size_t verse_count = member->second.members.size();
-        if (*number < 1 || *number > max_chapter || std::to_string(*number) != member->first || verse_count < 1 ||
-            verse_count > max_verses_per_chapter || numbered.count(*number))
+        if (*number < 1 || *number > MAX_CHAPTER || std::to_string(*number) != member->first || verse_count < 1 ||
+            verse_count > MAX_VERSES_PER_CHAPTER || numbered.count(*number))
             return fail("Invalid or repeated JSON chapter.");
         numbered.emplace(*number, &member->second);
     }
@@ -231,12 +231,12 @@ Result<UsxFile> convert_book(const BookShape& book) {
             previous = label;
             VerseShape verse = TRY(read_verse(member->second));
             if (verse.strongs) {
-                if (verse.strongs->items.size() > max_strongs) return fail("Invalid Strong's numbers in JSON verse.");
+                if (verse.strongs->items.size() > MAX_STRONGS) return fail("Invalid Strong's numbers in JSON verse.");
                 for (const json::Value& item : verse.strongs->items)
                     if (!is_strongs_number(item.text)) return fail("Invalid Strong's numbers in JSON verse.");
             }
-            if (verse.title && verse.title->size() > max_title_bytes) return fail("JSON verse title is too long.");
-            if (verse.text->size() > max_text_bytes || has_refused_control(*verse.text))
+            if (verse.title && verse.title->size() > MAX_TITLE_BYTES) return fail("JSON verse title is too long.");
+            if (verse.text->size() > MAX_TEXT_BYTES || has_refused_control(*verse.text))
                 return fail("Invalid JSON verse text.");
             verses.push_back(PackageVerse{label, *verse.text, verse.title, *sort_number});
         }
@@ -322,7 +322,7 @@ std::optional<std::string> find_invalid_strongs_number(const std::vector<std::st
 }
 
 Result<std::vector<UsxFile>> convert_json_bible(std::string_view text) {
-    if (text.size() > max_package_bytes) return fail("JSON Bibles must be under 30 MB.");
+    if (text.size() > MAX_PACKAGE_BYTES) return fail("JSON Bibles must be under 30 MB.");
     static constexpr std::string_view bom = "\xEF\xBB\xBF";
     while (text.substr(0, bom.size()) == bom) text.remove_prefix(bom.size());
 
@@ -352,7 +352,7 @@ Result<std::vector<UsxFile>> convert_json_bible(std::string_view text) {
         return fail(std::string(not_books));
     }
 
-    if (books.empty() || books.size() > max_books) return fail("Expected between 1 and 200 Bible books.");
+    if (books.empty() || books.size() > MAX_BOOKS) return fail("Expected between 1 and 200 Bible books.");
     std::sort(books.begin(), books.end(), [](const BookShape& a, const BookShape& b) { return a.code < b.code; });
 
     std::vector<UsxFile> files;

@@ -103,7 +103,7 @@ TEST(ParseCanonicalNumber, Table) {
 
 // ---- Catalog Bible record ----
 
-constexpr const char* sample_entry =
+constexpr const char* SAMPLE_ENTRY =
     R"({"id":"kjv","name":"King James Version","abbreviation":"KJV","language":"en","languageName":"English",)"
     R"("description":"d","attribution":"a","license":"Public domain","licenseUrl":"","sourceUrl":"",)"
     R"("sha256":"abc","bundled":true,"objectKey":"bibles/kjv.json.zip","bookCount":66,"downloadBytes":1281705})";
@@ -117,7 +117,7 @@ CatalogBible read_entry(std::string_view text) {
 }
 
 TEST(CatalogBible, DefaultsExtrasAndKeyOrder) {
-    const CatalogBible entry = read_entry(sample_entry);
+    const CatalogBible entry = read_entry(SAMPLE_ENTRY);
     EXPECT_EQ(entry.direction, "ltr");
     EXPECT_FALSE(entry.download_url);
     EXPECT_EQ(entry.serialize(),
@@ -136,7 +136,7 @@ TEST(CatalogBible, DefaultsExtrasAndKeyOrder) {
 }
 
 TEST(CatalogBible, ReadingRulesTable) {
-    const std::string base = std::string(sample_entry).substr(0, std::string(sample_entry).size() - 1);
+    const std::string base = std::string(SAMPLE_ENTRY).substr(0, std::string(SAMPLE_ENTRY).size() - 1);
     struct Case {
         std::string extra;
         bool accepted;

@@ -146,7 +146,7 @@ TEST(ZipArchive, EntryFactsAndUnsupportedMethod) {
     ASSERT_TRUE(first.ok());
     EXPECT_EQ(first->name, "a.txt");
     EXPECT_EQ(first->size, 5u);
-    EXPECT_EQ(first->host_system, zip::host_unix);
+    EXPECT_EQ(first->host_system, zip::HOST_UNIX);
     EXPECT_FALSE(first->is_symbolic_link());
     EXPECT_EQ(opened->find("a.txt"), std::optional<std::uint64_t>(0));
     EXPECT_FALSE(opened->find("A.TXT"));

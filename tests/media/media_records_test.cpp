@@ -12,10 +12,10 @@ using namespace eluvora::scripture;
 
 namespace {
 
-const std::string kName = std::string(64, 'a') + ".mp3";
+const std::string NAME = std::string(64, 'a') + ".mp3";
 
 std::string item_json(const std::string& extra = "") {
-    return R"({"id":"a1","kind":"audio","name":"Tone","fileName":")" + kName +
+    return R"({"id":"a1","kind":"audio","name":"Tone","fileName":")" + NAME +
            R"(","mimeType":"audio/mpeg","bytes":10,"source":"Local file import","attribution":"me")" + extra +
            R"(,"createdAt":5})";
 }
@@ -29,12 +29,12 @@ TEST(MediaItemRecord, ReadsWritesAndRefuses) {
     ASSERT_TRUE(bare.ok()) << bare.error();
     EXPECT_FALSE(bare->passage);
     EXPECT_TRUE(bare->verse_timings.empty());
-    const std::string written = R"({"id":"a1","kind":"audio","name":"Tone","fileName":")" + kName +
+    const std::string written = R"({"id":"a1","kind":"audio","name":"Tone","fileName":")" + NAME +
                                 R"(","mimeType":"audio/mpeg","bytes":10,"source":"Local file import","attribution":"me","passage":null,"createdAt":5,"verseTimings":[]})";
     EXPECT_EQ(bare->serialize(), written);
     // Extra members are dropped; the array form reads the same record, verseTimings optional.
     EXPECT_EQ(read(item_json(R"(,"color":"red")"))->serialize(), written);
-    auto array = read(R"(["a1","audio","Tone",")" + kName + R"(","audio/mpeg",10,"Local file import","me",null,5])");
+    auto array = read(R"(["a1","audio","Tone",")" + NAME + R"(","audio/mpeg",10,"Local file import","me",null,5])");
     ASSERT_TRUE(array.ok()) << array.error();
     EXPECT_EQ(array->serialize(), written);
 

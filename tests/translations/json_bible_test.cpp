@@ -10,7 +10,7 @@ namespace {
 using bibles_testing::envelope;
 using bibles_testing::error_of;
 
-constexpr std::string_view genesis_usx =
+constexpr std::string_view GENESIS_USX =
     R"(<usx version="2.0"><book code="GEN" style="id">Genesis</book><para style="h">Genesis</para>)"
     R"(<chapter number="1" style="c"/><para style="p"><verse number="1" style="v"/>In the beginning</para></usx>)";
 
@@ -38,19 +38,19 @@ TEST(ConvertJsonBible, SmallestEnvelopeGivesOneUsxFile) {
     ASSERT_TRUE(files.ok()) << error_of(files);
     ASSERT_EQ(files->size(), 1u);
     EXPECT_EQ((*files)[0].name, "GEN.usx");
-    EXPECT_EQ((*files)[0].content, genesis_usx);
+    EXPECT_EQ((*files)[0].content, GENESIS_USX);
 }
 
 TEST(ConvertJsonBible, LeadingByteOrderMarksAreSkipped) {
     auto files = convert_json_bible("\xEF\xBB\xBF\xEF\xBB\xBF" + one_chapter(R"({"1":"In the beginning"})"));
     ASSERT_TRUE(files.ok()) << error_of(files);
-    EXPECT_EQ((*files)[0].content, genesis_usx);
+    EXPECT_EQ((*files)[0].content, GENESIS_USX);
 }
 
 TEST(ConvertJsonBible, BareBooksResolveTheirNames) {
     auto genesis = convert_json_bible(R"({"Genesis":{"1":{"1":"In the beginning"}}})");
     ASSERT_TRUE(genesis.ok()) << error_of(genesis);
-    EXPECT_EQ((*genesis)[0].content, genesis_usx);
+    EXPECT_EQ((*genesis)[0].content, GENESIS_USX);
 
     auto corinthians = convert_json_bible(R"({"1 Corinthians":{"1":{"1":"Paul"}},"Jude":{"1":{"1":"Jude"}}})");
     ASSERT_TRUE(corinthians.ok()) << error_of(corinthians);
