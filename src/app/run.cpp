@@ -73,7 +73,7 @@ int run(int argc, char** argv) {
 
     host::HostOptions options;
     options.app_name = "eluvora";
-    options.version = build_settings::version;
+    options.version = build_settings::VERSION;
     options.data_dir = data_dir.ok() ? data_dir.value() : std::string();
     options.downloads_dir = app->downloads_dir;
     options.automation = automation;

@@ -111,7 +111,7 @@ Status rewrite_draft_requests(sqlite::Database& db, sqlite::Statement& select,
 
 Result<AutosaveNoteResult> autosave_note(const std::string& library_path, const CallingWindow& caller,
                                          const std::string& key, SaveNoteRequest request) {
-    // 1. The guard, with the id as sent.
+    // 1. The guard, with the id as sent (again below for an id the draft fills in).
     TRY(ensure_note_not_open_elsewhere(caller, request.id));
     // 2. The library.
     auto db = TRY(library::open_library_for_command(library_path));
@@ -127,7 +127,13 @@ Result<AutosaveNoteResult> autosave_note(const std::string& library_path, const 
     // 8.-15. One transaction for the note and its draft.
     return sqlite::in_transaction(db, [&]() -> Result<AutosaveNoteResult> {
         TRY(ensure_notebook_exists(db, request.notebook_id));
-        if (!request.id) request.id = TRY(find_draft_note_id(db, key));
+        if (!request.id) {
+            // A request without id continues the draft's note: the guard applies to that
+            // note as much as to one named in the request, or another window could change a
+            // note open in its own window through the draft's key.
+            request.id = TRY(find_draft_note_id(db, key));
+            TRY(ensure_note_not_open_elsewhere(caller, request.id));
+        }
 
         if (!request.position) {
             if (!request.verses.empty()) return fail("A note without a passage cannot have verse links.");

@@ -41,7 +41,8 @@ std::string serialize_drafts(const std::vector<NoteDraft>& drafts);
 
 // Keeps the request under the key and, when its document has text, creates or updates its
 // note (unless nothing of title, content, tags and notebook changed). On any failure neither
-// the note nor the draft changes.
+// the note nor the draft changes. The note-window guard covers the request's id and, for a
+// request without one, the note the draft under the key already belongs to.
 Result<AutosaveNoteResult> autosave_note(const std::string& library_path, const CallingWindow& caller,
                                          const std::string& key, SaveNoteRequest request);
 

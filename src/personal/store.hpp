@@ -38,7 +38,7 @@ Result<std::vector<DailyProgress>> load_daily_progress(sqlite::Database& db);
 
 // ---- Commands (path: the library file) ------------------------------------------------
 
-// Validates and upserts the item inside one deferred transaction.
+// Validates and upserts the item inside one write transaction.
 Status save_personal_item(const std::string& path, const PersonalItem& entry);
 // "Invalid saved item identifier.", "Invalid saved item type."; succeeds whether or not a
 // row was deleted.

@@ -1,13 +1,15 @@
 // Opening and migrating the library. The common case (a file already at the current
-// version) costs one open, the busy timeout, one pragma and one version read, and starts no
-// transaction. Only an older file takes the write lock, and re-reads its version under it:
-// another connection may have migrated the file in between, and then no step runs again.
+// version, already in its journal mode) costs one open, the busy timeout, one pragma, one
+// version read and one journal-mode read, and starts no transaction. Only an older file
+// takes the write lock, and re-reads its version under it: another connection may have
+// migrated the file in between, and then no step runs again.
 #include "storage/database.hpp"
 
 #include "support/os_error.hpp"
 
 #include <sqlite3.h>
 
+#include <atomic>
 #include <cstdint>
 #include <filesystem>
 #include <string_view>
@@ -19,6 +21,10 @@ namespace {
 
 constexpr int BUSY_TIMEOUT_MS = 10000;
 constexpr std::string_view NEWER_LIBRARY = "This Bible library was created by a newer version of Eluvora.";
+
+// What tests and benchmarks may change (see set_connection_settings_for_testing).
+std::atomic<int> g_busy_timeout_ms{BUSY_TIMEOUT_MS};
+std::atomic<bool> g_write_ahead_log{true};
 
 // Length of the well-formed UTF-8 sequence at text[at], or 0 when it is not one.
 std::size_t utf8_sequence_length(std::string_view text, std::size_t at) {
@@ -59,6 +65,21 @@ std::string lossy_text(std::string_view path, bool& valid) {
     return out;
 }
 
+// The journal mode is a property of the file: once one connection has switched it, every
+// later one only reads it. Switching needs the file to itself for a moment and waits on the
+// busy timeout like any writer. Where SQLite cannot run the mode asked for (a file system
+// without shared memory for the write-ahead log), it keeps the file in its old mode and says
+// so in its answer; the library then works as before, its readers waiting behind writers.
+Status ensure_journal_mode(sqlite::Database& db, std::string_view wanted) {
+    {
+        // Finished before the switch: an unfinished statement keeps a transaction open.
+        auto current = TRY(db.prepare("PRAGMA journal_mode"));
+        if (TRY(current.step()) && current.column_text_view(0) == wanted) return ok();
+    }
+    auto change = TRY(db.prepare("PRAGMA journal_mode=" + std::string(wanted)));
+    return change.run();
+}
+
 Result<sqlite::Database> open_connection(const std::string& path) {
     bool valid = false;
     std::string text = lossy_text(path, valid);
@@ -82,7 +103,7 @@ Result<sqlite::Database> open_connection(const std::string& path) {
     }
     if (!extended_flag) sqlite3_extended_result_codes(handle, 1);
     auto db = sqlite::Database::adopt(handle);
-    if (sqlite3_busy_timeout(handle, BUSY_TIMEOUT_MS) != SQLITE_OK) return fail(db.error_message());
+    if (sqlite3_busy_timeout(handle, g_busy_timeout_ms.load()) != SQLITE_OK) return fail(db.error_message());
     TRY(db.exec("PRAGMA foreign_keys = ON;"));
     return db;
 }
@@ -110,6 +131,8 @@ Result<sqlite::Database> open_library_database(const std::string& path) {
 
     std::uint32_t version = TRY(read_user_version(db));
     if (version > LIBRARY_SCHEMA_VERSION) return fail(std::string(NEWER_LIBRARY));
+    // After the version check, so that a refused file is left exactly as it was.
+    TRY(ensure_journal_mode(db, g_write_ahead_log.load() ? "wal" : "delete"));
     if (version == LIBRARY_SCHEMA_VERSION) return db;
 
     // From here on, any failure returns while the transaction is open: closing the
@@ -122,6 +145,12 @@ Result<sqlite::Database> open_library_database(const std::string& path) {
     }
     TRY(db.exec("COMMIT;"));
     return db;
+}
+
+void set_connection_settings_for_testing(std::optional<ConnectionSettings> settings) {
+    ConnectionSettings chosen = settings.value_or(ConnectionSettings{});
+    g_busy_timeout_ms.store(chosen.busy_timeout_ms);
+    g_write_ahead_log.store(chosen.write_ahead_log);
 }
 
 Status prepare_library_folder(const std::string& path) {

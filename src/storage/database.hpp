@@ -15,6 +15,7 @@
 #include "support/sqlite.hpp"
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -23,7 +24,16 @@ namespace eluvora::library {
 // Opens the library at path (UTF-8), creating the file when missing, and migrates it to
 // LIBRARY_SCHEMA_VERSION. The connection is read-write, without SQLite's per-connection mutex
 // (it never leaves the calling thread), with extended result codes, a busy timeout of
-// 10000 ms and foreign keys on. An up-to-date file is returned without any write.
+// 10000 ms and foreign keys on. An up-to-date file already in its journal mode is returned
+// without any write.
+//
+// The file runs in SQLite's write-ahead-log journal mode (switched once, on the first open
+// that finds it otherwise), so that a reader never waits behind a long writer such as the
+// first-use install or an import; writers still take turns on the write lock, each waiting
+// up to the busy timeout. Committed pages may live in "library.sqlite-wal" until SQLite
+// checkpoints them, so a copy of the library must be made with SQLite's backup API or
+// "VACUUM INTO", never by copying the file. A write-ahead-log file is still an ordinary
+// SQLite 3 database for every SQLite from 3.7.0 on.
 // Failures (one sentence each, and no connection is left open):
 //   "Invalid path: <path>"                      path is not valid UTF-8 or holds a NUL
 //   "<SQLite message>: <path>"                  the file cannot be opened
@@ -34,6 +44,15 @@ Result<sqlite::Database> open_library_database(const std::string& path);
 
 // "PRAGMA user_version" as an unsigned 32-bit version; a negative stored value is refused.
 Result<std::uint32_t> read_user_version(sqlite::Database& db);
+
+// Tests and benchmarks only: the busy timeout and journal mode of every connection opened
+// from now on (an open switches an existing file's mode to match). nullopt restores the
+// program's own: 10000 ms and the write-ahead log.
+struct ConnectionSettings {
+    int busy_timeout_ms = 10000;
+    bool write_ahead_log = true;
+};
+void set_connection_settings_for_testing(std::optional<ConnectionSettings> settings);
 
 // Creates the folder that holds the library file, with every missing folder above it; an
 // existing folder is fine. Failure: the system's text, "… (os error N)".

@@ -50,7 +50,7 @@ Result<Statement> Database::prepare(std::string_view sql) {
     return Statement(m_db, stmt);
 }
 
-Status Database::begin() { return exec("BEGIN DEFERRED"); }
+Status Database::begin() { return exec("BEGIN IMMEDIATE"); }
 Status Database::commit() { return exec("COMMIT"); }
 void Database::rollback() {
     if (!sqlite3_get_autocommit(m_db)) sqlite3_exec(m_db, "ROLLBACK", nullptr, nullptr, nullptr);

@@ -35,8 +35,13 @@ public:
     Status exec(std::string_view sql);
     Result<Statement> prepare(std::string_view sql);
 
-    // "BEGIN DEFERRED" / "COMMIT" / "ROLLBACK" (a failed rollback is ignored: the
-    // connection is closed right after any failure anyway).
+    // "BEGIN IMMEDIATE" / "COMMIT" / "ROLLBACK" (a failed rollback is ignored: the
+    // connection is closed right after any failure anyway). A transaction begun here is
+    // one that writes, so it takes the write lock at once: a deferred one would read under a
+    // shared lock first, and SQLite then refuses its later upgrade with "database is locked"
+    // at once, without waiting on the busy timeout, whenever another connection writes.
+    // Read-only work needs no transaction from here (each statement reads a consistent
+    // state on its own).
     Status begin();
     Status commit();
     void rollback();
@@ -102,7 +107,8 @@ private:
     int m_bind_error = 0;
 };
 
-// Runs work inside "BEGIN DEFERRED" … "COMMIT"; at the first failure rolls back and returns it.
+// Runs work that writes inside "BEGIN IMMEDIATE" … "COMMIT"; at the first failure rolls back
+// and returns it. Waiting for another writer is bounded by the connection's busy timeout.
 template <typename F>
 auto in_transaction(Database& db, F&& work) -> decltype(work()) {
     if (auto begun = db.begin(); !begun.ok()) return std::move(begun).take_error();

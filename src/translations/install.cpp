@@ -1,6 +1,6 @@
 // install_translation: every check that needs no database runs first (metadata, file count and
 // sizes, parsing every book, duplicate books, canonical order), so no lock is held while files
-// are parsed; then one deferred transaction writes the translation and gives back any study
+// are parsed; then one write transaction writes the translation and gives back any study
 // data kept for a removed copy of it.
 #include "translations/install.hpp"
 

@@ -10,7 +10,7 @@ namespace {
 using namespace commands;
 
 std::string answer_of(const std::string& name, const std::string& args) {
-    testing::RouteCaller caller(shell_routes());
+    testing::RouteCaller caller(shell_routes(), 2);
     auto answer = caller.call(name, args);
     return answer.ok() ? "ok " + answer.value() : "error " + answer.error();
 }

@@ -180,10 +180,9 @@ TEST_F(Reading, ClearingEmptiesTheHistoryAndKeepsPositions) {
     EXPECT_EQ(table("reading_positions").size(), 2u);
 }
 
-TEST_F(Reading, RacingSavesOnTwoConnectionsEachCommitWholeOrStoreNothing) {
-    // Two writers save distinct chapters at once. SQLite's locks and the busy timeout order
-    // them; a save that loses the lock reports SQLite's message and stores nothing, and every
-    // committed save has a stamp of its own.
+TEST_F(Reading, RacingSavesOnTwoConnectionsAllCommitWithStampsOfTheirOwn) {
+    // Two writers save distinct chapters at once. Each save waits for the write lock, so all
+    // of them commit, and every committed save has a stamp of its own.
     {
         auto db = open_raw(m_path);
         for (int chapter = 100; chapter < 160; ++chapter) {
@@ -194,29 +193,22 @@ TEST_F(Reading, RacingSavesOnTwoConnectionsEachCommitWholeOrStoreNothing) {
         }
     }
     std::atomic<int> committed{0};
-    std::vector<std::string> failures[2];
     auto writer = [&](int translation) {
         for (int chapter = 100; chapter < 160; ++chapter) {
             auto reply = invoke(m_path, "save_reading_position",
                                 "{\"position\":[" + std::to_string(translation) + ",\"GEN\"," + std::to_string(chapter) + "]}");
-            if (reply.ok()) {
-                ++committed;
-            } else {
-                failures[translation - 1].push_back(reply.error());
-            }
+            if (reply.ok()) ++committed;
+            else ADD_FAILURE() << "chapter " << chapter << ": " << reply.error();
         }
     };
     std::thread first(writer, 1);
     std::thread second(writer, 2);
     first.join();
     second.join();
-    for (const auto& list : failures) {
-        for (const auto& failure : list) EXPECT_EQ(failure, "database is locked");
-    }
+    EXPECT_EQ(committed.load(), 120);
     auto db = open_raw(m_path);
     EXPECT_EQ(scalar(db, "SELECT count(*) FROM reading_history"), committed.load());
     EXPECT_EQ(scalar(db, "SELECT count(DISTINCT visited_at) FROM reading_history"), committed.load());
-    EXPECT_GT(committed.load(), 0);
     // Each translation's position is its newest recorded visit.
     EXPECT_EQ(scalar(db, "SELECT count(*) FROM reading_positions p WHERE updated_at = "
                          "(SELECT MAX(visited_at) FROM reading_history h WHERE h.translation_id = p.translation_id) "

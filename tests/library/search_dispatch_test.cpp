@@ -25,7 +25,7 @@ protected:
 
     TempFolder m_folder;
     std::string m_path = m_folder.file("library.sqlite");
-    eluvora::testing::RouteCaller m_caller;
+    eluvora::testing::RouteCaller m_caller{commands::all_routes(), 2};
 };
 
 }  // namespace

@@ -119,6 +119,29 @@ TEST_F(NoteDrafts, RefusalsWriteNothing) {
     EXPECT_TRUE(autosave("t", R"({"verses":[],"title":")" + std::string(200, 'a') + R"(","content":)" + doc("x") + "}").ok());
 }
 
+TEST_F(NoteDrafts, TheWindowGuardCoversTheNoteTheDraftResolvesTo) {
+    // The draft "k" belongs to a note that is then opened in its own window. A request from
+    // "main" without id would continue that note through the draft's key.
+    AutosaveNoteResult created = autosaved("k", plain("first"));
+    ASSERT_TRUE(created.note);
+    const std::string label = "note-editor-" + std::to_string(created.note->id);
+    windows.open(label);
+    const std::string before = one("SELECT n.plain_text, n.updated_at, d.request, d.updated_at FROM notes n, note_drafts d");
+
+    EXPECT_EQ(error_of(autosave("k", plain("overwritten from main"))), "This note is open in another window.");
+    EXPECT_EQ(one("SELECT n.plain_text, n.updated_at, d.request, d.updated_at FROM notes n, note_drafts d"), before);
+
+    // The note's own window passes, and another key from "main" starts a note of its own.
+    const CallingWindow from_editor{windows, label};
+    auto own = autosave_note(path, from_editor, "k", request(plain("from its window")));
+    ASSERT_TRUE(own.ok()) << own.error();
+    EXPECT_EQ(own->note->id, created.note->id);
+    AutosaveNoteResult other = autosaved("other", plain("new"));
+    ASSERT_TRUE(other.note);
+    EXPECT_NE(other.note->id, created.note->id);
+    EXPECT_EQ(rows("SELECT plain_text FROM notes ORDER BY id"), (std::vector<std::string>{"from its window", "new"}));
+}
+
 TEST_F(NoteDrafts, ClockBeforeTheEpochRollsBackTheNoteToo) {
     clock.set(-10);
     EXPECT_EQ(error_of(autosave("k", plain("x"))), "second time provided was later than self");

@@ -29,7 +29,7 @@ protected:
     }
 
 private:
-    eluvora::testing::RouteCaller m_caller{commands::notes_routes(), 2, &windows};
+    eluvora::testing::RouteCaller m_caller{commands::notes_routes(), 64, &windows};
 };
 
 TEST_F(NoteRoutes, FourteenTaskCommands) {

@@ -28,6 +28,7 @@ TEST(OpenLibrary, NewFileIsCreatedAtTheCurrentVersionWithItsSettings) {
     EXPECT_EQ(*read_user_version(db), 18u);
     EXPECT_EQ(scalar(db, "PRAGMA foreign_keys"), 1);
     EXPECT_EQ(scalar(db, "PRAGMA busy_timeout"), 10000);
+    EXPECT_EQ(rows(db, "PRAGMA journal_mode"), std::vector<std::string>{"wal"});
     EXPECT_EQ(rows(db, "SELECT * FROM translation_ids"), std::vector<std::string>{"1|0"});
     EXPECT_EQ(scalar(db, "SELECT count(*) FROM verse_search"), 0);
     EXPECT_EQ(scalar(db, "SELECT count(*) FROM note_search"), 0);
@@ -47,6 +48,19 @@ TEST(OpenLibrary, UpToDateFileIsReturnedWithoutAnyWrite) {
         EXPECT_EQ(*read_user_version(db), 18u);
     }
     EXPECT_EQ(file_bytes(path), before);
+}
+
+TEST(OpenLibrary, AnOlderFileInTheRollbackJournalIsSwitchedToTheWriteAheadLogOnce) {
+    TempFolder folder;
+    std::string path = folder.file("library.sqlite");
+    { auto db = make_library_at(path, 9); }
+    { auto db = open_raw(path); EXPECT_EQ(rows(db, "PRAGMA journal_mode"), std::vector<std::string>{"delete"}); }
+    { auto db = must(open_library_database(path)); }
+    // The mode is the file's own: a plain connection finds it, and finds the migrated schema
+    // after the program's connections have closed.
+    auto db = open_raw(path);
+    EXPECT_EQ(rows(db, "PRAGMA journal_mode"), std::vector<std::string>{"wal"});
+    EXPECT_EQ(scalar(db, "PRAGMA user_version"), 18);
 }
 
 TEST(OpenLibrary, NewerOrNegativeVersionIsRefusedAndTheFileLeftAlone) {

@@ -37,7 +37,7 @@ struct RouteAnswer {
 // several test threads at once.
 class RouteCaller {
 public:
-    explicit RouteCaller(std::vector<commands::Route> routes = commands::all_routes(), std::size_t workers = 2,
+    explicit RouteCaller(std::vector<commands::Route> routes = commands::all_routes(), std::size_t workers = 64,
                          host::Windows* windows = nullptr)
         : m_pool(workers), m_dispatcher(m_app, std::move(routes), m_pool) {
         m_app.windows = windows ? windows : &m_windows;
@@ -87,16 +87,17 @@ public:
         })) << "no route " << name;
     }
 
-    // Runs the main thread until every answer came (or about twenty seconds went by); each
-    // must have come exactly once.
-    void settle(const std::vector<RouteAnswer*>& answers) {
+    // Runs the main thread until every answer came (or the time is up); each must have come
+    // exactly once.
+    void settle(const std::vector<RouteAnswer*>& answers, std::chrono::milliseconds patience = std::chrono::seconds(20)) {
         auto done = [&] {
             for (auto* answer : answers)
                 if (answer->calls == 0) return false;
             return true;
         };
         if (!m_own_main_thread) m_pool.wait_idle();
-        for (int i = 0; i < 2000 && !done(); ++i) {
+        const auto deadline = std::chrono::steady_clock::now() + patience;
+        while (!done() && std::chrono::steady_clock::now() < deadline) {
             m_windows.wait_for_work(std::chrono::milliseconds(10));
             m_windows.run_pending();
         }
