@@ -1,14 +1,13 @@
 // The page of the main window and of every note window: the providers, outermost first, then the
 // router (main window) or the standalone note page (note window).
 
-import { createContext, StrictMode, useContext, useEffect, useState, type ReactNode } from "react";
+import { createContext, lazy, StrictMode, Suspense, useContext, useEffect, useState, type ReactNode } from "react";
 import { createHashRouter, RouterProvider } from "react-router";
 import { Tooltip } from "@base-ui/react/tooltip";
 import { isAndroid } from "../native/bridge";
 import { AppPreferencesProvider } from "../preferences/AppPreferencesProvider";
 import { ReadingPreferencesProvider } from "../preferences/ReadingPreferencesProvider";
 import { ThemeProvider } from "../preferences/ThemeProvider";
-import { useTranslation } from "../preferences/i18n";
 import { Shell } from "../shell/Shell";
 import { pages, routeOf } from "../shell/routes";
 import { useMobileLayout } from "../shell/useMobileLayout";
@@ -43,14 +42,7 @@ export function createRoutes() {
   ];
 }
 
-function NoteWindow({ noteId }: { noteId: number }) {
-  const { t } = useTranslation();
-  return (
-    <main className="grid h-dvh place-items-center bg-background p-8 text-center text-foreground" data-note-id={noteId}>
-      <p className="text-sm text-muted-foreground">{t("This page is not available in this version of Eluvora yet.")}</p>
-    </main>
-  );
-}
+const NoteWindowPage = lazy(() => import("../notes/NoteWindowPage").then((module) => ({ default: module.NoteWindowPage })));
 
 function MainWindow() {
   const [router] = useState(() => createHashRouter(createRoutes()));
@@ -65,7 +57,7 @@ export function App({ role }: { role: WindowRole }) {
           <ReadingPreferencesProvider>
             <LayoutAppearanceProvider>
               <Tooltip.Provider delay={350}>
-                {role.kind === "note" ? <NoteWindow noteId={role.noteId} /> : <MainWindow />}
+                {role.kind === "note" ? <Suspense fallback={null}><NoteWindowPage noteId={role.noteId} /></Suspense> : <MainWindow />}
               </Tooltip.Provider>
             </LayoutAppearanceProvider>
           </ReadingPreferencesProvider>

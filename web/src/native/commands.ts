@@ -67,6 +67,10 @@ export const saveNotebook = (id: number | null, name: string) => invoke<Notebook
 export const deleteNotebook = (id: number) => invoke<null>("delete_notebook", { id });
 export const moveNotesToNotebook = (ids: number[], notebookId: number | null) =>
   invoke<Note[]>("move_notes_to_notebook", { ids, notebookId });
+export const openNoteWindow = (id: number) => invoke<null>("open_note_window", { id });
+export const focusNoteWindow = (id: number) => invoke<boolean>("focus_note_window", { id });
+export const showNoteSource = (source: { type: "bible"; citation: unknown } | { type: "pdf"; citation: unknown } | { type: "note"; key: string }) =>
+  invoke<null>("show_note_source", { source });
 export const getNotesBackup = <T = unknown>() => invoke<T>("get_notes_backup");
 export const restoreNotes = (contents: string) => invoke<{ added: number; skipped: number }>("restore_notes", { contents });
 
@@ -95,6 +99,9 @@ export async function deleteStudyResource(id: number): Promise<null> {
 export const getDownloadedCommentaryBooks = (id?: string | null) =>
   invoke<Record<string, number | null>>("get_downloaded_commentary_books", { id: id ?? null });
 export const saveExport = (name: string, contents: string) => invoke<string>("save_export", { name, contents });
+export const saveRecoveryExport = (name: string, contents: string) => invoke<string>("save_recovery_export", { name, contents });
+export const getStorageUsage = () =>
+  invoke<{ databaseBytes: number; device: { availableBytes: number } | null; mediaBytes: number }>("get_storage_usage");
 
 // Personal library and daily progress.
 export const getPersonalLibrary = () => invoke<PersonalLibrary>("get_personal_library");

@@ -2,6 +2,8 @@
 // placeholders in braces stay as they are and are filled after the lookup. The splash page keeps
 // its own small table (splash/splashTexts.ts).
 
+import { notesAmharic } from "../notes/amharicNotes";
+
 export const amharic: Record<string, string> = {
   // Pages.
   Home: "መነሻ",
@@ -275,4 +277,5 @@ export const amharic: Record<string, string> = {
   "This verse is not in your library.": "ይህ ቁጥር በቤተ መጻሕፍትዎ ውስጥ የለም።",
   "Choose one of the available highlight colors.": "ካሉት የድምቀት ቀለሞች አንዱን ይምረጡ።",
   "Select between 1 and 200 verses to highlight.": "ለማድመቅ ከ1 እስከ 200 ቁጥሮችን ይምረጡ።",
+  ...notesAmharic,
 };

@@ -9,6 +9,7 @@ import { rememberActivity } from "../preferences/lastActivity";
 import type { Translation } from "../native/types";
 import { useShell } from "../shell/ShellContext";
 import { useShellStores } from "../shell/ShellStores";
+import { useNoteEditors } from "../notes/NoteEditors";
 import { useStore } from "../stores/store";
 import { ReaderView } from "./ReaderView";
 import type { ReaderPosition } from "./visitHistory";
@@ -23,6 +24,7 @@ export function BibleScreen() {
     [library.translations, preferences.defaultBible, preferences.bibleLanguage], // eslint-disable-line react-hooks/exhaustive-deps
   );
   const recordHistory = preferences.recordHistory;
+  const editors = useNoteEditors();
 
   const onRead = useCallback(
     async (position: ReaderPosition, translation: Translation) => {
@@ -57,6 +59,10 @@ export function BibleScreen() {
       onRead={onRead}
       highlights={stores.highlights}
       notes={stores.notes}
+      onAddNote={editors ? (verses) => void editors.addNote(verses).catch((error) => shell.showMessage(String(error?.message ?? error))) : undefined}
+      onInsertVerses={editors ? (verses) => editors.quoteVerses(verses) : undefined}
+      quoteIntoOpenNote={!!editors?.open}
+      onOpenNote={editors ? (note) => void editors.openSavedNote(note) : undefined}
       focus={shell.focusReading}
       onFocusChange={shell.setFocusReading}
       onOpenCatalog={() => shell.navigate("Catalog")}

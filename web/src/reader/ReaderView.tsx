@@ -116,6 +116,8 @@ export function ReaderView(props: ReaderViewProps) {
   const translation = current ? translations.find((candidate) => candidate.id === current.translationId) ?? null : null;
   const book = translation && current ? translation.books.find((candidate) => candidate.code === current.bookCode) : undefined;
   const studyMode = props.pane || preferences.mode === "study";
+  // Reading mode keeps to reading: the note actions belong to study mode.
+  const notesOnlyInStudy = studyMode ? {} : { onAddNote: undefined, onInsertVerses: undefined };
   const libraryReady = !libraryState.loading;
   const waitingForRequest = !!props.requestedPassage && handledRequest.current !== props.requestedPassage;
 
@@ -689,6 +691,7 @@ export function ReaderView(props: ReaderViewProps) {
       {verses.length > 0 && (
         <SelectionBar
           {...props}
+          {...notesOnlyInStudy}
           verses={verses}
           highlights={highlightState}
           colorOf={colorOf}
@@ -706,6 +709,7 @@ export function ReaderView(props: ReaderViewProps) {
       )}
       <VerseContextMenu
         {...props}
+        {...notesOnlyInStudy}
         target={menuTarget}
         highlights={highlightState}
         colorOf={colorOf}

@@ -9,11 +9,13 @@ import { toast } from "sonner";
 import { Dialog } from "@base-ui/react/dialog";
 import { RotateCw } from "lucide-react";
 import { hostWindow, isAndroid, isNative, listen } from "../native/bridge";
-import { finishStartup, setStartupStage } from "../native/commands";
+import { finishStartup, getChapter, setStartupStage } from "../native/commands";
 import { errorText } from "../native/errors";
 import { mediaPositionQueue, readingPositionQueue } from "../native/saveQueue";
-import { positionInTranslation } from "../native/positions";
 import type { ReadingPosition, SavedPassage } from "../native/types";
+import type { Chapter } from "../reader/content";
+import { resolveCitation } from "../notes/citations";
+import { buildVerseIndex } from "../reader/verseIndex";
 import { useAppPreferences } from "../preferences/AppPreferencesProvider";
 import { contentCatalogStore } from "../preferences/contentCatalog";
 import { fill, translate, useTranslation } from "../preferences/i18n";
@@ -22,6 +24,7 @@ import { useTheme } from "../preferences/ThemeProvider";
 import { useStore } from "../stores/store";
 import { UpdateController } from "../updates/updateController";
 import { videoCatalogStore } from "../videos/videoCatalog";
+import { NoteEditorsProvider, useNoteEditors, type NoteEditorsApi } from "../notes/NoteEditors";
 import { AppActionsMenu } from "./AppActionsMenu";
 import { BOTTOM_BAR_HEIGHT, BottomBar } from "./BottomBar";
 import { closeFailurePrefix, createCloseHandler } from "./closeFlush";
@@ -87,6 +90,7 @@ function ShellFrame() {
   }, []);
   const [requestedPassage, setRequestedPassage] = useState<ReadingPosition | null>(null);
   const shellDidFullScreen = useRef(false);
+  const noteEditors = useRef<NoteEditorsApi | null>(null);
   const fullScreenBusy = useRef(false);
 
   const languageRef = useRef(language);
@@ -166,16 +170,9 @@ function ShellFrame() {
 
   // Native events of the main window.
   const openPassage = useCallback(
-    (citation: SavedPassage) => {
-      const translation = library.library.translations.find(
-        (candidate) =>
-          candidate.abbreviation.toLowerCase() === citation.abbreviation.toLowerCase() && candidate.language === citation.language,
-      );
-      const position = translation
-        ? positionInTranslation(translation, { translationId: translation.id, bookCode: citation.bookCode, chapter: citation.chapter })
-        : null;
-      if (!position) throw new Error(t("The Bible of this passage is not installed."));
-      setRequestedPassage({ ...position, verse: citation.verses[0] });
+    async (citation: SavedPassage) => {
+      const chapterLabels = async (position: ReadingPosition) => buildVerseIndex((await getChapter<Chapter>(position)).content).order;
+      setRequestedPassage(await resolveCitation(citation, library.library.translations, chapterLabels, t));
       navigate("Bible");
     },
     [library.library.translations, navigate, t],
@@ -187,11 +184,11 @@ function ShellFrame() {
     const keep = (stop: () => void) => (live ? stops.push(stop) : stop());
     listen<{ type: string; citation?: unknown; key?: string }>("open-note-source", (source) => {
       try {
-        if (source.type === "bible") openPassage(source.citation as SavedPassage);
+        if (source.type === "bible") openPassage(source.citation as SavedPassage).catch((error) => setShellMessage(errorText(error)));
         else if (source.type === "note") {
           const note = stores.notes.getSnapshot().notes.find((candidate) => candidate.linkKey === source.key);
           if (!note) throw new Error("This linked note is no longer available. Restore a backup containing it to reconnect the link.");
-          navigate("Notes");
+          void noteEditors.current?.openSavedNote(note);
         }
       } catch (error) {
         setShellMessage(errorText(error));
@@ -209,6 +206,7 @@ function ShellFrame() {
     if (!isNative() || isAndroid()) return;
     const close = createCloseHandler({
       steps: () => [
+        { name: "note editor", run: () => noteEditors.current?.flush() ?? Promise.resolve() },
         { name: "daily progress", run: () => stores.daily.flush() },
         { name: "personal library", run: () => stores.personal.flush() },
         { name: "reading positions", run: () => readingPositionQueue.settled() },
@@ -300,7 +298,20 @@ function ShellFrame() {
   );
 
   const shellContext = useMemo(
-    () => ({ today, page, navigate, requestedPassage, focusReading, setFocusReading, showMessage: setShellMessage, openSettings }),
+    () => ({
+      today,
+      page,
+      navigate,
+      requestedPassage,
+      openPassage: (position: ReadingPosition) => {
+        setRequestedPassage({ ...position });
+        navigate("Bible");
+      },
+      focusReading,
+      setFocusReading,
+      showMessage: setShellMessage,
+      openSettings,
+    }),
     [today, page, navigate, requestedPassage, focusReading, openSettings, setShellMessage],
   );
 
@@ -314,6 +325,8 @@ function ShellFrame() {
   return (
     <ShellStoresContext.Provider value={stores}>
       <ShellContext.Provider value={shellContext}>
+      <NoteEditorsProvider store={stores.notes} library={() => stores.library.getSnapshot().library} onOpenPassage={openPassage} onMessage={setShellMessage}>
+      <NoteEditorsBridge target={noteEditors} />
       <div className="flex h-[var(--app-viewport-height,100dvh)] flex-col bg-background text-foreground">
         {showTitleBar && (
           <TitleBar updateAvailable={!!updateState.release && !updateState.storeManaged} onViewUpdate={() => setUpdatesOpen(true)} />
@@ -337,7 +350,10 @@ function ShellFrame() {
               canCreateNote={isNative() && workspaceRestored}
               sidebarShown={!sidebarHidden}
               onSearch={() => setSearchOpen(true)}
-              onNewNote={() => navigate("Notes")}
+              onNewNote={() => {
+                navigate("Notes");
+                void noteEditors.current?.openNote({ passage: null });
+              }}
               onNavigate={navigate}
               onToggleSidebar={() => setSidebarHidden((value) => !value)}
               onCommands={() => palette.toggle()}
@@ -387,9 +403,16 @@ function ShellFrame() {
         <ShellDialog open={updatesOpen} onClose={() => setUpdatesOpen(false)} title="App updates" description="Download the latest version of Eluvora." />
         <NotificationArea mobile={mobile} bottomBarHeight={showBottomBar ? BOTTOM_BAR_HEIGHT : 0} />
       </div>
+      </NoteEditorsProvider>
       </ShellContext.Provider>
     </ShellStoresContext.Provider>
   );
+}
+
+/** Keeps the shell's handle on the note editors current. */
+function NoteEditorsBridge({ target }: { target: { current: NoteEditorsApi | null } }) {
+  target.current = useNoteEditors();
+  return null;
 }
 
 /** A dialog of the shell whose screen is not part of this version yet. */

@@ -4,6 +4,7 @@
 import type { ComponentType } from "react";
 import type { StartPage } from "../preferences/appPreferences";
 import { BibleScreen } from "../reader/BibleScreen";
+import { NotesScreen } from "../notes/NotesScreen";
 
 export const pages = [
   "Home",
@@ -61,4 +62,5 @@ export function pageTitle(page: Page): string {
  * their screen here. */
 export const screens: Partial<Record<Page, ComponentType>> = {
   Bible: BibleScreen,
+  Notes: NotesScreen,
 };

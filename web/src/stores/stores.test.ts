@@ -41,7 +41,7 @@ describe("NotesStore loading", () => {
   it("discards a load that overlaps a local change and loads again", async () => {
     const first = deferred<Note[]>();
     let loads = 0;
-    const source: NotesSource = {
+    const source: Partial<NotesSource> = {
       notes: () => (++loads === 1 ? first.promise : Promise.resolve([{ id: 2 } as Note])),
       drafts: async () => [],
       notebooks: async () => [],

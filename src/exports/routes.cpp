@@ -1,0 +1,57 @@
+// The export commands as the dispatcher routes them: save_export (the Downloads folder, looked
+// up on every call), save_recovery_export (the "recovery" folder of the data folder) and
+// get_storage_usage. Each runs as one task on the worker pool.
+#include "exports/routes.hpp"
+#include "exports/downloads_folder.hpp"
+#include "exports/export_kinds.hpp"
+#include "exports/storage_usage.hpp"
+#include "support/unicode.hpp"
+
+#include <filesystem>
+
+namespace eluvora::commands {
+namespace {
+
+// The reply is JSON text: a path byte that is not UTF-8 becomes U+FFFD.
+std::string path_answer(const std::string& path) {
+    std::string text;
+    unicode::for_each_scalar(path, [&](char32_t c, std::string_view) { unicode::append_utf8(text, c); });
+    std::string out;
+    json::write_string(out, text);
+    return out;
+}
+
+std::string data_folder_of(const AppHandle& app) {
+    if (!app.data_dir.empty()) return app.data_dir;
+    return std::filesystem::path(app.library_path).parent_path().string();
+}
+
+}  // namespace
+
+std::vector<Route> exports_routes() {
+    return {
+        {"save_export", Runs::Task,
+         [](CommandContext& context) -> Result<std::string> {
+             auto name = TRY(context.required("name", json::read_string));
+             auto contents = TRY(context.required("contents", json::read_string));
+             auto folder = exports::current_downloads_dir();
+             if (!folder) return fail("unknown path");
+             return path_answer(TRY(exports::write_export(*folder, name, contents)));
+         }},
+        {"save_recovery_export", Runs::Task,
+         [](CommandContext& context) -> Result<std::string> {
+             auto name = TRY(context.required("name", json::read_string));
+             auto contents = TRY(context.required("contents", json::read_string));
+             std::string data_folder = data_folder_of(context.app());
+             if (data_folder.empty()) return fail("The application data folder could not be resolved.");
+             std::string folder = (std::filesystem::path(data_folder) / "recovery").string();
+             return path_answer(TRY(exports::write_export(folder, name, contents)));
+         }},
+        {"get_storage_usage", Runs::Task,
+         [](CommandContext& context) -> Result<std::string> {
+             return TRY(exports::get_storage_usage(context.library_path())).serialize();
+         }},
+    };
+}
+
+}  // namespace eluvora::commands

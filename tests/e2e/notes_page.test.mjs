@@ -1,0 +1,190 @@
+// Writing, finding and exporting a note end to end in the real window: a note is added to
+// John 3:16 from the verse menu and typed into; after a restart it is found on the Notes page
+// and through its marker in the reader, opened in its own window, and exported there as a Word
+// document and a PDF, which `unzip -t` and `pdfinfo` open.
+import assert from "node:assert/strict";
+import { execFileSync } from "node:child_process";
+import { cpSync, existsSync, mkdirSync, mkdtempSync, readdirSync, rmSync } from "node:fs";
+import { tmpdir } from "node:os";
+import { join } from "node:path";
+import { after, before, describe, test } from "node:test";
+
+import { startApp } from "./harness.mjs";
+
+const sleep = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
+// Xvfb has no GPU: without this WebKitGTK paints nothing into the screenshots.
+const env = { WEBKIT_DISABLE_COMPOSITING_MODE: "1" };
+
+// A profile copy without the caches; a copy that meets a file WebKit's helpers just removed
+// starts again.
+function copyHome(from, to) {
+  for (let attempt = 1; ; attempt += 1) {
+    try {
+      cpSync(from, to, { recursive: true, filter: (path) => !path.startsWith(join(from, ".cache")) });
+      return;
+    } catch (error) {
+      if (error?.code !== "ENOENT" || attempt === 5) throw error;
+      rmSync(to, { recursive: true, force: true });
+      mkdirSync(to, { recursive: true });
+    }
+  }
+}
+
+async function closeAndSave(app) {
+  // Not awaited: the driver may never answer a script whose window goes away.
+  app.run("main", "window.eluvora.window.close()").catch(() => {});
+  await Promise.race([app.exited, sleep(15000)]);
+  const saved = mkdtempSync(join(tmpdir(), "eluvora-e2e-notes-"));
+  copyHome(app.home, saved);
+  return saved;
+}
+
+async function element(app, label, css) {
+  await app.use(label);
+  const found = await app.webdriver("POST", "/element", { using: "css selector", value: css });
+  return Object.values(found)[0];
+}
+async function click(app, label, css) {
+  await app.run(label, "document.querySelector(arguments[0])?.scrollIntoView({ block: 'center' })", css);
+  await app.webdriver("POST", `/element/${await element(app, label, css)}/click`, {});
+}
+async function type(app, label, css, text) {
+  await app.webdriver("POST", `/element/${await element(app, label, css)}/value`, { text });
+}
+async function choose(app, label, css, value) {
+  await app.run(
+    label,
+    `const select = document.querySelector(arguments[0]);
+     const setter = Object.getOwnPropertyDescriptor(HTMLSelectElement.prototype, "value").set;
+     setter.call(select, String(arguments[1]));
+     select.dispatchEvent(new Event("change", { bubbles: true }));`,
+    css,
+    value,
+  );
+}
+const text = (app, label, css) => app.run(label, "return document.querySelector(arguments[0])?.textContent ?? null", css);
+const status = (app) => text(app, "main", "[data-testid=note-save-status]");
+
+/** A profile that starts on the Bible page in study mode, at John 3 of the built-in KJV. */
+async function johnThreeHome() {
+  const app = await startApp({ env });
+  try {
+    await app.waitFor(async () => (await app.labels()).join() === "main", { timeout: 60000, message: "only main left" });
+    await app.run(
+      "main",
+      `localStorage.setItem("eluvora-app-preferences", JSON.stringify({ startPage: "Bible" }));
+       localStorage.setItem("eluvora-reading-preferences", JSON.stringify({ mode: "study" }));`,
+    );
+    const library = await app.invoke("main", "get_library");
+    assert.equal(library.ok, true, library.error);
+    const kjv = library.value.translations.find((translation) => translation.abbreviation === "KJV");
+    assert.ok(kjv, "the built-in KJV");
+    const saved = await app.invoke("main", "save_reading_position", { position: { translationId: kjv.id, bookCode: "JHN", chapter: 3 }, recordHistory: true });
+    assert.equal(saved.ok, true, saved.error);
+    await sleep(1500);
+    return await closeAndSave(app);
+  } finally {
+    await app.stop();
+  }
+}
+
+const verse16 = "[data-chapter-text] [data-verse='16']";
+
+describe("notes in the real window", () => {
+  const homes = [];
+  let first;
+  let second;
+  let noteId;
+  before(async () => {
+    homes.push(await johnThreeHome());
+    first = await startApp({ env, setupHome: ({ home }) => copyHome(homes[0], home) });
+    await first.waitFor(async () => (await first.labels()).join() === "main", { timeout: 60000, message: "only main left" });
+  });
+  after(async () => {
+    for (const app of [first, second]) if (app) await app.stop();
+    for (const home of homes) rmSync(home, { recursive: true, force: true });
+  });
+
+  test("a note added to John 3:16 from the verse menu is saved as it is typed", async () => {
+    await first.waitFor(async () => (await first.run("main", "return !!document.querySelector(arguments[0])", verse16)), { timeout: 30000, message: "John 3:16" });
+    await first.run(
+      "main",
+      `const verse = document.querySelector(arguments[0]);
+       verse.scrollIntoView({ block: "center" });
+       const box = verse.getBoundingClientRect();
+       verse.dispatchEvent(new MouseEvent("contextmenu", { bubbles: true, cancelable: true, clientX: box.left + 20, clientY: box.top + 5, button: 2 }));`,
+      verse16,
+    );
+    await first.waitFor(async () => (await first.run("main", "return [...document.querySelectorAll('[role=menuitem]')].some((item) => item.textContent === 'Add note')")), { message: "the verse menu" });
+    await first.screenshot("notes-verse-menu");
+    await first.run("main", "[...document.querySelectorAll('[role=menuitem]')].find((item) => item.textContent === 'Add note').click()");
+    await first.waitFor(async () => (await first.run("main", "return !!document.querySelector('[aria-label=\"Note content\"]')")), { message: "the note editor" });
+    assert.match(await text(first, "main", "[data-note-sheet]"), /John 3:16 · KJV/);
+
+    await type(first, "main", "input[aria-label='Note title']", "God so loved");
+    await click(first, "main", "[aria-label='Note content']");
+    await type(first, "main", "[aria-label='Note content']", "Love that gives everything.");
+    await first.waitFor(async () => (await status(first)) === "Saved on this device", { timeout: 15000, message: "the autosave" });
+    const notes = await first.invoke("main", "get_notes");
+    assert.equal(notes.ok, true, notes.error);
+    assert.equal(notes.value.length, 1);
+    assert.equal(notes.value[0].title, "God so loved");
+    assert.equal(notes.value[0].plainText, "Love that gives everything.");
+    assert.deepEqual([notes.value[0].bookCode, notes.value[0].chapter, notes.value[0].verses], ["JHN", 3, ["16"]]);
+    noteId = notes.value[0].id;
+    await first.screenshot("notes-editor-typed");
+  });
+
+  test("after a restart the note is on the Notes page and behind its marker in the reader", async () => {
+    homes.push(await closeAndSave(first));
+    await first.stop();
+    first = null;
+    second = await startApp({ env, setupHome: ({ home }) => copyHome(homes[1], home) });
+    await second.waitFor(async () => (await second.labels()).join() === "main", { timeout: 60000, message: "only main left" });
+
+    await second.run("main", "window.location.hash = '#/notes'");
+    await second.waitFor(async () => (await text(second, "main", "[data-testid=notes-list]"))?.includes("God so loved"), { timeout: 20000, message: "the note in the list" });
+    assert.equal(await text(second, "main", "[data-testid=notes-summary]"), "1 note");
+    await type(second, "main", "input[aria-label='Search notes']", "3:16");
+    assert.match(await text(second, "main", "[data-testid=notes-list]"), /God so loved/);
+    await click(second, "main", "[data-testid=notes-list] li button");
+    await second.waitFor(async () => (await text(second, "main", "[aria-label='Note content']"))?.includes("Love that gives everything."), { message: "the note opened" });
+    await second.screenshot("notes-page-note-open");
+    await click(second, "main", "button[aria-label='Close note editor']");
+    await second.waitFor(async () => !(await second.run("main", "return !!document.querySelector('[aria-label=\"Note content\"]')")), { message: "the editor closed" });
+
+    await second.run("main", "window.location.hash = '#/bible'");
+    const marker = "button[aria-label='Open note for John 3:16']";
+    await second.waitFor(async () => await second.run("main", "return !!document.querySelector(arguments[0])", marker), { timeout: 20000, message: "the note marker" });
+    await click(second, "main", marker);
+    await second.waitFor(async () => (await text(second, "main", "[aria-label='Note content']"))?.includes("Love that gives everything."), { message: "the note from its marker" });
+    await second.screenshot("notes-marker-opened");
+  });
+
+  test("the note opens in its own window and exports a Word document and a PDF that open", async () => {
+    await choose(second, "main", "select[aria-label='Note tools']", "window");
+    const label = `note-editor-${noteId}`;
+    await second.waitFor(async () => (await second.labels()).includes(label), { timeout: 20000, message: "the note window" });
+    await second.waitFor(async () => (await text(second, label, "[aria-label='Advanced note content']"))?.includes("Love that gives everything."), { timeout: 20000, message: "the note in its window" });
+    assert.equal(await second.run("main", "return !!document.querySelector('[aria-label=\"Note content\"]')"), false, "the in-app editor closed");
+    await second.screenshotWindow(label, "notes-window");
+
+    const downloads = join(second.home, "Downloads");
+    for (const [kind, file] of [["docx", "God-so-loved.docx"], ["pdf", "God-so-loved.pdf"]]) {
+      await choose(second, label, "select[aria-label='Export']", kind);
+      await second.waitFor(async () => existsSync(join(downloads, file)), { timeout: 20000, message: `the ${kind} export` });
+    }
+    assert.deepEqual(readdirSync(downloads).sort(), ["God-so-loved.docx", "God-so-loved.pdf"]);
+    const zip = execFileSync("unzip", ["-t", join(downloads, "God-so-loved.docx")], { encoding: "utf8" });
+    assert.match(zip, /No errors detected/);
+    assert.match(zip, /word\/document\.xml/);
+    const info = execFileSync("pdfinfo", [join(downloads, "God-so-loved.pdf")], { encoding: "utf8" });
+    assert.match(info, /Title:\s+God so loved/);
+    assert.match(info, /Creator:\s+Eluvora/);
+    assert.match(info, /Pages:\s+1/);
+
+    // A second export never replaces the first.
+    await choose(second, label, "select[aria-label='Export']", "pdf");
+    await second.waitFor(async () => existsSync(join(downloads, "God-so-loved-1.pdf")), { timeout: 20000, message: "the numbered export" });
+  });
+});

@@ -1,0 +1,436 @@
+// The note editor: title, document, collection, tags and linked passage of one note, saved
+// continuously as drafts (600 ms after the last change, one save at a time) that the native side
+// turns into the note whenever the document has text. Two surfaces over one document: the basic
+// editor on Tiptap and the advanced editor on Plate.
+
+import { forwardRef, useCallback, useEffect, useImperativeHandle, useMemo, useRef, useState } from "react";
+import { EditorContent, useEditor } from "@tiptap/react";
+import { isAndroid, isNative } from "../native/bridge";
+import { focusNoteWindow, openNoteWindow } from "../native/commands";
+import { errorText } from "../native/errors";
+import type { SaveNoteRequest, SavedPassage } from "../native/types";
+import { fill, useTranslation } from "../preferences/i18n";
+import type { SelectedVerse } from "../reader/verseActions";
+import { verseLabelList } from "../reader/verseLabels";
+import { notify } from "../shell/notifications";
+import { useStore } from "../stores/store";
+import type { NotesStore } from "../stores/notesStore";
+import { AdvancedEditor, type AdvancedEditorHandle } from "./AdvancedEditor";
+import { NoteAutosaver, type AutosaverState } from "./autosaver";
+import { basicCommands, basicExtensions } from "./basicExtensions";
+import { newDraftKey, startingDocument, type EditorDraft, type EditorPassage } from "./editorDraft";
+import { documentMarkdown } from "./markdown";
+import { needsAdvancedEditor, quotationBlocks, withoutAtomMarks, type DocNode } from "./noteDocument";
+import { parseTags } from "./noteList";
+import { exportNote, type ExportKind } from "./noteExport";
+
+export interface NoteEditorHandle {
+  flush(): Promise<void>;
+  savedId(): number | null;
+  insertVerses(verses: SelectedVerse[]): Promise<void>;
+  requestClose(): Promise<void>;
+}
+
+export interface NoteEditorProps {
+  draft: EditorDraft;
+  store: NotesStore;
+  standalone?: boolean;
+  onClose: () => void;
+  onPassage?: (citation: SavedPassage) => void;
+  onNoteLink?: (key: string) => void;
+}
+
+function requestOf(noteId: number | null, passage: EditorPassage | null, title: string, content: DocNode, notebookId: number | null, tags: string): SaveNoteRequest {
+  return {
+    id: noteId,
+    position: passage ? { translationId: passage.translationId, bookCode: passage.bookCode, chapter: passage.chapter } : null,
+    verses: passage ? passage.verses : [],
+    title,
+    content,
+    notebookId,
+    tags: parseTags(tags),
+  };
+}
+
+export const NoteEditor = forwardRef<NoteEditorHandle, NoteEditorProps>(function NoteEditor(props, ref) {
+  const { t } = useTranslation();
+  const { draft, store } = props;
+  const notes = useStore(store);
+  const start = useMemo(() => startingDocument(draft), []); // eslint-disable-line react-hooks/exhaustive-deps
+  const startRequest = draft.recovery?.request;
+  const [title, setTitle] = useState(startRequest?.title ?? draft.note?.title ?? "");
+  const [tags, setTags] = useState((startRequest?.tags ?? draft.note?.tags ?? []).join(", "));
+  const [notebookId, setNotebookId] = useState<number | null>(startRequest?.notebookId ?? draft.note?.notebookId ?? draft.notebookId ?? null);
+  const [passage] = useState<EditorPassage | null>(draft.passage);
+  const [document, setDocument] = useState<DocNode>(start);
+  const [advanced, setAdvanced] = useState(() => !!props.standalone || needsAdvancedEditor(start));
+  const [busy, setBusy] = useState(false);
+  const [confirm, setConfirm] = useState<null | "discard" | "delete">(null);
+  const [message, setMessage] = useState("");
+  const [saver, setSaverState] = useState<AutosaverState | null>(null);
+  const advancedRef = useRef<AdvancedEditorHandle>(null);
+  const closed = useRef(false);
+
+  const autosaver = useMemo(
+    () =>
+      new NoteAutosaver({
+        key: draft.key ?? newDraftKey(),
+        initialId: startRequest?.id ?? draft.note?.id ?? null,
+        save: (key, request) => store.autosave(key, request),
+        onChange: (state) => setSaverState(state),
+      }),
+    [], // eslint-disable-line react-hooks/exhaustive-deps
+  );
+  useEffect(() => () => autosaver.dispose(), [autosaver]);
+
+  // Notebooks loaded without the chosen one: the note is Unfiled.
+  useEffect(() => {
+    if (notes.notebooksReady && !notes.error && notebookId !== null && !notes.notebooks.some((n) => n.id === notebookId)) setNotebookId(null);
+  }, [notes.notebooksReady, notes.error, notes.notebooks, notebookId]);
+  // A move that includes this note changes its collection.
+  useEffect(() => {
+    const move = notes.collectionMove;
+    const id = autosaver.state.noteId;
+    if (move && id !== null && move.ids.includes(id)) setNotebookId(move.notebookId);
+  }, [notes.collectionMove, autosaver]);
+
+  // Every change rebuilds the request; the autosaver decides whether and when to save.
+  useEffect(() => {
+    autosaver.change(requestOf(autosaver.state.noteId, passage, title, document, notebookId, tags));
+  }, [autosaver, passage, title, document, notebookId, tags]);
+
+  // A note already open in its own window is brought forward instead.
+  useEffect(() => {
+    const id = draft.note?.id;
+    if (!id || props.standalone || !isNative() || isAndroid()) return;
+    focusNoteWindow(id).then(
+      (focused) => {
+        if (focused && !closed.current) {
+          autosaver.pause();
+          closed.current = true;
+          props.onClose();
+        }
+      },
+      () => {},
+    );
+  }, []); // eslint-disable-line react-hooks/exhaustive-deps
+
+  const setDoc = useCallback((next: DocNode) => setDocument(withoutAtomMarks(next)), []);
+
+  const basic = useEditor({
+    extensions: basicExtensions(),
+    content: start,
+    editable: !busy,
+    editorProps: {
+      attributes: { role: "textbox", "aria-label": t("Note content"), dir: "auto", class: "min-h-48 px-5 py-4 outline-none prose-note" },
+      handleClickOn: (_view, _pos, node) => {
+        if (node.type.name === "passageCitation") props.onPassage?.(node.attrs as SavedPassage);
+        else if (node.type.name === "noteLink") props.onNoteLink?.(String(node.attrs.key));
+        else return false;
+        return true;
+      },
+      handleKeyDown: (_view, event) => {
+        if ((event.ctrlKey || event.metaKey) && (event.key === "b" || event.key === "i")) event.stopPropagation();
+        return false;
+      },
+    },
+    onUpdate: ({ editor }) => setDoc(editor.getJSON() as DocNode),
+  });
+
+  const flush = useCallback(async () => {
+    try {
+      await autosaver.flush();
+    } catch (error) {
+      setMessage(fill(t("Could not save your note: {message}"), { message: errorText(error) }));
+      throw error;
+    }
+  }, [autosaver, t]);
+
+  // Ctrl/Cmd+S saves at once.
+  useEffect(() => {
+    const onKey = (event: KeyboardEvent) => {
+      if ((event.ctrlKey || event.metaKey) && event.key.toLowerCase() === "s") {
+        event.preventDefault();
+        flush().catch(() => {});
+      }
+    };
+    window.addEventListener("keydown", onKey);
+    return () => window.removeEventListener("keydown", onKey);
+  }, [flush]);
+
+  // Leaving the page with unsaved work asks the web view's confirmation.
+  useEffect(() => {
+    const onLeave = (event: BeforeUnloadEvent) => {
+      if (autosaver.state.dirty || autosaver.state.saving) event.preventDefault();
+    };
+    window.addEventListener("beforeunload", onLeave);
+    return () => window.removeEventListener("beforeunload", onLeave);
+  }, [autosaver]);
+
+  const finish = useCallback(() => {
+    if (closed.current) return;
+    closed.current = true;
+    props.onClose();
+  }, [props]);
+
+  const close = useCallback(async () => {
+    if (busy) return;
+    setBusy(true);
+    try {
+      await flush();
+    } catch {
+      autosaver.pause();
+      setConfirm("discard");
+      setBusy(false);
+      return;
+    }
+    autosaver.pause();
+    const state = autosaver.state;
+    const keepDraft = state.draftOnly && (title.trim() !== "" || parseTags(tags).length > 0 || state.noteId !== null);
+    if (!keepDraft) await store.dismissDraft(autosaver.key).catch(() => {});
+    setBusy(false);
+    finish();
+  }, [busy, flush, autosaver, title, tags, store, finish]);
+
+  const discard = async () => {
+    await store.dismissDraft(autosaver.key).catch(() => {});
+    finish();
+  };
+
+  const remove = async () => {
+    autosaver.pause();
+    setBusy(true);
+    try {
+      if (autosaver.state.noteId !== null) await store.remove(autosaver.state.noteId);
+      await store.dismissDraft(autosaver.key).catch(() => {});
+      finish();
+    } catch (error) {
+      autosaver.resume();
+      setMessage(fill(t("Could not delete your note: {message}"), { message: errorText(error) }));
+    } finally {
+      setBusy(false);
+      setConfirm(null);
+    }
+  };
+
+  const openInWindow = async () => {
+    if (busy) return;
+    setBusy(true);
+    try {
+      await flush();
+      const id = autosaver.state.noteId;
+      if (id === null || autosaver.state.draftOnly) throw new Error(t("Add some note text before opening it in a separate window."));
+      autosaver.pause();
+      await openNoteWindow(id);
+      await store.dismissDraft(autosaver.key).catch(() => {});
+      finish();
+    } catch (error) {
+      autosaver.resume();
+      setMessage(errorText(error));
+    } finally {
+      setBusy(false);
+    }
+  };
+
+  const runExport = async (kind: ExportKind) => {
+    try {
+      const path = await exportNote(title, advancedRef.current?.document() ?? document, kind);
+      notify.saved(path, "Note exported");
+    } catch (error) {
+      notify.error(errorText(error));
+    }
+  };
+  const copyMarkdown = async () => {
+    try {
+      await navigator.clipboard.writeText(documentMarkdown(advancedRef.current?.document() ?? document));
+      notify.success("Copied");
+    } catch (error) {
+      notify.error(errorText(error));
+    }
+  };
+
+  useImperativeHandle(ref, () => ({
+    flush,
+    savedId: () => autosaver.state.noteId,
+    requestClose: close,
+    async insertVerses(verses) {
+      const blocks = quotationBlocks(verses);
+      if (busy || confirm || closed.current) throw new Error(t("Wait for the note editor to be ready, then try again."));
+      if (advanced) {
+        if (!advancedRef.current) throw new Error(t("Wait for the note editor to be ready, then try again."));
+        advancedRef.current.insert(blocks);
+        return;
+      }
+      if (!basic) throw new Error(t("Wait for the note editor to be ready, then try again."));
+      const { $to } = basic.state.selection;
+      const at = $to.depth > 0 ? $to.after(1) : basic.state.doc.content.size;
+      const inserted = basic.chain().insertContentAt(at, blocks).focus().run();
+      if (!inserted) throw new Error(t("The quotation could not be inserted. Try placing the cursor in your note again."));
+    },
+  }));
+
+  // A note window closes through the editor: flush, then destroy the window.
+  useEffect(() => {
+    if (!props.standalone || !isNative() || isAndroid()) return;
+    let stop: (() => void) | undefined;
+    let live = true;
+    import("../native/bridge").then(({ hostWindow }) =>
+      hostWindow
+        .onCloseRequested((event) => {
+          event.preventDefault();
+          autosaver.resume();
+          flush()
+            .then(() => {
+              autosaver.pause();
+              return hostWindow.destroy();
+            })
+            .catch(() => autosaver.resume());
+        })
+        .then((unlisten) => (live ? (stop = unlisten) : unlisten()), () => {}),
+    );
+    return () => {
+      live = false;
+      stop?.();
+    };
+  }, [props.standalone, autosaver, flush]);
+
+  const status = busy || saver?.saving
+    ? t("Saving…")
+    : saver?.error
+      ? t("Changes could not be saved")
+      : saver?.dirty
+        ? t("Waiting to save…")
+        : saver?.draftOnly
+          ? t("Draft saved · Add text to save as a note")
+          : t("Saved on this device");
+
+  const mustStayAdvanced = needsAdvancedEditor(document);
+  const switchSurface = () => {
+    if (advanced) {
+      const current = advancedRef.current?.document() ?? document;
+      basic?.commands.setContent(current, { emitUpdate: false });
+      setAdvanced(false);
+    } else {
+      setAdvanced(true);
+    }
+  };
+
+  const titleInput = (
+    <input
+      className="w-full bg-transparent px-5 pt-4 font-display text-2xl font-semibold outline-none placeholder:text-muted-foreground"
+      aria-label={t("Note title")}
+      placeholder={t("Untitled note")}
+      maxLength={200}
+      value={title}
+      disabled={busy}
+      onChange={(event) => setTitle(event.target.value.replace(/[\r\n]+/g, " "))}
+    />
+  );
+  const tool = "h-8 rounded-md px-2 text-sm hover:bg-accent disabled:opacity-50";
+  const tools = (
+    <div className="ml-auto flex items-center gap-1">
+      <select aria-label={t("Note tools")} className="h-8 rounded-md border border-border bg-background px-1 text-sm" value="" disabled={busy} onChange={(event) => {
+        const choice = event.target.value;
+        event.target.value = "";
+        if (choice === "surface") switchSurface();
+        if (choice === "window") void openInWindow();
+        if (choice === "delete") setConfirm("delete");
+      }}>
+        <option value="">{t("Note tools")}</option>
+        {!props.standalone && (
+          <option value="surface" disabled={advanced && mustStayAdvanced}>{advanced ? t("Use basic editor") : t("Open advanced editor")}</option>
+        )}
+        {!props.standalone && isNative() && !isAndroid() && <option value="window">{t("Open in separate window")}</option>}
+        {saver?.noteId != null && <option value="delete">{t("Delete note")}</option>}
+      </select>
+      <button type="button" className={tool} aria-label={t("Close note editor")} onClick={() => void close()} disabled={busy}>✕</button>
+    </div>
+  );
+  const markButton = (label: string, run: () => void, active = false) => (
+    <button type="button" className={`${tool} ${active ? "bg-accent" : ""}`} aria-pressed={active} disabled={busy} onMouseDown={(event) => { event.preventDefault(); run(); }}>
+      {t(label)}
+    </button>
+  );
+
+  return (
+    <section className="flex h-full min-h-0 flex-col bg-background text-foreground" aria-label={t("Note editor")}>
+      {advanced ? (
+        <AdvancedEditor
+          ref={advancedRef}
+          initial={document}
+          disabled={busy}
+          onChange={setDoc}
+          onPassage={(citation) => props.onPassage?.(citation as unknown as SavedPassage)}
+          onNote={(key) => props.onNoteLink?.(key)}
+          onExport={(kind) => void runExport(kind)}
+          onCopyMarkdown={() => void copyMarkdown()}
+          titleField={titleInput}
+          actions={tools}
+        />
+      ) : (
+        <>
+          <div role="toolbar" aria-label={t("Note formatting")} className="flex flex-wrap items-center gap-1 border-b border-border px-2 py-1.5">
+            {markButton("Bold", () => basic && basicCommands(basic).bold(), basic?.isActive("bold"))}
+            {markButton("Italic", () => basic && basicCommands(basic).italic(), basic?.isActive("italic"))}
+            {markButton("Bullet list", () => basic && basicCommands(basic).bulletList(), basic?.isActive("bulletList"))}
+            {markButton("Numbered list", () => basic && basicCommands(basic).orderedList(), basic?.isActive("orderedList"))}
+            {markButton("Quote", () => basic && basicCommands(basic).quote(), basic?.isActive("blockquote"))}
+            {markButton("Undo", () => basic && basicCommands(basic).undo())}
+            {markButton("Redo", () => basic && basicCommands(basic).redo())}
+            {tools}
+          </div>
+          {titleInput}
+          {passage && (
+            <p className="px-5 pt-1 text-sm text-muted-foreground">{`${passage.bookName} ${passage.chapter}:${verseLabelList(passage.verses)} · ${passage.abbreviation}`}</p>
+          )}
+          <div className="min-h-0 flex-1 overflow-auto">
+            <EditorContent editor={basic} />
+          </div>
+        </>
+      )}
+      <details className="border-t border-border px-5 py-2 text-sm">
+        <summary className="cursor-pointer">{t("Note details")}</summary>
+        <div className="mt-2 grid gap-2">
+          <label className="grid gap-1">
+            <span>{t("Note collection")}</span>
+            <select className="h-8 rounded-md border border-border bg-background px-2" value={notebookId ?? ""} disabled={busy} onChange={(event) => setNotebookId(event.target.value ? Number(event.target.value) : null)}>
+              <option value="">{t("Unfiled")}</option>
+              {notes.notebooks.map((notebook) => <option key={notebook.id} value={notebook.id}>{notebook.name}</option>)}
+            </select>
+          </label>
+          <label className="grid gap-1">
+            <span>{t("Tags")}</span>
+            <input className="h-8 rounded-md border border-border bg-background px-2" maxLength={820} placeholder={t("prayer, sermon, questions")} value={tags} disabled={busy} onChange={(event) => setTags(event.target.value)} />
+            <span className="text-xs text-muted-foreground">{t("Separate tags with commas.")}</span>
+          </label>
+          {passage && <p>{`${t("Linked passage")}: ${passage.bookName} ${passage.chapter}:${verseLabelList(passage.verses)} (${passage.abbreviation})`}</p>}
+        </div>
+      </details>
+      {message && <p role="alert" className="px-5 py-1 text-sm text-destructive">{message}</p>}
+      <footer className="flex items-center gap-2 border-t border-border px-5 py-2 text-sm">
+        <span className="flex-1 text-muted-foreground" data-testid="note-save-status">{status}</span>
+        {saver?.error && <button type="button" className={tool} onClick={() => flush().catch(() => {})}>{t("Retry save")}</button>}
+        <button type="button" className="h-8 rounded-lg bg-primary px-4 text-primary-foreground disabled:opacity-50" disabled={busy} onClick={() => void close()}>{t("Done")}</button>
+      </footer>
+      {confirm && (() => {
+        const deleting = confirm === "delete";
+        return (
+        <div role="alertdialog" aria-label={deleting ? t("Delete this note?") : t("Discard your changes?")} className="border-t border-border bg-muted px-5 py-3 text-sm">
+          <p className="font-medium">{deleting ? t("Delete this note?") : t("Discard your changes?")}</p>
+          <p className="text-muted-foreground">
+            {deleting
+              ? t("This note will be permanently removed from this device.")
+              : t("The latest draft could not be saved as a note. Discarding it will remove those draft changes.")}
+          </p>
+          <div className="mt-2 flex justify-end gap-2">
+            <button type="button" className={tool} onClick={() => { setConfirm(null); autosaver.resume(); }}>{t("Keep editing")}</button>
+            <button type="button" className="h-8 rounded-lg bg-destructive px-3 text-white" onClick={() => void (deleting ? remove() : discard())}>
+              {deleting ? t("Delete note") : t("Discard changes")}
+            </button>
+          </div>
+        </div>
+        );
+      })()}
+    </section>
+  );
+});

@@ -1,0 +1,174 @@
+// The shell's note editors: at most one open editor in the main window (as a side sheet, or inside
+// the Notes page's detail pane when that page offers it), and the operations that open a note,
+// start one from selected verses, quote verses into the open one and resume a draft.
+
+import { createContext, lazy, Suspense, useCallback, useContext, useMemo, useRef, useState, type ReactNode } from "react";
+import { createPortal } from "react-dom";
+import type { Library, Note, NoteDraft, SavedPassage } from "../native/types";
+import type { SelectedVerse } from "../reader/verseActions";
+import type { NotesStore } from "../stores/notesStore";
+import { newDraftKey, passageOfNote, type EditorDraft, type EditorPassage } from "./editorDraft";
+import type { NoteEditorHandle } from "./NoteEditor";
+import { quotationBlocks } from "./noteDocument";
+
+export interface NoteEditorsApi {
+  openNote(draft: EditorDraft): Promise<void>;
+  openSavedNote(note: Note): Promise<void>;
+  addNote(verses: SelectedVerse[]): Promise<void>;
+  quoteVerses(verses: SelectedVerse[]): Promise<void>;
+  resumeDraft(draft: NoteDraft): Promise<void>;
+  openLinkedNote(key: string): Promise<void>;
+  /** Flushes the open editor's pending save (before the window closes, exports …). */
+  flush(): Promise<void>;
+  setInlineHost(element: HTMLElement | null): void;
+  open: boolean;
+  activeKey: string | null;
+  activeNoteId: number | null;
+}
+
+// The editors (Tiptap, Plate) load with the first note opened, not with the window.
+const NoteEditor = lazy(() => import("./NoteEditor").then((module) => ({ default: module.NoteEditor })));
+
+const NoteEditorsContext = createContext<NoteEditorsApi | null>(null);
+
+export function useNoteEditors(): NoteEditorsApi | null {
+  return useContext(NoteEditorsContext);
+}
+
+function passageOfVerses(verses: readonly SelectedVerse[]): EditorPassage {
+  const [first] = verses;
+  return {
+    translationId: first.translationId,
+    bookCode: first.bookCode,
+    chapter: first.chapter,
+    verses: verses.map((verse) => verse.verse),
+    bookName: first.bookName,
+    abbreviation: first.abbreviation,
+    language: first.language,
+    direction: first.direction,
+  };
+}
+
+interface OpenEditor {
+  draft: EditorDraft & { key: string };
+  serial: number;
+}
+
+export function NoteEditorsProvider(props: {
+  store: NotesStore;
+  library: () => Library;
+  onOpenPassage: (citation: SavedPassage) => Promise<void>;
+  onMessage: (text: string) => void;
+  children: ReactNode;
+}) {
+  const [open, setOpen] = useState<OpenEditor | null>(null);
+  const [inlineHost, setInlineHost] = useState<HTMLElement | null>(null);
+  const editor = useRef<NoteEditorHandle | null>(null);
+  const serial = useRef(0);
+  const closing = useRef<(() => void) | null>(null);
+
+  const closeCurrent = useCallback(async () => {
+    if (!editor.current) return;
+    const done = new Promise<void>((resolve) => (closing.current = resolve));
+    await editor.current.requestClose();
+    await done;
+  }, []);
+
+  const openNote = useCallback(
+    async (draft: EditorDraft) => {
+      const current = open?.draft;
+      if (current && ((draft.key && draft.key === current.key) || (draft.note && editor.current?.savedId() === draft.note.id))) return;
+      if (current) await closeCurrent();
+      serial.current += 1;
+      setOpen({ draft: { ...draft, key: draft.key ?? newDraftKey() }, serial: serial.current });
+    },
+    [open, closeCurrent],
+  );
+
+  const api = useMemo<NoteEditorsApi>(
+    () => ({
+      openNote,
+      openSavedNote: (note) => openNote({ note, passage: passageOfNote(note) }),
+      addNote: (verses) => openNote({ passage: passageOfVerses(verses) }),
+      async quoteVerses(verses) {
+        const quote = quotationBlocks(verses);
+        if (open) {
+          if (!editor.current) throw new Error("The note editor is still opening. Try again in a moment.");
+          await editor.current.insertVerses(verses);
+          return;
+        }
+        await openNote({ passage: passageOfVerses(verses), quote });
+      },
+      async resumeDraft(draft) {
+        const note = props.store.getSnapshot().notes.find((candidate) => candidate.id === draft.request.id);
+        let passage = note ? passageOfNote(note) : null;
+        if (!passage && draft.request.position) {
+          const position = draft.request.position;
+          const translation = props.library().translations.find((candidate) => candidate.id === position.translationId);
+          const book = translation?.books.find((candidate) => candidate.code === position.bookCode);
+          if (!translation || !book) throw new Error("The Bible for this draft is unavailable. Load your library and try again.");
+          passage = {
+            ...position,
+            verses: draft.request.verses,
+            bookName: book.name,
+            abbreviation: translation.abbreviation,
+            language: translation.language,
+            direction: translation.direction,
+          };
+        }
+        await openNote({ key: draft.key, note, passage, recovery: draft });
+      },
+      async openLinkedNote(key) {
+        const note = props.store.getSnapshot().notes.find((candidate) => candidate.linkKey === key);
+        if (!note) throw new Error("This linked note is no longer available. Restore a backup containing it to reconnect the link.");
+        await editor.current?.flush().catch(() => {});
+        await openNote({ note, passage: passageOfNote(note) });
+      },
+      flush: async () => {
+        await editor.current?.flush();
+      },
+      setInlineHost,
+      open: open !== null,
+      activeKey: open?.draft.key ?? null,
+      activeNoteId: open?.draft.note?.id ?? null,
+    }),
+    [open, openNote, props],
+  );
+
+  const onClose = useCallback(() => {
+    editor.current = null;
+    setOpen(null);
+    closing.current?.();
+    closing.current = null;
+  }, []);
+
+  const surface = open && (
+    <Suspense fallback={null}>
+    <NoteEditor
+      key={open.serial}
+      ref={editor}
+      draft={open.draft}
+      store={props.store}
+      onClose={onClose}
+      onPassage={(citation) => {
+        props.onOpenPassage(citation).catch((error) => props.onMessage(error instanceof Error ? error.message : String(error)));
+      }}
+      onNoteLink={(key) => api.openLinkedNote(key).catch((error) => props.onMessage(error instanceof Error ? error.message : String(error)))}
+    />
+    </Suspense>
+  );
+
+  return (
+    <NoteEditorsContext.Provider value={api}>
+      {props.children}
+      {surface &&
+        (inlineHost
+          ? createPortal(surface, inlineHost)
+          : (
+            <aside className="fixed top-10 right-0 bottom-0 z-40 flex w-[min(44rem,100vw)] flex-col border-l border-border bg-background shadow-2xl" data-note-sheet="">
+              {surface}
+            </aside>
+          ))}
+    </NoteEditorsContext.Provider>
+  );
+}

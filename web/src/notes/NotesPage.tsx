@@ -1,0 +1,427 @@
+// The Notes page: collections (the interface's word for notebooks) with counts, the filtered and
+// newest-first list with search and tag filters, bulk moves, "Continue writing" and, on a wide
+// window, the detail pane that hosts the open note editor.
+
+import { useEffect, useMemo, useRef, useState, type ReactNode } from "react";
+import { observeElementRect, useVirtualizer } from "@tanstack/react-virtual";
+import { isNative } from "../native/bridge";
+import { errorText } from "../native/errors";
+import type { Note } from "../native/types";
+import { fill, useTranslation } from "../preferences/i18n";
+import { useShell } from "../shell/ShellContext";
+import { useShellStores } from "../shell/ShellStores";
+import { useMobileLayout } from "../shell/useMobileLayout";
+import { useStore } from "../stores/store";
+import type { NotesStore } from "../stores/notesStore";
+import { DraftsCard, otherDrafts } from "./DraftsCard";
+import { passageOfNote } from "./editorDraft";
+import { useNoteEditors, type NoteEditorsApi } from "./NoteEditors";
+import { passageLabel } from "./noteDocument";
+import { inCollection, listNotes, tagChoices, type CollectionFilter } from "./noteList";
+
+/** Native notebook sentences in the interface's words. */
+export const collectionWording = (text: string) => text.replace(/\bnotebooks\b/g, "collections").replace(/\bnotebook\b/g, "collection");
+
+type Dialog =
+  | null
+  | { kind: "new" }
+  | { kind: "rename"; id: number; name: string }
+  | { kind: "delete"; id: number; name: string }
+  | { kind: "move"; ids: number[] }
+  | { kind: "drafts" };
+
+export function NotesPage() {
+  const stores = useShellStores();
+  const shell = useShell();
+  const editors = useNoteEditors();
+  return <NotesView store={stores.notes} editors={editors} onReadPassage={(note) => {
+    const passage = passageOfNote(note);
+    if (passage) shell.openPassage?.({ translationId: passage.translationId, bookCode: passage.bookCode, chapter: passage.chapter, verse: passage.verses[0] });
+  }} />;
+}
+
+export function NotesView(props: { store: NotesStore; editors: NoteEditorsApi | null; onReadPassage?: (note: Note) => void; width?: number }) {
+  const { t, language } = useTranslation();
+  const state = useStore(props.store);
+  const editors = props.editors;
+  const [collection, setCollection] = useState<CollectionFilter>("all");
+  const [query, setQuery] = useState("");
+  const [tag, setTag] = useState("all");
+  const [selecting, setSelecting] = useState(false);
+  const [selected, setSelected] = useState<Set<number>>(new Set());
+  const [dialog, setDialog] = useState<Dialog>(null);
+  const [measured, setMeasured] = useState(props.width ?? 1024);
+  const root = useRef<HTMLDivElement>(null);
+  const detail = useRef<HTMLDivElement>(null);
+  const listElement = useRef<HTMLDivElement>(null);
+
+  useEffect(() => {
+    if (props.width !== undefined || !root.current || typeof ResizeObserver === "undefined") return;
+    const observer = new ResizeObserver(([entry]) => setMeasured(entry.contentRect.width || 1024));
+    observer.observe(root.current);
+    return () => observer.disconnect();
+  }, [props.width]);
+  const width = props.width ?? measured;
+  const mobile = useMobileLayout();
+  const showCollections = width >= 850;
+  // The detail pane exists whenever the layout is not the phone one; a page of 559 px or less
+  // shows one column: the open editor, else the list.
+  const inline = !mobile;
+  const narrow = width <= 559;
+
+  // The detail pane hosts the editor while this page is shown on a wide window.
+  useEffect(() => {
+    if (!editors || !inline) return;
+    editors.setInlineHost(detail.current);
+    return () => editors.setInlineHost(null);
+  }, [editors?.setInlineHost, inline]); // eslint-disable-line react-hooks/exhaustive-deps
+
+  // A stored filter for a notebook that no longer exists falls back to all notes.
+  useEffect(() => {
+    if (state.notebooksReady && !state.loading && collection !== "all" && collection !== "unfiled" && !state.notebooks.some((n) => String(n.id) === collection)) {
+      setCollection("all");
+    }
+  }, [state.notebooksReady, state.loading, state.notebooks, collection]);
+
+  const listed = useMemo(() => listNotes(state.notes, { query, collection, tag }), [state.notes, query, collection, tag]);
+  const tags = useMemo(() => tagChoices(state.notes), [state.notes]);
+  const drafts = otherDrafts(state.drafts, editors?.activeKey ?? null);
+  const canChange = isNative() && !state.loading && !state.error && state.notebooksReady;
+  const count = (filter: CollectionFilter) => (state.loading ? "—" : String(state.notes.filter((note) => inCollection(note, filter)).length));
+  const collectionName =
+    collection === "all" ? t("All notes") : collection === "unfiled" ? t("Unfiled") : (state.notebooks.find((n) => String(n.id) === collection)?.name ?? "");
+
+  const switchCollection = (next: CollectionFilter) => {
+    setCollection(next);
+    setQuery("");
+    setTag("all");
+    setSelecting(false);
+    setSelected(new Set());
+  };
+  const clearSelection = () => setSelected(new Set());
+  const date = (at: number) => new Date(at).toLocaleDateString(language === "am" ? "am-ET" : undefined, { month: "short", day: "numeric" });
+  const newNote = () =>
+    void editors?.openNote({ passage: null, notebookId: collection !== "all" && collection !== "unfiled" ? Number(collection) : null });
+
+  const rowButton = "rounded-lg px-2 py-1.5 text-left text-sm hover:bg-accent";
+  const collections = (
+    <nav aria-label={t("Collections")} className="flex w-56 shrink-0 flex-col gap-1 border-r border-border p-3">
+      {(["all", "unfiled"] as const).map((filter) => (
+        <button key={filter} type="button" aria-pressed={collection === filter} className={`${rowButton} flex justify-between aria-pressed:bg-accent`} onClick={() => switchCollection(filter)}>
+          <span>{filter === "all" ? t("All notes") : t("Unfiled")}</span>
+          <span className="text-muted-foreground">{count(filter)}</span>
+        </button>
+      ))}
+      {state.notebooks.map((notebook) => (
+        <div key={notebook.id} className="flex items-center">
+          <button type="button" aria-pressed={collection === String(notebook.id)} className={`${rowButton} flex flex-1 justify-between aria-pressed:bg-accent`} onClick={() => switchCollection(String(notebook.id))}>
+            <span className="truncate">{notebook.name}</span>
+            <span className="text-muted-foreground">{count(String(notebook.id))}</span>
+          </button>
+          <select aria-label={fill(t("Collection actions: {name}"), { name: notebook.name })} className="h-7 w-7 rounded-md bg-transparent text-xs" value="" disabled={!canChange} onChange={(event) => {
+            const choice = event.target.value;
+            event.target.value = "";
+            if (choice === "rename") setDialog({ kind: "rename", id: notebook.id, name: notebook.name });
+            if (choice === "delete") setDialog({ kind: "delete", id: notebook.id, name: notebook.name });
+          }}>
+            <option value="">⋯</option>
+            <option value="rename">{t("Rename collection")}</option>
+            <option value="delete">{t("Delete collection")}</option>
+          </select>
+        </div>
+      ))}
+      <button type="button" className={`${rowButton} text-primary`} disabled={!canChange} onClick={() => setDialog({ kind: "new" })}>
+        {t("New collection")}
+      </button>
+    </nav>
+  );
+
+  const showDetailOnly = narrow && !!editors?.open;
+  const list = (
+    <section aria-label={t("Notes")} className={`flex min-w-0 flex-col border-r border-border ${inline && !narrow ? "shrink-0" : "flex-1"}`} style={inline && !narrow ? { width: 288, maxWidth: Math.max(220, Math.min(500, width - (showCollections ? 224 + 2 : 1) - 300)), minWidth: 220 } : undefined}>
+      <header className="grid gap-2 border-b border-border p-3">
+        <div className="flex items-center gap-2">
+          <h2 className="flex-1 font-display text-lg font-semibold">{collectionName}</h2>
+          {!showCollections && (
+            <select aria-label={t("Collections")} className="h-8 rounded-md border border-border bg-background text-sm" value={collection} onChange={(event) => switchCollection(event.target.value)}>
+              <option value="all">{t("All notes")}</option>
+              <option value="unfiled">{t("Unfiled")}</option>
+              {state.notebooks.map((n) => <option key={n.id} value={String(n.id)}>{n.name}</option>)}
+            </select>
+          )}
+          <button type="button" className="h-8 rounded-lg bg-primary px-3 text-sm text-primary-foreground disabled:opacity-50" disabled={!canChange} onClick={newNote}>
+            {t("New note")}
+          </button>
+        </div>
+        <div className="flex items-center gap-2 text-sm text-muted-foreground">
+          <span className="flex-1" data-testid="notes-summary">{fill(listed.length === 1 ? t("{n} note") : t("{n} notes"), { n: listed.length })}</span>
+          {drafts.length > 0 && (
+            <button type="button" className="rounded-md px-2 py-1 hover:bg-accent" onClick={() => setDialog({ kind: "drafts" })}>
+              {fill(t("Continue writing ({n})"), { n: drafts.length })}
+            </button>
+          )}
+          <button type="button" className="rounded-md px-2 py-1 hover:bg-accent" disabled={!canChange && !selecting} onClick={() => {
+            setSelecting((on) => !on);
+            clearSelection();
+          }}>
+            {selecting ? t("Done") : t("Select")}
+          </button>
+        </div>
+        <input
+          type="search"
+          aria-label={t("Search notes")}
+          placeholder={collection === "all" ? t("Search notes or references…") : t("Search this collection…")}
+          className="h-9 rounded-lg border border-border bg-background px-3 text-sm"
+          value={query}
+          onChange={(event) => {
+            setQuery(event.target.value);
+            clearSelection();
+          }}
+        />
+        {tags.length > 0 && (
+          <select aria-label={t("Filter notes by tag")} className="h-8 rounded-md border border-border bg-background text-sm" value={tag} onChange={(event) => {
+            setTag(event.target.value);
+            clearSelection();
+          }}>
+            <option value="all">{t("All tags")}</option>
+            {tags.map((choice) => <option key={choice.value} value={choice.value}>{choice.label}</option>)}
+          </select>
+        )}
+        {selecting && (
+          <div className="flex items-center gap-2 text-sm">
+            <span className="flex-1">{fill(t("{n} selected"), { n: selected.size })}</span>
+            <button type="button" className="rounded-md px-2 py-1 hover:bg-accent" onClick={() => setSelected(new Set(listed.map((note) => note.id)))}>{t("Select all notes")}</button>
+            <button type="button" className="rounded-md px-2 py-1 hover:bg-accent disabled:opacity-50" disabled={selected.size === 0 || !canChange} onClick={() => setDialog({ kind: "move", ids: [...selected] })}>{t("Move to…")}</button>
+          </div>
+        )}
+      </header>
+      <p className="px-3 pt-2 text-xs tracking-wide text-muted-foreground uppercase">{t("Recently edited")}</p>
+      <div ref={listElement} className="min-h-0 flex-1 overflow-auto p-2" data-testid="notes-list">
+        {state.loading ? (
+          <p className="p-3 text-sm text-muted-foreground">{t("Loading notes…")}</p>
+        ) : state.error ? (
+          <div role="alert" className="p-3 text-sm">
+            <p>{fill(t("Could not load notes: {error}"), { error: state.error })}</p>
+            <button type="button" className="mt-2 rounded-md bg-primary px-3 py-1 text-primary-foreground" onClick={() => void props.store.reload()}>{t("Retry")}</button>
+          </div>
+        ) : listed.length === 0 ? (
+          query || tag !== "all" ? (
+            <div className="p-3 text-sm">
+              <p className="font-medium">{t("No notes match")}</p>
+              <p className="text-muted-foreground">{t("Try another word or passage reference.")}</p>
+              <button type="button" className="mt-2 rounded-md px-2 py-1 hover:bg-accent" onClick={() => { setQuery(""); setTag("all"); }}>{t("Clear filters")}</button>
+            </div>
+          ) : (
+            <div className="p-3 text-sm">
+              <p className="font-medium">{t("A place for your thoughts")}</p>
+              <p className="text-muted-foreground">{t("Create a note here, or move notes into this collection.")}</p>
+            </div>
+          )
+        ) : (
+          <VirtualRows count={listed.length} scrollElement={() => listElement.current} row={(index) => {
+              const note = listed[index];
+              const title = note.title.trim() || t("Untitled note");
+              const place = note.translationId !== null ? passageLabel(note) : (state.notebooks.find((n) => n.id === note.notebookId)?.name ?? t("Unfiled"));
+              const active = editors?.activeNoteId === note.id;
+              return (
+                <div className={`flex items-start gap-1 rounded-lg ${active ? "bg-accent" : ""}`}>
+                  {selecting && (
+                    <input type="checkbox" className="mt-3 ml-2" aria-label={title} checked={selected.has(note.id)} onChange={() => {
+                      const next = new Set(selected);
+                      if (next.has(note.id)) next.delete(note.id);
+                      else next.add(note.id);
+                      setSelected(next);
+                    }} />
+                  )}
+                  <button type="button" className="min-w-0 flex-1 rounded-lg px-3 py-2 text-left hover:bg-accent" onClick={() => {
+                    if (selecting) {
+                      const next = new Set(selected);
+                      if (next.has(note.id)) next.delete(note.id);
+                      else next.add(note.id);
+                      setSelected(next);
+                    } else void editors?.openSavedNote(note);
+                  }}>
+                    <span className="block truncate font-medium">{title}</span>
+                    <span className="line-clamp-2 block text-sm text-muted-foreground">{note.plainText}</span>
+                    <span className="block text-xs text-muted-foreground">{`${date(note.updatedAt)} · ${place}`}</span>
+                  </button>
+                  <select aria-label={fill(t("Note actions: {title}"), { title })} className="mt-2 h-7 w-7 rounded-md bg-transparent text-xs" value="" onChange={(event) => {
+                    const choice = event.target.value;
+                    event.target.value = "";
+                    if (choice === "edit") void editors?.openSavedNote(note);
+                    if (choice === "move") setDialog({ kind: "move", ids: [note.id] });
+                    if (choice === "read") props.onReadPassage?.(note);
+                  }}>
+                    <option value="">⋯</option>
+                    <option value="edit">{t("Edit note")}</option>
+                    <option value="move" disabled={!canChange}>{t("Move to collection")}</option>
+                    {note.translationId !== null && <option value="read">{t("Read chapter")}</option>}
+                  </select>
+                </div>
+              );
+            }} />
+        )}
+      </div>
+      <footer className="border-t border-border px-3 py-2 text-xs text-muted-foreground">{t("Saved on this device")}</footer>
+    </section>
+  );
+
+  return (
+    <div ref={root} className="flex min-h-0 flex-1" data-notes-page="">
+      {showCollections && !showDetailOnly && collections}
+      {!showDetailOnly && list}
+      {inline && (
+        <div className={`relative min-w-[300px] flex-[1.4] flex-col ${narrow && !editors?.open ? "hidden" : "flex"}`} aria-label={t("Note editor")}>
+          <div ref={detail} className="absolute inset-0 flex flex-col" />
+          {!editors?.open && (
+            <div className="m-auto grid max-w-xs gap-2 text-center">
+              <p className="font-display text-lg font-semibold">{t("Select a note")}</p>
+              <p className="text-sm text-muted-foreground">{t("Choose a thought to pick up where you left off.")}</p>
+              <button type="button" className="mx-auto h-9 rounded-lg bg-primary px-4 text-sm text-primary-foreground disabled:opacity-50" disabled={!canChange} onClick={newNote}>{t("New note")}</button>
+            </div>
+          )}
+        </div>
+      )}
+      {dialog && (
+        <NotesDialog
+          dialog={dialog}
+          store={props.store}
+          editors={editors}
+          blocked={state.loading || !!state.error}
+          onClose={() => setDialog(null)}
+          onDone={(next) => {
+            if (dialog.kind === "move") {
+              setSelecting(false);
+              clearSelection();
+            }
+            if (next !== undefined) switchCollection(next);
+            setDialog(null);
+          }}
+        />
+      )}
+    </div>
+  );
+}
+
+// Until the list has been laid out (or where nothing lays it out) it is taken as 800 px tall.
+const assumedRect = { width: 320, height: 800 };
+
+/** Only the rows in view (and a few around them) are in the page; a long list stays quick. */
+function VirtualRows(props: { count: number; scrollElement: () => HTMLElement | null; row: (index: number) => ReactNode }) {
+  const virtualizer = useVirtualizer({
+    count: props.count,
+    getScrollElement: props.scrollElement,
+    estimateSize: () => 84,
+    overscan: 6,
+    initialRect: assumedRect,
+    observeElementRect: (instance, report) => observeElementRect(instance, (rect) => report(rect.height > 0 ? rect : assumedRect)),
+    measureElement: (element) => element.getBoundingClientRect().height || 84,
+  });
+  return (
+    <ul className="relative" style={{ height: virtualizer.getTotalSize() }}>
+      {virtualizer.getVirtualItems().map((item) => (
+        <li key={item.key} data-index={item.index} ref={virtualizer.measureElement} className="absolute inset-x-0 top-0 pb-1" style={{ transform: `translateY(${item.start}px)` }}>
+          {props.row(item.index)}
+        </li>
+      ))}
+    </ul>
+  );
+}
+
+function NotesDialog(props: {
+  dialog: Exclude<Dialog, null>;
+  store: NotesStore;
+  editors: NoteEditorsApi | null;
+  blocked: boolean;
+  onClose: () => void;
+  onDone: (collection?: CollectionFilter) => void;
+}) {
+  const { t } = useTranslation();
+  const state = useStore(props.store);
+  const { dialog } = props;
+  const [name, setName] = useState(dialog.kind === "rename" ? dialog.name : "");
+  const [destination, setDestination] = useState<string>("");
+  const [saving, setSaving] = useState(false);
+  const [error, setError] = useState("");
+
+  const submit = async () => {
+    if (props.blocked || saving) return;
+    setSaving(true);
+    setError("");
+    try {
+      if (dialog.kind === "new" || dialog.kind === "rename") {
+        const notebook = await props.store.editNotebook(dialog.kind === "rename" ? dialog.id : null, name.trim());
+        props.onDone(String(notebook.id));
+      } else if (dialog.kind === "delete") {
+        await props.editors?.flush().catch(() => {});
+        await props.store.removeNotebook(dialog.id);
+        props.onDone("unfiled");
+      } else if (dialog.kind === "move") {
+        await props.editors?.flush().catch(() => {});
+        await props.store.moveToNotebook(dialog.ids, destination === "unfiled" ? null : Number(destination));
+        props.onDone();
+      }
+    } catch (failure) {
+      setError(collectionWording(errorText(failure)));
+    } finally {
+      setSaving(false);
+    }
+  };
+
+  const titles: Record<string, string> = { new: "New collection", rename: "Rename collection", delete: "Delete collection", move: "Move to collection", drafts: "Continue writing" };
+  const submitLabel = saving
+    ? "Saving…"
+    : { new: "Create collection", rename: "Save changes", delete: "Delete collection", move: "Move notes", drafts: "" }[dialog.kind];
+  const disabled = props.blocked || saving || ((dialog.kind === "new" || dialog.kind === "rename") && !name.trim()) || (dialog.kind === "move" && !destination);
+
+  return (
+    <div role="dialog" aria-modal="true" aria-label={t(titles[dialog.kind])} className="fixed inset-0 z-50 grid place-items-center bg-black/30" onKeyDown={(event) => event.key === "Escape" && !saving && props.onClose()}>
+      <div className="w-[min(28rem,calc(100vw-2rem))] rounded-2xl border border-border bg-popover p-5 text-popover-foreground shadow-2xl">
+        <h2 className="font-display text-lg font-semibold">{t(titles[dialog.kind])}</h2>
+        {dialog.kind === "drafts" ? (
+          <>
+            <p className="text-sm text-muted-foreground">{t("Pick up your saved writing.")}</p>
+            <div className="mt-3">
+              <DraftsCard
+                drafts={state.drafts}
+                activeKey={props.editors?.activeKey ?? null}
+                onResume={async (draft) => {
+                  await props.editors?.resumeDraft(draft);
+                  props.onClose();
+                }}
+                onDismiss={(key) => props.store.dismissDraft(key)}
+              />
+            </div>
+          </>
+        ) : dialog.kind === "delete" ? (
+          <p className="mt-2 text-sm">{fill(t("{name}. Your notes and recovery drafts will stay in Unfiled."), { name: dialog.name })}</p>
+        ) : dialog.kind === "move" ? (
+          <label className="mt-2 grid gap-1 text-sm">
+            <span>{fill(dialog.ids.length === 1 ? t("{n} note selected") : t("{n} notes selected"), { n: dialog.ids.length })}</span>
+            <select className="h-9 rounded-md border border-border bg-background" value={destination} onChange={(event) => setDestination(event.target.value)}>
+              <option value="" disabled>{t("Move to collection")}</option>
+              <option value="unfiled">{t("Unfiled")}</option>
+              {state.notebooks.map((n) => <option key={n.id} value={String(n.id)}>{n.name}</option>)}
+            </select>
+          </label>
+        ) : (
+          <label className="mt-2 grid gap-1 text-sm">
+            <span>{t("Collection name")}</span>
+            <input autoFocus maxLength={80} className="h-9 rounded-md border border-border bg-background px-2" value={name} onChange={(event) => setName(event.target.value)} onKeyDown={(event) => {
+              if (event.key === "Enter" && name.trim()) void submit();
+            }} />
+          </label>
+        )}
+        {error && <p role="alert" className="mt-2 text-sm text-destructive">{error}</p>}
+        <div className="mt-4 flex justify-end gap-2">
+          <button type="button" className="h-9 rounded-lg px-3 text-sm hover:bg-accent" disabled={saving} onClick={props.onClose}>{dialog.kind === "drafts" ? t("Done") : t("Cancel")}</button>
+          {dialog.kind !== "drafts" && (
+            <button type="button" className="h-9 rounded-lg bg-primary px-3 text-sm text-primary-foreground disabled:opacity-50" disabled={disabled} onClick={() => void submit()}>
+              {t(submitLabel)}
+            </button>
+          )}
+        </div>
+      </div>
+    </div>
+  );
+}

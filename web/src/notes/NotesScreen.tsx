@@ -1,0 +1,14 @@
+// The Notes page as the route table shows it: loaded with the first visit, so the reader's
+// start does not carry the editors.
+
+import { lazy, Suspense } from "react";
+
+const NotesPage = lazy(() => import("./NotesPage").then((module) => ({ default: module.NotesPage })));
+
+export function NotesScreen() {
+  return (
+    <Suspense fallback={null}>
+      <NotesPage />
+    </Suspense>
+  );
+}

@@ -1,0 +1,245 @@
+// The Notes page as a reader uses it, with the store fed by stubbed commands: the list's
+// filtering and ordering, the collections and their dialogs, and "Continue writing".
+
+import { act } from "react";
+import { createRoot, type Root } from "react-dom/client";
+import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
+import type { Note, NoteDraft, Notebook } from "../native/types";
+import { AppPreferencesProvider } from "../preferences/AppPreferencesProvider";
+import { NotesStore, type NotesSource } from "../stores/notesStore";
+import { installFakeHost, tick, type FakeHost } from "../test/fakeHost";
+import type { NoteEditorsApi } from "./NoteEditors";
+import { NotesView } from "./NotesPage";
+
+(globalThis as { IS_REACT_ACT_ENVIRONMENT?: boolean }).IS_REACT_ACT_ENVIRONMENT = true;
+
+const note = (id: number, over: Partial<Note> = {}): Note => ({
+  id,
+  linkKey: id.toString(16).padStart(32, "0"),
+  translationId: null,
+  bookCode: null,
+  chapter: null,
+  verses: [],
+  bookName: null,
+  abbreviation: null,
+  language: null,
+  direction: null,
+  title: `Note ${id}`,
+  tags: [],
+  notebookId: null,
+  content: { type: "doc", content: [{ type: "paragraph" }] },
+  plainText: "",
+  createdAt: id,
+  updatedAt: id,
+  ...over,
+});
+
+const john = { translationId: 1, bookCode: "JHN", chapter: 3, bookName: "John", abbreviation: "KJV", language: "en", direction: "ltr" };
+
+let host: FakeHost;
+let root: Root;
+let container: HTMLElement;
+let editors: NoteEditorsApi;
+
+function fakeEditors(): NoteEditorsApi {
+  return {
+    openNote: vi.fn(async () => {}),
+    openSavedNote: vi.fn(async () => {}),
+    addNote: vi.fn(async () => {}),
+    quoteVerses: vi.fn(async () => {}),
+    resumeDraft: vi.fn(async () => {}),
+    openLinkedNote: vi.fn(async () => {}),
+    flush: vi.fn(async () => {}),
+    setInlineHost: vi.fn(),
+    open: false,
+    activeKey: "open-key",
+    activeNoteId: null,
+  };
+}
+
+async function mount(lists: { notes: Note[]; notebooks?: Notebook[]; drafts?: NoteDraft[] }, source: Partial<NotesSource> = {}) {
+  const store = new NotesStore({ notes: async () => lists.notes, drafts: async () => lists.drafts ?? [], notebooks: async () => lists.notebooks ?? [], ...source });
+  editors = fakeEditors();
+  container = document.createElement("div");
+  document.body.append(container);
+  root = createRoot(container);
+  await act(async () => {
+    root.render(
+      <AppPreferencesProvider>
+        <NotesView store={store} editors={editors} width={1200} />
+      </AppPreferencesProvider>,
+    );
+    await store.reload();
+  });
+  return store;
+}
+
+const rows = () => [...container.querySelectorAll("[data-testid=notes-list] li")].map((row) => row.querySelector("span")!.textContent);
+const button = (name: string) => [...container.querySelectorAll("button")].find((b) => b.textContent?.trim().startsWith(name)) as HTMLButtonElement;
+async function type(input: HTMLInputElement, value: string) {
+  await act(async () => {
+    const setter = Object.getOwnPropertyDescriptor(HTMLInputElement.prototype, "value")!.set!;
+    setter.call(input, value);
+    input.dispatchEvent(new Event("input", { bubbles: true }));
+  });
+}
+async function choose(select: HTMLSelectElement, value: string) {
+  await act(async () => {
+    select.value = value;
+    select.dispatchEvent(new Event("change", { bubbles: true }));
+  });
+}
+async function click(element: Element) {
+  await act(async () => {
+    (element as HTMLElement).click();
+    await tick();
+  });
+}
+
+beforeEach(() => {
+  host = installFakeHost({});
+  localStorage.clear();
+});
+afterEach(async () => {
+  await act(async () => root.unmount());
+  container.remove();
+  host.remove();
+});
+
+describe("the notes list", () => {
+  it("lists newest first (then by id) and searches every word in title, text, passage and per-verse references", async () => {
+    await mount({
+      notes: [
+        note(1, { updatedAt: 5, title: "Older" }),
+        note(2, { updatedAt: 9, title: "Love", ...john, verses: ["14", "15", "16", "17"], plainText: "God so loved" }),
+        note(3, { updatedAt: 9, title: "Same time, higher id" }),
+      ],
+    });
+    expect(rows()).toEqual(["Same time, higher id", "Love", "Older"]);
+    expect(container.textContent).toContain("John 3:14–17");
+
+    const search = container.querySelector<HTMLInputElement>("input[type=search]")!;
+    await type(search, "3:16");
+    expect(rows()).toEqual(["Love"]);
+    await type(search, "LOVED kjv");
+    expect(rows()).toEqual(["Love"]);
+    await type(search, "loved nothing");
+    expect(rows()).toEqual([]);
+    expect(container.textContent).toContain("No notes match");
+    await click(button("Clear filters"));
+    expect(rows()).toHaveLength(3);
+  });
+
+  it("keeps only the rows in view of a long list in the page, and search still reaches every note", async () => {
+    await mount({ notes: Array.from({ length: 2000 }, (_, index) => note(index + 1)) });
+    expect(container.querySelector("[data-testid=notes-summary]")!.textContent).toBe("2000 notes");
+    expect(rows().length).toBeGreaterThan(5);
+    expect(rows().length).toBeLessThan(40);
+    expect(rows()[0]).toBe("Note 2000");
+    await type(container.querySelector<HTMLInputElement>("input[type=search]")!, "note 7");
+    expect(container.querySelector("[data-testid=notes-summary]")!.textContent).toBe("542 notes");
+    await type(container.querySelector<HTMLInputElement>("input[type=search]")!, "note 1999");
+    expect(container.querySelector("[data-testid=notes-summary]")!.textContent).toBe("1 note");
+    expect(rows()).toEqual(["Note 1999"]);
+  });
+
+  it("offers one tag choice for tags differing in case and filters on either spelling", async () => {
+    await mount({ notes: [note(1, { tags: ["Prayer"] }), note(2, { tags: ["prayer", "hope"] }), note(3)] });
+    const tagFilter = container.querySelector<HTMLSelectElement>("select[aria-label='Filter notes by tag']")!;
+    expect([...tagFilter.options].map((o) => o.value)).toEqual(["all", "tag:hope", "tag:prayer"]);
+    await choose(tagFilter, "tag:prayer");
+    expect(rows()).toEqual(["Note 2", "Note 1"]);
+  });
+
+  it("shows the load failure with a retry", async () => {
+    let fail = true;
+    await mount({ notes: [note(1)] }, { notes: async () => (fail ? Promise.reject(new Error("no such table: notes")) : [note(1)]) });
+    expect(container.textContent).toContain("Could not load notes: no such table: notes");
+    fail = false;
+    await click(button("Retry"));
+    await act(async () => await tick());
+    expect(rows()).toEqual(["Note 1"]);
+  });
+});
+
+describe("collections", () => {
+  it("counts notes per collection, creates one and switches to it", async () => {
+    const save = vi.fn(async (_id: number | null, name: string) => ({ id: 9, name }));
+    await mount({ notes: [note(1, { notebookId: 4 }), note(2)], notebooks: [{ id: 4, name: "Sermons" }] }, { saveNotebook: save });
+    const nav = container.querySelector("nav")!;
+    expect(nav.textContent).toContain("All notes2");
+    expect(nav.textContent).toContain("Unfiled1");
+    expect(nav.textContent).toContain("Sermons1");
+
+    await click(button("New collection"));
+    const name = container.querySelector<HTMLInputElement>("[role=dialog] input")!;
+    await type(name, "  Prayer  ");
+    await click(button("Create collection"));
+    expect(save).toHaveBeenCalledWith(null, "Prayer");
+    expect(container.querySelector("h2")!.textContent).toBe("Prayer");
+    expect(rows()).toEqual([]);
+    expect(container.textContent).toContain("A place for your thoughts");
+  });
+
+  it("deleting the shown collection moves to Unfiled, where its notes now appear", async () => {
+    await mount({ notes: [note(1, { notebookId: 4 }), note(2)], notebooks: [{ id: 4, name: "Sermons" }] }, { removeNotebook: async () => null });
+    await click(button("Sermons"));
+    expect(rows()).toEqual(["Note 1"]);
+    await choose(container.querySelector<HTMLSelectElement>("select[aria-label='Collection actions: Sermons']")!, "delete");
+    expect(container.querySelector("[role=dialog]")!.textContent).toContain("Sermons. Your notes and recovery drafts will stay in Unfiled.");
+    await click(container.querySelector("[role=dialog] button:last-child")!);
+    expect(editors.flush).toHaveBeenCalled();
+    expect(container.querySelector("h2")!.textContent).toBe("Unfiled");
+    expect(rows()).toEqual(["Note 2", "Note 1"]);
+  });
+
+  it("shows native notebook sentences in the collection wording, inside the dialog", async () => {
+    await mount({ notes: [], notebooks: [] }, { saveNotebook: async () => Promise.reject(new Error("A notebook with this name already exists.")) });
+    await click(button("New collection"));
+    await type(container.querySelector<HTMLInputElement>("[role=dialog] input")!, "Dup");
+    await click(button("Create collection"));
+    expect(container.querySelector("[role=dialog] [role=alert]")!.textContent).toBe("A collection with this name already exists.");
+  });
+
+  it("moves selected notes in bulk", async () => {
+    const move = vi.fn(async (ids: number[], notebookId: number | null) => ids.map((id) => note(id, { notebookId })));
+    await mount({ notes: [note(1), note(2), note(3)], notebooks: [{ id: 4, name: "Sermons" }] }, { move });
+    await click(button("Select"));
+    await click(button("Select all notes"));
+    expect(container.textContent).toContain("3 selected");
+    await click(button("Move to…"));
+    await choose(container.querySelector<HTMLSelectElement>("[role=dialog] select")!, "4");
+    await click(button("Move notes"));
+    expect(move).toHaveBeenCalledWith([3, 2, 1], 4);
+    expect(container.querySelector("nav")!.textContent).toContain("Sermons3");
+  });
+});
+
+describe("continue writing", () => {
+  const draft = (key: string, title: string): NoteDraft => ({
+    key,
+    updatedAt: 1,
+    request: { id: null, position: null, verses: [], title, content: { type: "doc", content: [{ type: "paragraph" }] }, notebookId: null, tags: [] },
+  });
+
+  it("lists the other drafts, resumes one and dismisses another", async () => {
+    const dismiss = vi.fn(async () => null);
+    await mount({ notes: [], drafts: [draft("open-key", "Being edited"), draft("a", "Sermon outline"), draft("b", "")] }, { dismissDraft: dismiss });
+    await click(button("Continue writing (2)"));
+    const dialog = () => container.querySelector("[role=dialog]")!;
+    expect(dialog().textContent).not.toContain("Being edited");
+    expect(dialog().textContent).toContain("Untitled draft");
+    await click(dialog().querySelector("[aria-label='Dismiss draft Untitled draft']")!);
+    expect(dismiss).toHaveBeenCalledWith("b");
+    expect(dialog().textContent).not.toContain("Untitled draft");
+    await click(button("Sermon outline"));
+    expect(editors.resumeDraft).toHaveBeenCalledWith(expect.objectContaining({ key: "a" }));
+  });
+
+  it("keeps a dismissal failure under the list", async () => {
+    await mount({ notes: [], drafts: [draft("a", "One")] }, { dismissDraft: async () => Promise.reject(new Error("database is locked")) });
+    await click(button("Continue writing (1)"));
+    await click(container.querySelector("[aria-label='Dismiss draft One']")!);
+    expect(container.querySelector("[role=dialog] [role=alert]")!.textContent).toBe("database is locked");
+  });
+});
