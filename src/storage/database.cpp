@@ -6,6 +6,7 @@
 #include "storage/database.hpp"
 
 #include "support/os_error.hpp"
+#include "support/unicode.hpp"
 
 #include <sqlite3.h>
 
@@ -26,33 +27,13 @@ constexpr std::string_view NEWER_LIBRARY = "This Bible library was created by a 
 std::atomic<int> g_busy_timeout_ms{BUSY_TIMEOUT_MS};
 std::atomic<bool> g_write_ahead_log{true};
 
-// Length of the well-formed UTF-8 sequence at text[at], or 0 when it is not one.
-std::size_t utf8_sequence_length(std::string_view text, std::size_t at) {
-    auto byte = [&](std::size_t i) { return static_cast<unsigned char>(text[i]); };
-    unsigned char lead = byte(at);
-    std::size_t length;
-    char32_t code;
-    if (lead < 0x80) return 1;
-    if (lead >= 0xC2 && lead <= 0xDF) { length = 2; code = lead & 0x1F; }
-    else if (lead >= 0xE0 && lead <= 0xEF) { length = 3; code = lead & 0x0F; }
-    else if (lead >= 0xF0 && lead <= 0xF4) { length = 4; code = lead & 0x07; }
-    else return 0;
-    if (at + length > text.size()) return 0;
-    for (std::size_t i = 1; i < length; ++i) {
-        if ((byte(at + i) & 0xC0) != 0x80) return 0;
-        code = (code << 6) | (byte(at + i) & 0x3F);
-    }
-    if ((length == 3 && code < 0x800) || (length == 4 && (code < 0x10000 || code > 0x10FFFF))) return 0;
-    if (code >= 0xD800 && code <= 0xDFFF) return 0;
-    return length;
-}
-
 // The path as text: well-formed sequences kept, every ill-formed byte shown as U+FFFD.
 std::string lossy_text(std::string_view path, bool& valid) {
     std::string out;
     valid = true;
     for (std::size_t at = 0; at < path.size();) {
-        std::size_t length = utf8_sequence_length(path, at);
+        char32_t scalar;
+        const std::size_t length = unicode::decode_utf8(path, at, scalar);
         if (length == 0) {
             out += "\xEF\xBF\xBD";
             valid = false;

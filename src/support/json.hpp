@@ -101,8 +101,9 @@ void forget_positions(Value& value);
 
 // Compact text. Object members are written in their stored order (KeyOrder::Sorted: in
 // ascending byte order of their keys, one member per key, the last one standing). Numbers
-// are written plainly: integers within the 64-bit ranges in decimal, any other number as the
-// shortest text that reads back to the same double ("1.5", "100000.0", "1e300").
+// are written plainly: integers in decimal, digit for digit as they were read whatever their
+// size, any other number as the shortest text that reads back to the same double ("1.5",
+// "100000.0", "1e300").
 enum class KeyOrder { AsStored, Sorted };
 std::string write(const Value& value, KeyOrder order = KeyOrder::AsStored);
 

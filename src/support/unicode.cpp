@@ -1,4 +1,4 @@
-// Unicode helpers: decoding by hand (it is small and hot), properties and case mappings from ICU.
+// Unicode helpers: decoding and encoding by hand (small and hot), properties and case mappings from ICU.
 #include "support/unicode.hpp"
 
 #include <unicode/uchar.h>
@@ -10,25 +10,11 @@
 namespace eluvora::unicode {
 
 char32_t decode_at(std::string_view text, std::size_t at, std::size_t& length) {
-    auto byte = [&](std::size_t k) { return static_cast<unsigned char>(text[at + k]); };
-    unsigned char c = byte(0);
+    char32_t scalar = 0;
+    length = decode_utf8(text, at, scalar);
+    if (length != 0) return scalar;
     length = 1;
-    if (c < 0x80) return c;
-    std::size_t need = c >= 0xF0 ? 4 : c >= 0xE0 ? 3 : c >= 0xC0 ? 2 : 0;
-    if (need == 0 || c < 0xC2 || c > 0xF4 || at + need > text.size()) return 0xFFFD;
-    unsigned low = 0x80, high = 0xBF;
-    if (c == 0xE0) low = 0xA0;
-    if (c == 0xED) high = 0x9F;
-    if (c == 0xF0) low = 0x90;
-    if (c == 0xF4) high = 0x8F;
-    if (byte(1) < low || byte(1) > high) return 0xFFFD;
-    char32_t value = c & (need == 2 ? 0x1F : need == 3 ? 0x0F : 0x07);
-    for (std::size_t k = 1; k < need; ++k) {
-        if (k > 1 && (byte(k) < 0x80 || byte(k) > 0xBF)) return 0xFFFD;
-        value = (value << 6) | (byte(k) & 0x3F);
-    }
-    length = need;
-    return value;
+    return 0xFFFD;
 }
 
 std::size_t count_scalars(std::string_view text) {
@@ -53,6 +39,17 @@ void append_utf8(std::string& out, char32_t c) {
         out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
         out += static_cast<char>(0x80 | (c & 0x3F));
     }
+}
+
+std::string code_point_label(char32_t c) {
+    static constexpr char digits[] = "0123456789ABCDEF";
+    std::string hex;
+    do {
+        hex.insert(hex.begin(), digits[c & 0xF]);
+        c >>= 4;
+    } while (c != 0);
+    if (hex.size() < 4) hex.insert(0, 4 - hex.size(), '0');
+    return "U+" + hex;
 }
 
 bool is_white_space(char32_t c) { return u_hasBinaryProperty(static_cast<UChar32>(c), UCHAR_WHITE_SPACE); }

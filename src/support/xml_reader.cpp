@@ -35,50 +35,6 @@ bool is_name_char(char32_t c) {
     return is_name_start(c) || c == 0xB7 || (c >= 0x300 && c <= 0x36F) || (c >= 0x203F && c <= 0x2040);
 }
 
-// Decodes one UTF-8 sequence at text[at]; returns its length, or 0 when it is not valid UTF-8
-// (truncated, overlong, a surrogate, beyond U+10FFFF).
-std::size_t decode_utf8(std::string_view text, std::size_t at, char32_t& out) {
-    const auto byte = [&](std::size_t i) { return static_cast<unsigned char>(text[i]); };
-    unsigned char b0 = byte(at);
-    if (b0 < 0x80) {
-        out = b0;
-        return 1;
-    }
-    std::size_t length;
-    char32_t value;
-    char32_t minimum;
-    if (b0 >= 0xC2 && b0 <= 0xDF) {
-        length = 2, value = b0 & 0x1F, minimum = 0x80;
-    } else if (b0 >= 0xE0 && b0 <= 0xEF) {
-        length = 3, value = b0 & 0x0F, minimum = 0x800;
-    } else if (b0 >= 0xF0 && b0 <= 0xF4) {
-        length = 4, value = b0 & 0x07, minimum = 0x10000;
-    } else {
-        return 0;
-    }
-    if (at + length > text.size()) return 0;
-    for (std::size_t i = 1; i < length; ++i) {
-        unsigned char b = byte(at + i);
-        if ((b & 0xC0) != 0x80) return 0;
-        value = (value << 6) | (b & 0x3F);
-    }
-    if (value < minimum || value > 0x10FFFF || (value >= 0xD800 && value <= 0xDFFF)) return 0;
-    out = value;
-    return length;
-}
-
-std::string hex_code(char32_t c) {
-    static const char digits[] = "0123456789ABCDEF";
-    std::string out = "U+";
-    std::string hex;
-    do {
-        hex.insert(hex.begin(), digits[c & 0xF]);
-        c >>= 4;
-    } while (c);
-    while (hex.size() < 4) hex.insert(hex.begin(), '0');
-    return out + hex;
-}
-
 bool is_predefined_entity(std::string_view name, char& out) {
     if (name == "lt") return out = '<', true;
     if (name == "gt") return out = '>', true;
@@ -125,32 +81,6 @@ char32_t resolve_character_reference(std::string_view name, std::string& error) 
     return value;
 }
 
-
-void append_escaped_text(std::string& out, std::string_view text) {
-    for (char c : text) {
-        switch (c) {
-            case '&': out += "&amp;"; break;
-            case '<': out += "&lt;"; break;
-            case '>': out += "&gt;"; break;
-            default: out += c;
-        }
-    }
-}
-
-void append_escaped_attribute(std::string& out, std::string_view text) {
-    for (char c : text) {
-        switch (c) {
-            case '&': out += "&amp;"; break;
-            case '<': out += "&lt;"; break;
-            case '>': out += "&gt;"; break;
-            case '"': out += "&quot;"; break;
-            case '\t': out += "&#9;"; break;
-            case '\n': out += "&#10;"; break;
-            case '\r': out += "&#13;"; break;
-            default: out += c;
-        }
-    }
-}
 
 Reader::Reader(std::string_view text) : m_text(text) {
     if (starts_with(m_text, 0, "\xEF\xBB\xBF")) m_pos = 3;
@@ -212,12 +142,12 @@ bool Reader::check_characters(std::size_t from, std::size_t to) {
                 ++i;
                 continue;
             }
-            return fail(ErrorKind::Syntax, "invalid character " + hex_code(b), i);
+            return fail(ErrorKind::Syntax, "invalid character " + unicode::code_point_label(b), i);
         }
         char32_t c;
-        std::size_t length = decode_utf8(m_text, i, c);
+        std::size_t length = unicode::decode_utf8(m_text, i, c);
         if (length == 0) return fail(ErrorKind::Syntax, "invalid UTF-8", i);
-        if (c == 0xFFFE || c == 0xFFFF) return fail(ErrorKind::Syntax, "invalid character " + hex_code(c), i);
+        if (c == 0xFFFE || c == 0xFFFF) return fail(ErrorKind::Syntax, "invalid character " + unicode::code_point_label(c), i);
         i += length;
     }
     return true;
@@ -233,7 +163,7 @@ std::size_t Reader::scan_name(std::size_t at) const {
             continue;
         }
         char32_t c;
-        std::size_t length = decode_utf8(m_text, i, c);
+        std::size_t length = unicode::decode_utf8(m_text, i, c);
         if (length == 0 || (i == at ? !is_name_start(c) : !is_name_char(c))) break;
         i += length;
     }
@@ -323,7 +253,7 @@ bool Reader::read_start_tag(Event& event) {
     if (i >= size) return fail(ErrorKind::Syntax, "unclosed start tag", start);
     bool empty = m_text[i - 1] == '/' && i - 1 >= name_end;
     std::size_t attributes_end = empty ? i - 1 : i;
-    if (!read_attributes(name_end, attributes_end)) return false;
+    if (!read_attributes(start, name_end, attributes_end)) return false;
     event.kind = empty ? EventKind::EmptyElement : EventKind::StartTag;
     event.name = m_text.substr(start + 1, name_end - start - 1);
     event.attributes = std::span<const Attribute>(m_attributes.data(), m_attribute_count);
@@ -332,9 +262,10 @@ bool Reader::read_start_tag(Event& event) {
     return true;
 }
 
-bool Reader::read_attributes(std::size_t from, std::size_t to) {
+bool Reader::read_attributes(std::size_t tag_start, std::size_t from, std::size_t to) {
     // Values are decoded into strings kept across events, so their capacity is reused.
     m_attribute_count = 0;
+    if (!m_attribute_names.empty()) m_attribute_names.clear();
     std::size_t i = from;
     while (true) {
         std::size_t space_start = i;
@@ -357,10 +288,23 @@ bool Reader::read_attributes(std::size_t from, std::size_t to) {
         char quote = m_text[i];
         std::size_t value_start = i + 1;
         std::size_t value_end = m_text.find(quote, value_start);  // the tag scan saw the closing quote
-        for (std::size_t k = 0; k < m_attribute_count; ++k) {
-            if (m_attributes[k].name == name)
-                return fail(ErrorKind::Attribute, "duplicate attribute `" + std::string(name) + "`", name_start);
+        if (m_attribute_count == MAX_ATTRIBUTES) {
+            const std::string_view element = m_text.substr(tag_start + 1, from - tag_start - 1);
+            return fail(ErrorKind::Attribute,
+                        "element `" + std::string(element) + "` carries more than " + std::to_string(MAX_ATTRIBUTES) +
+                            " attributes",
+                        tag_start);
         }
+        // A few names are compared one by one; past them a set keeps the check linear.
+        bool repeated = false;
+        if (m_attribute_count < LINEAR_NAME_CHECK) {
+            for (std::size_t k = 0; k < m_attribute_count && !repeated; ++k) repeated = m_attributes[k].name == name;
+        } else {
+            if (m_attribute_names.empty())
+                for (std::size_t k = 0; k < m_attribute_count; ++k) m_attribute_names.insert(m_attributes[k].name);
+            repeated = !m_attribute_names.insert(name).second;
+        }
+        if (repeated) return fail(ErrorKind::Attribute, "duplicate attribute `" + std::string(name) + "`", name_start);
         if (m_attribute_count == m_attributes.size()) m_attributes.emplace_back();
         Attribute& attribute = m_attributes[m_attribute_count++];
         attribute.name = name;

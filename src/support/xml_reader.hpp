@@ -24,6 +24,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <unordered_set>
 #include <vector>
 
 namespace eluvora::xml {
@@ -54,9 +55,14 @@ struct Event {
     std::span<const Attribute> attributes;  // StartTag and EmptyElement
 };
 
+// The most attributes one tag may carry. Real documents give an element a handful; the bound
+// keeps one tag's cost small whatever the input (its attributes are read before the caller
+// sees the tag, so a caller's own event budget cannot stop a tag that never ends).
+inline constexpr std::size_t MAX_ATTRIBUTES = 256;
+
 // Syntax: malformed markup, bad characters, mismatched or unexpected end tags, an unclosed
-// reference. Attribute: a malformed attribute, an attribute given twice, or a bad reference
-// inside an attribute value.
+// reference. Attribute: a malformed attribute, an attribute given twice, more than
+// MAX_ATTRIBUTES on one tag, or a bad reference inside an attribute value.
 enum class ErrorKind { Syntax, Attribute };
 
 struct Error {
@@ -91,7 +97,7 @@ private:
     bool read_doctype(Event& event);
     bool read_processing_instruction(Event& event);
     bool read_declaration(std::size_t start, std::size_t end);
-    bool read_attributes(std::size_t from, std::size_t to);
+    bool read_attributes(std::size_t tag_start, std::size_t from, std::size_t to);
     bool check_characters(std::size_t from, std::size_t to);
     std::size_t scan_name(std::size_t at) const;
     std::string_view normalise_line_ends(std::string_view raw);
@@ -106,6 +112,9 @@ private:
     std::vector<std::string_view> m_open;
     std::vector<Attribute> m_attributes;
     std::size_t m_attribute_count = 0;
+    // Names of the tag being read, filled only once it has more than LINEAR_NAME_CHECK.
+    static constexpr std::size_t LINEAR_NAME_CHECK = 8;
+    std::unordered_set<std::string_view> m_attribute_names;
     std::string m_buffer;
 };
 
@@ -113,13 +122,5 @@ private:
 // description in error when it is malformed: a sign, a bad digit, zero, a surrogate or a value
 // beyond U+10FFFF. Hexadecimal takes a lower-case "x" only.
 char32_t resolve_character_reference(std::string_view name, std::string& error);
-
-
-// Appends text escaped for XML character data (&, < and > as entity references).
-void append_escaped_text(std::string& out, std::string_view text);
-// Appends text escaped for a double-quoted attribute value: &, <, > and " as entity
-// references, and tab, line feed and carriage return as character references, so that the
-// reader's attribute normalisation gives the same text back.
-void append_escaped_attribute(std::string& out, std::string_view text);
 
 }  // namespace eluvora::xml

@@ -6,6 +6,7 @@
 #include "storage/database.hpp"
 #include "catalogs/aliases.hpp"
 #include "support/json.hpp"
+#include "support/unicode.hpp"
 
 #include <algorithm>
 #include <map>
@@ -28,6 +29,7 @@ struct VerseShape {
     const std::string* text = nullptr;
     const std::string* title = nullptr;    // null: no heading
     const json::Value* strongs = nullptr;  // null: none
+    bool continues = false;                // "paragraph": false, joined to the paragraph before
 };
 
 struct BookShape {
@@ -57,6 +59,10 @@ Result<VerseShape> read_verse(const json::Value& value) {
         for (const json::Value& item : strongs->items)
             if (!item.is_string()) return mismatch();
         verse.strongs = strongs;
+    }
+    if (const json::Value* paragraph = value.find("paragraph")) {
+        if (paragraph->kind == json::Kind::Boolean) verse.continues = !paragraph->boolean;
+        else if (!paragraph->is_null()) return mismatch();
     }
     return verse;
 }
@@ -122,19 +128,43 @@ std::optional<std::uint32_t> read_u32_decimal(std::string_view text) {
     return static_cast<std::uint32_t>(value);
 }
 
-// The control characters a verse text may not hold: C0 except tab, LF and CR; DEL; C1
-// (U+0080–U+009F, in UTF-8 the byte C2 followed by 80–9F).
-bool has_refused_control(std::string_view text) {
+// The first control character of a text other than tab, LF and CR: C0, DEL, or C1
+// (U+0080–U+009F, in UTF-8 the byte C2 followed by 80–9F). JSON strings are valid UTF-8.
+std::optional<char32_t> first_refused_control(std::string_view text) {
     for (std::size_t i = 0; i < text.size(); ++i) {
         const auto c = static_cast<unsigned char>(text[i]);
-        if (c < 0x20 && c != '\t' && c != '\n' && c != '\r') return true;
-        if (c == 0x7F) return true;
+        if (c < 0x20 && c != '\t' && c != '\n' && c != '\r') return c;
+        if (c == 0x7F) return c;
         if (c == 0xC2 && i + 1 < text.size()) {
             const auto next = static_cast<unsigned char>(text[i + 1]);
-            if (next >= 0x80 && next <= 0x9F) return true;
+            if (next >= 0x80 && next <= 0x9F) return next;
         }
     }
-    return false;
+    return std::nullopt;
+}
+
+// U+FFFE or U+FFFF (EF BF BE, EF BF BF), the two characters that XML refuses outright.
+std::optional<char32_t> first_xml_noncharacter(std::string_view text) {
+    for (std::size_t at = text.find('\xEF'); at != std::string_view::npos; at = text.find('\xEF', at + 1)) {
+        if (text.size() - at < 3 || text[at + 1] != '\xBF') continue;
+        if (text[at + 2] == '\xBE') return 0xFFFE;
+        if (text[at + 2] == '\xBF') return 0xFFFF;
+    }
+    return std::nullopt;
+}
+
+// Every text of the package ends up in a USX document, which cannot carry these characters:
+// such a field is refused here, by its name, instead of by the USX reader with a message about
+// a file the user never saw. The end of that sentence, or nothing when the text can be stored;
+// verse texts have their own sentence for control characters.
+std::optional<std::string> unstorable(std::string_view text, bool controls) {
+    if (controls) {
+        if (auto c = first_refused_control(text))
+            return "holds the control character " + unicode::code_point_label(*c) + ", which a Bible cannot store.";
+    }
+    if (auto c = first_xml_noncharacter(text))
+        return "holds " + unicode::code_point_label(*c) + ", which is not a character a Bible can store.";
+    return std::nullopt;
 }
 
 struct PackageVerse {
@@ -142,6 +172,7 @@ struct PackageVerse {
     std::string_view text;
     const std::string* title = nullptr;
     std::uint32_t sort_number = 0;
+    bool continues = false;
 };
 
 // The label's sort number, or nothing when the label breaks the rule.
@@ -195,6 +226,7 @@ Result<UsxFile> convert_book(const BookShape& book) {
     const json::Value& chapters = *book.chapters;
     if (!valid_book_code(book.code) || book.name->empty() || book.name->size() > MAX_NAME_BYTES || chapters.members.empty())
         return fail("Invalid JSON Bible book code, name or chapters.");
+    if (auto why = unstorable(*book.name, true)) return fail("The name of book " + book.code + " " + *why);
 
     std::map<std::uint32_t, const json::Value*> numbered;
     for (const auto* member : sorted_members(chapters.members)) {
@@ -235,26 +267,42 @@ Result<UsxFile> convert_book(const BookShape& book) {
                 for (const json::Value& item : verse.strongs->items)
                     if (!is_strongs_number(item.text)) return fail("Invalid Strong's numbers in JSON verse.");
             }
+            const auto where = [&] { return book.code + " " + number_text + ":" + std::string(label) + " "; };
             if (verse.title && verse.title->size() > MAX_TITLE_BYTES) return fail("JSON verse title is too long.");
-            if (verse.text->size() > MAX_TEXT_BYTES || has_refused_control(*verse.text))
+            if (verse.title) {
+                if (auto why = unstorable(*verse.title, true)) return fail("The section title before " + where() + *why);
+            }
+            if (verse.text->size() > MAX_TEXT_BYTES || first_refused_control(*verse.text))
                 return fail("Invalid JSON verse text.");
-            verses.push_back(PackageVerse{label, *verse.text, verse.title, *sort_number});
+            if (auto why = unstorable(*verse.text, false)) return fail("The text of " + where() + *why);
+            verses.push_back(PackageVerse{label, *verse.text, verse.title, *sort_number, verse.continues});
         }
         std::stable_sort(verses.begin(), verses.end(),
                          [](const PackageVerse& a, const PackageVerse& b) { return a.sort_number < b.sort_number; });
+        // Each verse opens a paragraph of its own unless it continues the one before it; a
+        // heading always ends the paragraph, and no paragraph runs on into the next chapter.
+        bool paragraph_open = false;
         for (const PackageVerse& verse : verses) {
             if (verse.title) {
+                if (paragraph_open) usx += "</para>";
+                paragraph_open = false;
                 open_tag(usx, "para", {{"style", "s1"}});
                 append_escaped_xml(usx, *verse.title);
                 usx += "</para>";
             }
-            open_tag(usx, "para", {{"style", "p"}});
+            if (paragraph_open && verse.continues) {
+                usx += ' ';  // between the verses, as in print; verse texts are trimmed when read
+            } else {
+                if (paragraph_open) usx += "</para>";
+                open_tag(usx, "para", {{"style", "p"}});
+                paragraph_open = true;
+            }
             usx += "<verse number=\"";
             append_escaped_xml(usx, verse.label);
             usx += "\" style=\"v\"/>";
             append_escaped_xml(usx, verse.text);
-            usx += "</para>";
         }
+        if (paragraph_open) usx += "</para>";
     }
     usx += "</usx>";
     return UsxFile{book.code + ".usx", std::move(usx)};
@@ -283,17 +331,33 @@ void append_escaped_xml(std::string& out, std::string_view text) {
     std::size_t run = 0;
     for (std::size_t i = 0; i < text.size(); ++i) {
         const char* replacement = nullptr;
-        switch (text[i]) {
+        std::size_t length = 1;
+        std::string reference;
+        const auto c = static_cast<unsigned char>(text[i]);
+        switch (c) {
         case '&': replacement = "&amp;"; break;
         case '<': replacement = "&lt;"; break;
         case '>': replacement = "&gt;"; break;
         case '"': replacement = "&quot;"; break;
         case '\'': replacement = "&apos;"; break;
         case '\r': replacement = "&#13;"; break;
-        default: continue;
+        case 0xEF:
+            // U+FFFE and U+FFFF cannot stand in XML text as they are.
+            if (text.size() - i < 3 || text[i + 1] != '\xBF' || (text[i + 2] != '\xBE' && text[i + 2] != '\xBF'))
+                continue;
+            replacement = text[i + 2] == '\xBE' ? "&#xFFFE;" : "&#xFFFF;";
+            length = 3;
+            break;
+        default:
+            // Nor can the other C0 control characters: written raw they would make the document
+            // unreadable, as references the USX reader gives them back.
+            if (c >= 0x20 || c == '\t' || c == '\n') continue;
+            reference = "&#" + std::to_string(c) + ";";
+            replacement = reference.c_str();
         }
         out.append(text.data() + run, i - run);
         out += replacement;
+        i += length - 1;
         run = i + 1;
     }
     out.append(text.data() + run, text.size() - run);

@@ -5,7 +5,12 @@
 // Two top-level forms are read:
 //   {"format":"eluvora-json","version":1,"books":{CODE:{"name":…,"chapters":{…}}}}
 //   {NAME-OR-CODE:{CHAPTER:{LABEL:VERSE}}}            (keys resolved with resolve_book_alias)
-// A verse is its text, or {"text":…,"title":…|null,"strongs":[…]} (other keys ignored).
+// A verse is its text, or {"text":…,"title":…|null,"strongs":[…],"paragraph":true|false|null}
+// (other keys ignored). Each verse is a paragraph of its own; "paragraph": false joins it to
+// the paragraph of the verse before it in the chapter (a heading still opens a new one).
+//
+// Every name, title and text must be storable in USX: a control character in a book name or
+// title, or U+FFFE/U+FFFF anywhere, is refused with a sentence naming the book and the field.
 #pragma once
 
 #include "translations/install.hpp"
@@ -27,7 +32,9 @@ Result<std::vector<UsxFile>> convert_json_bible(std::string_view text);
 // letter a–z; its value 1 to 999, or nothing.
 std::optional<std::uint32_t> parse_json_verse_number(std::string_view part);
 
-// "&" "<" ">" '"' "'" and carriage return as "&amp;" "&lt;" "&gt;" "&quot;" "&apos;" "&#13;".
+// "&" "<" ">" '"' "'" and carriage return as "&amp;" "&lt;" "&gt;" "&quot;" "&apos;" "&#13;";
+// the other characters XML cannot carry as they are (C0 controls but tab and line feed,
+// U+FFFE, U+FFFF) as numeric character references, which the USX reader resolves back.
 std::string escape_xml_text(std::string_view text);
 void append_escaped_xml(std::string& out, std::string_view text);
 

@@ -104,7 +104,10 @@ public:
                 if (error.kind == xml::ErrorKind::Attribute) return fail(error.description);
                 return fail("Invalid XML: " + error.description);
             }
-            ++handled;
+            // Each attribute counts as an event: it costs as much to store as a text node, and a
+            // budget that counted the tag once would let one tag carry the whole file.
+            handled += 1 + static_cast<std::uint32_t>(event.attributes.size());
+            if (handled > USX_MAX_EVENTS) return fail(TOO_COMPLEX);
             switch (event.kind) {
                 case xml::EventKind::StartTag:
                 case xml::EventKind::EmptyElement: {

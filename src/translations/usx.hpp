@@ -3,8 +3,9 @@
 // English sentence that says what is wrong with it. A pure function: no files, no database.
 //
 // Three stages, each finished before the next begins:
-//   1. reading: XML events become a ContentNode tree (at most 500,000 events; no element at
-//      document depth 64 or more, so that every stored chapter can be read back);
+//   1. reading: XML events become a ContentNode tree (at most 500,000 events, each attribute
+//      counting as one; no element at document depth 64 or more, so that every stored chapter
+//      can be read back);
 //   2. book level: root, version, book code and name; the root's children split into chapters
 //      at chapter milestones (chapter 0 is the introduction, kept only when it has content);
 //   3. verse pass: verse milestones found in each chapter and their texts gathered, leaving
@@ -25,7 +26,8 @@
 
 namespace eluvora::scripture {
 
-// At most this many reader events are handled per document, the end of input included.
+// At most this many reader events are handled per document, the end of input included; each
+// attribute of a tag counts as one more.
 inline constexpr std::uint32_t USX_MAX_EVENTS = 500'000;
 // The deepest document depth an element may have (the root is depth 1). A stored chapter
 // leaves the root out, and the chapter reader reads elements down to stored depth 62.

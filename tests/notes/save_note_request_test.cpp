@@ -31,6 +31,10 @@ TEST(SaveNoteRequestForm, ReadsAndRewritesStoredTexts) {
         {"{\"position\":[1,\"JHN\",3],\"verses\":[],\"title\":\"\",\"content\":[1.5,1e2,-0,18446744073709551615,true,\"\\u001b\"]}",
          "{\"id\":null,\"position\":{\"translationId\":1,\"bookCode\":\"JHN\",\"chapter\":3},\"verses\":[],\"title\":\"\","
          "\"content\":[1.5,100.0,-0.0,18446744073709551615,true,\"\\u001b\"],\"tags\":[],\"notebookId\":null}"},
+        // A document's integers keep every digit, beyond 64 bits too.
+        {"{\"verses\":[],\"title\":\"\",\"content\":{\"n\":12345678901234567890123,\"m\":[-98765432109876543210]}}",
+         "{\"id\":null,\"position\":null,\"verses\":[],\"title\":\"\","
+         "\"content\":{\"m\":[-98765432109876543210],\"n\":12345678901234567890123},\"tags\":[],\"notebookId\":null}"},
         {"{\"id\":null,\"position\":null,\"notebookId\":null,\"verses\":[],\"title\":\"\",\"content\":{}}",
          "{\"id\":null,\"position\":null,\"verses\":[],\"title\":\"\",\"content\":{},\"tags\":[],\"notebookId\":null}"},
         {"[null,null,[],\"t\",{}]",

@@ -106,6 +106,16 @@ TEST_F(NoteStore, TagsAreTrimmedAndRepeatsDropped) {
     EXPECT_EQ(one("SELECT tags FROM notes"), "[\"Grace\",\"Hope\",\"\u03a3\u03a3\"]");
 }
 
+// The stored document keeps its numbers as they were written, integers beyond 64 bits too.
+TEST_F(NoteStore, StoredDocumentKeepsLargeIntegersDigitForDigit) {
+    const std::string content =
+        R"({"content":[{"attrs":{"big":12345678901234567890123,"small":-98765432109876543210987},)"
+        R"("content":[{"text":"a","type":"text"}],"type":"paragraph"}],"type":"doc"})";
+    Note note = saved(R"({"verses":[],"title":"t","content":)" + content + "}");
+    EXPECT_EQ(one("SELECT content FROM notes"), content);
+    EXPECT_NE(note.serialize().find(content), std::string::npos) << note.serialize();
+}
+
 TEST_F(NoteStore, ContentLimitIsMeasuredOnTheStoredTextBeforeTheWalk) {
     // A paragraph whose ignored "attrs" pad the stored text to an exact size.
     auto padded = [](std::size_t bytes, const std::string& node_type) {

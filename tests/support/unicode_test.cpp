@@ -20,6 +20,48 @@ TEST(Unicode, WalksScalarsAndReadsBadBytesOneAtATime) {
     EXPECT_EQ(unicode::count_scalars("a\xC3\xA9"), 2u);
 }
 
+// The one strict decoder the JSON reader, the XML reader and the library path check share:
+// each well-formed sequence with its length, and 0 for every kind of ill-formed one.
+TEST(Unicode, DecodesOnlyWellFormedUtf8) {
+    struct Case {
+        std::string bytes;
+        std::size_t length;
+        char32_t scalar;
+    } cases[] = {
+        {"A", 1, U'A'},
+        {"\xC2\x80", 2, U'\u0080'},
+        {"\xDF\xBF", 2, U'\u07FF'},
+        {"\xE0\xA0\x80", 3, U'\u0800'},
+        {"\xED\x9F\xBF", 3, U'\uD7FF'},
+        {"\xEF\xBF\xBF", 3, U'\uFFFF'},
+        {"\xF0\x90\x80\x80", 4, U'\U00010000'},
+        {"\xF4\x8F\xBF\xBF", 4, U'\U0010FFFF'},
+        {"\x80", 0, 0},              // a continuation byte alone
+        {"\xC0\x80", 0, 0},          // overlong
+        {"\xC1\xBF", 0, 0},          // overlong
+        {"\xE0\x9F\xBF", 0, 0},      // overlong
+        {"\xF0\x8F\xBF\xBF", 0, 0},  // overlong
+        {"\xED\xA0\x80", 0, 0},      // a surrogate
+        {"\xF4\x90\x80\x80", 0, 0},  // beyond U+10FFFF
+        {"\xF5\x80\x80\x80", 0, 0},
+        {"\xE2\x82", 0, 0},          // cut short
+        {"\xE2\x28\xA1", 0, 0},      // a later byte that is no continuation
+        {"\xF0\x9F\x98\x28", 0, 0},
+    };
+    for (const Case& c : cases) {
+        char32_t scalar = 0;
+        EXPECT_EQ(unicode::decode_utf8(c.bytes, 0, scalar), c.length) << c.bytes;
+        if (c.length == 0) continue;
+        EXPECT_EQ(scalar, c.scalar) << c.bytes;
+        std::string encoded;
+        unicode::append_utf8(encoded, c.scalar);
+        EXPECT_EQ(encoded, c.bytes);
+    }
+    EXPECT_EQ(unicode::code_point_label(0x1), "U+0001");
+    EXPECT_EQ(unicode::code_point_label(0xFFFE), "U+FFFE");
+    EXPECT_EQ(unicode::code_point_label(0x1F600), "U+1F600");
+}
+
 TEST(Unicode, Properties) {
     for (char32_t c : {U' ', U'\t', U'\n', U'\v', U'\f', U'\r', U'\u0085', U'\u00A0', U'\u1680', U'\u2000', U'\u200A',
                        U'\u2028', U'\u2029', U'\u202F', U'\u205F', U'\u3000'})

@@ -148,13 +148,59 @@ TEST(XmlReader, ResolvesCharacterReferences) {
     }
 }
 
+// One tag: up to MAX_ATTRIBUTES distinct names, each name once, whether the repeat sits among
+// the first few names or far past them.
+TEST(XmlReader, BoundsTheAttributesOfOneTag) {
+    const auto tag = [](std::size_t count, std::string repeated = "") {
+        std::string out = "<para";
+        for (std::size_t k = 0; k < count; ++k) out += " a" + std::to_string(k) + "=\"v\"";
+        if (!repeated.empty()) out += " " + repeated + "=\"w\"";
+        return out + "/>";
+    };
+    const auto read = [](const std::string& document, std::size_t& attributes) {
+        Reader reader(document);
+        Event event;
+        attributes = 0;
+        if (!reader.next(event)) return reader.error().description;
+        attributes = event.attributes.size();
+        return std::string("read");
+    };
+    const std::size_t most = eluvora::xml::MAX_ATTRIBUTES;
+    struct Case {
+        std::string document;
+        std::string expected;
+        std::size_t attributes;
+    } cases[] = {
+        {tag(most), "read", most},
+        {tag(most + 1), "element `para` carries more than 256 attributes at line 1 column 1", 0},
+        {tag(550'000), "element `para` carries more than 256 attributes at line 1 column 1", 0},
+        {tag(3, "a1"), "duplicate attribute `a1` at line 1 column 28", 0},
+        {tag(9, "a0"), "duplicate attribute `a0` at line 1 column 70", 0},
+        {tag(200, "a150"), "duplicate attribute `a150` at line 1 column 1697", 0},
+        {tag(most - 1, "a" + std::to_string(most - 2)), "duplicate attribute `a254` at line 1 column 2192", 0},
+    };
+    for (const Case& c : cases) {
+        std::size_t attributes = 0;
+        EXPECT_EQ(read(c.document, attributes), c.expected) << c.document.substr(0, 60);
+        EXPECT_EQ(attributes, c.attributes) << c.document.substr(0, 60);
+    }
+    // The set that takes over past the first few names is emptied for each tag.
+    const std::string two_tags = "<a>" + tag(20) + tag(20) + "</a>";
+    Reader reader(two_tags);
+    Event event;
+    for (int k = 0; k < 3; ++k) {
+        ASSERT_TRUE(reader.next(event)) << reader.error().description;
+        if (k > 0) {
+            EXPECT_EQ(event.attributes.size(), 20u);
+        }
+    }
+}
+
+// Character references keep tab, line feed and carriage return through attribute
+// normalisation; entity references give back the markup characters.
 TEST(XmlReader, EscapedTextReadsBack) {
     const std::string original = "a<b>&\"c\"\td\ne\r";
-    std::string document = "<a x=\"";
-    eluvora::xml::append_escaped_attribute(document, original);
-    document += "\">";
-    eluvora::xml::append_escaped_text(document, "x<y&z>");
-    document += "</a>";
+    const std::string document = "<a x=\"a&lt;b&gt;&amp;&quot;c&quot;&#9;d&#10;e&#13;\">x&lt;y&amp;z&gt;</a>";
     Reader reader(document);
     Event event;
     ASSERT_TRUE(reader.next(event));

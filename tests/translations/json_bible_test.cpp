@@ -3,6 +3,7 @@
 #include "translations/bibles_test_support.hpp"
 
 #include "translations/json_bible.hpp"
+#include "translations/usx.hpp"
 
 namespace eluvora::scripture {
 namespace {
@@ -157,6 +158,82 @@ TEST(ConvertJsonBible, VerseContentRefusals) {
     EXPECT_EQ(convert_error(one_chapter(R"({"1":"del \u007f"})")), "Invalid JSON verse text.");
     EXPECT_TRUE(convert_json_bible(one_chapter(R"({"1":"tab\tand\r\nlines"})")).ok());
     EXPECT_EQ(convert_error(one_chapter(R"({"1":")" + std::string(100'001, 'v') + R"("})")), "Invalid JSON verse text.");
+}
+
+// What USX cannot carry is refused at the field, with the book and the field named, before any
+// USX is written; what it can carry converts and reads back.
+TEST(ConvertJsonBible, RefusesCharactersUsxCannotCarryAtTheirField) {
+    const std::string store = ", which a Bible cannot store.";
+    const std::string not_character = ", which is not a character a Bible can store.";
+    struct Case {
+        std::string package;
+        std::string expected;
+    } refused[] = {
+        {one_book(R"({"1":{"1":"v"}})", "GEN", "Gen\\u0001esis"),
+         "The name of book GEN holds the control character U+0001" + store},
+        {one_book(R"({"1":{"1":"v"}})", "EXO", "Exodus\\u0085"), "The name of book EXO holds the control character U+0085" + store},
+        {one_book(R"({"1":{"1":"v"}})", "GEN", "Genesis\\uffff"), "The name of book GEN holds U+FFFF" + not_character},
+        {one_book(R"({"2":{"3":{"text":"v","title":"a\u001fb"}}})"),
+         "The section title before GEN 2:3 holds the control character U+001F" + store},
+        {one_chapter(R"({"1a":{"text":"v","title":"\ufffe"}})"), "The section title before GEN 1:1a holds U+FFFE" + not_character},
+        {one_chapter(R"({"1":"fine","2":"a\ufffe"})"), "The text of GEN 1:2 holds U+FFFE" + not_character},
+        {one_chapter(R"({"1":{"text":"\uffff"}})"), "The text of GEN 1:1 holds U+FFFF" + not_character},
+    };
+    for (const Case& c : refused) EXPECT_EQ(convert_error(c.package), c.expected) << c.package;
+
+    // Tab and line ends in a title, U+FFFD and the noncharacter U+1FFFE in a text: XML takes them.
+    auto files = convert_json_bible(one_chapter(R"({"1":{"text":"\ufffd \ud83f\udffe","title":"a\tb\nc"}})"));
+    ASSERT_TRUE(files.ok()) << error_of(files);
+    auto book = parse_usx_book((*files)[0].content);
+    ASSERT_TRUE(book.ok()) << book.error();
+    EXPECT_EQ(book->verses.at(0).text, "\xEF\xBF\xBD \xF0\x9F\xBF\xBE");
+}
+
+// "paragraph": false joins a verse to the paragraph before it; a heading, a new chapter, or
+// "paragraph" true, null or absent opens a paragraph of its own.
+TEST(ConvertJsonBible, ParagraphFalseContinuesThePreviousParagraph) {
+    auto files = convert_json_bible(one_book(
+        R"({"1":{"1":"a","2":{"text":"b","paragraph":false},"3":{"text":"c","paragraph":false},)"
+        R"("4":{"text":"d","paragraph":true},"5":{"text":"e","paragraph":false,"title":"H"},"6":{"text":"f","paragraph":null}},)"
+        R"("2":{"1":{"text":"g","paragraph":false}}})"));
+    ASSERT_TRUE(files.ok()) << error_of(files);
+    const std::string& usx = (*files)[0].content;
+    const std::string p = R"(<para style="p">)";
+    const auto v = [](const char* label) { return std::string(R"(<verse number=")") + label + R"(" style="v"/>)"; };
+    EXPECT_TRUE(usx.ends_with(R"(<chapter number="1" style="c"/>)" + p + v("1") + "a " + v("2") + "b " + v("3") + "c</para>" +
+                              p + v("4") + "d</para>" + R"(<para style="s1">H</para>)" + p + v("5") + "e</para>" + p +
+                              v("6") + "f</para>" + R"(<chapter number="2" style="c"/>)" + p + v("1") + "g</para></usx>"))
+        << usx;
+    auto book = parse_usx_book(usx);
+    ASSERT_TRUE(book.ok()) << book.error();
+    std::vector<std::string> texts;
+    for (const ParsedVerse& verse : book->verses) texts.push_back(verse.text);
+    EXPECT_EQ(texts, (std::vector<std::string>{"a", "b", "c", "d", "e", "f", "g"}));
+
+    EXPECT_TRUE(convert_error(one_chapter(R"({"1":{"text":"v","paragraph":"no"}})"))
+                    .starts_with("Invalid Bible package: data did not match any variant of untagged enum Verse"));
+}
+
+// Characters XML cannot hold as they are become character references that read back.
+TEST(EscapeXmlText, WritesWhatXmlCannotCarryAsReferences) {
+    struct Case {
+        std::string text;
+        std::string escaped;
+    } cases[] = {
+        {"\x01", "&#1;"},
+        {"a\x1F" "b", "a&#31;b"},
+        {"\t\n\r", "\t\n&#13;"},
+        {"\xEF\xBF\xBE|\xEF\xBF\xBF", "&#xFFFE;|&#xFFFF;"},
+        {"\xEF\xBF\xBD\xEF\xBC\x81\xEF", "\xEF\xBF\xBD\xEF\xBC\x81\xEF"},  // U+FFFD, U+FF01, a cut-off lead byte
+        {"<&>\"'", "&lt;&amp;&gt;&quot;&apos;"},
+    };
+    for (const Case& c : cases) EXPECT_EQ(escape_xml_text(c.text), c.escaped) << c.text;
+
+    const std::string awkward = "a\x01\x08\x0B\x0C\x1F\r\xEF\xBF\xBE\xEF\xBF\xBFz";
+    auto book = parse_usx_book(R"(<usx version="3.0"><book code="GEN" style="id"/><chapter number="1"/><para style="p">)" +
+                               escape_xml_text(awkward) + "</para></usx>");
+    ASSERT_TRUE(book.ok()) << book.error();
+    EXPECT_EQ(node_text(book->chapters.at(0).content.at(0)), awkward);
 }
 
 TEST(ConvertJsonBible, ShapeAndEnvelopeRefusals) {

@@ -10,9 +10,11 @@
 #include "library/reading.hpp"
 #include "catalogs/hosted.hpp"
 #include "translations/json_bible.hpp"
+#include "translations/usx.hpp"
 #include "support/sha256.hpp"
 #include "support/zip.hpp"
 
+#include <algorithm>
 #include <cstdio>
 #include <thread>
 
@@ -274,13 +276,18 @@ std::string diatheke_plain(const std::string& module, const std::string& key) {
     return out;
 }
 
+// The verse as the module prints it, its paragraph mark ("¶ ") being the start of a
+// paragraph of the stored chapter rather than text.
 TEST(BuiltInKjv, JohnThreeSixteenAsDebiansModuleHasIt) {
     const std::string printed = diatheke_plain("engKJV2006eb", "John 3:16");
     const std::string prefix = "John 3:16: ";
     ASSERT_TRUE(printed.starts_with(prefix)) << "diatheke printed: " << printed;
     std::string verse = printed.substr(prefix.size(), printed.find('\n') - prefix.size());
     while (!verse.empty() && verse.back() == ' ') verse.pop_back();
-    ASSERT_NE(verse.find("For God so loved the world"), std::string::npos);
+    const std::string mark = "\xC2\xB6 ";
+    const bool opens_paragraph = verse.starts_with(mark);
+    if (opens_paragraph) verse.erase(0, mark.size());
+    ASSERT_TRUE(verse.starts_with("For God so loved the world")) << verse;
 
     TempFolder folder;
     const std::string path = folder.file("library.sqlite");
@@ -288,11 +295,108 @@ TEST(BuiltInKjv, JohnThreeSixteenAsDebiansModuleHasIt) {
     ASSERT_TRUE(listed.ok()) << error_of(listed);
     const LibraryTranslation& kjv = listed->translations[0];
     ASSERT_EQ(kjv.abbreviation, "KJV");
+    auto db = open_library(path);
+    EXPECT_EQ(column(db, "SELECT text FROM verses WHERE translation_id = " + std::to_string(kjv.id) +
+                             " AND book_code = 'JHN' AND chapter = 3 AND label = '16'"),
+              (std::vector<std::string>{verse}));
     auto chapter = get_chapter(path, ReadingPosition{kjv.id, "JHN", 3});
     ASSERT_TRUE(chapter.ok()) << error_of(chapter);
     json::Writer quoted;
     quoted.string(verse);
-    EXPECT_NE(chapter->serialize().find(quoted.take()), std::string::npos) << verse;
+    const std::string text = quoted.take();
+    EXPECT_NE(chapter->serialize().find(text.substr(0, text.size() - 1)), std::string::npos) << verse;
+    const std::string opening = R"({"type":"element","tag":"para","attributes":{"style":"p"},"children":[)"
+                                R"({"type":"element","tag":"verse","attributes":{"number":"16","style":"v"},"children":[]})";
+    EXPECT_EQ(chapter->serialize().find(opening) != std::string::npos, opens_paragraph);
+}
+
+// Every book of a built-in Bible as the install parses it, in byte order of the codes.
+std::vector<scripture::UsxBook> builtin_books(const std::string& entry_name) {
+    std::vector<scripture::UsxBook> books;
+    auto archive = zip::Archive::open_memory(builtin_bibles_archive());
+    EXPECT_TRUE(archive.ok());
+    if (!archive.ok()) return books;
+    auto index = archive->find(entry_name);
+    EXPECT_TRUE(index);
+    if (!index) return books;
+    auto reader = archive->open(*index);
+    EXPECT_TRUE(reader.ok());
+    if (!reader.ok()) return books;
+    auto package = reader->read_at_most(30'000'000);
+    EXPECT_TRUE(package.ok());
+    if (!package.ok()) return books;
+    auto files = scripture::convert_json_bible(*package);
+    EXPECT_TRUE(files.ok()) << error_of(files);
+    if (!files.ok()) return books;
+    for (const scripture::UsxFile& file : *files) {
+        auto book = scripture::parse_usx_book(file.content);
+        EXPECT_TRUE(book.ok()) << file.name << ": " << error_of(book);
+        if (book.ok()) books.push_back(std::move(*book));
+    }
+    return books;
+}
+
+const scripture::UsxBook& book_of(const std::vector<scripture::UsxBook>& books, std::string_view code) {
+    auto found = std::find_if(books.begin(), books.end(), [&](const scripture::UsxBook& b) { return b.code == code; });
+    EXPECT_NE(found, books.end()) << code;
+    return found == books.end() ? books.front() : *found;
+}
+
+// engWEB2015eb keeps its glossary in the entry of Revelation 22:21: the verse ends with itself,
+// and no verse of either Bible is anywhere near that long (the longest are under 600 bytes).
+TEST(BuiltInBibles, EveryVerseIsOnlyItsVerse) {
+    for (const char* entry : {"kjv.json", "web.json"}) {
+        const auto books = builtin_books(entry);
+        ASSERT_EQ(books.size(), 66u) << entry;
+        std::size_t verses = 0;
+        for (const scripture::UsxBook& book : books)
+            for (const scripture::ParsedVerse& verse : book.verses) {
+                ++verses;
+                EXPECT_LT(verse.text.size(), 1000u) << entry << " " << book.code << " " << verse.chapter << ":" << verse.label;
+            }
+        EXPECT_GT(verses, 31000u) << entry;
+        if (std::string(entry) == "web.json") {
+            const scripture::ParsedVerse& last = book_of(books, "REV").verses.back();
+            EXPECT_EQ(last.chapter, 22u);
+            EXPECT_EQ(last.label, "21");
+            EXPECT_EQ(last.text, "The grace of the Lord Jesus Christ be with all the saints. Amen.");
+        }
+    }
+}
+
+// The KJV's paragraph marks are paragraphs of the chapter tree, never characters of its text:
+// the paragraphs of Genesis 1 open where Debian's module prints "¶" (and at verse 1).
+TEST(BuiltInKjv, ParagraphMarksAreParagraphsNotText) {
+    const std::string printed = diatheke_plain("engKJV2006eb", "Genesis 1");
+    std::vector<std::string> marked = {"1"};
+    for (std::size_t at = 0; (at = printed.find("Genesis 1:", at)) != std::string::npos;) {
+        at += std::string_view("Genesis 1:").size();
+        const std::size_t colon = printed.find(':', at);
+        const std::string label = printed.substr(at, colon - at);
+        if (printed.compare(colon, 4, ": \xC2\xB6") == 0) marked.push_back(label);
+    }
+    ASSERT_GT(marked.size(), 3u) << "diatheke printed: " << printed;
+
+    const auto books = builtin_books("kjv.json");
+    ASSERT_EQ(books.size(), 66u);
+    const std::string mark = "\xC2\xB6";
+    for (const scripture::UsxBook& book : books) {
+        for (const scripture::ParsedVerse& verse : book.verses)
+            EXPECT_EQ(verse.text.find(mark), std::string::npos) << book.code << " " << verse.chapter << ":" << verse.label;
+        for (const Chapter& chapter : book.chapters)
+            for (const ContentNode& node : chapter.content)
+                EXPECT_EQ(scripture::node_text(node).find(mark), std::string::npos) << book.code << " " << chapter.number;
+    }
+    std::vector<std::string> opening;
+    const Chapter& genesis_1 = book_of(books, "GEN").chapters.front();
+    ASSERT_EQ(genesis_1.number, 1u);
+    for (const ContentNode& node : genesis_1.content) {
+        if (node.tag != "para" || node.attributes.at("style") != "p") continue;
+        ASSERT_FALSE(node.children.empty());
+        ASSERT_EQ(node.children.front().tag, "verse");
+        opening.push_back(node.children.front().attributes.at("number"));
+    }
+    EXPECT_EQ(opening, marked);
 }
 
 }  // namespace

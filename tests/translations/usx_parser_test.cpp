@@ -285,13 +285,40 @@ TEST(UsxParser, CountsEveryEventTowardsTheLimit) {
         for (std::size_t i = 0; i < comments; ++i) body += "<!---->";
         return usx(body + "</para>");
     };
-    // Events besides the comments: usx start, book, chapter, para start, para end, usx end, end of input.
-    const std::size_t others = 7;
+    // Events besides the comments: usx start, book, chapter, para start, para end, usx end, end
+    // of input; and the five attributes (version, code, style, number, style).
+    const std::size_t others = 7 + 5;
     auto at_limit = parse_usx_book(document_with(eluvora::scripture::USX_MAX_EVENTS - others));
     EXPECT_TRUE(at_limit.ok()) << at_limit.error();
     auto over = parse_usx_book(document_with(eluvora::scripture::USX_MAX_EVENTS - others + 1));
     ASSERT_FALSE(over.ok());
     EXPECT_EQ(over.error(), "The USX document is too complex.");
+}
+
+// A tag's attributes count as events, so that a few tags cannot carry the whole budget; one
+// tag carries at most the reader's bound, refused with the reader's description alone.
+TEST(UsxParser, CountsAttributesTowardsTheLimit) {
+    const auto attributes = [](std::size_t count) {
+        std::string out;
+        for (std::size_t k = 0; k < count; ++k) out += " x" + std::to_string(k) + "=\"\"";
+        return out;
+    };
+    const auto milestones = [&](std::size_t tags, std::size_t each) {
+        std::string body = "<chapter number=\"1\"/><para style=\"p\"><verse number=\"1\"/>";
+        const std::string tag = "<char" + attributes(each) + "/>";
+        for (std::size_t k = 0; k < tags; ++k) body += tag;
+        return usx(body + "</para>");
+    };
+    // 2,000 tags of 250 attributes: 2,000 events, and 500,000 more for the attributes.
+    auto over = parse_usx_book(milestones(2000, 250));
+    ASSERT_FALSE(over.ok());
+    EXPECT_EQ(over.error(), "The USX document is too complex.");
+    auto under = parse_usx_book(milestones(1000, 250));
+    EXPECT_TRUE(under.ok()) << under.error();
+
+    auto crowded = parse_usx_book(usx("<chapter number=\"1\"/><para style=\"p\"" + attributes(300) + "/>"));
+    ASSERT_FALSE(crowded.ok());
+    EXPECT_EQ(crowded.error(), "element `para` carries more than 256 attributes at line 1 column 70");
 }
 
 TEST(UsxParser, ReadsUsx2AndUsx3Fixtures) {

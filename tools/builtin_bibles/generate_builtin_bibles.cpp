@@ -5,6 +5,17 @@
 // from "H0430" to "H430"), checks every book's chapters against the catalog, and writes one
 // ZIP with the entries "kjv.json" and "web.json": JSON Bible packages, version 1, deflated.
 //
+// A module entry may carry more than its verse: the last verse of a chapter holds the
+// chapter's end milestone, and engWEB2015eb stores its whole glossary behind Revelation 22:21.
+// A verse's text therefore ends at the chapter's (or the book's) end, and every verse is held
+// against the module's median length, so that stray material fails the build instead of
+// reaching the reader.
+//
+// The KJV marks the verses that open a paragraph with "¶". The mark is taken out of the text
+// and the verses between two marks are joined into one paragraph ("paragraph": false on a
+// verse that continues the paragraph before it); a module without marks keeps one paragraph
+// per verse.
+//
 // usage: generate_builtin_bibles --mod2imp PATH --catalog data/book_catalog.json --output FILE
 //
 // The output is byte-for-byte reproducible (fixed entry times and attributes), so the archive
@@ -12,6 +23,7 @@
 #include <nlohmann/json.hpp>
 #include <zip.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -64,10 +76,15 @@ struct Verse {
     std::string text;
     std::string title;
     std::vector<std::string> strongs;
+    bool paragraph_mark = false;  // the module opened a paragraph here ("¶")
 };
 
-// book code → chapter → verse → Verse (verse numbers as the module gives them).
-using Bible = std::map<std::string, std::map<unsigned, std::map<unsigned, Verse>>>;
+// The verses of one module with how they are to be grouped into paragraphs.
+struct Module {
+    std::string name;
+    std::map<std::string, std::map<unsigned, std::map<unsigned, Verse>>> books;  // code → chapter → verse
+    bool marks_paragraphs = false;  // at least one verse carries "¶"
+};
 
 std::string read_file(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
@@ -197,6 +214,11 @@ Extracted extract(std::string_view osis, bool keep_strongs) {
                 else if (!self_closing) ++title_depth;
             } else if (name == "w" && !closing && note_depth == 0 && keep_strongs) {
                 add_strongs(attribute(tag, "lemma"), out.strongs);
+            } else if ((name == "chapter" || (name == "div" && attribute(tag, "type") == "book")) &&
+                       !attribute(tag, "eID").empty()) {
+                // The verse ends with its chapter: whatever the entry holds after the chapter's or
+                // the book's end (a glossary, a colophon) belongs to no verse.
+                break;
             }
             continue;
         }
@@ -222,9 +244,52 @@ Extracted extract(std::string_view osis, bool keep_strongs) {
     return out;
 }
 
-Bible read_module(const std::string& mod2imp, const std::string& module, bool keep_strongs) {
+constexpr std::string_view paragraph_mark = "\xC2\xB6";  // "¶"
+
+// Takes a leading "¶" (and the space after it) out of the text; true when there was one. A
+// mark anywhere else would reach the reader as a character, so it stops the build.
+bool take_paragraph_mark(std::string& text, const std::string& title) {
+    bool marked = false;
+    if (text.starts_with(paragraph_mark)) {
+        marked = true;
+        text.erase(0, paragraph_mark.size());
+        if (!text.empty() && text.front() == ' ') text.erase(0, 1);
+    }
+    if (text.find(paragraph_mark) != std::string::npos || title.find(paragraph_mark) != std::string::npos)
+        die("a paragraph mark inside a verse");
+    return marked;
+}
+
+// A verse is absurdly long when it is longer than this many times the module's median verse
+// (the longest verses of both modules are under five times their median; engWEB2015eb's
+// Revelation 22:21 with the glossary behind it was 140 times).
+constexpr std::size_t max_times_median = 10;
+
+void check_verse_lengths(const Module& module) {
+    std::vector<std::size_t> lengths;
+    for (const auto& [code, chapters] : module.books)
+        for (const auto& [chapter, verses] : chapters)
+            for (const auto& [number, verse] : verses) lengths.push_back(verse.text.size());
+    if (lengths.empty()) die(module.name + " has no verses");
+    const auto middle = lengths.begin() + static_cast<std::ptrdiff_t>(lengths.size() / 2);
+    std::nth_element(lengths.begin(), middle, lengths.end());
+    const std::size_t median = *middle;
+    const std::size_t limit = max_times_median * std::max<std::size_t>(median, 1);
+    for (const auto& [code, chapters] : module.books)
+        for (const auto& [chapter, verses] : chapters)
+            for (const auto& [number, verse] : verses)
+                if (verse.text.size() > limit || verse.title.size() > limit)
+                    die(module.name + " " + code + " " + std::to_string(chapter) + ":" + std::to_string(number) +
+                        " has " + std::to_string(std::max(verse.text.size(), verse.title.size())) +
+                        " bytes, more than " + std::to_string(max_times_median) + " times the median verse (" +
+                        std::to_string(median) + " bytes): the module entry holds more than its verse");
+}
+
+Module read_module(const std::string& mod2imp, const std::string& module, bool keep_strongs) {
     const std::string imp = run_mod2imp(mod2imp, module);
-    Bible bible;
+    Module result;
+    result.name = module;
+    auto& bible = result.books;
     std::map<std::string, std::map<unsigned, std::string>> chapter_titles;  // from "C:0" entries
     std::size_t at = 0;
     while (at < imp.size()) {
@@ -259,11 +324,14 @@ Bible read_module(const std::string& mod2imp, const std::string& module, bool ke
             if (!extracted.title.empty()) chapter_titles[book->second][chapter] = extracted.title;
             continue;
         }
+        const bool marked = take_paragraph_mark(extracted.text, extracted.title);
         if (extracted.text.empty()) continue;
         Verse& v = bible[book->second][chapter][verse];
         v.text = std::move(extracted.text);
         v.title = std::move(extracted.title);
         v.strongs = std::move(extracted.strongs);
+        v.paragraph_mark = marked;
+        result.marks_paragraphs = result.marks_paragraphs || marked;
     }
     // A heading given before a chapter's first verse (Psalm 119's "ALEPH.") opens that verse.
     for (auto& [code, chapters] : chapter_titles)
@@ -274,10 +342,13 @@ Bible read_module(const std::string& mod2imp, const std::string& module, bool ke
             first.title = first.title.empty() ? title : title + " " + first.title;
         }
     current_entry.clear();
-    return bible;
+    check_verse_lengths(result);
+    return result;
 }
 
-std::string package_json(const Bible& bible, const std::vector<CatalogBook>& catalog, const std::string& module) {
+std::string package_json(const Module& source, const std::vector<CatalogBook>& catalog) {
+    const auto& bible = source.books;
+    const std::string& module = source.name;
     ordered_json books = ordered_json::object();
     unsigned total_chapters = 0;
     for (const CatalogBook& book : catalog) {
@@ -291,9 +362,13 @@ std::string package_json(const Bible& bible, const std::vector<CatalogBook>& cat
         for (const auto& [number, verses] : chapters) {
             if (verses.empty() || verses.size() > 999) die(module + " " + book.code + " chapter without verses");
             ordered_json verse_object = ordered_json::object();
+            bool first = true;
             for (const auto& [label, verse] : verses) {
                 if (verse.strongs.size() > 500) die("too many Strong's numbers in one verse");
-                if (verse.title.empty() && verse.strongs.empty()) {
+                // A chapter's first verse and a verse after a heading open a paragraph anyway.
+                const bool continues = source.marks_paragraphs && !verse.paragraph_mark && !first && verse.title.empty();
+                first = false;
+                if (verse.title.empty() && verse.strongs.empty() && !continues) {
                     verse_object[std::to_string(label)] = verse.text;
                     continue;
                 }
@@ -301,6 +376,7 @@ std::string package_json(const Bible& bible, const std::vector<CatalogBook>& cat
                 tagged["text"] = verse.text;
                 if (!verse.title.empty()) tagged["title"] = verse.title;
                 if (!verse.strongs.empty()) tagged["strongs"] = verse.strongs;
+                if (continues) tagged["paragraph"] = false;
                 verse_object[std::to_string(label)] = std::move(tagged);
             }
             chapter_object[std::to_string(number)] = std::move(verse_object);
@@ -355,9 +431,8 @@ int main(int argc, char** argv) {
         catalog.push_back({entry.at("code"), entry.at("name"), entry.at("chapters")});
     if (catalog.size() != 66) die("the book catalog must list 66 books");
 
-    const Bible kjv = read_module(mod2imp, "engKJV2006eb", true);
-    const Bible web = read_module(mod2imp, "engWEB2015eb", false);
-    write_archive(output, {{"kjv.json", package_json(kjv, catalog, "engKJV2006eb")},
-                           {"web.json", package_json(web, catalog, "engWEB2015eb")}});
+    const Module kjv = read_module(mod2imp, "engKJV2006eb", true);
+    const Module web = read_module(mod2imp, "engWEB2015eb", false);
+    write_archive(output, {{"kjv.json", package_json(kjv, catalog)}, {"web.json", package_json(web, catalog)}});
     return 0;
 }
