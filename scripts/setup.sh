@@ -7,7 +7,7 @@ here="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 
 packages=(
   build-essential cmake ninja-build pkg-config git ca-certificates util-linux
-  libsqlite3-dev sqlite3 nlohmann-json3-dev libzip-dev zipcmp zip unzip libssl-dev libcurl4-openssl-dev
+  libsqlite3-dev sqlite3 nlohmann-json3-dev libzip-dev zipcmp zip unzip libssl-dev libcurl4-openssl-dev openssl curl
   libgumbo-dev libcpp-httplib-dev libbrotli-dev brotli libicu-dev libxml2-dev libxml2-utils
   libgtk-3-dev libwebkit2gtk-4.1-dev webkit2gtk-driver xvfb xauth dbus-x11 at-spi2-core
   googletest libgtest-dev libgmock-dev libbenchmark-dev
@@ -16,10 +16,13 @@ packages=(
   fonts-noto-core fonts-sil-abyssinica imagemagick poppler-utils
 )
 
-# The interface's build tools need Node.js 20.19 or newer; Debian 12 ships 18. When no such
-# Node is present, it comes from NodeSource's Node 20 repository, whose signing key is kept
-# in this tree (scripts/keys/nodesource.gpg, fingerprint 6F71 F525 2828 41EE DAF8 51B4 2F59
-# B5F9 9B1B E0B4), so apt checks every package it installs from there.
+# The interface's build tools need Node.js 20.19 or newer; Debian 12 ships 18, and its npm
+# package without a newer Node. When no such Node is on the PATH, Debian's npm (with Debian's
+# Node) is installed first, and that npm then installs the npm registry's "node" package at
+# the version below into /usr/local, whose bin folder comes before /usr/bin on the PATH.
+node_version=20.20.2
+node_prefix=/usr/local
+
 node_is_recent() {
   command -v node >/dev/null 2>&1 || return 1
   local version major minor
@@ -28,6 +31,7 @@ node_is_recent() {
   major="${version%%.*}"
   minor="${version#*.}"
   minor="${minor%%.*}"
+  [[ "$major" =~ ^[0-9]+$ && "$minor" =~ ^[0-9]+$ ]] || return 1
   [ "$major" -gt 20 ] || { [ "$major" -eq 20 ] && [ "$minor" -ge 19 ]; }
 }
 
@@ -41,20 +45,39 @@ for p in "${packages[@]}"; do
   if [ -z "${installed[$p]:-}" ]; then missing+=("$p"); fi
 done
 need_node=0
-if ! node_is_recent; then need_node=1; missing+=(nodejs); fi
+if ! node_is_recent; then need_node=1; fi
+if ! command -v npm >/dev/null 2>&1; then missing+=(npm); fi
+
+sudo_cmd=()
+if [ "$(id -u)" -ne 0 ]; then sudo_cmd=(sudo); fi
+
+# An earlier version of this script added an outside package repository for Node.js; these
+# machines cannot reach it, and every apt-get update would wait on it.
+for leftover in /etc/apt/sources.list.d/eluvora-nodesource.sources /etc/apt/keyrings/eluvora-nodesource.gpg; do
+  if [ -e "$leftover" ]; then "${sudo_cmd[@]}" rm -f "$leftover"; fi
+done
 
 if [ "${#missing[@]}" -gt 0 ]; then
-  sudo_cmd=()
-  if [ "$(id -u)" -ne 0 ]; then sudo_cmd=(sudo); fi
   export DEBIAN_FRONTEND=noninteractive
-  if [ "$need_node" = 1 ] && [ ! -e /etc/apt/sources.list.d/eluvora-nodesource.sources ]; then
-    "${sudo_cmd[@]}" install -D -m 0644 "$here/scripts/keys/nodesource.gpg" /etc/apt/keyrings/eluvora-nodesource.gpg
-    printf '%s\n' "Types: deb" "URIs: https://deb.nodesource.com/node_20.x" "Suites: nodistro" "Components: main" \
-      "Signed-By: /etc/apt/keyrings/eluvora-nodesource.gpg" |
-      "${sudo_cmd[@]}" tee /etc/apt/sources.list.d/eluvora-nodesource.sources >/dev/null
-  fi
   "${sudo_cmd[@]}" apt-get update
   "${sudo_cmd[@]}" apt-get install -y --no-install-recommends "${missing[@]}"
+fi
+
+if [ "$need_node" = 1 ]; then
+  if ! "${sudo_cmd[@]}" npm install --global --prefix "$node_prefix" --no-audit --no-fund "node@$node_version"; then
+    echo "setup: npm could not install Node.js $node_version (the npm registry's \"node\" package) into $node_prefix." >&2
+    exit 1
+  fi
+  hash -r
+  installed_version="$("$node_prefix/bin/node" --version 2>/dev/null || true)"
+  if [ "$installed_version" != "v$node_version" ]; then
+    echo "setup: npm installed the \"node\" package, but $node_prefix/bin/node does not run as Node.js $node_version (it answered \"$installed_version\")." >&2
+    exit 1
+  fi
+  if ! node_is_recent; then
+    echo "setup: Node.js $node_version is in $node_prefix/bin, but the PATH finds $(command -v node) ($(node --version)) first; put $node_prefix/bin before it on the PATH." >&2
+    exit 1
+  fi
 fi
 
 # npm packages, under the lock every npm step of the build holds (several build folders may

@@ -4,9 +4,11 @@
 set -euo pipefail
 here="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 bash "$here/scripts/setup.sh"
-options=()
+# The build is kept free of warnings: here a new one fails the build. The sanitizer build,
+# which CI does not run, keeps warnings as warnings.
+options=(-DELUVORA_WERROR=ON)
 if [ "${ELUVORA_SANITIZE:-0}" = "1" ]; then
-  options+=(-DELUVORA_SANITIZE=ON)
+  options=(-DELUVORA_SANITIZE=ON -DELUVORA_WERROR=OFF)
   export BUILD_DIR="${BUILD_DIR:-$here/build-sanitize}"
   # Any finding fails the test that made it: UBSan would otherwise only print and go on.
   export UBSAN_OPTIONS="${UBSAN_OPTIONS:-halt_on_error=1:print_stacktrace=1}"

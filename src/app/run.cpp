@@ -85,6 +85,12 @@ int run(int argc, char** argv) {
     options.hooks.page_load = [app](const std::string& label, host::LoadPhase phase) {
         startup::handle_page_load(*app->windows, label, phase);
     };
+    // Frames may show the video page server's pages and the player those pages embed.
+    options.hooks.frame_origins = [app] {
+        std::vector<std::string> origins{std::string(video_player::EMBED_ORIGIN)};
+        if (auto origin = app->video_player->started_origin()) origins.push_back(*origin);
+        return origins;
+    };
     options.hooks.dispatch = [dispatcher](host::CommandCall call, host::Reply reply) {
         commands::Invocation invocation{std::move(call.name), std::move(call.args), std::move(call.window_label),
                               std::move(call.make_channel)};

@@ -4,6 +4,7 @@
 // Every routine has a form that takes its settings, so tests can use their own hosts.
 #pragma once
 
+#include "downloads/content_hosting.hpp"
 #include "support/result.hpp"
 
 #include <optional>
@@ -12,25 +13,13 @@
 
 namespace eluvora::scripture {
 
-struct ContentHosting {
-    std::string base_url;      // "baseUrl": an https origin, no path, no trailing "/"
-    std::string fallback_url;  // "fallbackUrl": the same form, on another host
-};
-
-// The built-in settings texts (JSON objects), made from the build settings.
-std::string content_hosting_text();
-std::string app_resource_base_text();
-
-// Reads a content-hosting settings text: "baseUrl" and "fallbackUrl" required strings,
-// other members ignored, a repeated one refused.
-Result<ContentHosting> read_content_hosting(std::string_view text);
-// The built-in settings, read once per process; an unreadable text stops the program
-// ("Content hosting configuration must be valid").
-const ContentHosting& load_content_hosting();
-
-// True only for an https URL without user name, password, port other than 443, query or
-// fragment, whose host is that of the base or the fallback URL.
-bool is_trusted_content_url(std::string_view url, const ContentHosting& hosting);
+// The settings and checks live with the download engine, which relies on them.
+using ::eluvora::downloads::ContentHosting;
+using ::eluvora::downloads::app_resource_base_text;
+using ::eluvora::downloads::content_hosting_text;
+using ::eluvora::downloads::load_content_hosting;
+using ::eluvora::downloads::read_content_hosting;
+using ::eluvora::downloads::is_trusted_content_url;
 bool is_trusted_content_url(std::string_view url);
 
 // The application resource base URL from its settings text, its path ending in "/"; none

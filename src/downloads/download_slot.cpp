@@ -1,7 +1,6 @@
 // The download slot and its progress messages.
 #include "downloads/download_slot.hpp"
 
-#include "support/json.hpp"
 
 namespace eluvora::scripture::downloads {
 
@@ -40,26 +39,6 @@ Status cancel_download(DownloadManager& manager, const std::string& operation_id
     std::lock_guard lock(slot->lock);
     if (slot->active && slot->active->operation_id == operation_id) slot->active->cancel->store(true);
     return ok();
-}
-
-std::string serialize(const DownloadProgress& progress) {
-    static constexpr const char* phases[] = {"downloading", "validating", "installing"};
-    json::Writer w;
-    w.begin_object();
-    w.key("phase").string(phases[static_cast<int>(progress.phase)]);
-    w.key("received").number(progress.received);
-    w.key("total");
-    if (progress.total) {
-        w.number(*progress.total);
-    } else {
-        w.null();
-    }
-    w.end_object();
-    return w.take();
-}
-
-void send_download_progress(host::Channel& channel, const DownloadProgress& progress) {
-    channel.send(serialize(progress));
 }
 
 }  // namespace eluvora::scripture::downloads

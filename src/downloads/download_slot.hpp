@@ -3,6 +3,7 @@
 // sent on the page's channel ("onProgress").
 #pragma once
 
+#include "downloads/progress.hpp"
 #include "host/windows.hpp"
 #include "support/result.hpp"
 
@@ -69,17 +70,10 @@ Status check_download_cancelled(const std::atomic<bool>& cancel);
 // Sets the running operation's cancel flag when its id equals operation_id; otherwise nothing.
 Status cancel_download(DownloadManager& manager, const std::string& operation_id);
 
-enum class DownloadPhase { Downloading, Validating, Installing };
-
-struct DownloadProgress {
-    DownloadPhase phase = DownloadPhase::Downloading;
-    std::uint64_t received = 0;
-    std::optional<std::uint64_t> total;
-};
-
-// {"phase":"downloading","received":0,"total":300000}
-std::string serialize(const DownloadProgress& progress);
-// A closed channel never fails a download: delivery problems are the channel's own.
-void send_download_progress(host::Channel& channel, const DownloadProgress& progress);
+// The progress message belongs to the download engine, which sends most of them.
+using eluvora::downloads::DownloadPhase;
+using eluvora::downloads::DownloadProgress;
+using eluvora::downloads::send_download_progress;
+using eluvora::downloads::serialize;
 
 }  // namespace eluvora::scripture::downloads

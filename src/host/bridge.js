@@ -20,7 +20,9 @@
  *                                          channel.onmessage = (message) => ... receives the
  *                                          command's messages in the order sent
  *   convertFileSrc(path) → string          "eluvora-asset://localhost/<percent-encoded path>"; the
- *                                          asset scheme serves only files under the data folder's "media"
+ *                                          asset scheme serves only files under the data folder's "media",
+ *                                          and only to requests that carry this page's origin: fetch(),
+ *                                          or an element with a crossorigin attribute
  *   window.close()                         a normal close request (onCloseRequested handlers run)
  *   window.destroy()                       closes at once, without a close request
  *   window.minimize(), window.toggleMaximize(), window.setFullscreen(bool)

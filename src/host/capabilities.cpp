@@ -116,6 +116,37 @@ std::optional<std::string> percent_decode(std::string_view text) {
     return out;
 }
 
+namespace {
+
+// True when `uri` is `origin` itself or an address below it: the origin must end where the
+// host and port end, so "http://127.0.0.1:4000" matches neither "http://127.0.0.1:40001/" nor
+// "http://127.0.0.1:4000@elsewhere/".
+bool on_origin(std::string_view uri, std::string_view origin) {
+    if (origin.empty() || !uri.starts_with(origin)) return false;
+    if (uri.size() == origin.size()) return true;
+    char next = uri[origin.size()];
+    return next == '/' || next == '?' || next == '#';
+}
+
+bool is_empty_document(std::string_view uri, std::string_view name) {
+    return uri.starts_with(name) && (uri.size() == name.size() || uri[name.size()] == '#' || uri[name.size()] == '?');
+}
+
+}  // namespace
+
+bool navigation_allowed(std::string_view uri, const std::vector<std::string>& frame_origins) {
+    if (uri.starts_with(std::string(PAGE_ORIGIN) + "/")) return true;
+    if (is_empty_document(uri, "about:blank") || is_empty_document(uri, "about:srcdoc")) return true;
+    for (const auto& origin : frame_origins) {
+        if (on_origin(uri, origin)) return true;
+    }
+    return false;
+}
+
+bool asset_requester_allowed(const char* origin_header) {
+    return origin_header && std::string_view(origin_header) == PAGE_ORIGIN;
+}
+
 Result<std::string> resolve_asset_path(std::string_view url_path, const std::string& data_dir) {
     const std::string refusal = "The file is outside the media folder.";
     if (url_path.starts_with('/')) url_path.remove_prefix(1);

@@ -9,7 +9,10 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
+#include <string_view>
+#include <vector>
 
 namespace eluvora::host {
 
@@ -46,6 +49,10 @@ struct Hooks {
     // Returns false when the name is not a command of the application: the host then answers
     // "Command <name> not found" itself.
     std::function<bool(CommandCall call, Reply reply)> dispatch;
+    // The origins, besides the application's own pages, that a window's frames may load (the
+    // video page server's once it runs, and the player its pages embed); asked on every
+    // navigation.
+    std::function<std::vector<std::string>()> frame_origins;
 };
 
 // The host's own answer to a name nobody routes.
@@ -59,5 +66,15 @@ namespace eluvora::host {
 // keeps its last value, and the values carry no text positions, so argument errors read like
 // errors of any already-parsed value.
 Result<json::Value> parse_command_arguments(std::string_view text);
+
+// A text member of a page message, as the JSON literal the host reads it in (the host never
+// reads a page's string as a C string, which would end at a NUL or an unpaired surrogate).
+// Answers the text, or nullopt when the literal is not a JSON string of valid Unicode.
+std::optional<std::string> read_message_text(std::string_view json_literal);
+
+// A name as the host shows it in its answers: the text, or, when the text holds an unpaired
+// surrogate, the literal without its quotes ("get_\ud800library"). Either way a name that is
+// not exactly a command's name matches none.
+std::string message_name(std::string_view json_literal);
 
 }  // namespace eluvora::host

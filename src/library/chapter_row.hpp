@@ -12,12 +12,12 @@
 namespace eluvora::library {
 
 // Columns 0..6 of the current row, in the order above; a chapter outside the unsigned 32-bit
-// range fails as column_u32 does.
+// range fails with STORED_CHAPTER_OUT_OF_RANGE.
 template <typename Row>
 Status read_chapter_columns(const sqlite::Statement& statement, Row& row) {
     row.translation_id = statement.column_int64(0);
     row.book_code = statement.column_text(1);
-    row.chapter = TRY(column_u32(statement, 2, "chapter"));
+    row.chapter = TRY(stored_chapter_number(statement, 2));
     row.book_name = statement.column_text(3);
     row.abbreviation = statement.column_text(4);
     row.language = statement.column_text(5);

@@ -46,7 +46,7 @@ public:
         if (!found) return fail("This verse is not in your library.");
 
         if (color) {
-            Milliseconds now = TRY(clock_since_epoch());
+            Milliseconds now = TRY(current_time_millis());
             sqlite::Statement& upsert = TRY(statement(m_upsert, UPSERT_HIGHLIGHT));
             bind_verse(upsert, position, verse);
             upsert.bind(5, *color).bind(6, now);

@@ -2,19 +2,9 @@
 // newest reading position. It reads committed data outside any transaction.
 #include "library/library_listing.hpp"
 
-#include <limits>
+#include "storage/database.hpp"
 
 namespace eluvora::library {
-
-namespace {
-
-Result<std::uint32_t> chapter_number(const sqlite::Statement& statement, int column) {
-    const std::int64_t n = statement.column_int64(column);
-    if (n < 0 || n > std::numeric_limits<std::uint32_t>::max()) return fail("A stored chapter number is out of range.");
-    return static_cast<std::uint32_t>(n);
-}
-
-}  // namespace
 
 std::string Library::serialize() const {
     json::Writer w;
@@ -64,7 +54,7 @@ Result<Library> load_library(sqlite::Database& db) {
         for (LibraryBook& book : t.books) {
             TRY(chapters.reset());
             chapters.bind(1, t.id).bind(2, book.code);
-            while (TRY(chapters.step())) book.chapters.push_back(TRY(chapter_number(chapters, 0)));
+            while (TRY(chapters.step())) book.chapters.push_back(TRY(stored_chapter_number(chapters, 0)));
         }
     }
     auto position = TRY(db.prepare(
@@ -73,7 +63,7 @@ Result<Library> load_library(sqlite::Database& db) {
         ReadingPosition p;
         p.translation_id = position.column_int64(0);
         p.book_code = position.column_text(1);
-        p.chapter = TRY(chapter_number(position, 2));
+        p.chapter = TRY(stored_chapter_number(position, 2));
         library.position = std::move(p);
     }
     return library;

@@ -29,7 +29,7 @@ Result<Chapter> get_chapter(const std::string& path, const ReadingPosition& posi
 Status save_reading_position(const std::string& path, const ReadingPosition& position, bool record_history) {
     auto db = TRY(open_library_for_command(path));
     return sqlite::in_transaction(db, [&]() -> Status {
-        Milliseconds now = TRY(clock_since_epoch());
+        Milliseconds now = TRY(current_time_millis());
         // The stamp outgrows every stored one, so the position saved last always carries the
         // greatest stamp, even after the clock was set back.
         auto stamp_query = TRY(db.prepare("SELECT MAX(?1, COALESCE(MAX(updated_at), 0) + 1) FROM reading_positions"));

@@ -107,18 +107,16 @@ Result<std::int64_t> integer_column(const sqlite::Statement& row, int column) {
     return row.column_int64(column);
 }
 
-Result<std::uint32_t> u32_column(const sqlite::Statement& row, int column) {
-    std::int64_t value = TRY(integer_column(row, column));
-    if (value < 0 || value > 4294967295LL)
-        return fail("Integer " + std::to_string(value) + " out of range at index " + std::to_string(column));
-    return static_cast<std::uint32_t>(value);
+Result<std::uint32_t> chapter_column(const sqlite::Statement& row, int column) {
+    TRY(integer_column(row, column));
+    return stored_chapter_number(row, column);
 }
 
 Result<VerseHit> read_verse_hit(const sqlite::Statement& row) {
     VerseHit hit;
     hit.translation_id = TRY(integer_column(row, 0));
     hit.book_code = TRY(text_column(row, 1));
-    hit.chapter = TRY(u32_column(row, 2));
+    hit.chapter = TRY(chapter_column(row, 2));
     hit.book_name = TRY(text_column(row, 3));
     hit.abbreviation = TRY(text_column(row, 4));
     hit.language = TRY(text_column(row, 5));

@@ -143,8 +143,7 @@ Result<MediaItem> import_media_file(const std::string& path, const MediaInput& i
     item.file_name = input.name;
     item.source = "Local file import";
     item.passage = input.passage;
-    const Milliseconds now = now_ms();
-    if (now < 0) return fail("second time provided was later than self");
+    const Milliseconds now = TRY(current_time_millis());
     item.created_at = static_cast<std::uint64_t>(now);
     return add_media_item(db, media_folder, std::move(item), *bytes);
 }

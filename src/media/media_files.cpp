@@ -64,7 +64,7 @@ Status create_folders(const std::filesystem::path& folder) {
 }
 
 Status check_clock() {
-    if (now_ms() < 0) return fail("second time provided was later than self");
+    TRY(current_time_millis());
     return ok();
 }
 

@@ -8,6 +8,7 @@
 #include <httplib.h>
 #include <pthread.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <strings.h>
 #include <thread>
@@ -92,13 +93,14 @@ VideoResponse answer_video_request(const VideoRequest& request, std::string_view
     return response;
 }
 
-VideoPlayerServer::VideoPlayerServer(std::vector<std::string> catalog_ids)
-    : m_catalog(std::make_shared<CatalogIds>()), m_corvane(std::make_shared<SelectedVideo>()) {
+VideoPlayerServer::VideoPlayerServer(std::vector<std::string> catalog_ids, ServingLimits limits)
+    : m_catalog(std::make_shared<CatalogIds>()), m_corvane(std::make_shared<SelectedVideo>()), m_limits(limits) {
     for (auto& id : catalog_ids) m_catalog->ids.insert(std::move(id));
 }
 
 VideoPlayerServer::~VideoPlayerServer() {
     if (m_server) m_server->stop();
+    if (m_thread.joinable()) m_thread.join();
 }
 
 Result<std::string> VideoPlayerServer::origin() {
@@ -106,8 +108,25 @@ Result<std::string> VideoPlayerServer::origin() {
     if (m_origin) return *m_origin;
 
     auto server = std::make_unique<httplib::Server>();
-    // One worker: pages are answered strictly one request at a time.
-    server->new_task_queue = [] { return new httplib::ThreadPool(1); };
+    // Each worker serves one connection from its first request to its close. With a single
+    // worker an idle keep-alive connection (a web view keeps one open after each page) made
+    // every other client wait until it timed out; so a few workers, and short time-outs.
+    const std::size_t workers = std::max<std::size_t>(1, m_limits.workers);
+    server->new_task_queue = [workers] { return new httplib::ThreadPool(workers); };
+    server->set_keep_alive_timeout(m_limits.keep_alive.count());
+    server->set_read_timeout(m_limits.read.count(), 0);
+    server->set_write_timeout(m_limits.write.count(), 0);
+    // Requests the HTTP library itself refuses (a method it does not know, a target too long,
+    // a request line or header it cannot read, a range it cannot parse) get the same empty 404
+    // as every other refusal, so that nothing tells a caller why.
+    // (Unhandled: the answer is sent as it now stands, without applying a requested range.)
+    httplib::Server::HandlerWithResponse refuse = [](const httplib::Request&, httplib::Response& res) {
+        res.status = 404;
+        res.body.clear();
+        res.headers.clear();
+        return httplib::Server::HandlerResponse::Unhandled;
+    };
+    server->set_error_handler(std::move(refuse));
     errno = 0;
     int port = server->bind_to_any_port("127.0.0.1");
     if (port <= 0) return fail(os_error_text(errno == 0 ? EADDRNOTAVAIL : errno));
@@ -129,16 +148,21 @@ Result<std::string> VideoPlayerServer::origin() {
 
     httplib::Server* raw = server.get();
     try {
-        std::thread([raw] {
+        m_thread = std::thread([raw] {
             pthread_setname_np(pthread_self(), "video-player");
             raw->listen_after_bind();
-        }).detach();
+        });
     } catch (const std::system_error& error) {
         return fail(os_error_text(error.code()));
     }
     m_server = std::move(server);
     m_origin = "http://" + host_value;
     return *m_origin;
+}
+
+std::optional<std::string> VideoPlayerServer::started_origin() {
+    std::lock_guard lock(m_origin_lock);
+    return m_origin;
 }
 
 void VideoPlayerServer::replace_catalog(std::unordered_set<std::string> ids) {

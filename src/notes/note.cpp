@@ -2,6 +2,7 @@
 // steps run in a fixed order so that the first failing check decides the sentence.
 #include "notes/note.hpp"
 
+#include "storage/database.hpp"
 #include "notes/document.hpp"
 #include "support/unicode.hpp"
 #include "support/clock.hpp"
@@ -132,11 +133,7 @@ Result<Note> note_from_row(const sqlite::Statement& row) {
     note.id = TRY(r.integer(0));
     note.translation_id = TRY(r.optional_integer(1));
     note.book_code = TRY(r.optional_text(2));
-    if (auto chapter = TRY(r.optional_integer(3))) {
-        if (*chapter < 0 || *chapter > 0xFFFFFFFFll)
-            return r.conversion(3, "out of range integral type conversion attempted");
-        note.chapter = static_cast<std::uint32_t>(*chapter);
-    }
+    if (TRY(r.optional_integer(3))) note.chapter = TRY(library::stored_chapter_number(row, 3));
     note.verses = TRY(r.string_list(4));
     note.book_name = TRY(r.optional_text(5));
     note.abbreviation = TRY(r.optional_text(6));
@@ -228,12 +225,6 @@ std::string write_string_list(const std::vector<std::string>& items) {
 }
 
 std::string write_note_verses(const std::vector<std::string>& labels) { return write_string_list(labels); }
-
-Result<std::int64_t> current_time_millis() {
-    Milliseconds now = now_ms();
-    if (now < 0) return fail("second time provided was later than self");
-    return now;
-}
 
 std::string document_text(const json::Value& content) { return json::write(content, json::KeyOrder::Sorted); }
 

@@ -104,10 +104,6 @@ std::string write_note_verses(const std::vector<std::string>& labels);
 // A compact JSON array of strings (the stored tag list).
 std::string write_string_list(const std::vector<std::string>& items);
 
-// Milliseconds since the Unix epoch from the program clock; a clock before 1970 fails with
-// "second time provided was later than self".
-Result<std::int64_t> current_time_millis();
-
 // The note document as stored: compact JSON, object members in ascending key order.
 std::string document_text(const json::Value& content);
 

@@ -148,18 +148,10 @@ Result<sqlite::Database> open_library_for_command(const std::string& path) {
     return open_library_database(path);
 }
 
-Result<std::uint32_t> column_u32(const sqlite::Statement& statement, int column, std::string_view name) {
+Result<std::uint32_t> stored_chapter_number(const sqlite::Statement& statement, int column) {
     std::int64_t value = statement.column_int64(column);
-    if (value < 0 || value > static_cast<std::int64_t>(UINT32_MAX)) {
-        return fail(out_of_range_text(value, "the stored " + std::string(name)));
-    }
+    if (value < 0 || value > static_cast<std::int64_t>(UINT32_MAX)) return fail(std::string(STORED_CHAPTER_OUT_OF_RANGE));
     return static_cast<std::uint32_t>(value);
-}
-
-Result<Milliseconds> clock_since_epoch() {
-    Milliseconds now = now_ms();
-    if (now < 0) return fail("The system clock reads a time before 1970-01-01 00:00:00 UTC.");
-    return now;
 }
 
 }  // namespace eluvora::library

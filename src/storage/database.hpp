@@ -63,11 +63,11 @@ Result<sqlite::Database> open_library_for_command(const std::string& path);
 
 // Helpers the library's commands share.
 
-// Column `column` of the current row as an unsigned 32-bit integer (a chapter number); a
-// stored value outside that range fails with a conversion text naming the column.
-Result<std::uint32_t> column_u32(const sqlite::Statement& statement, int column, std::string_view name);
+// The one sentence for a stored chapter number outside the unsigned 32-bit range.
+inline constexpr std::string_view STORED_CHAPTER_OUT_OF_RANGE = "A stored chapter number is out of range.";
 
-// The current time for a stored stamp; a clock that reads before 1970 is refused.
-Result<Milliseconds> clock_since_epoch();
+// Column `column` of the current row as a chapter number; a stored value outside 0 to
+// 4,294,967,295 fails with STORED_CHAPTER_OUT_OF_RANGE.
+Result<std::uint32_t> stored_chapter_number(const sqlite::Statement& statement, int column);
 
 }  // namespace eluvora::library

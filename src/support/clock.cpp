@@ -19,6 +19,12 @@ Milliseconds now_ms() {
     return duration_cast<milliseconds>(system_clock::now().time_since_epoch()).count();
 }
 
+Result<Milliseconds> current_time_millis() {
+    Milliseconds now = now_ms();
+    if (now < 0) return fail(std::string(CLOCK_BEFORE_1970));
+    return now;
+}
+
 void set_clock_for_testing(std::function<Milliseconds()> clock) {
     std::lock_guard lock(g_clock_mutex);
     g_clock = std::move(clock);

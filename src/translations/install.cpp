@@ -188,8 +188,7 @@ Result<std::int64_t> install_translation(sqlite::Database& db, const ImportReque
         if (catalog) catalog_id = catalog->catalog_id;
         TRY(reattach_removed_study(db, id, abbreviation, language, catalog_id));
         if (catalog) {
-            Milliseconds now = now_ms();
-            if (now < 0) return fail("The system clock is set before 1970.");
+            Milliseconds now = TRY(current_time_millis());
             auto record = TRY(db.prepare(
                 "INSERT INTO catalog_installs(catalog_id,translation_id,source_url,sha256,downloaded_at) "
                 "VALUES(?1,?2,?3,?4,?5)"));

@@ -8,6 +8,7 @@
 //   await app.run("splash", "return document.title");                // script in a window
 //   await app.runAsync("main", "const done = arguments[0]; done(42)");
 //   await app.waitFor(async () => (await app.labels()).length === 1);
+//   await app.click("main", "[data-next-chapter]");       // as a person would (see click below)
 //   await app.screenshot("startup");                     // artifacts/<name>.png (whole screen)
 //   const { code } = await app.exited;                   // after the program ends
 //   await app.stop();
@@ -80,6 +81,43 @@ async function waitForHttp(url, timeoutMs) {
 }
 
 class WebDriverError extends Error {}
+
+// Runs in the page: scrolls the element to the middle when it is not there yet, lets a few
+// frames be drawn, and answers "ready" when its box stayed the same over them and the element
+// at its centre point is the element itself or inside it; otherwise "moving", "covered",
+// "hidden" or "missing", with a short description of what lies under its centre.
+const settleScript = `
+  const [using, value, done] = arguments;
+  const find = () => using === "xpath"
+    ? document.evaluate(value, document, null, XPathResult.FIRST_ORDERED_NODE_TYPE, null).singleNodeValue
+    : document.querySelector(value);
+  const frame = () => new Promise((resolve) => { requestAnimationFrame(() => resolve()); setTimeout(resolve, 100); });
+  const describe = (node) => node ? node.tagName.toLowerCase() + (node.id ? "#" + node.id : "") +
+    [...node.classList].slice(0, 3).map((name) => "." + name).join("") +
+    [...node.attributes].filter((a) => a.name.startsWith("data-") || a.name === "aria-label").slice(0, 2)
+      .map((a) => "[" + a.name + (a.value ? "=" + JSON.stringify(a.value) : "") + "]").join("") : null;
+  (async () => {
+    let element = find();
+    if (!element) return done({ state: "missing" });
+    const box = () => { const r = element.getBoundingClientRect(); return [r.left, r.top, r.width, r.height]; };
+    const middle = () => { const [x, y, w, h] = box(); return [x + w / 2, y + h / 2]; };
+    const [cx, cy] = middle();
+    const away = cy < innerHeight / 4 || cy > (innerHeight * 3) / 4 || cx < 0 || cx > innerWidth;
+    if (away) element.scrollIntoView({ block: "center", inline: "nearest" });
+    await frame(); await frame();
+    const before = box();
+    await frame(); await frame(); await frame();
+    element = find();
+    if (!element) return done({ state: "missing" });
+    const after = box();
+    if (after[2] === 0 || after[3] === 0) return done({ state: "hidden" });
+    if (before.some((v, i) => v !== after[i])) return done({ state: "moving" });
+    const [x, y] = middle();
+    const hit = document.elementFromPoint(x, y);
+    if (!hit || (hit !== element && !element.contains(hit))) return done({ state: "covered", by: describe(hit) });
+    done({ state: "ready" });
+  })();
+`;
 
 export async function startApp({ args = [], env = {}, testPages = false, setupHome } = {}) {
   const home = mkdtempSync(join(tmpdir(), "eluvora-e2e-"));
@@ -193,6 +231,27 @@ export async function startApp({ args = [], env = {}, testPages = false, setupHo
         command,
         commandArgs,
       );
+    },
+
+    // Clicks an element as a person would: brings it to the middle of the window, waits until
+    // it has stopped moving (parts of a page laid out late can push it after the scroll) and
+    // is what lies under its own centre point, then presses it there. `target` is a CSS
+    // selector, or { xpath }. A control that stays covered fails with what covers it.
+    async click(label, target, { timeout = 10000 } = {}) {
+      const [using, value] = typeof target === "string" ? ["css selector", target] : ["xpath", target.xpath];
+      await app.use(label);
+      const deadline = Date.now() + timeout;
+      let seen;
+      for (;;) {
+        seen = await wd("POST", `${sid}/execute/async`, { script: settleScript, args: [using, value] });
+        if (seen.state === "ready") break;
+        if (Date.now() > deadline) {
+          throw new Error(`could not click ${value}: ${seen.state}${seen.by ? ` (under its centre: ${seen.by})` : ""}`);
+        }
+        await sleep(100);
+      }
+      const found = await wd("POST", `${sid}/element`, { using, value });
+      await wd("POST", `${sid}/element/${Object.values(found)[0]}/click`, {});
     },
 
     async waitFor(check, { timeout = 10000, interval = 100, message = "condition" } = {}) {

@@ -9,10 +9,13 @@ import { after, before, describe, test } from "node:test";
 import { startApp } from "./harness.mjs";
 
 const mediaBytes = Buffer.from([0, 1, 2, 250, 251, 252, 10, 13, 0x49, 0x44, 0x33]);
+// A 1×1 PNG, so a page can show it.
+const pixelPng = Buffer.from("iVBORw0KGgoAAAANSUhEUgAAAAEAAAABCAYAAAAfFcSJAAAADUlEQVR42mNk+M9QDwADhgGAWjR9awAAAABJRU5ErkJggg==", "base64");
 
 function setupHome({ home, dataDir }) {
   mkdirSync(join(dataDir, "media"), { recursive: true });
   writeFileSync(join(dataDir, "media", "clip one.mp3"), mediaBytes);
+  writeFileSync(join(dataDir, "media", "pixel.png"), pixelPng);
   writeFileSync(join(dataDir, "outside.txt"), "not media");
 }
 
@@ -92,9 +95,33 @@ describe("start-up flow", () => {
     );
   });
 
-  test("a cross-origin subframe cannot invoke", async () => {
+  test("command names are read whole: with a NUL or a lone surrogate inside they are no command", async () => {
+    // The name is written as a script literal, and the answer comes back as JSON, so neither
+    // the driver nor the test turns its characters into others.
+    const attempt = async (literal) =>
+      JSON.parse(
+        await app.runAsync(
+          "main",
+          `const done = arguments[0];
+           window.eluvora.invoke(${literal}).then((v) => done(JSON.stringify({ ok: v })), (e) => done(JSON.stringify({ error: e.message })));`,
+        ),
+      );
+    for (const [literal, error] of [
+      ['"get_startup_state\\u0000"', "Command get_startup_state\u0000 not found"],
+      ['"get_startup_state\\u0000xyz"', "Command get_startup_state\u0000xyz not found"],
+      ['"\\u0000get_startup_state"', "Command \u0000get_startup_state not found"],
+      ['"get_\\uD800startup_state"', "Command get_\\ud800startup_state not found"],
+      ['"get_startup_state\\uDC00"', "Command get_startup_state\\udc00 not found"],
+    ]) {
+      assert.deepEqual(await attempt(literal), { error }, literal);
+    }
+    assert.deepEqual(await attempt('"get_startup_state"'), { ok: { stage: "starting", preview: false, complete: false } });
+  });
+
+  test("a subframe on another origin can neither invoke nor show the user's media", async () => {
     await app.use("main");
-    await app.webdriver("POST", "/url", { url: "eluvora://localhost/__test/frames.html" });
+    const image = join(app.dataDir, "media", "pixel.png");
+    await app.webdriver("POST", "/url", { url: `eluvora://localhost/__test/frames.html#${encodeURIComponent(image)}` });
     const report = await app.runAsync("main", "const done = arguments[0]; window.__frameReport.then(done);");
     assert.equal(report.bridge, "undefined");
     assert.match(report.parentBridge, /^blocked/);
@@ -102,22 +129,82 @@ describe("start-up flow", () => {
       assert.ok(attempt === "absent" || attempt.startsWith("rejected") || attempt.includes("may not call the host"), attempt);
       assert.ok(!attempt.includes("starting"), attempt);
     }
+    assert.ok(report.assetFetch.startsWith("refused") || report.assetFetch === "status 403", report.assetFetch);
+    assert.equal(report.assetImage, "refused");
     await app.webdriver("POST", "/url", { url: "eluvora://localhost/__test/index.html" });
     await app.waitFor(async () => (await app.run("main", "return typeof window.eluvora")) === "object");
   });
 
-  test("a top-level navigation away from the application's pages is refused", async () => {
+  test("the window refuses outside addresses before any request goes out; frames load only the video page", async () => {
+    const requests = [];
     const outside = createServer((request, response) => {
+      requests.push(`${request.method} ${request.url}`);
       response.writeHead(200, { "content-type": "text/html" });
-      response.end("<!doctype html><title>outside</title><p>outside page</p>");
+      response.end("<!doctype html><title>outside</title><script>parent.postMessage('outside frame loaded', '*')</script>");
     });
     await new Promise((r) => outside.listen(0, "127.0.0.1", r));
+    const address = `http://127.0.0.1:${outside.address().port}`;
     try {
       await app.use("main");
-      await app.webdriver("POST", "/url", { url: `http://127.0.0.1:${outside.address().port}/` }).catch(() => {});
+      await app.webdriver("POST", "/url", { url: `${address}/driver` }).catch(() => {});
+      await app.run("main", "location.assign(arguments[0] + '/assign'); return true", address);
+      await app.run(
+        "main",
+        `const form = document.createElement("form");
+         form.method = "post";
+         form.action = arguments[0] + "/form";
+         const field = document.createElement("input");
+         field.name = "text";
+         field.value = "sent";
+         form.append(field);
+         document.body.append(form);
+         form.submit();
+         return true;`,
+        address,
+      );
+      const framed = await app.runAsync(
+        "main",
+        `const [address, done] = arguments;
+         const seen = [];
+         window.addEventListener("message", (e) => seen.push(e.data));
+         for (const src of [address + "/frame", "data:text/html,<script>parent.postMessage('data frame loaded', '*')<\/script>"]) {
+           const frame = document.createElement("iframe");
+           frame.src = src;
+           document.body.append(frame);
+         }
+         setTimeout(() => done(seen), 1500);`,
+        address,
+      );
+      assert.deepEqual(framed, []);
+      assert.deepEqual(requests, []);
       const page = await app.run("main", "return [location.protocol, document.title]");
-      assert.notEqual(page[1], "outside");
-      assert.notEqual(page[0], "http:");
+      assert.deepEqual(page, ["eluvora:", "Eluvora host test: main"]);
+
+      // The video page server's own pages do load in a frame.
+      const origin = await app.invoke("main", "get_video_player_origin");
+      assert.equal(origin.ok, true, origin.error);
+      assert.deepEqual(await app.invoke("main", "set_video_player_catalog", { ids: ["abcdefghijk"] }), { ok: true, value: null });
+      await app.run(
+        "main",
+        "const f = document.createElement('iframe'); f.id = 'video'; f.src = arguments[0] + '/abcdefghijk'; document.body.append(f); return true",
+        origin.value,
+      );
+      const frame = await app.webdriver("POST", "/element", { using: "css selector", value: "#video" });
+      const title = await app.waitFor(
+        async () => {
+          await app.webdriver("POST", "/frame", { id: frame });
+          try {
+            return await app.webdriver("POST", "/execute/sync", {
+              script: "const player = document.querySelector('iframe'); return player && player.title",
+              args: [],
+            });
+          } finally {
+            await app.webdriver("POST", "/frame/parent", {});
+          }
+        },
+        { message: "the video page in its frame" },
+      );
+      assert.equal(title, "YouTube");
     } finally {
       outside.close();
       await app.webdriver("POST", "/url", { url: "eluvora://localhost/__test/index.html" });
@@ -137,6 +224,17 @@ describe("start-up flow", () => {
       const refused = await app.runAsync("main", fetchBytes, path);
       assert.ok(refused.error || refused.status === 403, JSON.stringify(refused));
     }
+    // An image asks with the page's origin only when it is a cross-origin request; without
+    // one, the host cannot tell the page from a foreign frame and refuses it.
+    const showImage = `const [path, crossOrigin, done] = arguments;
+      const image = new Image();
+      if (crossOrigin) image.crossOrigin = "anonymous";
+      image.onload = () => done("shown " + image.naturalWidth + "x" + image.naturalHeight);
+      image.onerror = () => done("refused");
+      image.src = window.eluvora.convertFileSrc(path);`;
+    const image = join(app.dataDir, "media", "pixel.png");
+    assert.equal(await app.runAsync("main", showImage, image, true), "shown 1x1");
+    assert.equal(await app.runAsync("main", showImage, image, false), "refused");
   });
 
   test("pages send events to one window or to all, and listeners filter by target", async () => {

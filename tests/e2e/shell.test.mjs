@@ -104,8 +104,7 @@ describe("the shell on a fresh start", () => {
     await app.waitFor(async () => (await pageShown(app)) === "Notes", { message: "the Notes page" });
     assert.equal(await app.run("main", "return document.querySelector('main h1').textContent"), "Notes");
 
-    const history = await app.webdriver("POST", "/element", { using: "xpath", value: "//nav//a[normalize-space()='History']" });
-    await app.webdriver("POST", `/element/${Object.values(history)[0]}/click`, {});
+    await app.click("main", { xpath: "//nav//a[normalize-space()='History']" });
     await app.waitFor(async () => (await app.run("main", "return location.hash")) === "#/history", { message: "#/history" });
     await app.waitFor(async () => (await pageShown(app)) === "History", { message: "the History page" });
 

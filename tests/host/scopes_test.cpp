@@ -98,6 +98,35 @@ TEST_F(ScopeFolders, OpenerPathsOnlyDirectlyInDownloads) {
     }
 }
 
+TEST(FrameScope, OnlyTheApplicationsPagesEmptyDocumentsAndEmbeddedOrigins) {
+    const std::vector<std::string> origins{"https://www.youtube-nocookie.com", "http://127.0.0.1:43127"};
+    for (const char* uri : {"eluvora://localhost/index.html", "eluvora://localhost/__test/frames.html#x", "about:blank",
+                            "about:srcdoc", "about:blank#top", "http://127.0.0.1:43127/abcdefghijk",
+                            "http://127.0.0.1:43127", "http://127.0.0.1:43127/corvane/abcdefghijk?x=1",
+                            "https://www.youtube-nocookie.com/embed/abcdefghijk?autoplay=1"}) {
+        EXPECT_TRUE(navigation_allowed(uri, origins)) << uri;
+    }
+    for (const char* uri : {"http://127.0.0.1:8080/", "http://127.0.0.1:431270/", "http://127.0.0.1:4312/",
+                            "http://127.0.0.1:43127@example.org/", "http://127.0.0.1:43127.example.org/",
+                            "https://www.youtube-nocookie.com.example.org/", "https://www.youtube.com/embed/x",
+                            "http://www.youtube-nocookie.com/embed/x", "data:text/html,<p>x</p>",
+                            "blob:eluvora://localhost/4f1c", "file:///etc/passwd", "about:config", "about:blankx",
+                            "eluvora://localhost", "eluvora://elsewhere/index.html", "eluvora-asset://localhost/%2Fx",
+                            "javascript:alert(1)", ""}) {
+        EXPECT_FALSE(navigation_allowed(uri, origins)) << uri;
+    }
+    EXPECT_FALSE(navigation_allowed("http://127.0.0.1:43127/abcdefghijk", {})) << "the video page before its server runs";
+}
+
+TEST(AssetRequester, OnlyTheApplicationsOrigin) {
+    EXPECT_TRUE(asset_requester_allowed("eluvora://localhost"));
+    for (const char* origin : {"null", "http://127.0.0.1:8080", "https://www.youtube-nocookie.com", "eluvora://localhost/",
+                               "eluvora://localhost.example.org", "ELUVORA://localhost", ""}) {
+        EXPECT_FALSE(asset_requester_allowed(origin)) << origin;
+    }
+    EXPECT_FALSE(asset_requester_allowed(nullptr)) << "a request without an Origin header";
+}
+
 TEST(PercentDecoding, Escapes) {
     EXPECT_EQ(percent_decode("%2Fhome%2Fa%20b"), "/home/a b");
     EXPECT_EQ(percent_decode("plain"), "plain");

@@ -174,7 +174,7 @@ TEST_F(Highlights, ArgumentsAreReadBeforeAnythingRuns) {
 TEST_F(Highlights, ABeforeEpochClockIsRefusedAndStoresNothing) {
     m_now = -5;
     EXPECT_EQ(set_one(R"([1,"GEN",1])", "1", "\"yellow\""),
-              "error: The system clock reads a time before 1970-01-01 00:00:00 UTC.");
+              "error: second time provided was later than self");
     EXPECT_EQ(set_one(R"([1,"GEN",1])", "1", "null"), "null");  // clearing needs no time
     EXPECT_EQ(stored(), std::vector<std::string>{});
 }

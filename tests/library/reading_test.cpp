@@ -131,7 +131,7 @@ TEST_F(Reading, FailedSavesStoreNothing) {
     EXPECT_EQ(save(R"([5,"GEN",1])", R"(,"recordHistory":false)"), "error: FOREIGN KEY constraint failed");
     m_now = -1;
     std::string before_1970 = save(R"([1,"EXO",1])");
-    EXPECT_EQ(before_1970, "error: The system clock reads a time before 1970-01-01 00:00:00 UTC.");
+    EXPECT_EQ(before_1970, "error: second time provided was later than self");
     EXPECT_EQ(table("reading_positions"), positions);
     EXPECT_EQ(table("reading_history"), history);
 }
@@ -167,8 +167,7 @@ TEST_F(Reading, HistoryWithAnUnreadableChapterNumberFailsWhole) {
                     "INSERT INTO reading_history VALUES (1, 'GEN', 1, 5), (1, 'GEN', -1, 4);");
     }
     EXPECT_EQ(call("get_reading_history"),
-              "error: out of range integral type conversion attempted: the stored chapter -1 does not fit an "
-              "unsigned 32-bit integer");
+              "error: A stored chapter number is out of range.");
 }
 
 TEST_F(Reading, ClearingEmptiesTheHistoryAndKeepsPositions) {

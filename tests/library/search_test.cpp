@@ -155,13 +155,13 @@ TEST(SearchReference, RecognisesChapterReferencesOnly) {
         {"jhn +3", "jhn", 3, std::nullopt},
         {"1 Co 13", "1co", 13, std::nullopt},
         {"grace 4294967295", "grace", 4294967295u, std::nullopt},
-        {"John3", std::nullopt},
-        {"John 3:", std::nullopt},
-        {"John three", std::nullopt},
-        {"John -3", std::nullopt},
-        {"John 4294967296", std::nullopt},
-        {"\"John\" 3", std::nullopt},
-        {"!! 3", std::nullopt},
+        {"John3", std::nullopt, 0, std::nullopt},
+        {"John 3:", std::nullopt, 0, std::nullopt},
+        {"John three", std::nullopt, 0, std::nullopt},
+        {"John -3", std::nullopt, 0, std::nullopt},
+        {"John 4294967296", std::nullopt, 0, std::nullopt},
+        {"\"John\" 3", std::nullopt, 0, std::nullopt},
+        {"!! 3", std::nullopt, 0, std::nullopt},
     };
     for (const auto& c : cases) {
         auto reference = parse_search_reference(c.query);
@@ -236,6 +236,14 @@ TEST_F(SearchLibrary, WordsPhrasesAndDiacritics) {
     auto restricted = verses("world", in_web);
     ASSERT_TRUE(restricted.ok()) << restricted.error();
     EXPECT_EQ(labels(*restricted), (std::vector<std::string>{"2 JHN 3:17", "2 JHN 3:16"}));
+}
+
+TEST_F(SearchLibrary, AStoredChapterOutOfRangeFailsTheSearchWithItsSentence) {
+    add_small_bible();
+    add_verse(1, "GEN", -1, "1", 1, "And the firmament showeth his handywork.");
+    auto found = verses("firmament");
+    ASSERT_FALSE(found.ok());
+    EXPECT_EQ(found.error(), "A stored chapter number is out of range.");
 }
 
 TEST_F(SearchLibrary, ChapterReferencesListTheChapterInEveryTranslation) {

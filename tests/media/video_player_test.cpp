@@ -5,7 +5,9 @@
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
+#include <poll.h>
 #include <sys/socket.h>
+#include <sys/time.h>
 #include <unistd.h>
 
 namespace eluvora::video_player {
@@ -14,18 +16,34 @@ namespace {
 const std::string id_a = "abcDEF12_-x";
 const std::string id_b = "ZZZZZZZZZZ9";
 
-// Sends one request as written and answers the status line's code (0 when nothing came back).
-int raw_status(int port, const std::string& request, std::string* body = nullptr) {
+// A connection to the server on the loopback address; a read waits at most 10 s, so a server
+// that keeps a client waiting fails the test instead of hanging it. -1 when it cannot connect.
+int connect_to(int port) {
     int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+    timeval wait{10, 0};
+    ::setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &wait, sizeof wait);
     sockaddr_in address{};
     address.sin_family = AF_INET;
     address.sin_port = htons(static_cast<uint16_t>(port));
     address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
     if (::connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0) {
         ::close(fd);
-        return 0;
+        return -1;
     }
-    ::send(fd, request.data(), request.size(), 0);
+    return fd;
+}
+
+// True while the server has neither answered nor closed the connection.
+bool still_open_and_silent(int fd) {
+    pollfd p{fd, POLLIN, 0};
+    return ::poll(&p, 1, 0) == 0;
+}
+
+// Sends one request as written and answers the status line's code (0 when nothing came back).
+int raw_status(int port, const std::string& request, std::string* body = nullptr) {
+    int fd = connect_to(port);
+    if (fd < 0) return 0;
+    ::send(fd, request.data(), request.size(), MSG_NOSIGNAL);
     std::string response;
     char buffer[4096];
     while (true) {
@@ -110,23 +128,35 @@ TEST(VideoServer, ServesOnlyAllowedPagesToTheRightHost) {
     EXPECT_NE(body.find("text/html; charset=utf-8"), std::string::npos);
     EXPECT_NE(body.find("/embed/" + id_a + "?"), std::string::npos);
 
-    struct Case {
-        std::string request;
-        int status;
+    EXPECT_EQ(raw_status(port, get("/" + id_a, host, "GET", "HOST")), 200) << "the header name in any case";
+
+    // Every refusal is the same empty 404, whether this server or the HTTP library refused.
+    const std::string refused[] = {
+        get("/" + id_a + "?x=1", host),
+        get("/" + id_a, host, "HEAD"),
+        get("/" + id_a, host, "POST"),
+        get("/" + id_a, host, "OPTIONS"),
+        get("/" + id_a, host, "BREW"),  // a method the library does not know
+        get("/" + id_a, "localhost:" + std::to_string(port)),
+        get("/" + id_a, "127.0.0.1:1"),
+        get("/" + id_b, host),
+        get("/corvane/" + id_a, host),  // catalogued, but not the selected Corvane video
+        get("/", host),
+        get("/%61bcDEF12_-x", host),                         // no decoding
+        get("/" + id_a + "?" + std::string(9000, 'x'), host),  // a target longer than the library takes
+        get("/" + id_a, host + "\r\nRange: bytes=oops"),        // a range the library cannot read
+        "GET /" + id_a + "\r\nHost: " + host + "\r\nConnection: close\r\n\r\n",  // no HTTP version
+        "\x01\x02 nonsense\r\n\r\n",
     };
-    const Case cases[] = {
-        {get("/" + id_a + "?x=1", host), 404},
-        {get("/" + id_a, host, "HEAD"), 404},
-        {get("/" + id_a, host, "POST"), 404},
-        {get("/" + id_a, "localhost:" + std::to_string(port)), 404},
-        {get("/" + id_a, "127.0.0.1:1"), 404},
-        {get("/" + id_a, host, "GET", "HOST"), 200},
-        {get("/" + id_b, host), 404},
-        {get("/corvane/" + id_a, host), 404},  // catalogued, but not the selected Corvane video
-        {get("/", host), 404},
-        {get("/%61bcDEF12_-x", host), 404},  // no decoding
-    };
-    for (const auto& c : cases) EXPECT_EQ(raw_status(port, c.request), c.status) << c.request;
+    for (const auto& request : refused) {
+        std::string response;
+        EXPECT_EQ(raw_status(port, request, &response), 404) << request.substr(0, 80);
+        auto end = response.find("\r\n\r\n");
+        ASSERT_NE(end, std::string::npos) << response;
+        EXPECT_EQ(response.substr(end + 4), "") << request.substr(0, 80);
+        EXPECT_NE(response.find("Content-Length: 0\r\n"), std::string::npos) << response;
+        EXPECT_EQ(response.find("Content-Type"), std::string::npos) << response;
+    }
 
     auto url = get_corvane_video_player_url(server, "main", id_b);
     ASSERT_TRUE(url.ok());
@@ -140,6 +170,40 @@ TEST(VideoServer, ServesOnlyAllowedPagesToTheRightHost) {
     ASSERT_TRUE(set_video_player_catalog(server, "main", {id_b}).ok());
     EXPECT_EQ(raw_status(port, get("/" + id_a, host)), 404);
     EXPECT_EQ(raw_status(port, get("/" + id_b, host)), 200);
+}
+
+TEST(VideoServer, IdleConnectionsDoNotHoldOtherClients) {
+    // Time-outs far longer than the test waits: only side-by-side workers let the last
+    // client through while the two idle connections stay open.
+    VideoPlayerServer server({id_a}, ServingLimits{.workers = 4, .keep_alive = std::chrono::seconds(60),
+                                                   .read = std::chrono::seconds(60), .write = std::chrono::seconds(60)});
+    auto origin = get_video_player_origin(server);
+    ASSERT_TRUE(origin.ok()) << origin.error();
+    int port = port_of(*origin);
+    std::string host = origin->substr(7);
+
+    // One connection kept alive after a page, as a web view keeps it, then left idle.
+    int kept = connect_to(port);
+    ASSERT_GE(kept, 0);
+    std::string request = "GET /" + id_a + " HTTP/1.1\r\nHost: " + host + "\r\n\r\n";
+    ASSERT_EQ(::send(kept, request.data(), request.size(), MSG_NOSIGNAL), static_cast<ssize_t>(request.size()));
+    std::string page;
+    char buffer[4096];
+    while (page.find("</html>") == std::string::npos) {
+        ssize_t n = ::recv(kept, buffer, sizeof buffer, 0);
+        ASSERT_GT(n, 0) << "the first page did not come";
+        page.append(buffer, static_cast<std::size_t>(n));
+    }
+    EXPECT_TRUE(page.starts_with("HTTP/1.1 200"));
+    // And one that connects and never says anything.
+    int silent = connect_to(port);
+    ASSERT_GE(silent, 0);
+
+    EXPECT_EQ(raw_status(port, get("/" + id_a, host)), 200);
+    EXPECT_TRUE(still_open_and_silent(kept)) << "the kept-alive connection was closed before the other client was served";
+    EXPECT_TRUE(still_open_and_silent(silent)) << "the silent connection was closed before the other client was served";
+    ::close(kept);
+    ::close(silent);
 }
 
 }  // namespace

@@ -55,6 +55,15 @@ TEST_F(NoteStore, NoteWithPassageReadsItsNames) {
     EXPECT_EQ(one("SELECT verses FROM notes"), R"(["1","3"])");
 }
 
+TEST_F(NoteStore, AStoredChapterOutOfRangeFailsTheListWithItsSentence) {
+    saved(R"({"position":[1,"JHN",3],"verses":["1"],"title":"","content":)" + doc("x") + "}");
+    auto db = open();
+    exec(db, "PRAGMA foreign_keys = OFF; UPDATE notes SET chapter = 4294967296");
+    auto listed = list_notes(db);
+    ASSERT_FALSE(listed.ok());
+    EXPECT_EQ(listed.error(), "A stored chapter number is out of range.");
+}
+
 TEST_F(NoteStore, ChecksRunInOrderAndRefuseWithTheirSentence) {
     auto position = std::string(R"("position":[1,"JHN",3])");
     const std::string t200 = std::string(199, 'a') + "\u00e9";  // 200 characters, 201 bytes

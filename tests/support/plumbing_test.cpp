@@ -120,6 +120,16 @@ TEST(Clock, TestsCanReplaceIt) {
     EXPECT_GE(now_ms(), before);
 }
 
+TEST(Clock, StampsRefuseAClockBefore1970) {
+    set_clock_for_testing([] { return Milliseconds{0}; });
+    EXPECT_EQ(current_time_millis().value(), 0);
+    set_clock_for_testing([] { return Milliseconds{-1}; });
+    auto refused = current_time_millis();
+    set_clock_for_testing({});
+    ASSERT_FALSE(refused.ok());
+    EXPECT_EQ(refused.error(), "second time provided was later than self");
+}
+
 TEST(FailFastDeathTest, ReportsThenEndsAtOnce) {
     EXPECT_DEATH(fail_fast("broken built-in text"), "eluvora: fatal: broken built-in text");
     Result<int> broken = fail("no such table: verses");

@@ -183,6 +183,14 @@ TEST(InstallTranslation, RefusesAnInstalledAbbreviationAndNeverReusesIds) {
     EXPECT_EQ(install(library, request_for({file_for("GEN")}, "KJV", "fr")), second + 1);
 }
 
+TEST(InstallTranslation, ACatalogInstallUnderAClockBefore1970LeavesNothing) {
+    TempLibrary library;
+    CatalogInstall catalog{"kjv", "bundled://kjv", std::string(64, 'a'), std::nullopt};
+    eluvora::set_clock_for_testing([] { return eluvora::Milliseconds{-1}; });
+    expect_refused(library, request_for({file_for("GEN")}, "KJV", "en"), "second time provided was later than self", catalog);
+    eluvora::set_clock_for_testing({});
+}
+
 TEST(InstallTranslation, RecordsCatalogInstallsAndTakesOverARemovedAbbreviation) {
     TempLibrary library;
     eluvora::set_clock_for_testing([] { return eluvora::Milliseconds{1'700'000'000'123}; });
@@ -205,7 +213,7 @@ TEST(InstallTranslation, RecordsCatalogInstallsAndTakesOverARemovedAbbreviation)
               std::to_string(id) + "|GEN|1|5");
     EXPECT_EQ(rows(db, "SELECT abbreviation,language FROM removed_bible_study"), "X|fr");
     // The provenance row is a plain insert: the same catalog id again fails, and nothing remains.
-    db.exec("UPDATE translations SET abbreviation='MOVED'");
+    ASSERT_TRUE(db.exec("UPDATE translations SET abbreviation='MOVED'").ok());
     auto again = install_translation(db, request_for({file_for("GEN")}, "KJV", "en"), catalog);
     ASSERT_FALSE(again.ok());
     EXPECT_NE(again.error().find("UNIQUE constraint failed: catalog_installs.catalog_id"), std::string::npos) << again.error();

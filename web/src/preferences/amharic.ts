@@ -2,9 +2,11 @@
 // placeholders in braces stay as they are and are filled after the lookup. The splash page keeps
 // its own small table (splash/splashTexts.ts).
 
+import { downloadsAmharic } from "../downloads/amharic";
 import { notesAmharic } from "../notes/amharicNotes";
 
 export const amharic: Record<string, string> = {
+  ...downloadsAmharic,
   // Pages.
   Home: "መነሻ",
   Bible: "መጽሐፍ ቅዱስ",

@@ -1,7 +1,7 @@
 // The mobile layout's bottom bar and its "More" drawer.
 
 import { Dialog } from "@base-ui/react/dialog";
-import { BookOpen, Ellipsis, NotebookPen, Search, Settings } from "lucide-react";
+import { BookOpen, Download, Ellipsis, NotebookPen, Search, Settings } from "lucide-react";
 import { useTranslation } from "../preferences/i18n";
 import { moreTiles, pageIcons } from "./navigation";
 import type { Page } from "./routes";
@@ -16,6 +16,7 @@ interface Props {
   onNavigate: (page: Page) => void;
   onSearch: () => void;
   onSettings: () => void;
+  onDownloads?: () => void;
 }
 
 export function pressedItem(current: Page | null, searchOpen: boolean): "Read" | "Search" | "Notes" | "More" {
@@ -25,7 +26,7 @@ export function pressedItem(current: Page | null, searchOpen: boolean): "Read" |
   return "More";
 }
 
-export function BottomBar({ current, searchOpen, moreOpen, onMoreOpenChange, onNavigate, onSearch, onSettings }: Props) {
+export function BottomBar({ current, searchOpen, moreOpen, onMoreOpenChange, onNavigate, onSearch, onSettings, onDownloads }: Props) {
   const { t } = useTranslation();
   const pressed = pressedItem(current, searchOpen);
   const items = [
@@ -85,6 +86,19 @@ export function BottomBar({ current, searchOpen, moreOpen, onMoreOpenChange, onN
                 <Settings className="h-5 w-5" aria-hidden />
                 {t("Settings")}
               </button>
+              {onDownloads && (
+                <button
+                  type="button"
+                  className="flex flex-col items-center gap-1 rounded-xl bg-muted p-3 text-xs"
+                  onClick={() => {
+                    onMoreOpenChange(false);
+                    onDownloads();
+                  }}
+                >
+                  <Download className="h-5 w-5" aria-hidden />
+                  {t("Downloads")}
+                </button>
+              )}
             </div>
             <Dialog.Close className="mt-4 h-10 w-full rounded-xl bg-primary text-sm font-medium text-primary-foreground">{t("Done")}</Dialog.Close>
           </Dialog.Popup>

@@ -23,6 +23,9 @@ import { readStoredJson, storageKeys } from "../preferences/storage";
 import { useTheme } from "../preferences/ThemeProvider";
 import { useStore } from "../stores/store";
 import { UpdateController } from "../updates/updateController";
+import { DownloadController } from "../downloads/downloadController";
+import { DownloadsContext } from "../downloads/DownloadsContext";
+import { DownloadsDrawer } from "../downloads/DownloadsDrawer";
 import { videoCatalogStore } from "../videos/videoCatalog";
 import { NoteEditorsProvider, useNoteEditors, type NoteEditorsApi } from "../notes/NoteEditors";
 import { AppActionsMenu } from "./AppActionsMenu";
@@ -136,6 +139,10 @@ function ShellFrame() {
     reporter.current.update(stage);
   }, [stage]);
 
+  // The one download controller of the main window, and its drawer.
+  const [downloads] = useState(() => new DownloadController({ language: () => languageRef.current }));
+  const [downloadsOpen, setDownloadsOpen] = useState(false);
+
   // Content catalog and update checks, once per main window.
   const showUpdate = useRef(() => setUpdatesOpen(true));
   const [updates] = useState(
@@ -206,6 +213,7 @@ function ShellFrame() {
     if (!isNative() || isAndroid()) return;
     const close = createCloseHandler({
       steps: () => [
+        { name: "downloads", run: () => downloads.shutdown() },
         { name: "note editor", run: () => noteEditors.current?.flush() ?? Promise.resolve() },
         { name: "daily progress", run: () => stores.daily.flush() },
         { name: "personal library", run: () => stores.personal.flush() },
@@ -232,7 +240,7 @@ function ShellFrame() {
       live = false;
       stop?.();
     };
-  }, [stores, language, setShellMessage]);
+  }, [stores, downloads, language, setShellMessage]);
 
   // Focus reading ends when leaving the Bible page; full screen when leaving Bible and Split view.
   useEffect(() => {
@@ -325,6 +333,7 @@ function ShellFrame() {
   return (
     <ShellStoresContext.Provider value={stores}>
       <ShellContext.Provider value={shellContext}>
+      <DownloadsContext.Provider value={downloads}>
       <NoteEditorsProvider store={stores.notes} library={() => stores.library.getSnapshot().library} onOpenPassage={openPassage} onMessage={setShellMessage}>
       <NoteEditorsBridge target={noteEditors} />
       <div className="flex h-[var(--app-viewport-height,100dvh)] flex-col bg-background text-foreground">
@@ -396,14 +405,26 @@ function ShellFrame() {
             onNavigate={navigate}
             onSearch={() => setSearchOpen((open) => !open)}
             onSettings={() => openSettings()}
+            onDownloads={() => setDownloadsOpen(true)}
           />
         )}
+        <DownloadsDrawer
+          controller={downloads}
+          open={downloadsOpen}
+          onClose={() => setDownloadsOpen(false)}
+          onBrowseBibles={() => navigate("Catalog")}
+          onRetried={() => {
+            void stores.library.reload().catch(() => {});
+            void stores.media.reload();
+          }}
+        />
         <CommandPalette targets={paletteTargets} disabled={settingsSection !== null} />
         <ShellDialog open={settingsSection !== null} onClose={() => setSettingsSection(null)} title="Settings" />
         <ShellDialog open={updatesOpen} onClose={() => setUpdatesOpen(false)} title="App updates" description="Download the latest version of Eluvora." />
         <NotificationArea mobile={mobile} bottomBarHeight={showBottomBar ? BOTTOM_BAR_HEIGHT : 0} />
       </div>
       </NoteEditorsProvider>
+      </DownloadsContext.Provider>
       </ShellContext.Provider>
     </ShellStoresContext.Provider>
   );

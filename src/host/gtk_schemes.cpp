@@ -1,0 +1,117 @@
+// The two URI schemes of the GTK backend: "eluvora" serves the embedded files (the interface
+// and the host's test pages), "eluvora-asset" the files under the data folder's "media", to
+// the application's own pages only.
+#include "host/capabilities.hpp"
+#include "host/embedded_files.hpp"
+#include "host/gtk_host.hpp"
+
+#include <libsoup/soup.h>
+
+namespace eluvora::host::gtk {
+
+namespace {
+
+const std::string page_origin_text(PAGE_ORIGIN);
+
+// Answers with the body; with `cors`, only the application's pages may read it.
+void finish_with(WebKitURISchemeRequest* request, int status, const char* reason, std::string body,
+                 std::string_view content_type, bool cors) {
+    auto* owned = new std::string(std::move(body));
+    GBytesPtr bytes(g_bytes_new_with_free_func(owned->data(), owned->size(),
+                                               [](gpointer data) { delete static_cast<std::string*>(data); }, owned));
+    GObjectPtr<GInputStream> stream(g_memory_input_stream_new_from_bytes(bytes.get()));
+    GObjectPtr<WebKitURISchemeResponse> response(
+        webkit_uri_scheme_response_new(stream.get(), static_cast<gint64>(g_bytes_get_size(bytes.get()))));
+    webkit_uri_scheme_response_set_status(response.get(), static_cast<guint>(status), reason);
+    std::string type(content_type);
+    webkit_uri_scheme_response_set_content_type(response.get(), type.c_str());
+    if (cors) {
+        SoupMessageHeaders* headers = soup_message_headers_new(SOUP_MESSAGE_HEADERS_RESPONSE);
+        soup_message_headers_append(headers, "Access-Control-Allow-Origin", page_origin_text.c_str());
+        webkit_uri_scheme_response_set_http_headers(response.get(), headers);  // takes the headers
+    }
+    webkit_uri_scheme_request_finish_with_response(request, response.get());
+}
+
+}  // namespace
+
+void GtkHost::register_schemes() {
+    webkit_web_context_register_uri_scheme(m_context.get(), PAGE_SCHEME, &GtkHost::on_page_request, this, nullptr);
+    webkit_web_context_register_uri_scheme(m_context.get(), ASSET_SCHEME, &GtkHost::on_asset_request, this, nullptr);
+    WebKitSecurityManager* security = webkit_web_context_get_security_manager(m_context.get());
+    for (const char* scheme : {PAGE_SCHEME, ASSET_SCHEME}) {
+        webkit_security_manager_register_uri_scheme_as_secure(security, scheme);
+        webkit_security_manager_register_uri_scheme_as_cors_enabled(security, scheme);
+    }
+}
+
+void GtkHost::on_page_request(WebKitURISchemeRequest* request, gpointer) {
+    const char* uri = webkit_uri_scheme_request_get_uri(request);
+    const char* raw_path = webkit_uri_scheme_request_get_path(request);
+    if (!g_str_has_prefix(uri, "eluvora://localhost/") || !raw_path) {
+        finish_with(request, 404, "Not Found", "", "text/plain", false);
+        return;
+    }
+    auto path = percent_decode(raw_path);
+    if (!path) {
+        finish_with(request, 404, "Not Found", "", "text/plain", false);
+        return;
+    }
+    if (*path == "/") *path = "/index.html";
+    auto file = find_embedded_file(*path);
+    if (!file) {
+        finish_with(request, 404, "Not Found", "", "text/plain", false);
+        return;
+    }
+    auto data = decompress(*file);
+    if (!data.ok()) {
+        GErrorPtr error(g_error_new_literal(G_IO_ERROR, G_IO_ERROR_FAILED, data.error().c_str()));
+        webkit_uri_scheme_request_finish_error(request, error.get());
+        return;
+    }
+    finish_with(request, 200, "OK", std::move(data).value(), mime_type_for(*path), false);
+}
+
+void GtkHost::on_asset_request(WebKitURISchemeRequest* request, gpointer data) {
+    auto* host = static_cast<GtkHost*>(data);
+    const char* uri = webkit_uri_scheme_request_get_uri(request);
+    WebKitWebView* view = webkit_uri_scheme_request_get_web_view(request);
+    const char* page = view ? webkit_web_view_get_uri(view) : nullptr;
+    const char* raw_path = webkit_uri_scheme_request_get_path(request);
+    // The view's page says only which page holds the requesting frame; the Origin header
+    // says which origin asked (see asset_requester_allowed).
+    SoupMessageHeaders* request_headers = webkit_uri_scheme_request_get_http_headers(request);
+    const char* origin = request_headers ? soup_message_headers_get_one(request_headers, "Origin") : nullptr;
+    if (!g_str_has_prefix(uri, "eluvora-asset://localhost/") || !has_page_scheme(page) || !raw_path ||
+        !asset_requester_allowed(origin)) {
+        finish_with(request, 403, "Forbidden", "", "text/plain", true);
+        return;
+    }
+    auto path = resolve_asset_path(raw_path, host->m_options.data_dir);
+    if (!path.ok()) {
+        finish_with(request, 403, "Forbidden", path.error(), "text/plain; charset=utf-8", true);
+        return;
+    }
+    GObjectPtr<GFile> file(g_file_new_for_path(path->c_str()));
+    GError* error = nullptr;
+    GObjectPtr<GFileInfo> info(
+        g_file_query_info(file.get(), G_FILE_ATTRIBUTE_STANDARD_SIZE, G_FILE_QUERY_INFO_NONE, nullptr, &error));
+    GObjectPtr<GFileInputStream> stream(info ? g_file_read(file.get(), nullptr, &error) : nullptr);
+    GErrorPtr failure(error);
+    if (!stream) {
+        std::string message = failure ? failure->message : "The file could not be read.";
+        finish_with(request, 404, "Not Found", message, "text/plain; charset=utf-8", true);
+        return;
+    }
+    GObjectPtr<WebKitURISchemeResponse> response(
+        webkit_uri_scheme_response_new(G_INPUT_STREAM(stream.get()), g_file_info_get_size(info.get())));
+    webkit_uri_scheme_response_set_status(response.get(), 200, "OK");
+    std::string type(mime_type_for(*path));
+    webkit_uri_scheme_response_set_content_type(response.get(), type.c_str());
+    SoupMessageHeaders* headers = soup_message_headers_new(SOUP_MESSAGE_HEADERS_RESPONSE);
+    soup_message_headers_append(headers, "Access-Control-Allow-Origin", page_origin_text.c_str());
+    webkit_uri_scheme_response_set_http_headers(response.get(), headers);  // takes the headers
+    webkit_uri_scheme_request_finish_with_response(request, response.get());
+}
+
+}  // namespace eluvora::host::gtk
