@@ -28,6 +28,29 @@ add_custom_command(
   COMMENT "Generating the built-in Bible archive from the SWORD modules"
   VERBATIM)
 
+# The content host: a static folder (catalog.json and the objects it names) made from the
+# built-in archive, with the program's built-in content catalog and hosted resource catalog
+# written by the same run, so that their sizes and digests are those of real files.
+add_executable(eluvora_content_host_builder ${CMAKE_SOURCE_DIR}/tools/content_host/build_content_host.cpp)
+target_link_libraries(eluvora_content_host_builder PRIVATE nlohmann_json::nlohmann_json PkgConfig::LIBZIP OpenSSL::Crypto)
+set(ELUVORA_CONTENT_HOST_DIR ${CMAKE_BINARY_DIR}/content-host)
+set(eluvora_content_catalog_json ${CMAKE_BINARY_DIR}/generated/content_catalog.json)
+set(eluvora_hosted_catalog_json ${CMAKE_BINARY_DIR}/generated/hosted_catalog.json)
+add_custom_command(
+  OUTPUT ${eluvora_content_catalog_json} ${eluvora_hosted_catalog_json} ${ELUVORA_CONTENT_HOST_DIR}/catalog.json
+  COMMAND $<TARGET_FILE:eluvora_content_host_builder>
+          --bibles ${eluvora_builtin_bibles_zip}
+          --template ${CMAKE_SOURCE_DIR}/data/content_host.json
+          --hosted-template ${CMAKE_SOURCE_DIR}/data/hosted_catalog.json
+          --base-url ${ELUVORA_CONTENT_BASE_URL}
+          --output ${ELUVORA_CONTENT_HOST_DIR}
+          --content-catalog ${eluvora_content_catalog_json}
+          --hosted-catalog ${eluvora_hosted_catalog_json}
+  DEPENDS eluvora_content_host_builder ${eluvora_builtin_bibles_zip}
+          ${CMAKE_SOURCE_DIR}/data/content_host.json ${CMAKE_SOURCE_DIR}/data/hosted_catalog.json
+  COMMENT "Building the content host folder and the built-in catalogs"
+  VERBATIM)
+
 # The embedded data, one assembly file per folder that reads it: symbol → file, each symbol
 # with a matching `<symbol>_end`.
 function(eluvora_embed_data target asm_name)
@@ -55,6 +78,10 @@ endfunction()
 eluvora_embed_data(eluvora_catalogs catalog_data.S
   "eluvora_data_book_catalog_json=${CMAKE_SOURCE_DIR}/data/book_catalog.json"
   "eluvora_data_book_aliases_json=${CMAKE_SOURCE_DIR}/data/book_aliases.json"
-  "eluvora_data_hosted_catalog_json=${CMAKE_SOURCE_DIR}/data/hosted_catalog.json")
+  "eluvora_data_hosted_catalog_json=${eluvora_hosted_catalog_json}"
+  "eluvora_data_content_catalog_json=${eluvora_content_catalog_json}"
+  "eluvora_data_builtin_bible_list_json=${CMAKE_SOURCE_DIR}/data/builtin_bible_list.json"
+  "eluvora_data_ebible_catalog_json=${CMAKE_SOURCE_DIR}/data/ebible_catalog.json"
+  "eluvora_data_wordproject_catalog_json=${CMAKE_SOURCE_DIR}/data/wordproject_catalog.json")
 eluvora_embed_data(eluvora_translations builtin_bibles_data.S
   "eluvora_builtin_bibles_zip=${eluvora_builtin_bibles_zip}")

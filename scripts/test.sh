@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# Sets up the machine, builds, and runs every test: native (ctest), interface (vitest) and
+# Sets up the machine, builds, and runs every test: native (ctest), interface (ESLint, vitest) and
 # end to end (the real program under Xvfb). ELUVORA_SANITIZE=1 builds with ASan/UBSan.
 set -euo pipefail
 here="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
@@ -20,7 +20,7 @@ bash "$here/scripts/build.sh" "${options[@]}"
 build="${BUILD_DIR:-$here/build}"
 (cd "$build" && ctest --output-on-failure -j"$(nproc)")
 if [ -f "$here/web/package.json" ]; then
-  (cd "$here/web" && npx vitest run)
+  (cd "$here/web" && npx eslint --max-warnings 0 . && npx vitest run)
 fi
 if compgen -G "$here/tests/e2e/*.test.mjs" >/dev/null; then
   ELUVORA_BINARY="$build/eluvora" node --test --test-concurrency=1 "$here"/tests/e2e/*.test.mjs

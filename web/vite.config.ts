@@ -5,11 +5,54 @@ import { defineConfig } from "vitest/config";
 import react from "@vitejs/plugin-react";
 import tailwindcss from "@tailwindcss/vite";
 import { fileURLToPath } from "node:url";
+import { readFileSync } from "node:fs";
+import type { Plugin } from "vite";
+import { DEFAULT_THEME, THEME_STORAGE_KEY, themes } from "./src/preferences/themes";
+
+/** Font files from Debian's packages (installed by scripts/setup.sh), served under fonts/ with
+ * the packages' copyright files as their licences. */
+const debianFonts: Record<string, string> = {
+  "fonts/NotoSerifEthiopic-Regular.ttf": "/usr/share/fonts/truetype/noto/NotoSerifEthiopic-Regular.ttf",
+  "fonts/NotoSerifEthiopic-Bold.ttf": "/usr/share/fonts/truetype/noto/NotoSerifEthiopic-Bold.ttf",
+  "fonts/NotoSerifEthiopic.LICENSE.txt": "/usr/share/doc/fonts-noto-core/copyright",
+  "fonts/AbyssinicaSIL-Regular.woff2": "/usr/share/fonts-sil-abyssinica/woff2/AbyssinicaSIL-Regular.woff2",
+  "fonts/AbyssinicaSIL.LICENSE.txt": "/usr/share/doc/fonts-sil-abyssinica/copyright",
+};
+
+function debianFontFiles(): Plugin {
+  return {
+    name: "eluvora-debian-fonts",
+    // A missing package file fails the build rather than shipping a reader that falls back.
+    generateBundle() {
+      for (const [fileName, path] of Object.entries(debianFonts)) this.emitFile({ type: "asset", fileName, source: readFileSync(path) });
+    },
+    configureServer(server) {
+      server.middlewares.use((request, response, next) => {
+        const path = debianFonts[(request.url ?? "").replace(/^\//, "").split("?")[0]];
+        if (!path) return next();
+        response.end(readFileSync(path));
+      });
+    },
+  };
+}
+
+/** The page's first frame in the stored theme's colours: a small script ahead of everything else
+ * sets the colours the loading placeholder uses, before the interface's code has arrived. */
+function firstPaintColours(): Plugin {
+  const colours = Object.fromEntries(themes.filter((theme) => theme.palette).map((theme) => [theme.value, [theme.palette!.background, theme.palette!.foreground]]));
+  const script = `(function(){try{var c=${JSON.stringify(colours)},t=localStorage.getItem(${JSON.stringify(THEME_STORAGE_KEY)});` +
+    `if(t==="system")t=matchMedia("(prefers-color-scheme: dark)").matches?"dark":"light";var p=c[t]||c[${JSON.stringify(DEFAULT_THEME)}],s=document.documentElement.style;` +
+    `s.setProperty("--first-paint-background",p[0]);s.setProperty("--first-paint-foreground",p[1]);s.backgroundColor=p[0];}catch(e){}})();`;
+  return {
+    name: "eluvora-first-paint",
+    transformIndexHtml: (html, context) => (context.filename.endsWith("index.html") ? [{ tag: "script", children: script, injectTo: "head-prepend" }] : html),
+  };
+}
 
 const setting = (name: string, fallback: string) => JSON.stringify(process.env[name] || fallback);
 
 export default defineConfig({
-  plugins: [react(), tailwindcss()],
+  plugins: [react(), tailwindcss(), debianFontFiles(), firstPaintColours()],
   define: {
     __ELUVORA_CONTENT_BASE_URL__: setting("ELUVORA_CONTENT_BASE_URL", "https://content.eluvora.invalid"),
     __ELUVORA_CONTENT_FALLBACK_URL__: setting("ELUVORA_CONTENT_FALLBACK_URL", "https://content-fallback.eluvora.invalid"),

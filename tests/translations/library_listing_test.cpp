@@ -162,6 +162,10 @@ TEST(ReadBundledBible, PublisherArchiveChecksBeforeImport) {
     scripture::CatalogBible edition = builtin_bible_source().entries[0];
     edition.id = "wordproject-am";
     edition.format = "wordproject";
+    // The built-in record names its hosted package; this edition starts without an object.
+    edition.extra.erase("objectKey");
+    edition.extra.erase("sha256");
+    edition.download_bytes.reset();
     const std::string nested = make_zip({{"GEN/1.htm", "<html></html>", false}});
     const std::string outer = make_zip({{"wordproject-am.zip", nested}});
     EXPECT_EQ(error_of(read_bundled_bible(edition, "not a zip")), "Invalid bundled Bible ZIP.");

@@ -120,8 +120,12 @@ export const getAudioChapter = (bookCode: string, chapter: number, editionId?: s
     }),
   );
 export const deleteMediaFile = (id: string) => invoke<null>("delete_media_file", { id });
+export const setVideoPlayerCatalog = (ids: string[]) => invoke<null>("set_video_player_catalog", { ids });
 export const saveMediaPosition = (id: string, position: number) =>
   mediaPositionQueue.append(() => invoke<null>("save_media_position", { id, position }));
+
+// Window.
+export const setAndroidSystemBars = (color: string, dark: boolean) => invoke<null>("set_android_system_bars", { color, dark });
 
 // Start-up (main window and splash window).
 export const getStartupState = () => invoke<StartupStatus>("get_startup_state");

@@ -57,7 +57,7 @@ export async function playableSource(source: Pick<MediaSource, "url" | "localPat
     blob = await response.blob();
   } catch (error) {
     if (signal?.aborted) throw error;
-    throw new Error("The saved recording could not be opened. Try downloading or importing it again.");
+    throw new Error("The saved recording could not be opened. Try downloading or importing it again.", { cause: error });
   }
   const extension = source.localPath.split(".").pop()?.toLowerCase() ?? "";
   const type = mediaTypes[extension];

@@ -10,7 +10,7 @@ import { fill, useTranslation } from "../preferences/i18n";
 import { openingChapter } from "../reader/navigation";
 import type { ReaderPosition } from "../reader/visitHistory";
 import { BookPicker } from "./BookPicker";
-import { selectableBooks, selectableTranslations } from "./bookGroups";
+import { bookQuery, matchingBooks, selectableBooks, selectableTranslations } from "./bookGroups";
 
 interface Props {
   translations: readonly Translation[];
@@ -26,6 +26,13 @@ export function ReaderSelectors({ translations, translation, position, disabled,
   const [query, setQuery] = useState("");
   const books = selectableBooks(translation);
   const book = translation.books.find((candidate) => candidate.code === position.bookCode);
+  /** Opens a book: at the chapter typed after its name when the book has it, else its opening chapter. */
+  const pick = (candidate: (typeof books)[number]) => {
+    const typed = bookQuery(books, query).chapter;
+    const chapter = typed !== null && candidate.chapters.includes(typed) ? typed : openingChapter(candidate);
+    setOpen(false);
+    if (chapter !== undefined) onPassage({ translationId: translation.id, bookCode: candidate.code, chapter });
+  };
   const control = "h-8 rounded-lg border border-border bg-background px-2 text-sm hover:bg-accent disabled:opacity-50";
 
   return (
@@ -70,6 +77,14 @@ export function ReaderSelectors({ translations, translation, position, disabled,
                   aria-label={t("Search books")}
                   value={query}
                   onChange={(event) => setQuery(event.target.value)}
+                  onKeyDown={(event) => {
+                    // Enter opens the first book listed, at the typed chapter when there is one.
+                    if (event.key !== "Enter") return;
+                    const first = matchingBooks(books, query)[0];
+                    if (!first) return;
+                    event.preventDefault();
+                    pick(first);
+                  }}
                 />
               </label>
               <div className="min-h-0 flex-1 overflow-y-auto">
@@ -83,11 +98,7 @@ export function ReaderSelectors({ translations, translation, position, disabled,
                       data-book={candidate.code}
                       aria-current={candidate.code === position.bookCode ? "true" : undefined}
                       className="flex w-full items-center justify-between rounded-lg px-2 py-1.5 text-left text-sm hover:bg-accent aria-[current]:font-semibold"
-                      onClick={() => {
-                        const chapter = openingChapter(candidate);
-                        setOpen(false);
-                        if (chapter !== undefined) onPassage({ translationId: translation.id, bookCode: candidate.code, chapter });
-                      }}
+                      onClick={() => pick(candidate)}
                     >
                       <span>{candidate.name}</span>
                       <span className="text-xs text-muted-foreground">{candidate.chapters.filter((number) => number > 0).length}</span>

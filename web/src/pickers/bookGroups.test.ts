@@ -1,9 +1,11 @@
 import { describe, expect, test } from "vitest";
 import type { Book, Translation } from "../native/types";
-import { bookPickerView, initialTab, selectableTranslations } from "./bookGroups";
+import { bookPickerView, bookQuery, initialTab, selectableTranslations } from "./bookGroups";
 
 const book = (code: string, name: string): Book => ({ code, name, chapters: [1] });
 const whole = [book("GEN", "Genesis"), book("TOB", "Tobit"), book("MAT", "Matthew"), book("1CO", "1 Corinthians"), book("2CO", "2 Corinthians")];
+
+const johns = [book("JHN", "John"), book("1JN", "1 John"), book("2JN", "2 John"), book("3JN", "3 John")];
 
 describe("book picker grouping", () => {
   test("testaments, then other books, in the translation's order", () => {
@@ -23,10 +25,23 @@ describe("book picker grouping", () => {
     ["codes match too", whole, " tob ", ["TOB"]],
     ["full-width text is normalised", whole, "ＧＥＮ", ["GEN"]],
     ["nothing matches", whole, "xyz", []],
+    ["a book and a chapter list the book first, not only the book named with that number", johns, "john 3", ["JHN", "1JN", "2JN", "3JN"]],
+    ["a numbered book and a chapter", johns, "1 john 2", ["1JN"]],
+    ["a number alone still matches numbered books", johns, "3", ["3JN"]],
   ])("%s", (_name, books, query, expected) => {
     const view = bookPickerView(books, query);
     expect(view.kind).toBe("list");
     if (view.kind === "list") expect(view.books.map((b) => b.code)).toEqual(expected);
+  });
+
+  test.each([
+    ["john 3", { text: "john", chapter: 3 }],
+    ["1 John 2", { text: "1 john", chapter: 2 }],
+    ["john3", { text: "john", chapter: 3 }],
+    ["3", { text: "3", chapter: null }],
+    ["xyz 3", { text: "xyz 3", chapter: null }],
+  ])("the typed chapter of %j", (query, expected) => {
+    expect(bookQuery(johns, query)).toEqual(expected);
   });
 
   test("the tab: the user's choice, else the current book's group, else the first", () => {

@@ -2,7 +2,7 @@
 // Testament and every other book, each in the translation's own order; empty groups are dropped.
 
 import type { Book, Translation } from "../native/types";
-import { newTestamentCodes, oldTestamentCodes } from "../reader/books";
+import { newTestamentCodes, oldTestamentCodes } from "../bible/books";
 
 export type BookGroupName = "Old Testament" | "New Testament" | "Other books";
 
@@ -31,9 +31,19 @@ export function bookGroups(books: readonly Book[]): BookGroup[] {
 /** Trimmed, NFKC, lower case. */
 export const normalizeQuery = (text: string): string => text.trim().normalize("NFKC").toLowerCase();
 
-export function matchingBooks(books: readonly Book[], query: string): Book[] {
+const containing = (books: readonly Book[], wanted: string) => books.filter((book) => normalizeQuery(`${book.name} ${book.code}`).includes(wanted));
+
+/** A typed "<book> <chapter>" ("john 3", "1 john 2"): the book's text and the chapter, when
+ * the text names a book; otherwise the whole text and no chapter. */
+export function bookQuery(books: readonly Book[], query: string): { text: string; chapter: number | null } {
   const wanted = normalizeQuery(query);
-  return books.filter((book) => normalizeQuery(`${book.name} ${book.code}`).includes(wanted));
+  const found = /^(.*\p{L}.*?)\s*(\d+)$/u.exec(wanted);
+  if (found && containing(books, found[1].trim()).length > 0) return { text: found[1].trim(), chapter: Number(found[2]) };
+  return { text: wanted, chapter: null };
+}
+
+export function matchingBooks(books: readonly Book[], query: string): Book[] {
+  return containing(books, bookQuery(books, query).text);
 }
 
 /** What the picker shows: one flat list with a query or fewer than two groups, else tabs. */

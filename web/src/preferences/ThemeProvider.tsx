@@ -2,7 +2,8 @@
 // animated switch between themes.
 
 import { createContext, useCallback, useContext, useEffect, useMemo, useRef, useState, type ReactNode } from "react";
-import { isAndroid, invoke } from "../native/bridge";
+import { isAndroid } from "../native/bridge";
+import { setAndroidSystemBars } from "../native/commands";
 import { applyResolvedTheme, findTheme, normalizeTheme, resolveTheme, THEME_STORAGE_KEY } from "./themes";
 import { readStorage, writeStorage } from "./storage";
 
@@ -40,9 +41,11 @@ function drawnBackground(): string | null {
 
 function applyTheme(resolved: string): void {
   applyResolvedTheme(document.documentElement, resolved);
+  // The first frame's colour (set by the page before the interface loaded) gives way to the theme.
+  document.documentElement.style.removeProperty("background-color");
   if (isAndroid()) {
     const color = drawnBackground();
-    if (color) invoke("set_android_system_bars", { color, dark: findTheme(resolved)?.dark ?? false }).catch(() => {});
+    if (color) setAndroidSystemBars(color, findTheme(resolved)?.dark ?? false).catch(() => {});
   }
 }
 

@@ -3,10 +3,14 @@
 // its own small table (splash/splashTexts.ts).
 
 import { downloadsAmharic } from "../downloads/amharic";
+import { catalogAmharic } from "../catalog/amharic";
 import { notesAmharic } from "../notes/amharicNotes";
+import { amharicScreens } from "./amharicScreens";
 
 export const amharic: Record<string, string> = {
+  ...amharicScreens,
   ...downloadsAmharic,
+  ...catalogAmharic,
   // Pages.
   Home: "መነሻ",
   Bible: "መጽሐፍ ቅዱስ",

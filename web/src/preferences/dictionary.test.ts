@@ -23,7 +23,7 @@ function sources(folder: string): string[] {
 /** String literals inside t(…), translate(…), notify.*(…) and loading notifications. */
 function literalKeys(text: string): string[] {
   const keys: string[] = [];
-  const calls = /\b(?:t|translate|notify\.(?:success|info|error|saved)|useLoadingNotification)\(((?:[^()"]|"(?:[^"\\]|\\.)*")*)\)/g;
+  const calls = /\b(?:t|translate|SentenceError|notify\.(?:success|info|error|saved)|useLoadingNotification)\(((?:[^()"]|"(?:[^"\\]|\\.)*")*)\)/g;
   for (const call of text.matchAll(calls)) {
     for (const literal of call[1].matchAll(/"((?:[^"\\]|\\.)*)"/g)) keys.push(JSON.parse(`"${literal[1]}"`));
   }
@@ -41,7 +41,7 @@ describe("the interface dictionary", () => {
     expect([...missing]).toEqual([]);
   });
 
-  it("has an entry for the page names, palette actions and theme labels", () => {
+  it("has an entry for the page names, palette actions and theme labels and descriptions", () => {
     const actions = paletteActions({
       native: true,
       theme: "sepia",
@@ -55,10 +55,23 @@ describe("the interface dictionary", () => {
     }).filter((action) => action.section !== "Appearance");
     const keys = [
       ...pages,
-      ...themes.map((theme) => theme.label),
+      ...themes.flatMap((theme) => [theme.label, theme.description]),
       ...actions.flatMap((action) => [action.name, action.subtitle ?? action.name, action.section]),
     ];
     expect(keys.filter((key) => !(key in amharic))).toEqual([]);
+  });
+
+  it("builds no visible sentence from a template string", () => {
+    const built: string[] = [];
+    // A template passed where a sentence is shown, whose own text (outside ${…}) has words.
+    const pattern = /\b(?:new (?:\w*Error)|t|translate|notify\.\w+|setError|fill)\(\s*`([^`]*)`/g;
+    const shipped = files.filter((path) => !path.includes(join("src", "test")));
+    for (const file of shipped) {
+      for (const found of readFileSync(file, "utf8").matchAll(pattern)) {
+        if (/[A-Za-z]{2}/.test(found[1].replace(/\$\{[^}]*\}/g, ""))) built.push(`${file}: ${found[0]}`);
+      }
+    }
+    expect(built).toEqual([]);
   });
 
   it("keeps the placeholders of every key", () => {

@@ -16,6 +16,23 @@ export function fill(text: string, values: Record<string, string | number>): str
   return text.replace(/\{(\w+)\}/g, (whole, name: string) => (name in values ? String(values[name]) : whole));
 }
 
+/** A failure whose sentence is a dictionary key with placeholders, so that it can be shown in
+ * the interface language; its message is the English sentence. */
+export class SentenceError extends Error {
+  constructor(
+    readonly key: string,
+    readonly values: Record<string, string | number>,
+  ) {
+    super(fill(key, values));
+  }
+}
+
+/** The sentence of a failure in the interface language. */
+export function shownError(error: unknown, t: (text: string) => string): string {
+  if (error instanceof SentenceError) return fill(t(error.key), error.values);
+  return t(error instanceof Error ? error.message : String(error));
+}
+
 export function useTranslation(): { language: UiLanguage; t: (text: string) => string } {
   const { uiLanguage } = useAppPreferences();
   const t = useCallback((text: string) => translate(text, uiLanguage), [uiLanguage]);

@@ -14,14 +14,15 @@ import { useStore } from "../stores/store";
 import { ReaderView } from "./ReaderView";
 import type { ReaderPosition } from "./visitHistory";
 
-export function BibleScreen() {
+export function BibleScreen({ active }: { active: boolean }) {
   const stores = useShellStores();
   const shell = useShell();
   const preferences = useAppPreferences();
   const { library } = useStore(stores.library);
+  const { defaultBible, bibleLanguage } = preferences;
   const fallback = useMemo(
-    () => defaultTranslation(library.translations, preferences),
-    [library.translations, preferences.defaultBible, preferences.bibleLanguage], // eslint-disable-line react-hooks/exhaustive-deps
+    () => defaultTranslation(library.translations, { defaultBible, bibleLanguage }),
+    [library.translations, defaultBible, bibleLanguage],
   );
   const recordHistory = preferences.recordHistory;
   const editors = useNoteEditors();
@@ -52,7 +53,7 @@ export function BibleScreen() {
   return (
     <ReaderView
       libraryState={stores.library}
-      active={shell.page === "Bible"}
+      active={active}
       requestedPassage={shell.requestedPassage}
       defaultTranslation={fallback}
       dimOnArrival

@@ -6,8 +6,7 @@ import { memo, useMemo, useState, type ReactNode } from "react";
 import { Popover } from "@base-ui/react/popover";
 import { StickyNote } from "lucide-react";
 import type { Note } from "../native/types";
-import { errorText } from "../native/errors";
-import { fill, useTranslation } from "../preferences/i18n";
+import { fill, shownError, useTranslation } from "../preferences/i18n";
 import { isHeadingStyle, plainText, styleOf, type ContentNode, type ElementNode, type TextNode } from "./content";
 import type { FindMatch, SearchText } from "./findText";
 import { parseReference } from "./referenceResolver";
@@ -160,6 +159,7 @@ function VerseNumber({ number, ctx }: { number: string; ctx: Context }) {
           <button
             type="button"
             data-verse-number-button={number}
+            tabIndex={-1}
             className={`${numberClass} inline-block rounded px-[0.15em] py-[0.1em] leading-none hover:bg-accent focus-visible:outline-2`}
             aria-label={fill(t("Select {reference}"), { reference })}
             aria-pressed={ctx.selection.has(number)}
@@ -241,7 +241,7 @@ function ReferenceLink({ reference, children, ctx, onOpened }: { reference: stri
             await ctx.onOpenReference!(reference);
             onOpened?.();
           } catch (failure) {
-            setError(ctx.t(errorText(failure)));
+            setError(shownError(failure, ctx.t));
           } finally {
             setBusy(false);
           }
@@ -475,11 +475,15 @@ const Block = memo(
 /** The rendered chapter. Memoised: it renders again only when one of its inputs changes. */
 export const ChapterText = memo(function ChapterText(props: ChapterTextProps) {
   const { t } = useTranslation();
-  const { matches, activeMatch, ...rest } = props;
+  const { matches, activeMatch } = props;
+  const { nodes, display, index, search, anchorPrefix, location, colors, selection, selectedVerse, arrivalVerse, dimOtherVerses, notesByVerse, onOpenNote, onOpenReference, onToggleVerse } = props;
   // Everything but the find state, so that a new query leaves the blocks without matches alone.
   const ctx = useMemo<Context>(
-    () => ({ ...rest, matches: [], activeMatch: -1, t, referencesEnabled: !!rest.onOpenReference, matchBase: 0 }),
-    [rest.nodes, rest.display, rest.index, rest.search, rest.anchorPrefix, rest.location, rest.colors, rest.selection, rest.selectedVerse, rest.arrivalVerse, rest.dimOtherVerses, rest.notesByVerse, rest.onOpenNote, rest.onOpenReference, rest.onToggleVerse, t], // eslint-disable-line react-hooks/exhaustive-deps
+    () => ({
+      nodes, display, index, search, anchorPrefix, location, colors, selection, selectedVerse, arrivalVerse, dimOtherVerses, notesByVerse, onOpenNote, onOpenReference, onToggleVerse,
+      matches: [], activeMatch: -1, t, referencesEnabled: !!onOpenReference, matchBase: 0,
+    }),
+    [nodes, display, index, search, anchorPrefix, location, colors, selection, selectedVerse, arrivalVerse, dimOtherVerses, notesByVerse, onOpenNote, onOpenReference, onToggleVerse, t],
   );
   const ranges = useMemo(() => blockRanges(props.nodes, props.search), [props.nodes, props.search]);
   let cursor = 0;

@@ -131,4 +131,40 @@ describe("the reader", () => {
     expect(container.querySelector("[data-selection-bar] [role=alert]")?.textContent).toBe("Could not save highlights. This verse is not in your library.");
     expect(container.querySelector("[data-highlight]")).toBeNull();
   });
+  it("Ctrl+C with a verse selected and no text selected copies the verse with its reference", async () => {
+    await mount();
+    await press(container.querySelector("button[aria-label='Select Genesis 2:2']")!);
+    const data = new Map<string, string>();
+    const event = new Event("copy", { bubbles: true, cancelable: true });
+    Object.defineProperty(event, "clipboardData", { value: { setData: (type: string, text: string) => data.set(type, text) } });
+    container.querySelector<HTMLElement>("button[aria-label='Select Genesis 2:2']")!.dispatchEvent(event);
+    expect(event.defaultPrevented).toBe(true);
+    expect(data.get("text/plain")).toContain("Second.");
+    expect(data.get("text/plain")).toContain("Genesis 2:2");
+  });
+
+  it("the verse numbers are one Tab stop, moved with the arrow keys", async () => {
+    await mount();
+    const numbers = () => [...container.querySelectorAll<HTMLButtonElement>("[data-verse-number-button]")];
+    expect(numbers().map((button) => button.tabIndex)).toEqual([0, -1]);
+    numbers()[0].focus();
+    await act(async () => numbers()[0].dispatchEvent(new KeyboardEvent("keydown", { key: "ArrowRight", bubbles: true })));
+    expect(document.activeElement).toBe(numbers()[1]);
+    expect(numbers().map((button) => button.tabIndex)).toEqual([-1, 0]);
+  });
+  it("Back is offered after a chapter chosen in the chapter picker, and returns to the chapter before", async () => {
+    await mount();
+    const chapter = container.querySelector<HTMLSelectElement>("select[aria-label='Chapter']")!;
+    await act(async () => {
+      chapter.value = "1";
+      chapter.dispatchEvent(new Event("change", { bubbles: true }));
+    });
+    await settle();
+    expect(heading()).toBe("Genesis 1");
+    await press(container.querySelector("button[aria-label='Reading tools']")!);
+    const back = [...document.querySelectorAll<HTMLElement>("[role=menuitem]")].find((item) => item.textContent === "Go back")!;
+    expect(back.hasAttribute("data-disabled")).toBe(false);
+    await press(back);
+    expect(heading()).toBe("Genesis 2");
+  });
 });

@@ -6,7 +6,8 @@ import { getChapter } from "../native/commands";
 import type { ReaderPosition } from "./visitHistory";
 import type { Translation } from "../native/types";
 import type { Chapter } from "./content";
-import { standardBook } from "./books";
+import { standardBook } from "../bible/books";
+import { SentenceError } from "../preferences/i18n";
 import { buildVerseIndex } from "./verseIndex";
 
 export interface ParsedReference {
@@ -86,7 +87,7 @@ export async function resolveReference(
   const translation = translations.find((candidate) => candidate.id === translationId);
   if (!translation) throw new Error("The current Bible is no longer installed.");
   const bookCode = resolveBookCode(parsed.book, translations);
-  const notAvailable = () => new Error(`This passage is not available in ${translation.abbreviation}.`);
+  const notAvailable = () => new SentenceError("This passage is not available in {abbreviation}.", { abbreviation: translation.abbreviation });
   const book = translation.books.find((candidate) => candidate.code === bookCode);
   if (!book || !book.chapters.includes(parsed.chapter)) throw notAvailable();
   const position: ReaderPosition = { translationId, bookCode, chapter: parsed.chapter };

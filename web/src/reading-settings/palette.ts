@@ -95,7 +95,7 @@ export function palette(): PaletteEntry[] {
 export function savePreset(token: string): void {
   const entry = readCustomToken(token);
   if (!entry) throw new Error("Choose one of the available highlight colors.");
-  let stored: unknown = [];
+  let stored: unknown;
   try {
     stored = JSON.parse(readStorage(storageKeys.highlightPalette) ?? "[]");
   } catch {

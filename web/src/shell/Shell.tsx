@@ -44,6 +44,9 @@ import { TitleBar } from "./TitleBar";
 import { useMobileLayout } from "./useMobileLayout";
 import { useToday } from "./useToday";
 import { useVisualViewport } from "./useVisualViewport";
+import { SettingsDialog } from "../settings/SettingsDialog";
+import { StudySearch } from "../search/studySearch";
+import { StudySearchPanel } from "../search/StudySearchPanel";
 
 /** Whether the remembered workspace snapshot was open when the app last closed. */
 function rememberedWorkspaceOpen(): boolean {
@@ -104,7 +107,8 @@ function ShellFrame() {
 
   // Page state.
   const page = pageForPath(location.pathname);
-  const firstPage = useMemo(() => initialPage(preferences, rememberedWorkspaceOpen()), []); // eslint-disable-line react-hooks/exhaustive-deps
+  // The page chosen at start; later preference changes do not move an open window.
+  const [firstPage] = useState(() => initialPage(preferences, rememberedWorkspaceOpen()));
   useEffect(() => {
     if (!page) navigateTo(routeOf[firstPage], { replace: true });
   }, [page, firstPage, navigateTo]);
@@ -114,6 +118,36 @@ function ShellFrame() {
     },
     [page, navigateTo],
   );
+
+  /** Opens a passage of an installed translation in the reader (each call opens it once more). */
+  const openReader = useCallback(
+    (position: ReadingPosition) => {
+      setRequestedPassage({ ...position });
+      navigate("Bible");
+    },
+    [navigate],
+  );
+
+  // The study search panel keeps its search while closed; closing returns focus to its opener.
+  const [studySearch] = useState(() => new StudySearch(isNative()));
+  useEffect(() => () => studySearch.dispose(), [studySearch]);
+  const searchOpener = useRef<HTMLElement | null>(null);
+  const openSearch = useCallback(() => {
+    if (!searchOpen) searchOpener.current = document.activeElement instanceof HTMLElement ? document.activeElement : null;
+    setSearchOpen(true);
+  }, [searchOpen]);
+  const closeSearch = useCallback(() => {
+    setSearchOpen(false);
+    searchOpener.current?.focus();
+  }, []);
+  const toggleSearch = useCallback(() => (searchOpen ? closeSearch() : openSearch()), [searchOpen, closeSearch, openSearch]);
+
+  // Pages stay mounted once shown, hidden while another is current, so that each keeps its
+  // history, scroll and fields; a screen learns whether it is the current one from `active`.
+  const [mounted, setMounted] = useState<readonly Page[]>([]);
+  useEffect(() => {
+    if (page && !mounted.includes(page)) setMounted((value) => [...value, page]);
+  }, [page, mounted]);
 
   // The shared stores load once, inside the host.
   const started = useRef(false);
@@ -242,12 +276,6 @@ function ShellFrame() {
     };
   }, [stores, downloads, language, setShellMessage]);
 
-  // Focus reading ends when leaving the Bible page; full screen when leaving Bible and Split view.
-  useEffect(() => {
-    if (page !== "Bible") setFocusReading(false);
-    if (page !== "Bible" && page !== "Split view" && shellDidFullScreen.current) void toggleFullScreen(false);
-  }, [page]); // eslint-disable-line react-hooks/exhaustive-deps
-
   const toggleFullScreen = useCallback(async (enter: boolean) => {
     if (fullScreenBusy.current) return;
     fullScreenBusy.current = true;
@@ -276,6 +304,12 @@ function ShellFrame() {
     }
   }, []);
 
+  // Focus reading ends when leaving the Bible page; full screen when leaving Bible and Split view.
+  useEffect(() => {
+    if (page !== "Bible") setFocusReading(false);
+    if (page !== "Bible" && page !== "Split view" && shellDidFullScreen.current) void toggleFullScreen(false);
+  }, [page, toggleFullScreen]);
+
   // Keyboard: Ctrl/⌘+B toggles the sidebar; Escape leaves focus reading.
   useEffect(() => {
     const onKey = (event: KeyboardEvent) => {
@@ -296,31 +330,18 @@ function ShellFrame() {
     () => ({
       theme,
       navigate,
-      openSearch: () => setSearchOpen(true),
+      openSearch,
       importBible: () => navigate("Bible"),
       openSettings: () => openSettings(),
       toggleSidebar: () => setSidebarCollapsed((value) => !value),
       setTheme,
     }),
-    [theme, navigate, openSettings, setTheme],
+    [theme, navigate, openSearch, openSettings, setTheme],
   );
 
   const shellContext = useMemo(
-    () => ({
-      today,
-      page,
-      navigate,
-      requestedPassage,
-      openPassage: (position: ReadingPosition) => {
-        setRequestedPassage({ ...position });
-        navigate("Bible");
-      },
-      focusReading,
-      setFocusReading,
-      showMessage: setShellMessage,
-      openSettings,
-    }),
-    [today, page, navigate, requestedPassage, focusReading, openSettings, setShellMessage],
+    () => ({ today, page, navigate, requestedPassage, openPassage: openReader, focusReading, setFocusReading, showMessage: setShellMessage, openSettings }),
+    [today, page, navigate, requestedPassage, openReader, focusReading, openSettings, setShellMessage],
   );
 
   const desktopHost = isNative() && !isAndroid();
@@ -328,7 +349,6 @@ function ShellFrame() {
   const showSidebar = !mobile && !focusReading && !fullScreen && !sidebarHidden;
   const showHeader = !focusReading && (page !== "Split view" || mobile);
   const showBottomBar = mobile && !focusReading && !fullScreen && !keyboardOpen;
-  const Screen = page ? screens[page] : undefined;
 
   return (
     <ShellStoresContext.Provider value={stores}>
@@ -346,7 +366,7 @@ function ShellFrame() {
               collapsed={sidebarCollapsed}
               current={page}
               onNavigate={navigate}
-              onSearch={() => setSearchOpen((open) => !open)}
+              onSearch={toggleSearch}
               onSettings={() => openSettings()}
               onCommands={() => palette.toggle()}
               onToggle={() => setSidebarCollapsed((value) => !value)}
@@ -358,7 +378,7 @@ function ShellFrame() {
               current={page}
               canCreateNote={isNative() && workspaceRestored}
               sidebarShown={!sidebarHidden}
-              onSearch={() => setSearchOpen(true)}
+              onSearch={openSearch}
               onNewNote={() => {
                 navigate("Notes");
                 void noteEditors.current?.openNote({ passage: null });
@@ -390,11 +410,30 @@ function ShellFrame() {
                   </button>
                 </div>
               )}
-              <div className="flex min-h-0 flex-1 flex-col overflow-auto" data-page={page ?? ""}>
-                {page && (Screen ? <Screen /> : <EmptyPage page={page} />)}
+              {/* A hidden page keeps its layout (invisible, not display: none) so that its scroll
+                  positions are still there when it is shown again. */}
+              <div className="relative flex min-h-0 flex-1 flex-col" data-page={page ?? ""}>
+                {(page && !mounted.includes(page) ? [...mounted, page] : mounted).map((shownPage) => {
+                  const Screen = screens[shownPage];
+                  const active = shownPage === page;
+                  return (
+                    <div key={shownPage} className={`flex min-h-0 flex-1 flex-col overflow-auto ${active ? "" : "invisible absolute inset-0"}`} data-page-screen={shownPage} aria-hidden={!active || undefined} inert={!active}>
+                      {Screen ? <Screen active={active} /> : <EmptyPage page={shownPage} />}
+                    </div>
+                  );
+                })}
               </div>
             </AppActionsMenu>
           </main>
+          {searchOpen && (
+            <StudySearchPanel
+              search={studySearch}
+              translations={library.library.translations}
+              onClose={closeSearch}
+              onOpenVerse={(hit) => openReader({ translationId: hit.translationId, bookCode: hit.bookCode, chapter: hit.chapter, verse: hit.verse })}
+              onOpenNote={() => navigate("Notes")}
+            />
+          )}
         </div>
         {showBottomBar && (
           <BottomBar
@@ -403,7 +442,7 @@ function ShellFrame() {
             moreOpen={moreOpen}
             onMoreOpenChange={setMoreOpen}
             onNavigate={navigate}
-            onSearch={() => setSearchOpen((open) => !open)}
+            onSearch={toggleSearch}
             onSettings={() => openSettings()}
             onDownloads={() => setDownloadsOpen(true)}
           />
@@ -419,7 +458,7 @@ function ShellFrame() {
           }}
         />
         <CommandPalette targets={paletteTargets} disabled={settingsSection !== null} />
-        <ShellDialog open={settingsSection !== null} onClose={() => setSettingsSection(null)} title="Settings" />
+        <SettingsDialog section={settingsSection} onClose={() => setSettingsSection(null)} />
         <ShellDialog open={updatesOpen} onClose={() => setUpdatesOpen(false)} title="App updates" description="Download the latest version of Eluvora." />
         <NotificationArea mobile={mobile} bottomBarHeight={showBottomBar ? BOTTOM_BAR_HEIGHT : 0} />
       </div>

@@ -12,8 +12,8 @@ export interface ShellContextValue {
   navigate: (page: Page) => void;
   /** A passage to open in the reader; each new object is opened once. */
   requestedPassage: ReadingPosition | null;
-  /** Opens a passage in the reader (at its verse when given). */
-  openPassage?: (position: ReadingPosition) => void;
+  /** Opens a passage in the reader on the Bible page (at its verse when given). */
+  openPassage: (position: ReadingPosition) => void;
   focusReading: boolean;
   setFocusReading: (on: boolean) => void;
   /** Shows one line as an error notification. */

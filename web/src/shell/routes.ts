@@ -4,7 +4,10 @@
 import type { ComponentType } from "react";
 import type { StartPage } from "../preferences/appPreferences";
 import { BibleScreen } from "../reader/BibleScreen";
+import { CatalogScreen } from "../catalog/CatalogScreen";
 import { NotesScreen } from "../notes/NotesScreen";
+import { HighlightsScreen } from "../saved/HighlightsScreen";
+import { HistoryScreen } from "../saved/HistoryScreen";
 
 export const pages = [
   "Home",
@@ -59,8 +62,11 @@ export function pageTitle(page: Page): string {
 }
 
 /** Screens that exist so far, by page; the rest show the empty page. Feature folders register
- * their screen here. */
-export const screens: Partial<Record<Page, ComponentType>> = {
+ * their screen here. A screen stays mounted once shown; `active` tells whether it is current. */
+export const screens: Partial<Record<Page, ComponentType<{ active: boolean }>>> = {
   Bible: BibleScreen,
+  Catalog: CatalogScreen,
   Notes: NotesScreen,
+  History: HistoryScreen,
+  Highlights: HighlightsScreen,
 };

@@ -1,13 +1,16 @@
 // Entry of splash.html.
 
 import "./splash.css";
-import { invoke, isNative, listen } from "../native/bridge";
+import { isNative, listen } from "../native/bridge";
+import { cancelStartup, getStartupState, openAppFromSplash } from "../native/commands";
 import { readStorage, storageKeys } from "../preferences/storage";
 import { startSplash } from "./splash";
 
 startSplash(document, {
   native: isNative(),
-  invoke: (command) => invoke(command),
+  openApp: openAppFromSplash,
+  cancelStartup,
+  getStartupState,
   listen: (event, handler) => listen(event, handler),
   goHome: () => window.location.assign("/"),
   readPreferences: () => readStorage(storageKeys.appPreferences),

@@ -30,9 +30,17 @@ function harness(options: { native?: boolean; preferences?: string | null; liste
   let timer: (() => void) | undefined;
   const host: SplashHost = {
     native: options.native ?? true,
-    invoke: (command) => {
-      calls.push(command);
-      return command === "get_startup_state" ? state.promise : Promise.resolve(null);
+    openApp: () => {
+      calls.push("open_app_from_splash");
+      return Promise.resolve(null);
+    },
+    cancelStartup: () => {
+      calls.push("cancel_startup");
+      return Promise.resolve(null);
+    },
+    getStartupState: () => {
+      calls.push("get_startup_state");
+      return state.promise;
     },
     listen: async (_event, listener) => {
       if (options.listenFails) throw new Error("Events are unavailable.");
@@ -104,10 +112,10 @@ describe("the splash page", () => {
 
   it("re-enables Continue when open_app_from_splash fails", async () => {
     const page = harness();
-    page.host.invoke = vi.fn(async (command: string) => {
-      if (command === "open_app_from_splash") throw new Error("This action belongs to the startup window.");
-      return command === "get_startup_state" ? { stage: "ready", preview: false, complete: true } : null;
+    page.host.openApp = vi.fn(async () => {
+      throw new Error("This action belongs to the startup window.");
     });
+    page.host.getStartupState = vi.fn(async () => ({ stage: "ready", preview: false, complete: true }));
     startSplash(document, page.host);
     await tick();
     button().click();

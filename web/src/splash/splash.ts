@@ -9,7 +9,9 @@ import { splashAmharic, stageMessages } from "./splashTexts";
 
 export interface SplashHost {
   native: boolean;
-  invoke: (command: string) => Promise<unknown>;
+  openApp: () => Promise<unknown>;
+  cancelStartup: () => Promise<unknown>;
+  getStartupState: () => Promise<unknown>;
   listen: (event: string, handler: (payload: unknown) => void) => Promise<() => void>;
   /** Navigation outside the host. */
   goHome: () => void;
@@ -93,13 +95,13 @@ export function startSplash(doc: Document, host: SplashHost): void {
   continueButton.addEventListener("click", () => {
     if (!host.native) return host.goHome();
     continueButton.disabled = true;
-    host.invoke("open_app_from_splash").catch(() => {
+    host.openApp().catch(() => {
       continueButton.disabled = false;
     });
   });
   closeButton.addEventListener("click", () => {
     if (!host.native) return host.goHome();
-    host.invoke("cancel_startup").catch(() => {});
+    host.cancelStartup().catch(() => {});
   });
 
   // 9. Outside the host: the preview.
@@ -128,7 +130,7 @@ export function startSplash(doc: Document, host: SplashHost): void {
         },
         { once: true },
       );
-      return host.invoke("get_startup_state").then((state) => {
+      return host.getStartupState().then((state) => {
         if (!received) show(state as StartupStatus);
       });
     })

@@ -3,9 +3,8 @@
 
 import { isNative } from "../native/bridge";
 import { getDailyProgress } from "../native/commands";
-import { errorText } from "../native/errors";
 import type { DailyProgress } from "../native/types";
-import { RequestCounter, Store } from "./store";
+import { LoadingStore, RequestCounter } from "./store";
 
 export interface DailyProgressState {
   records: DailyProgress[];
@@ -14,23 +13,16 @@ export interface DailyProgressState {
   saving: boolean;
 }
 
-export class DailyProgressStore extends Store<DailyProgressState> {
+export class DailyProgressStore extends LoadingStore<DailyProgressState> {
   protected requests = new RequestCounter();
   protected pending: Promise<unknown> = Promise.resolve();
 
-  constructor(private readonly load: () => Promise<DailyProgress[]> = getDailyProgress) {
+  constructor(private readonly read: () => Promise<DailyProgress[]> = getDailyProgress) {
     super({ records: [], loading: isNative(), error: "", saving: false });
   }
 
   async reload(): Promise<void> {
-    const request = this.requests.next();
-    this.set({ loading: true, error: "" });
-    try {
-      const records = await this.load();
-      if (!this.disposed && this.requests.isCurrent(request)) this.set({ records, loading: false });
-    } catch (error) {
-      if (!this.disposed && this.requests.isCurrent(request)) this.set({ loading: false, error: errorText(error) });
-    }
+    await this.load(this.requests, this.read, (records) => ({ records }), { error: "" }).catch(() => {});
   }
 
   /** Waits for the last save. */

@@ -3,9 +3,8 @@
 
 import { isNative } from "../native/bridge";
 import { getHighlights, setHighlight, setHighlights } from "../native/commands";
-import { errorText } from "../native/errors";
 import type { HighlightEntry, ReadingPosition } from "../native/types";
-import { RequestCounter, Store } from "./store";
+import { LoadingStore, RequestCounter } from "./store";
 
 export interface HighlightState {
   highlights: HighlightEntry[];
@@ -19,23 +18,16 @@ export function highlightKey(entry: Pick<HighlightEntry, "translationId" | "book
   return JSON.stringify([entry.translationId, entry.bookCode, entry.chapter, entry.verse]);
 }
 
-export class HighlightStore extends Store<HighlightState> {
+export class HighlightStore extends LoadingStore<HighlightState> {
   private requests = new RequestCounter();
 
-  constructor(private readonly load: () => Promise<HighlightEntry[]> = getHighlights) {
+  constructor(private readonly read: () => Promise<HighlightEntry[]> = getHighlights) {
     super({ highlights: [], loading: isNative(), error: "", saving: false });
   }
 
   /** A reply that arrives after the store is discarded or reloaded again is dropped. */
   async reload(): Promise<void> {
-    const request = this.requests.next();
-    this.set({ loading: true, error: "" });
-    try {
-      const highlights = await this.load();
-      if (!this.disposed && this.requests.isCurrent(request)) this.set({ highlights, loading: false });
-    } catch (error) {
-      if (!this.disposed && this.requests.isCurrent(request)) this.set({ loading: false, error: errorText(error) });
-    }
+    await this.load(this.requests, this.read, (highlights) => ({ highlights }), { error: "" }).catch(() => {});
   }
 
   /** Sets (or with null clears) the colour of verses of one chapter. False without a call while a

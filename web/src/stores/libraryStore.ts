@@ -5,7 +5,7 @@ import { isNative } from "../native/bridge";
 import { clearReadingHistory, getLibrary, getReadingHistory, saveReadingPosition } from "../native/commands";
 import { errorText } from "../native/errors";
 import type { HistoryEntry, Library, ReadingPosition } from "../native/types";
-import { RequestCounter, Store } from "./store";
+import { LoadingStore, RequestCounter } from "./store";
 
 export interface LibraryState {
   library: Library;
@@ -13,25 +13,16 @@ export interface LibraryState {
   error: string;
 }
 
-export class LibraryStore extends Store<LibraryState> {
+export class LibraryStore extends LoadingStore<LibraryState> {
   private requests = new RequestCounter();
 
-  constructor(private readonly load: () => Promise<Library> = getLibrary) {
+  constructor(private readonly read: () => Promise<Library> = getLibrary) {
     super({ library: { translations: [], position: null }, loading: isNative(), error: "" });
   }
 
   /** Reads the library again; only the newest request's reply or error is applied. */
-  async reload(): Promise<Library> {
-    const request = this.requests.next();
-    this.set({ loading: true });
-    try {
-      const library = await this.load();
-      if (!this.disposed && this.requests.isCurrent(request)) this.set({ library, loading: false, error: "" });
-      return library;
-    } catch (error) {
-      if (!this.disposed && this.requests.isCurrent(request)) this.set({ loading: false, error: errorText(error) });
-      throw error;
-    }
+  reload(): Promise<Library> {
+    return this.load(this.requests, this.read, (library) => ({ library, error: "" }));
   }
 
   /** Replaces the remembered position in memory only. */
@@ -47,7 +38,7 @@ export interface ReadingHistoryState {
   clearing: boolean;
 }
 
-export class ReadingHistoryStore extends Store<ReadingHistoryState> {
+export class ReadingHistoryStore extends LoadingStore<ReadingHistoryState> {
   private requests = new RequestCounter();
 
   constructor() {
@@ -55,17 +46,8 @@ export class ReadingHistoryStore extends Store<ReadingHistoryState> {
   }
 
   /** Waits for the position saves made so far, then reads the history. */
-  async reload(): Promise<HistoryEntry[]> {
-    const request = this.requests.next();
-    this.set({ loading: true });
-    try {
-      const entries = await getReadingHistory();
-      if (!this.disposed && this.requests.isCurrent(request)) this.set({ entries, loading: false, error: "" });
-      return entries;
-    } catch (error) {
-      if (!this.disposed && this.requests.isCurrent(request)) this.set({ loading: false, error: errorText(error) });
-      throw error;
-    }
+  reload(): Promise<HistoryEntry[]> {
+    return this.load(this.requests, getReadingHistory, (entries) => ({ entries, error: "" }));
   }
 
   async record(position: ReadingPosition, recordHistory = true): Promise<void> {

@@ -3,9 +3,8 @@
 
 import { isNative } from "../native/bridge";
 import { getMediaLibrary } from "../native/commands";
-import { errorText } from "../native/errors";
 import type { MediaItem } from "../native/types";
-import { RequestCounter, Store } from "./store";
+import { LoadingStore, RequestCounter } from "./store";
 
 export interface MediaLibraryState {
   items: MediaItem[];
@@ -13,22 +12,15 @@ export interface MediaLibraryState {
   error: string;
 }
 
-export class MediaLibraryStore extends Store<MediaLibraryState> {
+export class MediaLibraryStore extends LoadingStore<MediaLibraryState> {
   private requests = new RequestCounter();
 
-  constructor(private readonly load: () => Promise<MediaItem[]> = getMediaLibrary) {
+  constructor(private readonly read: () => Promise<MediaItem[]> = getMediaLibrary) {
     super({ items: [], loading: isNative(), error: "" });
   }
 
   async reload(): Promise<void> {
     if (!isNative()) return;
-    const request = this.requests.next();
-    this.set({ loading: true, error: "" });
-    try {
-      const items = await this.load();
-      if (!this.disposed && this.requests.isCurrent(request)) this.set({ items, loading: false });
-    } catch (error) {
-      if (!this.disposed && this.requests.isCurrent(request)) this.set({ loading: false, error: errorText(error) });
-    }
+    await this.load(this.requests, this.read, (items) => ({ items }), { error: "" }).catch(() => {});
   }
 }

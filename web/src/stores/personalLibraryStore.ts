@@ -3,9 +3,8 @@
 
 import { isNative } from "../native/bridge";
 import { getPersonalLibrary } from "../native/commands";
-import { errorText } from "../native/errors";
 import type { PersonalLibrary, PersonalRecord } from "../native/types";
-import { RequestCounter, Store } from "./store";
+import { LoadingStore, RequestCounter } from "./store";
 
 export interface PersonalLibraryState {
   plans: PersonalRecord[];
@@ -16,26 +15,18 @@ export interface PersonalLibraryState {
   busy: boolean;
 }
 
-export class PersonalLibraryStore extends Store<PersonalLibraryState> {
+export class PersonalLibraryStore extends LoadingStore<PersonalLibraryState> {
   protected requests = new RequestCounter();
   /** The last save or removal; flush() waits for it. */
   protected pending: Promise<unknown> = Promise.resolve();
 
-  constructor(private readonly load: () => Promise<PersonalLibrary> = getPersonalLibrary) {
+  constructor(private readonly read: () => Promise<PersonalLibrary> = getPersonalLibrary) {
     super({ plans: [], bookmarks: [], sermons: [], loading: isNative(), error: "", busy: false });
   }
 
   async reload(): Promise<void> {
-    const request = this.requests.next();
-    this.set({ loading: true, error: "" });
-    try {
-      const library = await this.load();
-      if (!this.disposed && this.requests.isCurrent(request)) {
-        this.set({ plans: library.plans, bookmarks: library.bookmarks, sermons: library.sermons, loading: false });
-      }
-    } catch (error) {
-      if (!this.disposed && this.requests.isCurrent(request)) this.set({ loading: false, error: errorText(error) });
-    }
+    const apply = (library: PersonalLibrary) => ({ plans: library.plans, bookmarks: library.bookmarks, sermons: library.sermons });
+    await this.load(this.requests, this.read, apply, { error: "" }).catch(() => {});
   }
 
   /** Waits until the last save or removal has settled. */

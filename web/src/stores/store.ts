@@ -2,6 +2,7 @@
 // from one. Each store keeps an immutable snapshot and replaces it on every change.
 
 import { useSyncExternalStore } from "react";
+import { errorText } from "../native/errors";
 
 export class Store<S> {
   private listeners = new Set<() => void>();
@@ -24,6 +25,25 @@ export class Store<S> {
   protected set(partial: Partial<S>): void {
     this.state = { ...this.state, ...partial };
     for (const listener of [...this.listeners]) listener();
+  }
+}
+
+/** A store whose state is read from the native side and shows that reading's progress. */
+export class LoadingStore<S extends { loading: boolean; error: string }> extends Store<S> {
+  /** Runs one read: the store shows `loading` (with `start`), and the reply's state from `apply`
+   * or the failure's sentence lands only while the store is in use and no newer read of the same
+   * counter began. The failure is passed on to the caller. */
+  protected async load<T>(requests: RequestCounter, read: () => Promise<T>, apply: (value: T) => Partial<S>, start: Partial<S> = {}): Promise<T> {
+    const request = requests.next();
+    this.set({ ...start, loading: true });
+    try {
+      const value = await read();
+      if (!this.disposed && requests.isCurrent(request)) this.set({ ...apply(value), loading: false });
+      return value;
+    } catch (error) {
+      if (!this.disposed && requests.isCurrent(request)) this.set({ loading: false, error: errorText(error) } as Partial<S>);
+      throw error;
+    }
   }
 }
 

@@ -3,7 +3,9 @@
 // native video page server whenever a non-empty catalog is applied. One store per window.
 
 import { chapterCount } from "../bible/books";
-import { invoke, isNative } from "../native/bridge";
+import { isNative } from "../native/bridge";
+import { setVideoPlayerCatalog } from "../native/commands";
+import { SentenceError } from "../preferences/i18n";
 import { contentHost } from "../preferences/contentCatalog";
 import { readStoredJson, writeStorage } from "../preferences/storage";
 
@@ -74,7 +76,7 @@ export function validateVideoCatalog(value: unknown, excluded = exclusions): Vid
     const id = entry?.id;
     if (typeof id !== "string" || !/^[A-Za-z0-9_-]{11}$/.test(id) || ids.has(id)) throw new Error("Missing, invalid, or duplicate video ID.");
     ids.add(id);
-    if (!validVideo(entry)) throw new Error(`Invalid lesson metadata for ${id}.`);
+    if (!validVideo(entry)) throw new SentenceError("Invalid lesson metadata for {id}.", { id });
   }
   const matches = (pattern: string, name: unknown) => pattern !== "" && typeof name === "string" && name.toLowerCase().includes(pattern.toLowerCase());
   const visible = (value as Video[]).filter((video) => !matches(excluded.publisher, video.publisher) && !matches(excluded.teacher, video.teacher));
@@ -161,7 +163,7 @@ export class VideoCatalogStore {
   }
 
   private async apply(videos: Video[], revision: string): Promise<void> {
-    const setCatalog = this.options.setCatalog ?? ((ids) => invoke("set_video_player_catalog", { ids }));
+    const setCatalog = this.options.setCatalog ?? setVideoPlayerCatalog;
     if (isNative() && videos.length > 0) await setCatalog(videos.map((video) => video.id));
     this.videos = videos;
     this.revision = revision;

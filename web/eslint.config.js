@@ -1,0 +1,24 @@
+// Lint rules for the interface: TypeScript's recommended checks and React's rules of hooks, with
+// the dependency lists of effects and memos checked against what they read.
+import js from "@eslint/js";
+import reactHooks from "eslint-plugin-react-hooks";
+import globals from "globals";
+import tseslint from "typescript-eslint";
+
+export default tseslint.config(
+  { ignores: ["dist/**", "node_modules/**"] },
+  {
+    files: ["**/*.{ts,tsx}"],
+    extends: [js.configs.recommended, ...tseslint.configs.recommended],
+    languageOptions: { globals: { ...globals.browser, ...globals.node } },
+    plugins: { "react-hooks": reactHooks },
+    rules: {
+      "react-hooks/rules-of-hooks": "error",
+      "react-hooks/exhaustive-deps": "error",
+      // Validation here refuses control characters and matches Ethiopic runs that include the
+      // script's combining marks on purpose: both are what these expressions are for.
+      "no-control-regex": "off",
+      "no-misleading-character-class": "off",
+    },
+  },
+);

@@ -1,0 +1,294 @@
+// "Browse Bibles" (page Catalog): every Bible edition the program can install, searchable and
+// filtered by language, availability and source, with what is installed from each. Inside the
+// host the list is the native merged catalog; before it arrives, and outside the host, it is
+// the interface's own merge of its built-in catalogs. Imports open the "Add a Bible" dialog.
+
+import { useCallback, useEffect, useMemo, useState } from "react";
+import { invoke, isNative, opener } from "../native/bridge";
+import { cleanCatalogEntry } from "../native/attribution";
+import { errorText } from "../native/errors";
+import type { Translation } from "../native/types";
+import { contentCatalogStore } from "../preferences/contentCatalog";
+import { fill, useTranslation } from "../preferences/i18n";
+import { useShell } from "../shell/ShellContext";
+import { useShellStores } from "../shell/ShellStores";
+import { useStore } from "../stores/store";
+import {
+  PAGE_SIZE,
+  OTHER_PROVIDER,
+  defaultFilter,
+  filterRows,
+  languageOptions,
+  localCatalog,
+  markInstalled,
+  megabytes,
+  rowState,
+  sourceOptions,
+  type Availability,
+  type CatalogFilter,
+  type CatalogRow,
+} from "./catalogRows";
+import { ImportBibleDialog } from "./ImportBibleDialog";
+
+const coverColours: Array<[string, string]> = [
+  ["#36594e", "#c4d8cf"],
+  ["#496079", "#cbd8e5"],
+  ["#795845", "#e5d4c0"],
+  ["#655779", "#dbd2e5"],
+  ["#41646b", "#c8dedf"],
+  ["#854851", "#e7cdd2"],
+];
+const fixedCoverOrder = ["kjv", "ebible-eng-asv", "bsb", "ebible-engDBY", "ebible-engylt", "amh-nt"];
+
+function coverColoursOf(id: string): [string, string] {
+  const fixed = fixedCoverOrder.indexOf(id);
+  if (fixed >= 0) return coverColours[fixed];
+  let sum = 0;
+  for (let i = 0; i < id.length; i += 1) sum += id.charCodeAt(i);
+  return coverColours[sum % 6];
+}
+
+async function nativeCatalog(): Promise<CatalogRow[]> {
+  await contentCatalogStore.refresh();
+  const rows = await invoke<CatalogRow[]>("get_bible_catalog");
+  return rows.map((row) => cleanCatalogEntry(row));
+}
+
+function firstChapter(translation: Translation) {
+  const book = translation.books[0];
+  if (!book) return null;
+  const chapter = book.chapters.find((number) => number > 0) ?? book.chapters[0] ?? 1;
+  return { translationId: translation.id, bookCode: book.code, chapter };
+}
+
+/** Publisher pages open with the host's link opener, or in a new tab without opener or referrer. */
+function openUrl(url: string): Promise<unknown> {
+  if (isNative()) return opener.openUrl(url);
+  window.open(url, "_blank", "noopener,noreferrer");
+  return Promise.resolve();
+}
+
+const select = "h-9 rounded-lg border border-input bg-background px-2 text-sm";
+const button = "h-8 rounded-lg px-3 text-sm font-medium disabled:opacity-50";
+
+export function CatalogScreen() {
+  const { t } = useTranslation();
+  const shell = useShell();
+  const stores = useShellStores();
+  const library = useStore(stores.library);
+  const native = isNative();
+  const translations = library.library.translations;
+  const [loaded, setLoaded] = useState<CatalogRow[]>(() => localCatalog(contentCatalogStore.current().bibles as CatalogRow[], native));
+  const [loading, setLoading] = useState(false);
+  const [error, setError] = useState("");
+  const [filter, setFilter] = useState<CatalogFilter>(defaultFilter);
+  const [shown, setShown] = useState(PAGE_SIZE);
+  const [importing, setImporting] = useState(false);
+
+  const installedKey = translations.map((translation) => translation.id).join(",");
+  const load = useCallback(async () => {
+    setLoading(true);
+    setError("");
+    try {
+      setLoaded(native ? await nativeCatalog() : localCatalog(contentCatalogStore.current().bibles as CatalogRow[], false));
+    } catch (failure) {
+      setError(errorText(failure));
+      shell.showMessage(errorText(failure));
+    } finally {
+      setLoading(false);
+    }
+  }, [native]); // eslint-disable-line react-hooks/exhaustive-deps
+  useEffect(() => {
+    void load();
+  }, [load, installedKey]);
+
+  const rows = useMemo(() => markInstalled(loaded, translations), [loaded, translations]);
+  const visible = useMemo(() => filterRows(rows, filter), [rows, filter]);
+  const languages = useMemo(() => languageOptions(rows), [rows]);
+  const sources = useMemo(() => sourceOptions(rows), [rows]);
+  const change = (next: Partial<CatalogFilter>) => {
+    setFilter((current) => ({ ...current, ...next }));
+    setShown(PAGE_SIZE);
+  };
+  const busy = loading || library.loading;
+
+  const openRow = (row: CatalogRow) => {
+    const translation =
+      translations.find((candidate) => candidate.id === row.installedId) ??
+      translations.find(
+        (candidate) =>
+          candidate.abbreviation.toLowerCase() === row.abbreviation.toLowerCase() && candidate.language.toLowerCase() === row.language.toLowerCase(),
+      );
+    const position = translation && firstChapter(translation);
+    if (position) shell.openPassage?.(position);
+  };
+
+  const onImported = async (id: number) => {
+    const reloaded = await stores.library.reload();
+    const translation = reloaded.translations.find((candidate) => candidate.id === id);
+    const position = translation && firstChapter(translation);
+    if (!position) throw new Error(t("The imported Bible could not be opened."));
+    shell.openPassage?.(position);
+  };
+
+  const languageCount = new Set(visible.map((row) => row.language)).size;
+  const status =
+    fill(t(visible.length === 1 ? "{n} translation" : "{n} translations"), { n: visible.length }) +
+    (filter.language === null ? fill(t(languageCount === 1 ? " · {k} language" : " · {k} languages"), { k: languageCount }) : "");
+
+  return (
+    <section className="flex min-h-0 flex-1 flex-col overflow-y-auto" aria-labelledby="catalog-title">
+      <div className="mx-auto flex w-full max-w-5xl flex-col gap-5 p-6">
+        <header className="flex flex-wrap items-end justify-between gap-4">
+          <div>
+            <p className="text-xs font-medium uppercase tracking-wide text-muted-foreground">{t("Your offline Bible library")}</p>
+            <h2 id="catalog-title" className="font-display text-2xl font-semibold tracking-tight">
+              {t("Browse Bibles")}
+            </h2>
+            <p className="text-sm text-muted-foreground">{t("Download the available Bible editions for offline reading.")}</p>
+          </div>
+          <button type="button" className={`${button} border border-border`} disabled={!native} onClick={() => setImporting(true)}>
+            {t("Import USX files")}
+          </button>
+        </header>
+
+        <div className="flex flex-wrap gap-2">
+          <input
+            type="search"
+            className="h-9 min-w-60 flex-1 rounded-lg border border-input bg-background px-3 text-sm"
+            aria-label={t("Search Bible catalog")}
+            placeholder={t("Translation, language, country, or abbreviation…")}
+            value={filter.search}
+            onChange={(event) => change({ search: event.target.value })}
+          />
+          <select
+            className={select}
+            aria-label={t("Catalog language")}
+            value={filter.language ?? ""}
+            onChange={(event) => change({ language: event.target.value || null })}
+          >
+            <option value="">{`${t("All languages")} (${rows.length})`}</option>
+            {languages.map((option) => (
+              <option key={option.value} value={option.value}>{`${option.label} (${option.count})`}</option>
+            ))}
+          </select>
+          <select
+            className={select}
+            aria-label={t("Catalog availability")}
+            value={filter.availability}
+            onChange={(event) => change({ availability: event.target.value as Availability })}
+          >
+            <option value="all">{t("All selected editions")}</option>
+            <option value="download">{t("Available to download")}</option>
+            <option value="audio">{t("With audio")}</option>
+            <option value="library">{t("In your library")}</option>
+          </select>
+          <select className={select} aria-label={t("Catalog source")} value={filter.source ?? ""} onChange={(event) => change({ source: event.target.value || null })}>
+            <option value="">{t("All sources")}</option>
+            {sources.map((source) => (
+              <option key={source} value={source}>
+                {source === OTHER_PROVIDER ? t("Other publishers") : source}
+              </option>
+            ))}
+          </select>
+        </div>
+
+        {!native && (
+          <p className="text-sm text-muted-foreground">{t("Download a Bible ZIP here, or use the Eluvora app to save a translation directly to your offline library.")}</p>
+        )}
+        {error && (
+          <div role="alert" className="flex items-center justify-between gap-3 rounded-xl border border-destructive/40 bg-destructive/10 p-3 text-sm text-destructive">
+            <span>{error}</span>
+            <button type="button" className={`${button} border border-destructive/40`} onClick={() => void load()}>
+              {t("Retry catalog")}
+            </button>
+          </div>
+        )}
+        <p className="text-sm text-muted-foreground" aria-live="polite">
+          {loading ? t("Checking your installed editions…") : status}
+        </p>
+
+        {visible.length === 0 ? (
+          <p className="rounded-xl border border-border p-6 text-center text-sm text-muted-foreground">
+            {t("No matching translations. Try a name, abbreviation, or another language.")}
+          </p>
+        ) : (
+          <ul className="grid grid-cols-[repeat(auto-fill,minmax(19rem,1fr))] gap-3" aria-label={t("Browse Bibles")}>
+            {visible.slice(0, shown).map((row) => (
+              <CatalogCard key={row.id} row={row} native={native} busy={busy} onOpen={() => openRow(row)} />
+            ))}
+          </ul>
+        )}
+        {visible.length > shown && (
+          <button type="button" className={`${button} self-center border border-border`} onClick={() => setShown((count) => count + PAGE_SIZE)}>
+            {fill(t("Show more translations · {n} remaining"), { n: visible.length - shown })}
+          </button>
+        )}
+      </div>
+      <ImportBibleDialog open={importing} onClose={() => setImporting(false)} onImported={onImported} />
+    </section>
+  );
+}
+
+function CatalogCard({ row, native, busy, onOpen }: { row: CatalogRow; native: boolean; busy: boolean; onOpen: () => void }) {
+  const { t } = useTranslation();
+  const [cover, tint] = coverColoursOf(row.id);
+  const state = rowState(row, native);
+  const languageName = row.languageName || row.language;
+  const stateText = {
+    installed: t("Saved offline"),
+    bundled: t("Included with app"),
+    size: `${megabytes(row.downloadBytes ?? 0)} MB`,
+    planned: t("Coming later"),
+    publisher: t("Publisher edition"),
+  }[state];
+  return (
+    <li
+      className="flex gap-4 rounded-2xl border border-border bg-card p-4"
+      data-catalog-id={row.id}
+      data-installed={row.installedId != null ? "true" : "false"}
+      style={{ "--catalog-cover": cover, "--catalog-tint": tint } as React.CSSProperties}
+    >
+      <div
+        className="flex h-28 w-20 shrink-0 flex-col items-center justify-center rounded-lg p-2 text-center text-[0.65rem] font-semibold uppercase leading-tight"
+        style={{ background: "var(--catalog-cover)", color: "var(--catalog-tint)" }}
+        aria-hidden
+      >
+        <span>Holy Bible</span>
+        <span className="mt-1 text-sm">{row.abbreviation}</span>
+        <span className="mt-1 font-normal normal-case">{row.language === "en" ? "English edition" : languageName.split(" · ")[0]}</span>
+      </div>
+      <div className="flex min-w-0 flex-1 flex-col gap-1">
+        <h3 className="font-semibold leading-snug" lang={row.language} dir={row.direction === "rtl" ? "rtl" : "ltr"}>
+          {row.name}
+        </h3>
+        {row.englishName && row.englishName !== row.name && <p className="text-sm text-muted-foreground">{row.englishName}</p>}
+        {row.description && <p className="line-clamp-2 text-sm text-muted-foreground">{row.description}</p>}
+        <div className="flex flex-wrap gap-1 text-xs">
+          {row.bundled && native && <span className="rounded-full bg-muted px-2 py-0.5">{t("Included offline")}</span>}
+          <span className="rounded-full bg-muted px-2 py-0.5">{languageName}</span>
+          <span className="rounded-full bg-muted px-2 py-0.5">
+            {row.bookCount ? fill(t("{n} books"), { n: row.bookCount }) : t("Coverage to confirm")}
+          </span>
+        </div>
+        <div className="mt-auto flex items-center justify-between gap-2 pt-2">
+          <span className="whitespace-nowrap text-sm font-medium" data-state={state}>
+            {stateText}
+          </span>
+          {row.installedId != null ? (
+            <button type="button" className={`${button} shrink-0 whitespace-nowrap bg-primary text-primary-foreground`} disabled={busy} onClick={onOpen}>
+              {t("Open Bible")}
+            </button>
+          ) : (
+            !row.downloadUrl &&
+            row.sourceUrl && (
+              <button type="button" className={`${button} border border-border`} disabled={busy} onClick={() => void openUrl(row.sourceUrl!)}>
+                {t("View publisher")}
+              </button>
+            )
+          )}
+        </div>
+      </div>
+    </li>
+  );
+}

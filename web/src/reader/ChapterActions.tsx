@@ -1,0 +1,98 @@
+// The reader's floating bottom controls: study mode, focus reading, find in chapter and the
+// reading tools menu.
+
+import { Menu } from "@base-ui/react/menu";
+import { Ellipsis, GraduationCap, Minimize2 } from "lucide-react";
+import { useTranslation } from "../preferences/i18n";
+
+export interface ChapterActionsProps {
+  studyMode: boolean;
+  pane: boolean;
+  chapterShown: boolean;
+  focus: boolean;
+  findToggle: React.RefObject<HTMLButtonElement | null>;
+  boxRef?: React.RefObject<HTMLDivElement | null>;
+  /** Pixels the controls rise so that they do not cover the chapter's Previous/Next row. */
+  lift?: number;
+  canBack: boolean;
+  canForward: boolean;
+  loading: boolean;
+  onMode: () => void;
+  onFind: () => void;
+  onFocusChange?: (on: boolean) => void;
+  onSettings: () => void;
+  onStudyWorkspace?: () => void;
+  onCatalog?: () => void;
+  onStep: (delta: -1 | 1) => void;
+}
+
+/** The reader's bottom controls: study mode, focus reading and the reading tools menu. */
+export function ChapterActions(props: ChapterActionsProps) {
+  const { t } = useTranslation();
+  const item = "flex h-8 cursor-default items-center gap-2 rounded-md px-2 text-sm outline-none data-[highlighted]:bg-accent data-[disabled]:opacity-50";
+  const button = "flex h-9 min-w-9 items-center justify-center gap-1.5 rounded-full px-2 text-sm text-muted-foreground hover:bg-accent hover:text-foreground";
+  return (
+    <div role="group" aria-label={t("Chapter actions")} className="pointer-events-none absolute right-4 bottom-4 z-20 flex justify-end" style={props.lift ? { transform: `translateY(-${props.lift}px)` } : undefined}>
+      <div ref={props.boxRef} className="pointer-events-auto flex items-center gap-1 rounded-full border border-border bg-popover p-1 shadow-lg">
+        {!props.pane && (
+          <button type="button" className={`${button} aria-pressed:bg-accent aria-pressed:text-foreground`} aria-pressed={props.studyMode} aria-label={t("Study mode")} title={t(props.studyMode ? "Switch to Reading mode" : "Switch to Study mode")} onClick={props.onMode}>
+            <GraduationCap className="h-4 w-4" aria-hidden />
+          </button>
+        )}
+        {props.focus && props.onFocusChange && (
+          <button type="button" className={button} title={t("Exit focus reading (Esc)")} onClick={() => props.onFocusChange!(false)}>
+            <Minimize2 className="h-4 w-4" aria-hidden />
+            {t("Exit focus reading")}
+          </button>
+        )}
+        <button ref={props.findToggle} type="button" tabIndex={-1} className="sr-only" onClick={props.onFind} disabled={!props.chapterShown}>
+          {t("Find in chapter")}
+        </button>
+        <Menu.Root>
+          <Menu.Trigger className={button} aria-label={t("Reading tools")} title={t("Reading tools")}>
+            <Ellipsis className="h-4 w-4" aria-hidden />
+          </Menu.Trigger>
+          <Menu.Portal>
+            <Menu.Positioner side="top" align="end" sideOffset={6} className="z-50">
+              <Menu.Popup className="min-w-52 rounded-xl border border-border bg-popover p-1 text-popover-foreground shadow-xl outline-none">
+                <Menu.Item className={item} disabled={!props.chapterShown} onClick={props.onFind}>
+                  {t("Find in chapter")}
+                </Menu.Item>
+                {!props.pane && props.onFocusChange && (
+                  <Menu.Item className={item} onClick={() => props.onFocusChange!(!props.focus)}>
+                    {t(props.focus ? "Exit focus reading" : "Focus reading")}
+                  </Menu.Item>
+                )}
+                <Menu.Item className={item} onClick={props.onSettings}>
+                  {t("Reading settings")}
+                </Menu.Item>
+                {props.onStudyWorkspace && (
+                  <Menu.Item className={item} onClick={props.onStudyWorkspace}>
+                    {t("Open study workspace")}
+                  </Menu.Item>
+                )}
+                <Menu.Separator className="my-1 h-px bg-border" />
+                {!props.studyMode && (
+                  <>
+                    <Menu.Item className={item} disabled={props.loading || !props.canBack} onClick={() => props.onStep(-1)}>
+                      {t("Go back")}
+                    </Menu.Item>
+                    <Menu.Item className={item} disabled={props.loading || !props.canForward} onClick={() => props.onStep(1)}>
+                      {t("Go forward")}
+                    </Menu.Item>
+                  </>
+                )}
+                {props.onCatalog && (
+                  <Menu.Item className={item} onClick={props.onCatalog}>
+                    {t("Browse Bibles")}
+                  </Menu.Item>
+                )}
+              </Menu.Popup>
+            </Menu.Positioner>
+          </Menu.Portal>
+        </Menu.Root>
+      </div>
+    </div>
+  );
+}
+

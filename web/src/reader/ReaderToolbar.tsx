@@ -1,0 +1,69 @@
+// The reader's sticky top toolbar: back and forward (in study mode), the translation, book and
+// chapter selectors, the reading settings, and the find bar while it is open.
+
+import { forwardRef } from "react";
+import { ArrowLeft, ArrowRight } from "lucide-react";
+import type { Translation } from "../native/types";
+import { useTranslation } from "../preferences/i18n";
+import { ReaderSelectors } from "../pickers/ReaderSelectors";
+import { ReadingSettingsPopover } from "../reading-settings/ReadingSettingsPopover";
+import { FindBar } from "./FindBar";
+import type { useFindInChapter } from "./useFindInChapter";
+import type { ReaderPosition } from "./visitHistory";
+
+export interface ReaderToolbarProps {
+  studyMode: boolean;
+  disabled: boolean;
+  canBack: boolean;
+  canForward: boolean;
+  onStep: (delta: -1 | 1) => void;
+  translations: readonly Translation[];
+  translation: Translation | null;
+  position: ReaderPosition | null;
+  onPassage: (position: ReaderPosition) => void;
+  settingsOpen: boolean;
+  onSettingsOpenChange: (open: boolean) => void;
+  onAllSettings: () => void;
+  find: ReturnType<typeof useFindInChapter>;
+}
+
+export const ReaderToolbar = forwardRef<HTMLDivElement, ReaderToolbarProps>(function ReaderToolbar(props, ref) {
+  const { t } = useTranslation();
+  const { find } = props;
+  const iconButton = "grid h-8 w-8 place-items-center rounded-lg text-muted-foreground hover:bg-accent hover:text-foreground disabled:opacity-40";
+  return (
+    <div ref={ref} className="sticky top-0 z-20 bg-background">
+      <div className="flex items-center gap-2 px-3 py-2">
+        {props.studyMode && (
+          <div className="flex items-center" role="group" aria-label={t("Reader navigation")}>
+            <button type="button" className={iconButton} aria-label={t("Go back")} title={t("Go back")} disabled={props.disabled || !props.canBack} onClick={() => props.onStep(-1)}>
+              <ArrowLeft className="h-4 w-4" />
+            </button>
+            <button type="button" className={iconButton} aria-label={t("Go forward")} title={t("Go forward")} disabled={props.disabled || !props.canForward} onClick={() => props.onStep(1)}>
+              <ArrowRight className="h-4 w-4" />
+            </button>
+          </div>
+        )}
+        {props.translation && props.position ? (
+          <ReaderSelectors translations={props.translations} translation={props.translation} position={props.position} disabled={props.disabled} onPassage={props.onPassage} />
+        ) : (
+          <span className="text-sm text-muted-foreground">{t("Your offline library")}</span>
+        )}
+        <span className="flex-1" />
+        <ReadingSettingsPopover open={props.settingsOpen} onOpenChange={props.onSettingsOpenChange} onAllSettings={props.onAllSettings} />
+      </div>
+      {find.open && (
+        <FindBar
+          query={find.query}
+          updating={find.updating}
+          index={Math.max(find.activeMatch, 0)}
+          count={find.found.matches.length}
+          truncated={find.found.truncated}
+          onQuery={find.setQuery}
+          onMove={find.move}
+          onClose={find.close}
+        />
+      )}
+    </div>
+  );
+});

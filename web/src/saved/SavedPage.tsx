@@ -1,0 +1,59 @@
+// The frame both saved-item pages share: the header (icon, title, description, actions), the
+// search field with its clear button, and the empty and no-match states.
+
+import type { ComponentType, ReactNode } from "react";
+import { X } from "lucide-react";
+import { useTranslation } from "../preferences/i18n";
+
+export function SavedHeader(props: { icon: ComponentType<{ className?: string }>; title: string; description: string; actions?: ReactNode }) {
+  const Icon = props.icon;
+  return (
+    <header className="flex flex-wrap items-start gap-3">
+      <span className="grid h-10 w-10 place-items-center rounded-xl bg-muted text-muted-foreground">
+        <Icon className="h-5 w-5" aria-hidden />
+      </span>
+      <div className="min-w-0 flex-1">
+        <h2 className="font-display text-2xl font-semibold tracking-tight">{props.title}</h2>
+        <p className="text-sm text-muted-foreground">{props.description}</p>
+      </div>
+      {props.actions}
+    </header>
+  );
+}
+
+export function SearchField(props: { label: string; placeholder: string; clearLabel: string; value: string; onChange: (text: string) => void }) {
+  return (
+    <div className="relative flex-1">
+      <input
+        type="search"
+        aria-label={props.label}
+        placeholder={props.placeholder}
+        value={props.value}
+        onChange={(event) => props.onChange(event.target.value)}
+        className="h-9 w-full rounded-lg border border-border bg-background px-3 pr-9 text-sm"
+      />
+      {props.value && (
+        <button type="button" aria-label={props.clearLabel} className="absolute top-1/2 right-1 grid h-7 w-7 -translate-y-1/2 place-items-center rounded-md hover:bg-accent" onClick={() => props.onChange("")}>
+          <X className="h-4 w-4" aria-hidden />
+        </button>
+      )}
+    </div>
+  );
+}
+
+export function SavedState(props: { title: string; text: string; action?: string; onAction?: () => void }) {
+  const { t } = useTranslation();
+  return (
+    <div className="mt-10 flex flex-col items-center gap-2 text-center">
+      <h3 className="font-display text-lg font-semibold">{t(props.title)}</h3>
+      <p className="max-w-sm text-sm text-muted-foreground">{t(props.text)}</p>
+      {props.action && (
+        <button type="button" className="mt-2 h-9 rounded-lg bg-primary px-4 text-sm font-medium text-primary-foreground" onClick={props.onAction}>
+          {t(props.action)}
+        </button>
+      )}
+    </div>
+  );
+}
+
+export const pageFrame = "mx-auto flex w-full max-w-3xl flex-col gap-4 px-6 py-6";

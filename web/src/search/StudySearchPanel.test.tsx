@@ -1,0 +1,103 @@
+// The study search panel from the sidebar's search button, the bridge stubbed.
+import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
+import type { Translation } from "../native/types";
+import { para, verse } from "../reader/testNodes";
+import { mountApp, type MountedApp } from "../test/mountApp";
+import type { StudySearchResult } from "./studySearch";
+
+const web: Translation = {
+  id: 1, name: "World English Bible", abbreviation: "WEB", language: "en", attribution: "", direction: "ltr",
+  books: [{ code: "1CO", name: "1 Corinthians", chapters: [13] }, { code: "ROM", name: "Romans", chapters: [5] }],
+};
+const hit = (bookCode: string, bookName: string, chapter: number, label: string, text: string) => ({
+  translationId: 1, bookCode, chapter, bookName, abbreviation: "WEB", language: "en", direction: "ltr", verse: label, text,
+});
+const reply = (partial: Partial<StudySearchResult>): StudySearchResult => ({
+  verses: [], hasMore: false, hasTranslations: true, notes: [], resources: [], moreNotes: false, moreResources: false, ...partial,
+});
+
+let app: MountedApp;
+beforeEach(() => {
+  vi.stubGlobal("fetch", async () => new Response(null, { status: 503 }));
+  localStorage.clear();
+});
+afterEach(async () => {
+  await app.unmount();
+  vi.unstubAllGlobals();
+});
+
+const wait = (ms: number) => new Promise((resolve) => setTimeout(resolve, ms));
+
+describe("the study search panel", () => {
+  it("searches after two characters, lists the scope's collections, loads more, and opens a verse", async () => {
+    const searches: Array<Record<string, unknown>> = [];
+    app = await mountApp("#/home", {
+      get_library: async () => ({ translations: [web], position: null }),
+      get_chapter: async (args) => {
+        const { bookCode, chapter } = args.position as { bookCode: string; chapter: number };
+        return { number: chapter, content: [para("p", verse("13"), `${bookCode} ${chapter} faith, hope, love.`)] };
+      },
+      search_study: async (args) => {
+        searches.push(args);
+        const options = args.options as { offset?: number };
+        if (options.offset) return reply({ verses: [hit("ROM", "Romans", 5, "2", "hope of the glory")], hasMore: false });
+        return reply({
+          verses: [hit("1CO", "1 Corinthians", 13, "13", "faith, hope, and love remain")],
+          hasMore: true,
+          notes: [{ id: 4, title: "", text: "faith and hope", notebook: null }],
+        });
+      },
+    });
+    await app.press(document.querySelector("button[aria-label=Search]"));
+    const panel = () => document.getElementById("study-search-panel")!;
+    expect(panel()).not.toBeNull();
+    const field = panel().querySelector("input[aria-label='Search study library']");
+    expect(document.activeElement).toBe(field);
+    await app.type(field, "f");
+    expect(panel().querySelector("[data-search-status]")?.textContent).toBe("Search with two or more characters. Use quotation marks for an exact phrase.");
+    await app.type(field, "faith hope");
+    await wait(250);
+    await app.settle();
+    expect(searches).toEqual([{ query: "faith hope", options: { scope: "all", translationId: null, bookCode: null } }]);
+    expect([...panel().querySelectorAll("h3")].map((heading) => heading.textContent)).toEqual(["Bible · 1", "Notes · 1"]);
+    expect([...panel().querySelectorAll("mark")].map((mark) => mark.textContent)).toEqual(["faith", "hope", "faith", "hope"]);
+
+    await app.press(app.button("Load more Bible results"));
+    expect(searches[1]).toEqual({ query: "faith hope", options: { scope: "bible", translationId: null, bookCode: null, offset: 1 } });
+    expect(panel().querySelector("h3")?.textContent).toBe("Bible · 2");
+    expect(app.button("Load more Bible results")).toBeUndefined();
+
+    await app.press(app.button("Notes"));
+    expect([...panel().querySelectorAll("h3")].map((heading) => heading.textContent)).toEqual([]);
+    await wait(250);
+    await app.settle();
+    expect(searches.at(-1)?.options).toEqual({ scope: "notes", translationId: null, bookCode: null });
+    expect([...panel().querySelectorAll("h3")].map((heading) => heading.textContent)).toEqual(["Notes · 1"]);
+
+    await app.press(app.button("All"));
+    await wait(250);
+    await app.settle();
+    await app.press(panel().querySelector("[data-search-result]"));
+    expect(app.container.querySelector("[data-page]")?.getAttribute("data-page")).toBe("Bible");
+    expect(app.container.querySelector("[data-page-screen=Bible] [data-chapter-heading]")?.textContent).toBe("1 Corinthians 13");
+  });
+
+  it("clears a book filter that the chosen translation lacks", async () => {
+    const other: Translation = { ...web, id: 2, abbreviation: "KJV", name: "King James Version", books: [{ code: "ROM", name: "Romans", chapters: [5] }] };
+    app = await mountApp("#/home", { get_library: async () => ({ translations: [web, other], position: null }), search_study: async () => reply({}) });
+    await app.press(document.querySelector("button[aria-label=Search]"));
+    const choose = async (label: string, value: string) => {
+      const select = document.querySelector<HTMLSelectElement>(`#study-search-panel select[aria-label='${label}']`)!;
+      select.value = value;
+      select.dispatchEvent(new Event("change", { bubbles: true }));
+      await app.settle();
+    };
+    await choose("Search book", "1CO");
+    expect(document.querySelector("#study-search-panel")?.textContent).toContain("Filters apply to Bible results.");
+    await choose("Search translation", "2");
+    expect(document.querySelector<HTMLSelectElement>("#study-search-panel select[aria-label='Search book']")!.value).toBe("");
+    await choose("Search book", "ROM");
+    await choose("Search translation", "1");
+    expect(document.querySelector<HTMLSelectElement>("#study-search-panel select[aria-label='Search book']")!.value).toBe("ROM");
+  });
+});

@@ -1,0 +1,275 @@
+// The study search panel: an aside beside the page that searches the installed Bibles, notes and
+// study resources. Its state outlives closing; a Bible result opens its verse in the reader.
+
+import { useEffect, useMemo, useRef, useSyncExternalStore, type KeyboardEvent, type ReactNode } from "react";
+import { BookOpen, FileText, NotebookPen, RotateCw, X } from "lucide-react";
+import { isNative } from "../native/bridge";
+import type { Translation } from "../native/types";
+import { fill, useTranslation } from "../preferences/i18n";
+import {
+  collectionHasMore,
+  collectionItems,
+  hitIdentity,
+  matchRanges,
+  scopeCollections,
+  SEARCH_QUERY_LIMIT,
+  type Collection,
+  type NoteHit,
+  type ResourceHit,
+  type SearchScope,
+  type StudySearch,
+  type VerseHit,
+} from "./studySearch";
+
+const scopes: ReadonlyArray<{ value: SearchScope; label: string }> = [
+  { value: "all", label: "All" },
+  { value: "bible", label: "Bible" },
+  { value: "notes", label: "Notes" },
+  { value: "resources", label: "Resources" },
+];
+const headings: Record<Collection, { label: string; more: string }> = {
+  bible: { label: "Bible", more: "Load more Bible results" },
+  notes: { label: "Notes", more: "Load more note results" },
+  resources: { label: "Resources", more: "Load more resource results" },
+};
+
+export function Marked({ text, query }: { text: string; query: string }) {
+  const ranges = useMemo(() => matchRanges(text, query), [text, query]);
+  const pieces: ReactNode[] = [];
+  let at = 0;
+  for (const [start, end] of ranges) {
+    if (start > at) pieces.push(text.slice(at, start));
+    pieces.push(<mark key={start} className="rounded-sm bg-primary/20 text-foreground">{text.slice(start, end)}</mark>);
+    at = end;
+  }
+  pieces.push(text.slice(at));
+  return <>{pieces}</>;
+}
+
+/** The books to offer: the chosen translation's, or those of every translation in first-seen order. */
+export function bookChoices(translations: readonly Translation[], translationId: number | null): Array<{ code: string; name: string }> {
+  const seen = new Map<string, string>();
+  for (const translation of translations) {
+    if (translationId !== null && translation.id !== translationId) continue;
+    for (const book of translation.books) if (!seen.has(book.code)) seen.set(book.code, book.name);
+  }
+  return [...seen].map(([code, name]) => ({ code, name }));
+}
+
+export interface StudySearchPanelProps {
+  search: StudySearch;
+  translations: readonly Translation[];
+  onClose: () => void;
+  onOpenVerse: (hit: VerseHit) => void;
+  onOpenNote: (hit: NoteHit) => void;
+}
+
+export function StudySearchPanel(props: StudySearchPanelProps) {
+  const { t } = useTranslation();
+  const { search } = props;
+  const state = useSyncExternalStore(search.subscribe, search.getSnapshot);
+  const field = useRef<HTMLInputElement>(null);
+  const list = useRef<HTMLDivElement>(null);
+  useEffect(() => field.current?.focus(), []);
+
+  const { filters, data } = state;
+  const collections = scopeCollections(filters.scope).filter((collection) => data && collectionItems(data, collection).length > 0);
+  const total = data ? scopeCollections(filters.scope).reduce((sum, collection) => sum + collectionItems(data, collection).length, 0) : 0;
+  const books = bookChoices(props.translations, filters.translationId);
+  const bibleFilters = filters.scope === "all" || filters.scope === "bible";
+
+  const rows = () => [...(list.current?.querySelectorAll<HTMLButtonElement>("[data-search-result]") ?? [])];
+  const onFieldKey = (event: KeyboardEvent) => {
+    if (event.key === "Enter" || event.key === "ArrowDown") {
+      const first = rows()[0];
+      if (first) {
+        event.preventDefault();
+        first.focus();
+      }
+    }
+  };
+  const onListKey = (event: KeyboardEvent) => {
+    if (event.key !== "ArrowDown" && event.key !== "ArrowUp") return;
+    const all = rows();
+    const at = all.indexOf(document.activeElement as HTMLButtonElement);
+    if (at < 0) return;
+    event.preventDefault();
+    all[Math.min(all.length - 1, Math.max(0, at + (event.key === "ArrowDown" ? 1 : -1)))]?.focus();
+  };
+
+  let status: ReactNode;
+  if (!isNative()) status = t("Study search is available in the desktop app.");
+  else if (!state.active) status = t("Search with two or more characters. Use quotation marks for an exact phrase.");
+  else if (state.loading) status = t("Searching your study library…");
+  else if (state.error)
+    status = (
+      <span className="flex items-center gap-2" role="alert">
+        <span className="flex-1">{t(state.error)}</span>
+        <button type="button" className="flex items-center gap-1 rounded-lg border border-border px-2 py-1" onClick={() => search.retry()}>
+          <RotateCw className="h-3.5 w-3.5" aria-hidden />
+          {t("Retry search")}
+        </button>
+      </span>
+    );
+  else if (total === 0) status = t("No study results found. Try another word or John 3:16.");
+  else status = fill(t("Results loaded: {n}"), { n: total });
+
+  const chip = "h-8 rounded-full border border-border px-3 text-xs aria-pressed:border-primary aria-pressed:bg-primary aria-pressed:text-primary-foreground";
+  const select = "h-8 min-w-0 flex-1 rounded-lg border border-border bg-background px-2 text-xs";
+  return (
+    <aside id="study-search-panel" aria-label={t("Study search")} className="flex w-[22rem] shrink-0 flex-col border-l border-border bg-background">
+      <div className="flex items-center gap-2 px-4 pt-3">
+        <h2 className="flex-1 font-display text-lg font-semibold">{t("Search")}</h2>
+        {data && total > 0 && (
+          <button type="button" className="grid h-8 w-8 place-items-center rounded-lg hover:bg-accent" aria-label={t("Refresh search")} onClick={() => search.retry()}>
+            <RotateCw className="h-4 w-4" aria-hidden />
+          </button>
+        )}
+        <button type="button" className="grid h-8 w-8 place-items-center rounded-lg hover:bg-accent" aria-label={t("Close search panel")} onClick={props.onClose}>
+          <X className="h-4 w-4" aria-hidden />
+        </button>
+      </div>
+      <div className="flex flex-col gap-2 px-4 py-2">
+        <input
+          ref={field}
+          type="search"
+          aria-label={t("Search study library")}
+          placeholder={t("Words, an exact phrase, or John 3:16…")}
+          maxLength={SEARCH_QUERY_LIMIT}
+          value={state.query}
+          onChange={(event) => search.setQuery(event.target.value)}
+          onKeyDown={onFieldKey}
+          className="h-9 rounded-lg border border-border bg-background px-3 text-sm"
+        />
+        <div role="group" aria-label={t("Search scope")} className="flex flex-wrap gap-1">
+          {scopes.map((scope) => (
+            <button key={scope.value} type="button" className={chip} aria-pressed={filters.scope === scope.value} onClick={() => search.setFilters({ scope: scope.value })}>
+              {t(scope.label)}
+            </button>
+          ))}
+        </div>
+        {bibleFilters && isNative() && (
+          <div className="flex gap-2">
+            <select
+              aria-label={t("Search translation")}
+              className={select}
+              value={filters.translationId ?? ""}
+              onChange={(event) => {
+                const translationId = event.target.value ? Number(event.target.value) : null;
+                const keepsBook = !filters.bookCode || bookChoices(props.translations, translationId).some((book) => book.code === filters.bookCode);
+                search.setFilters({ translationId, bookCode: keepsBook ? filters.bookCode : null });
+              }}
+            >
+              <option value="">{t("All translations")}</option>
+              {props.translations.map((translation) => (
+                <option key={translation.id} value={translation.id}>{`${translation.abbreviation} · ${translation.name}`}</option>
+              ))}
+            </select>
+            <select aria-label={t("Search book")} className={select} value={filters.bookCode ?? ""} onChange={(event) => search.setFilters({ bookCode: event.target.value || null })}>
+              <option value="">{t("All books")}</option>
+              {books.map((book) => (
+                <option key={book.code} value={book.code}>
+                  {book.name}
+                </option>
+              ))}
+            </select>
+          </div>
+        )}
+        {(filters.translationId !== null || filters.bookCode !== null) && (
+          <p className="flex items-center justify-between text-xs text-muted-foreground">
+            {t("Filters apply to Bible results.")}
+            <button type="button" className="underline" onClick={() => search.setFilters({ translationId: null, bookCode: null })}>
+              {t("Clear filters")}
+            </button>
+          </p>
+        )}
+        <p className="text-xs text-muted-foreground">{t("Use quotes for exact phrases: \"kingdom of God\".")}</p>
+        <div className="text-xs text-muted-foreground" aria-live="polite" data-search-status="">
+          {status}
+        </div>
+      </div>
+      <div ref={list} className="min-h-0 flex-1 overflow-y-auto px-2 pb-4" onKeyDown={onListKey}>
+        {data &&
+          collections.map((collection) => {
+            const items = collectionItems(data, collection);
+            const loading = state.loadingMore.includes(collection);
+            return (
+              <section key={collection} aria-label={t(headings[collection].label)}>
+                <h3 className="px-2 pt-3 pb-1 text-xs font-semibold tracking-wide text-muted-foreground uppercase">{`${t(headings[collection].label)} · ${items.length}`}</h3>
+                <ul>
+                  {items.map((hit) => (
+                    <li key={hitIdentity(collection, hit)}>
+                      <ResultRow collection={collection} hit={hit} query={state.query} onOpenVerse={props.onOpenVerse} onOpenNote={props.onOpenNote} />
+                    </li>
+                  ))}
+                </ul>
+                {collectionHasMore(data, collection) && (
+                  <div className="px-2 py-2">
+                    <button type="button" className="h-8 w-full rounded-lg border border-border text-xs hover:bg-accent" disabled={loading} onClick={() => void search.loadMore(collection)}>
+                      {loading ? t("Loading…") : t(headings[collection].more)}
+                    </button>
+                    {state.moreErrors[collection] && <p role="alert" className="mt-1 text-xs">{t(state.moreErrors[collection]!)}</p>}
+                  </div>
+                )}
+              </section>
+            );
+          })}
+      </div>
+    </aside>
+  );
+}
+
+function ResultRow(props: { collection: Collection; hit: VerseHit | NoteHit | ResourceHit; query: string; onOpenVerse: (hit: VerseHit) => void; onOpenNote: (hit: NoteHit) => void }) {
+  const { t } = useTranslation();
+  const row = "flex w-full gap-3 rounded-lg px-2 py-2 text-left text-sm hover:bg-accent focus-visible:bg-accent focus-visible:outline-none";
+  if (props.collection === "bible") {
+    const hit = props.hit as VerseHit;
+    const dir = hit.direction === "rtl" ? "rtl" : "ltr";
+    return (
+      <button type="button" className={row} data-search-result="" onClick={() => props.onOpenVerse(hit)}>
+        <BookOpen className="mt-0.5 h-4 w-4 shrink-0 text-muted-foreground" aria-hidden />
+        <span className="min-w-0">
+          <span className="block font-medium" dir={dir} lang={hit.language}>
+            <Marked text={`${hit.bookName} ${hit.chapter}:${hit.verse}`} query={props.query} />
+          </span>
+          <span className="block text-xs text-muted-foreground">{`${hit.abbreviation} · ${hit.language}`}</span>
+          <span className="mt-1 line-clamp-3 block" dir={dir} lang={hit.language}>
+            <Marked text={hit.text} query={props.query} />
+          </span>
+        </span>
+      </button>
+    );
+  }
+  if (props.collection === "notes") {
+    const hit = props.hit as NoteHit;
+    return (
+      <button type="button" className={row} data-search-result="" onClick={() => props.onOpenNote(hit)}>
+        <NotebookPen className="mt-0.5 h-4 w-4 shrink-0 text-muted-foreground" aria-hidden />
+        <span className="min-w-0">
+          <span className="block font-medium">
+            <Marked text={hit.title || t("Untitled note")} query={props.query} />
+          </span>
+          {hit.notebook && <span className="block text-xs text-muted-foreground">{hit.notebook}</span>}
+          <span className="mt-1 line-clamp-3 block">
+            <Marked text={hit.text} query={props.query} />
+          </span>
+        </span>
+      </button>
+    );
+  }
+  // Study resources have no screen in this version yet: their hits are listed, not opened.
+  const hit = props.hit as ResourceHit;
+  return (
+    <div className={row}>
+      <FileText className="mt-0.5 h-4 w-4 shrink-0 text-muted-foreground" aria-hidden />
+      <span className="min-w-0">
+        <span className="block font-medium">
+          <Marked text={hit.name} query={props.query} />
+        </span>
+        <span className="mt-1 line-clamp-3 block">
+          <Marked text={hit.text} query={props.query} />
+        </span>
+      </span>
+    </div>
+  );
+}
