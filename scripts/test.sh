@@ -18,6 +18,8 @@ if [ "${ELUVORA_SANITIZE:-0}" = "1" ]; then
 fi
 bash "$here/scripts/build.sh" "${options[@]}"
 build="${BUILD_DIR:-$here/build}"
+# The Linux installer (Eluvora_{version}_linux-amd64.deb); an end-to-end test installs it.
+(cd "$build" && cpack -G DEB >/dev/null)
 (cd "$build" && ctest --output-on-failure -j"$(nproc)")
 if [ -f "$here/web/package.json" ]; then
   (cd "$here/web" && npx eslint --max-warnings 0 . && npx vitest run)

@@ -1,10 +1,11 @@
-// The export commands as the dispatcher routes them: save_export (the Downloads folder, looked
-// up on every call), save_recovery_export (the "recovery" folder of the data folder) and
-// get_storage_usage. Each runs as one task on the worker pool.
+// The export commands as the dispatcher routes them: save_export and save_verse_card (the
+// Downloads folder, looked up on every call), save_recovery_export (the "recovery" folder of the
+// data folder) and get_storage_usage. Each runs as one task on the worker pool.
 #include "exports/routes.hpp"
 #include "exports/downloads_folder.hpp"
 #include "exports/export_kinds.hpp"
 #include "exports/storage_usage.hpp"
+#include "exports/verse_card.hpp"
 #include "support/unicode.hpp"
 
 #include <filesystem>
@@ -37,6 +38,16 @@ std::vector<Route> exports_routes() {
              auto folder = exports::current_downloads_dir();
              if (!folder) return fail("unknown path");
              return path_answer(TRY(exports::write_export(*folder, name, contents)));
+         }},
+        {"save_verse_card", Runs::Task,
+         [](CommandContext& context) -> Result<std::string> {
+             auto name = TRY(context.required("name", json::read_string));
+             auto data = TRY(context.required("data", json::read_string));
+             // An oversized picture is refused before the Downloads folder is even looked up.
+             if (data.size() > exports::VERSE_CARD_DATA_LIMIT) return fail("This verse card is too large.");
+             auto folder = exports::current_downloads_dir();
+             if (!folder) return fail("unknown path");
+             return path_answer(TRY(exports::save_verse_card(*folder, name, data)));
          }},
         {"save_recovery_export", Runs::Task,
          [](CommandContext& context) -> Result<std::string> {

@@ -4,6 +4,7 @@
 #include "host/capabilities.hpp"
 #include "host/embedded_files.hpp"
 #include "host/gtk_host.hpp"
+#include "host/opener.hpp"
 #include "support/fatal.hpp"
 #include "support/json.hpp"
 
@@ -259,36 +260,9 @@ Result<std::string> GtkHost::run_host_command(const std::string& label, const st
     return std::string("null");
 }
 
-Status GtkHost::launch(const std::string& uri) {
-    GError* error = nullptr;
-    if (!g_app_info_launch_default_for_uri(uri.c_str(), nullptr, &error)) {
-        GErrorPtr failure(error);
-        return fail(failure ? failure->message : "The system could not open it.");
-    }
-    return ok();
-}
+// The opener's file side is shared with native callers (the self-update opens its installer).
+Status GtkHost::launch(const std::string& uri) { return open_uri(uri); }
 
-Status GtkHost::reveal(const std::string& path) {
-    GObjectPtr<GFile> file(g_file_new_for_path(path.c_str()));
-    GCharPtr uri(g_file_get_uri(file.get()));
-    GObjectPtr<GDBusConnection> bus(g_bus_get_sync(G_BUS_TYPE_SESSION, nullptr, nullptr));
-    bool shown = false;
-    if (bus) {
-        const char* uris[] = {uri.get(), nullptr};
-        GError* error = nullptr;
-        GVariant* result = g_dbus_connection_call_sync(
-            bus.get(), "org.freedesktop.FileManager1", "/org/freedesktop/FileManager1", "org.freedesktop.FileManager1",
-            "ShowItems", g_variant_new("(^ass)", uris, ""), nullptr, G_DBUS_CALL_FLAGS_NONE, 3000, nullptr, &error);
-        GErrorPtr failure(error);  // no file manager answers: open the folder instead
-        if (result) {
-            shown = true;
-            g_variant_unref(result);
-        }
-    }
-    if (shown) return ok();
-    GObjectPtr<GFile> parent(g_file_get_parent(file.get()));
-    GCharPtr parent_uri(g_file_get_uri(parent.get()));
-    return launch(parent_uri.get());
-}
+Status GtkHost::reveal(const std::string& path) { return reveal_item_in_dir(path); }
 
 }  // namespace eluvora::host::gtk

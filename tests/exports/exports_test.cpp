@@ -310,5 +310,17 @@ TEST_F(ExportRoutes, StorageUsageCountsTheLibraryAndTopLevelMediaFilesOnly) {
     EXPECT_NE(call("get_storage_usage", "{}").find("(os error 20)"), std::string::npos);
 }
 
+TEST_F(ExportRoutes, VerseCardsGoToTheDownloadsFolderReadOnEveryCall) {
+    std::string card = std::string("\x89PNG\r\n\x1a\n\0\0\0\rIHDR\0\0\x04\x38\0\0\x04\x38", 24);
+    std::string args = R"({"name":"eluvora-JHN-3-16.png","data":")" + encode_base64(card) + "\"}";
+    EXPECT_EQ(call("save_verse_card", args), quoted(home.path() / "Downloads/eluvora-JHN-3-16.png"));
+    set_user_dirs("XDG_DOWNLOAD_DIR=\"$HOME/Pictures\"\n");
+    EXPECT_EQ(call("save_verse_card", args), quoted(home.path() / "Pictures/eluvora-JHN-3-16.png"));
+    EXPECT_EQ(read_file(home.path() / "Pictures/eluvora-JHN-3-16.png"), card);
+    EXPECT_EQ(call("save_verse_card", R"({"name":"x.png","data":"%%"})"), "error: Invalid verse card image.");
+    ::unsetenv("HOME");
+    EXPECT_EQ(call("save_verse_card", args), "error: unknown path");
+}
+
 }  // namespace
 }  // namespace eluvora::exports

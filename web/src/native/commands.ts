@@ -16,6 +16,7 @@ import type {
   NoteDraft,
   Notebook,
   PersonalLibrary,
+  PersonalRecord,
   ReadingPosition,
   SaveNoteRequest,
   StartupStage,
@@ -106,6 +107,10 @@ export const getStorageUsage = () =>
 // Personal library and daily progress.
 export const getPersonalLibrary = () => invoke<PersonalLibrary>("get_personal_library");
 export const getDailyProgress = () => invoke<DailyProgress[]>("get_daily_progress");
+export type PersonalKind = "plan" | "bookmark" | "sermon";
+export const savePersonalItem = (entry: { kind: PersonalKind; item: PersonalRecord }) => invoke<null>("save_personal_item", { entry });
+export const deletePersonalItem = (kind: PersonalKind, id: string) => invoke<null>("delete_personal_item", { kind, id });
+export const saveVerseCard = (name: string, data: string) => invoke<string>("save_verse_card", { name, data });
 
 // Media.
 export const getMediaLibrary = () => invoke<MediaItem[]>("get_media_library");

@@ -12,6 +12,7 @@ import { useShellStores } from "../shell/ShellStores";
 import { useNoteEditors } from "../notes/NoteEditors";
 import { useStore } from "../stores/store";
 import { ReaderView } from "./ReaderView";
+import { useVerseActions } from "../personal/verseActions";
 import type { ReaderPosition } from "./visitHistory";
 
 export function BibleScreen({ active }: { active: boolean }) {
@@ -26,6 +27,7 @@ export function BibleScreen({ active }: { active: boolean }) {
   );
   const recordHistory = preferences.recordHistory;
   const editors = useNoteEditors();
+  const personal = useVerseActions();
 
   const onRead = useCallback(
     async (position: ReaderPosition, translation: Translation) => {
@@ -51,6 +53,7 @@ export function BibleScreen({ active }: { active: boolean }) {
   );
 
   return (
+    <>
     <ReaderView
       libraryState={stores.library}
       active={active}
@@ -62,6 +65,8 @@ export function BibleScreen({ active }: { active: boolean }) {
       notes={stores.notes}
       onAddNote={editors ? (verses) => void editors.addNote(verses).catch((error) => shell.showMessage(String(error?.message ?? error))) : undefined}
       onInsertVerses={editors ? (verses) => editors.quoteVerses(verses) : undefined}
+      onBookmark={personal.bookmark}
+      onShareVerses={personal.share}
       quoteIntoOpenNote={!!editors?.open}
       onOpenNote={editors ? (note) => void editors.openSavedNote(note) : undefined}
       focus={shell.focusReading}
@@ -70,5 +75,7 @@ export function BibleScreen({ active }: { active: boolean }) {
       onOpenSettings={() => shell.openSettings("Reading")}
       onOpenStudyWorkspace={() => shell.navigate("Split view")}
     />
+    {personal.dialog}
+    </>
   );
 }

@@ -67,7 +67,8 @@ describe("the study search panel", () => {
     expect(panel().querySelector("h3")?.textContent).toBe("Bible · 2");
     expect(app.button("Load more Bible results")).toBeUndefined();
 
-    await app.press(app.button("Notes"));
+    // Home has a "Notes" shortcut of its own: the scope button is the panel's.
+    await app.press([...panel().querySelectorAll("button")].find((button) => button.textContent?.trim() === "Notes")!);
     expect([...panel().querySelectorAll("h3")].map((heading) => heading.textContent)).toEqual([]);
     await wait(250);
     await app.settle();

@@ -2,6 +2,7 @@
 // their controls offer. A section name asked for that is not here opens the first section.
 
 import { START_PAGES, type AppPreferences } from "../preferences/appPreferences";
+import { isBuilt } from "../shell/routes";
 
 export const settingsSections = ["Appearance", "Language", "Reading", "Start page", "Reset"] as const;
 export type SettingsSection = (typeof settingsSections)[number];
@@ -27,4 +28,5 @@ export const bibleLanguageChoices: ReadonlyArray<{ value: AppPreferences["bibleL
   { value: "am", label: "Amharic" },
 ];
 
-export const startPageChoices: ReadonlyArray<AppPreferences["startPage"]> = START_PAGES;
+/** Start pages this build has screens for. */
+export const startPageChoices: ReadonlyArray<AppPreferences["startPage"]> = START_PAGES.filter((page) => isBuilt(page));

@@ -6,7 +6,7 @@ import { ContextMenu } from "@base-ui/react/context-menu";
 import { Check, ChevronRight } from "lucide-react";
 import { useTranslation } from "../preferences/i18n";
 import { paletteShortcut } from "./navigation";
-import type { Page } from "./routes";
+import { builtPages, type Page } from "./routes";
 import { notify } from "./notifications";
 
 interface Props {
@@ -99,7 +99,7 @@ export function AppActionsMenu(props: Props) {
               <ContextMenu.Portal>
                 <ContextMenu.Positioner className="z-50">
                   <ContextMenu.Popup className={popup}>
-                    {goTo.map((page) => (
+                    {builtPages(goTo).map((page) => (
                       <ContextMenu.Item
                         key={page}
                         className={item}

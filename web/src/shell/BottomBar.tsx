@@ -4,7 +4,7 @@ import { Dialog } from "@base-ui/react/dialog";
 import { BookOpen, Download, Ellipsis, NotebookPen, Search, Settings } from "lucide-react";
 import { useTranslation } from "../preferences/i18n";
 import { moreTiles, pageIcons } from "./navigation";
-import type { Page } from "./routes";
+import { builtPages, type Page } from "./routes";
 
 export const BOTTOM_BAR_HEIGHT = 64;
 
@@ -58,7 +58,7 @@ export function BottomBar({ current, searchOpen, moreOpen, onMoreOpenChange, onN
             <Dialog.Title className="font-display text-lg font-semibold">{t("More")}</Dialog.Title>
             <Dialog.Description className="mb-3 text-sm text-muted-foreground">{t("Your library and study tools")}</Dialog.Description>
             <div className="grid grid-cols-3 gap-2">
-              {moreTiles.map((page) => {
+              {builtPages(moreTiles).map((page) => {
                 const Icon = pageIcons[page];
                 return (
                   <button

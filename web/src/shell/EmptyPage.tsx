@@ -8,7 +8,7 @@ export function EmptyPage({ page }: { page: Page }) {
   const { t } = useTranslation();
   const Icon = pageIcons[page];
   return (
-    <section className="grid flex-1 place-items-center p-8" aria-labelledby="empty-page-title">
+    <section className="grid flex-1 place-items-center p-8" aria-labelledby="empty-page-title" data-empty-page>
       <div className="flex max-w-sm flex-col items-center gap-3 text-center">
         <span className="grid h-14 w-14 place-items-center rounded-2xl bg-muted text-muted-foreground">
           <Icon className="h-6 w-6" aria-hidden />

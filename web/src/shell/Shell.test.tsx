@@ -89,6 +89,19 @@ describe("the shell inside the host", () => {
     expect(container.querySelector("[data-page]")?.getAttribute("data-page")).toBe("Plans");
   });
 
+  it("offers in its navigation only pages that have a screen", async () => {
+    await mount(loads());
+    await settle();
+    const links = [...container.querySelectorAll<HTMLAnchorElement>('nav a[href^="#/"]')];
+    expect(links.length).toBeGreaterThan(2);
+    for (const link of links) {
+      await act(async () => link.click());
+      await settle();
+      // The empty page is what a page without a screen shows.
+      expect(container.querySelector('[data-page-screen]:not([aria-hidden]) [data-empty-page]'), link.getAttribute("href") ?? "").toBeNull();
+    }
+  });
+
   it("flushes before the window closes, then destroys it", async () => {
     await mount(loads());
     await settle();

@@ -2,7 +2,8 @@
 // report, the title bar, sidebar, page header, bottom bar, command palette, context menu and
 // notifications, the native events for the main window, and the flush before the window closes.
 
-import { useCallback, useEffect, useMemo, useRef, useState } from "react";
+import { ReminderBanner } from "../personal/ReminderBanner";
+import { useCallback, useEffect, useMemo, useRef, useState, type ReactNode } from "react";
 import { useLocation, useNavigate } from "react-router";
 import { KBarProvider, useKBar } from "kbar";
 import { toast } from "sonner";
@@ -22,6 +23,7 @@ import { fill, translate, useTranslation } from "../preferences/i18n";
 import { readStoredJson, storageKeys } from "../preferences/storage";
 import { useTheme } from "../preferences/ThemeProvider";
 import { useStore } from "../stores/store";
+import { UpdatePanel } from "../updates/UpdatePanel";
 import { UpdateController } from "../updates/updateController";
 import { DownloadController } from "../downloads/downloadController";
 import { DownloadsContext } from "../downloads/DownloadsContext";
@@ -401,6 +403,7 @@ function ShellFrame() {
                   onToggleFullScreen={() => void toggleFullScreen(!fullScreen)}
                 />
               )}
+              {desktopHost && <ReminderBanner readerShown={page === "Bible" || page === "Split view"} onRead={() => navigate("Bible")} />}
               {notes.error && !notes.loading && (
                 <div role="alert" className="mx-4 mb-2 flex items-center gap-3 rounded-xl border border-border bg-muted px-4 py-3 text-sm">
                   <span className="flex-1">{t("Your workspace could not be restored because notes could not be loaded.")}</span>
@@ -459,7 +462,9 @@ function ShellFrame() {
         />
         <CommandPalette targets={paletteTargets} disabled={settingsSection !== null} />
         <SettingsDialog section={settingsSection} onClose={() => setSettingsSection(null)} />
-        <ShellDialog open={updatesOpen} onClose={() => setUpdatesOpen(false)} title="App updates" description="Download the latest version of Eluvora." />
+        <ShellDialog open={updatesOpen} onClose={() => setUpdatesOpen(false)} title="App updates" description="Download the latest version of Eluvora." small>
+          <UpdatePanel controller={updates} />
+        </ShellDialog>
         <NotificationArea mobile={mobile} bottomBarHeight={showBottomBar ? BOTTOM_BAR_HEIGHT : 0} />
       </div>
       </NoteEditorsProvider>
@@ -475,17 +480,37 @@ function NoteEditorsBridge({ target }: { target: { current: NoteEditorsApi | nul
   return null;
 }
 
-/** A dialog of the shell whose screen is not part of this version yet. */
-function ShellDialog({ open, onClose, title, description }: { open: boolean; onClose: () => void; title: string; description?: string }) {
+/** A dialog of the shell; without children its screen is not part of this version yet. */
+function ShellDialog({
+  open,
+  onClose,
+  title,
+  description,
+  small = false,
+  children,
+}: {
+  open: boolean;
+  onClose: () => void;
+  title: string;
+  description?: string;
+  small?: boolean;
+  children?: ReactNode;
+}) {
   const { t } = useTranslation();
   return (
     <Dialog.Root open={open} onOpenChange={(next) => !next && onClose()}>
       <Dialog.Portal>
         <Dialog.Backdrop className="fixed inset-0 z-40 bg-black/30" />
-        <Dialog.Popup className="fixed top-1/2 left-1/2 z-50 w-[min(32rem,calc(100vw-2rem))] -translate-x-1/2 -translate-y-1/2 rounded-2xl border border-border bg-popover p-6 text-popover-foreground shadow-2xl">
+        <Dialog.Popup
+          className={`fixed top-1/2 left-1/2 z-50 ${small ? "w-[min(24rem,calc(100vw-2rem))]" : "w-[min(32rem,calc(100vw-2rem))]"} -translate-x-1/2 -translate-y-1/2 rounded-2xl border border-border bg-popover p-6 text-popover-foreground shadow-2xl`}
+        >
           <Dialog.Title className="font-display text-xl font-semibold tracking-tight">{t(title)}</Dialog.Title>
           {description && <Dialog.Description className="mt-1 text-sm text-muted-foreground">{t(description)}</Dialog.Description>}
-          <p className="mt-4 text-sm text-muted-foreground">{t("This page is not available in this version of Eluvora yet.")}</p>
+          {children ? (
+            <div className="mt-4">{children}</div>
+          ) : (
+            <p className="mt-4 text-sm text-muted-foreground">{t("This page is not available in this version of Eluvora yet.")}</p>
+          )}
           <div className="mt-6 flex justify-end">
             <Dialog.Close className="h-9 rounded-lg bg-primary px-4 text-sm font-medium text-primary-foreground">{t("Done")}</Dialog.Close>
           </div>

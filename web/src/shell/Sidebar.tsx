@@ -3,7 +3,7 @@
 import { Command, PanelLeft, Search, Settings } from "lucide-react";
 import { useTranslation } from "../preferences/i18n";
 import { documentsGroup, isActiveItem, mainGroup, pageIcons, paletteShortcut } from "./navigation";
-import { routeOf, type Page } from "./routes";
+import { builtPages, isBuilt, routeOf, type Page } from "./routes";
 
 interface Props {
   collapsed: boolean;
@@ -56,7 +56,7 @@ export function Sidebar({ collapsed, current, onNavigate, onSearch, onSettings, 
           aria-label={t("Eluvora home")}
           onClick={(event) => {
             event.preventDefault();
-            onNavigate("Home");
+            onNavigate(isBuilt("Home") ? "Home" : "Bible");
           }}
           className="flex min-w-0 flex-1 items-center gap-2 rounded-lg px-1 py-1"
         >
@@ -76,13 +76,13 @@ export function Sidebar({ collapsed, current, onNavigate, onSearch, onSettings, 
       </div>
       <div className="-mx-1 flex min-h-0 flex-1 flex-col overflow-y-auto px-1 [scrollbar-width:thin]">
       <ul className="flex flex-col gap-0.5">
-        {mainGroup.map((page) => (
+        {builtPages(mainGroup).map((page) => (
           <Item key={page} page={page} collapsed={collapsed} current={current} onNavigate={onNavigate} />
         ))}
       </ul>
       {!collapsed && <p className="mt-4 mb-1 px-2.5 text-xs font-medium uppercase tracking-wide text-muted-foreground">{t("Documents")}</p>}
       <ul className={`flex flex-col gap-0.5 ${collapsed ? "mt-4" : ""}`}>
-        {documentsGroup.map((page) => (
+        {builtPages(documentsGroup).map((page) => (
           <Item key={page} page={page} collapsed={collapsed} current={current} onNavigate={onNavigate} />
         ))}
       </ul>

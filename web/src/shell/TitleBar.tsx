@@ -51,7 +51,7 @@ export function TitleBar({ updateAvailable, onViewUpdate }: Props) {
         Eluvora
       </div>
       {updateAvailable && (
-        <button type="button" className={button} title={t("View update")} aria-label={t("View update")} onClick={onViewUpdate}>
+        <button type="button" className="grid h-8 w-11 place-items-center text-primary hover:bg-accent" title={t("View update")} aria-label={t("View update")} onClick={onViewUpdate}>
           <Download className="h-4 w-4" />
         </button>
       )}

@@ -2,7 +2,7 @@
 // the palette translates them.
 
 import { themes } from "../preferences/themes";
-import type { Page } from "./routes";
+import { isBuilt, type Page } from "./routes";
 
 export interface PaletteAction {
   id: string;
@@ -27,14 +27,10 @@ export interface PaletteTargets {
 
 export function paletteActions(targets: PaletteTargets): PaletteAction[] {
   const { navigate, t } = targets;
-  const go = (id: string, name: string, page: Page, section: PaletteAction["section"], subtitle?: string): PaletteAction => ({
-    id,
-    name,
-    subtitle,
-    section,
-    run: () => navigate(page),
-  });
-  const actions: PaletteAction[] = [
+  // Pages this build has no screen for yet are not offered.
+  const go = (id: string, name: string, page: Page, section: PaletteAction["section"], subtitle?: string): PaletteAction | null =>
+    isBuilt(page) ? { id, name, subtitle, section, run: () => navigate(page) } : null;
+  const actions: Array<PaletteAction | null> = [
     { id: "open-study-search", name: "Open search panel", subtitle: "Keep results beside Scripture", section: "Navigation", run: targets.openSearch },
     go("bible-catalog", "Browse and download Bibles", "Catalog", "Navigation"),
     go("corvane-library", "Corvane library", "Corvane", "Navigation"),
@@ -73,5 +69,5 @@ export function paletteActions(targets: PaletteTargets): PaletteAction[] {
       run: () => targets.setTheme(theme.value),
     });
   }
-  return actions;
+  return actions.filter((action): action is PaletteAction => action !== null);
 }

@@ -6,6 +6,9 @@ import type { StartPage } from "../preferences/appPreferences";
 import { BibleScreen } from "../reader/BibleScreen";
 import { CatalogScreen } from "../catalog/CatalogScreen";
 import { NotesScreen } from "../notes/NotesScreen";
+import { BookmarksScreen } from "../personal/BookmarksScreen";
+import { HomeScreen } from "../personal/HomeScreen";
+import { PlansScreen } from "../personal/PlansScreen";
 import { HighlightsScreen } from "../saved/HighlightsScreen";
 import { HistoryScreen } from "../saved/HistoryScreen";
 
@@ -67,6 +70,20 @@ export const screens: Partial<Record<Page, ComponentType<{ active: boolean }>>> 
   Bible: BibleScreen,
   Catalog: CatalogScreen,
   Notes: NotesScreen,
+  Home: HomeScreen,
+  Plans: PlansScreen,
+  Bookmarks: BookmarksScreen,
   History: HistoryScreen,
   Highlights: HighlightsScreen,
 };
+
+/** Whether this build has a screen for the page. Navigation lists only such pages, so no link
+ * leads to a page that cannot do anything yet. */
+export function isBuilt(page: Page): boolean {
+  return screens[page] !== undefined;
+}
+
+/** The pages of a navigation list that this build has screens for, in their order. */
+export function builtPages(list: readonly Page[]): Page[] {
+  return list.filter(isBuilt);
+}

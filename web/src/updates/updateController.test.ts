@@ -54,3 +54,88 @@ describe("UpdateController.check", () => {
     expect(host.calls).toHaveLength(1);
   });
 });
+
+describe("UpdateController download and install", () => {
+  const release = {
+    status: "available",
+    release: {
+      version: "0.2.0",
+      assets: [
+        { name: "Eluvora_0.2.0_linux-amd64.deb", bytes: 3_145_729, sha256: "a".repeat(64) },
+        { name: "Eluvora_0.2.0_other.deb", bytes: 10, sha256: "b".repeat(64) },
+      ],
+    },
+  };
+
+  it("reports the channel's percentages, then is ready; a failed open sends the user back to download", async () => {
+    const seen: Array<number | null> = [];
+    host = installFakeHost({
+      check_app_update: async () => release,
+      download_app_update: async (args) => {
+        const channel = args.onProgress as { onmessage: (n: number) => void };
+        channel.onmessage(40);
+        seen.push(controller.getSnapshot().progress);
+        channel.onmessage(100);
+        return null;
+      },
+      open_app_update: async () => Promise.reject(new Error("The downloaded update is missing. Download it again.")),
+    });
+    const controller = new UpdateController();
+    await controller.check(true);
+    expect(controller.getSnapshot().selected).toBe("Eluvora_0.2.0_linux-amd64.deb");
+    await controller.download();
+    expect(seen).toEqual([40]);
+    expect(controller.getSnapshot()).toMatchObject({ progress: null, ready: true, error: "" });
+    expect(host.calls.find((call) => call.command === "download_app_update")?.args.name).toBe("Eluvora_0.2.0_linux-amd64.deb");
+
+    // Another installer is not the prepared one.
+    controller.choose("Eluvora_0.2.0_other.deb");
+    expect(controller.getSnapshot().ready).toBe(false);
+    await controller.install();
+    expect(host.calls.some((call) => call.command === "open_app_update")).toBe(false);
+    controller.choose("Eluvora_0.2.0_linux-amd64.deb");
+    expect(controller.getSnapshot().ready).toBe(true);
+
+    await controller.install();
+    expect(controller.getSnapshot()).toMatchObject({
+      ready: false,
+      opening: false,
+      error: "The downloaded update is missing. Download it again.",
+    });
+  });
+
+  it("keeps the prepared installer across a check that still offers it, and drops it otherwise", async () => {
+    let answer: unknown = release;
+    host = installFakeHost({
+      check_app_update: async () => answer,
+      download_app_update: async () => null,
+      open_app_update: async () => ({ status: "saved", path: "/home/u/.local/share/org.eluvora.desktop/Eluvora Updates/x.deb" }),
+    });
+    const controller = new UpdateController();
+    await controller.check(true);
+    await controller.download();
+    await controller.install();
+    expect(controller.getSnapshot().handoff).toEqual({ status: "saved", path: "/home/u/.local/share/org.eluvora.desktop/Eluvora Updates/x.deb" });
+    await controller.check(true);
+    expect(controller.getSnapshot()).toMatchObject({ ready: true, handoff: null });
+    answer = { status: "current" };
+    await controller.check(true);
+    expect(controller.getSnapshot()).toMatchObject({ ready: false, selected: "", release: null });
+  });
+
+  it("runs one action at a time", async () => {
+    let finish: () => void = () => {};
+    host = installFakeHost({
+      check_app_update: async () => release,
+      download_app_update: () => new Promise((resolve) => (finish = () => resolve(null))),
+    });
+    const controller = new UpdateController();
+    await controller.check(true);
+    const downloading = controller.download();
+    await controller.check(true);
+    await controller.download();
+    expect(host.calls.map((call) => call.command)).toEqual(["check_app_update", "download_app_update"]);
+    finish();
+    await downloading;
+  });
+});

@@ -1,9 +1,9 @@
 // UpdateController: when the main window asks the native side for a newer release. Automatic
 // checks run while `autoCheckUpdates` is on and the installation is not store-managed; a failed
-// automatic check shows nothing and waits 15 minutes. The download and install steps come with
-// the update panel.
+// automatic check shows nothing and waits 15 minutes. It also downloads the installer the user
+// picks, with progress, and hands the verified file to the system. One action runs at a time.
 
-import { invoke, isNative } from "../native/bridge";
+import { createChannel, invoke, isNative } from "../native/bridge";
 import { errorText } from "../native/errors";
 import { readStorage, storageKeys, writeStorage } from "../preferences/storage";
 import { appVersion } from "../app/version";
@@ -11,7 +11,8 @@ import { Store } from "../stores/store";
 
 export interface UpdateAsset {
   name: string;
-  [field: string]: unknown;
+  bytes: number;
+  sha256: string;
 }
 
 export interface UpdateCheck {
@@ -20,13 +21,21 @@ export interface UpdateCheck {
   [field: string]: unknown;
 }
 
+export type UpdateOpenOutcome = { status: "installer" } | { status: "saved"; path: string };
+
 export interface UpdateState {
   storeManaged: boolean;
   result: UpdateCheck | null;
   release: { version: string; assets: UpdateAsset[] } | null;
   checking: boolean;
+  /** The download's last percentage; null when no download runs. */
+  progress: number | null;
+  handoff: UpdateOpenOutcome | null;
   error: string;
   selected: string;
+  /** The selected installer is the one last downloaded. */
+  ready: boolean;
+  opening: boolean;
 }
 
 export const FIRST_CHECK_MS = 3_000;
@@ -37,13 +46,25 @@ export const AFTER_FAILURE_MS = 900_000;
 export class UpdateController extends Store<UpdateState> {
   private busy = false;
   private nextCheck = 0;
+  private preparedName = "";
   private stopTriggers: (() => void) | null = null;
 
   constructor(
     private readonly onReleaseFound: (version: string) => void = () => {},
     private readonly now: () => number = Date.now,
   ) {
-    super({ storeManaged: false, result: null, release: null, checking: false, error: "", selected: "" });
+    super({
+      storeManaged: false,
+      result: null,
+      release: null,
+      checking: false,
+      progress: null,
+      handoff: null,
+      error: "",
+      selected: "",
+      ready: false,
+      opening: false,
+    });
     const stored = Number(readStorage(storageKeys.updateChecked(appVersion)));
     this.nextCheck = Number.isFinite(stored) && stored > 0 && stored <= this.now() ? stored + AFTER_SUCCESS_MS : 0;
   }
@@ -89,9 +110,10 @@ export class UpdateController extends Store<UpdateState> {
       const release = result.status === "available" && result.release ? result.release : null;
       const offered = release?.assets.map((asset) => asset.name) ?? [];
       const selected = offered.includes(this.state.selected) ? this.state.selected : (offered[0] ?? "");
+      if (!offered.includes(this.preparedName)) this.preparedName = "";
       this.nextCheck = now + AFTER_SUCCESS_MS;
       writeStorage(storageKeys.updateChecked(appVersion), String(now));
-      this.set({ result, release, selected });
+      this.set({ result, release, selected, handoff: null, ready: this.isReady(selected) });
       if (!manual && release) this.onReleaseFound(release.version);
     } catch (error) {
       this.nextCheck = now + AFTER_FAILURE_MS;
@@ -100,6 +122,53 @@ export class UpdateController extends Store<UpdateState> {
       this.busy = false;
       this.set({ checking: false });
     }
+  }
+
+  /** Downloads the selected installer; progress follows the native channel. */
+  async download(): Promise<void> {
+    const name = this.state.selected;
+    if (this.busy || !name) return;
+    this.busy = true;
+    this.set({ progress: 0, error: "", handoff: null });
+    try {
+      const onProgress = createChannel<number>((percent) => {
+        if (this.busy) this.set({ progress: percent });
+      });
+      await invoke<null>("download_app_update", { name, onProgress });
+      this.preparedName = name;
+    } catch (error) {
+      this.set({ error: errorText(error) });
+    } finally {
+      this.busy = false;
+      this.set({ progress: null, ready: this.isReady(this.state.selected) });
+    }
+  }
+
+  /** Hands the downloaded installer to the system. */
+  async install(): Promise<void> {
+    const name = this.state.selected;
+    if (this.busy || !name || name !== this.preparedName) return;
+    this.busy = true;
+    this.set({ opening: true, error: "" });
+    try {
+      this.set({ handoff: await invoke<UpdateOpenOutcome>("open_app_update", { name }) });
+    } catch (error) {
+      // The user downloads again.
+      this.preparedName = "";
+      this.set({ error: errorText(error), ready: false });
+    } finally {
+      this.busy = false;
+      this.set({ opening: false });
+    }
+  }
+
+  /** Selects another offered installer. */
+  choose(name: string): void {
+    this.set({ selected: name, handoff: null, error: "", ready: this.isReady(name) });
+  }
+
+  private isReady(selected: string): boolean {
+    return selected !== "" && selected === this.preparedName;
   }
 
   override dispose(): void {

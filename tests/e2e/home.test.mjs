@@ -1,0 +1,150 @@
+// Home, reading plans, bookmarks and verse cards end to end in the real window: Home offers the
+// last chapter read and opens it; a 7-day plan is created, today's reading marked and Home's plan
+// card follows; a bookmark made from the verse menu opens from Bookmarks; a verse card saved from
+// the verse menu lands in Downloads as a PNG 1080 pixels wide (`file`, `identify`).
+import assert from "node:assert/strict";
+import { execFileSync } from "node:child_process";
+import { readdirSync } from "node:fs";
+import { join } from "node:path";
+import { after, before, describe, test } from "node:test";
+
+import { startApp } from "./harness.mjs";
+
+// Xvfb has no GPU: without this WebKitGTK paints nothing into the screenshots.
+const env = { WEBKIT_DISABLE_COMPOSITING_MODE: "1" };
+const verse16 = "[data-chapter-text] [data-verse='16']";
+
+const text = (app, css) => app.run("main", "return document.querySelector(arguments[0])?.textContent ?? null", css);
+const exists = (app, css) => app.run("main", "return !!document.querySelector(arguments[0])", css);
+async function clickButton(app, label, scope = "") {
+  const clicked = await app.run(
+    "main",
+    `const button = [...document.querySelectorAll(arguments[1] + " button, " + arguments[1] + " [role=menuitem]")].find((b) => b.textContent.trim() === arguments[0] && !b.disabled);
+     if (button) button.click();
+     return !!button;`,
+    label,
+    scope || "body",
+  );
+  assert.ok(clicked, `button ${label}`);
+}
+async function setValue(app, css, value) {
+  await app.run(
+    "main",
+    `const field = document.querySelector(arguments[0]);
+     const proto = field instanceof HTMLSelectElement ? HTMLSelectElement.prototype : HTMLInputElement.prototype;
+     Object.getOwnPropertyDescriptor(proto, "value").set.call(field, String(arguments[1]));
+     field.dispatchEvent(new Event(field instanceof HTMLSelectElement ? "change" : "input", { bubbles: true }));`,
+    css,
+    value,
+  );
+}
+async function verseMenu(app, item) {
+  await app.waitFor(async () => await exists(app, verse16), { timeout: 30000, message: "John 3:16" });
+  await app.run(
+    "main",
+    `const verse = document.querySelector(arguments[0]);
+     verse.scrollIntoView({ block: "center" });
+     const box = verse.getBoundingClientRect();
+     verse.dispatchEvent(new MouseEvent("contextmenu", { bubbles: true, cancelable: true, clientX: box.left + 20, clientY: box.top + 5, button: 2 }));`,
+    verse16,
+  );
+  await app.waitFor(async () => app.run("main", "return [...document.querySelectorAll('[role=menuitem]')].some((i) => i.textContent === arguments[0])", item), { message: `menu item ${item}` });
+  await app.run("main", "[...document.querySelectorAll('[role=menuitem]')].find((i) => i.textContent === arguments[0]).click()", item);
+}
+
+describe("Home, plans, bookmarks and verse cards in the real window", () => {
+  let app;
+  before(async () => {
+    app = await startApp({ env });
+    await app.waitFor(async () => (await app.labels()).join() === "main", { timeout: 60000, message: "only main left" });
+    const library = await app.invoke("main", "get_library");
+    assert.equal(library.ok, true, library.error);
+    const kjv = library.value.translations.find((translation) => translation.abbreviation === "KJV");
+    const saved = await app.invoke("main", "save_reading_position", { position: { translationId: kjv.id, bookCode: "JHN", chapter: 3 }, recordHistory: true });
+    assert.equal(saved.ok, true, saved.error);
+    // A fresh page reads the library again, as the next start would.
+    await app.run("main", "window.location.hash = '#/home'; window.location.reload()");
+  });
+  after(async () => app && (await app.stop()));
+
+  test("Home shows the last passage read and opens it", async () => {
+    await app.waitFor(async () => (await text(app, "[data-home-reading] h3")) === "John 3", { timeout: 30000, message: "Home's reading card" });
+    await app.screenshot("home-start");
+    await clickButton(app, "Continue reading", "[data-home-reading]");
+    await app.waitFor(async () => await exists(app, verse16), { timeout: 30000, message: "the reader at John 3" });
+    assert.equal(await app.run("main", "return window.location.hash"), "#/bible");
+  });
+
+  test("a 7-day plan: today's reading marked read updates Home's plan card", async () => {
+    await app.run("main", "window.location.hash = '#/plans'");
+    await app.waitFor(async () => (await text(app, "#plans-title")) === "Reading plans", { message: "the plans page" });
+    await app.screenshot("plans-empty");
+    await clickButton(app, "New plan");
+    await app.waitFor(async () => await exists(app, "[role=dialog]"), { message: "the new plan dialog" });
+    await setValue(app, "[role=dialog] select:not([aria-label])", "JHN");
+    await setValue(app, "[role=dialog] input[type=number]", "3");
+    await app.waitFor(async () => (await text(app, "[role=dialog]"))?.includes("21 chapters · 7 days"), { message: "the plan summary" });
+    await app.screenshot("plans-new-dialog");
+    await clickButton(app, "Start plan", "[role=dialog]");
+    await app.waitFor(async () => !(await exists(app, "[role=dialog]")), { message: "the dialog to close" });
+    assert.equal(await app.run("main", "return document.querySelectorAll('[data-plan-day]').length"), 7);
+    await app.screenshot("plans-detail");
+
+    await app.run("main", "window.location.hash = '#/home'");
+    await app.waitFor(async () => (await text(app, "[data-home-plan]"))?.includes("Day 1 · John 1 · John 2 · John 3"), { message: "Home's plan card with day 1" });
+    await app.screenshot("home-plan-due");
+
+    await app.run("main", "window.location.hash = '#/plans'");
+    for (let i = 0; i < 3; i += 1) {
+      await app.waitFor(async () => app.run("main", "return document.querySelectorAll(\"[data-plan-day='1'] input:checked\").length === arguments[0] && !document.querySelector(\"[data-plan-day='1'] input:disabled\")", i), { message: `passage ${i} marked` });
+      await app.run("main", "document.querySelectorAll(\"[data-plan-day='1'] input\")[arguments[0]].click()", i);
+    }
+    await app.waitFor(async () => (await text(app, "[data-page-screen='Plans'] article"))?.includes("You’ve completed all readings due today."), { message: "today's reading complete" });
+    const stored = await app.invoke("main", "get_personal_library");
+    assert.deepEqual(stored.value.plans[0].days[0].completed.map((time) => typeof time), ["number", "number", "number"]);
+
+    await app.run("main", "window.location.hash = '#/home'");
+    await app.waitFor(async () => (await text(app, "#home-plans-title")) === "Your daily reading", { message: "Home's plan card" });
+    await app.waitFor(async () => (await text(app, "[role=region][aria-labelledby=home-plans-title]"))?.includes("Your daily readings are up to date"), { message: "Home's plan card up to date" });
+    assert.equal(await exists(app, "[data-home-plan]"), false);
+    await app.screenshot("home-plan-done");
+  });
+
+  test("a bookmark from the verse menu opens from Bookmarks", async () => {
+    await app.run("main", "window.location.hash = '#/bible'");
+    await verseMenu(app, "Bookmark passage");
+    await app.waitFor(async () => (await app.invoke("main", "get_personal_library")).value.bookmarks.length === 1, { message: "the saved bookmark" });
+    await app.run("main", "window.location.hash = '#/bookmarks'");
+    await app.waitFor(async () => (await text(app, "[data-bookmark]"))?.includes("John 3:16 · KJV"), { message: "the bookmark listed" });
+    await app.screenshot("bookmarks");
+    await app.run("main", "window.location.hash = '#/history'");
+    await app.run("main", "window.location.hash = '#/bookmarks'");
+    await app.waitFor(async () => await exists(app, "[data-bookmark]"), { message: "the bookmark listed again" });
+    await app.run("main", "document.querySelector('[data-bookmark]').click()");
+    await app.waitFor(async () => (await app.run("main", "return window.location.hash")) === "#/bible" && (await exists(app, verse16)), { timeout: 30000, message: "the reader at the bookmark" });
+  });
+
+  test("a verse card is saved into Downloads as a PNG 1080 pixels wide", async () => {
+    await verseMenu(app, "Share verses");
+    await app.waitFor(async () => app.run("main", "return (document.querySelector('[data-verse-card]')?.width ?? 0) === 1080"), { message: "the card drawn" });
+    await app.screenshot("verse-card");
+    await app.run("main", "[...document.querySelectorAll('[role=dialog] label')].find((l) => l.textContent === 'Portrait').querySelector('input').click()");
+    await clickButton(app, "Save image", "[role=dialog]");
+    const downloads = join(app.home, "Downloads");
+    const name = await app.waitFor(async () => readdirSync(downloads).find((file) => file.endsWith(".png")) ?? null, { message: "the card in Downloads" });
+    assert.equal(name, "eluvora-JHN-3-16.png");
+    const path = join(downloads, name);
+    assert.match(execFileSync("file", ["-b", path], { encoding: "utf8" }), /^PNG image data, 1080 x 1350,/);
+    assert.equal(execFileSync("identify", ["-format", "%w %h", path], { encoding: "utf8" }), "1080 1350");
+    await app.screenshot("verse-card-portrait");
+  });
+  test("in Amharic, Home and the plans page speak Amharic", async () => {
+    await app.run("main", `localStorage.setItem("eluvora-app-preferences", JSON.stringify({ uiLanguage: "am" })); window.location.hash = "#/home"; window.location.reload();`);
+    await app.waitFor(async () => ["እንደምን አደሩ።", "እንደምን ዋሉ።", "እንደምን አመሹ።"].includes(await text(app, "h2")), { timeout: 30000, message: "the Amharic greeting" });
+    await app.waitFor(async () => (await text(app, "#home-plans-title")) === "የዕለት ንባብዎ", { message: "Home's plan card in Amharic" });
+    await app.screenshot("home-amharic");
+    await app.run("main", "window.location.hash = '#/plans'");
+    await app.waitFor(async () => (await text(app, "article"))?.includes("ቀን 1"), { message: "the plan in Amharic" });
+    await app.screenshot("plans-amharic");
+  });
+});

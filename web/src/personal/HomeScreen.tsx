@@ -1,0 +1,182 @@
+// Home, the start page: the date and a greeting, where the user left off, shortcuts, today's
+// plan readings and the recently opened chapters. The sections follow the Home switches of the
+// app preferences.
+
+import { isNative } from "../native/bridge";
+import type { SavedPassage, Translation } from "../native/types";
+import { useAppPreferences } from "../preferences/AppPreferencesProvider";
+import { defaultTranslation } from "../preferences/appPreferences";
+import { fill, useTranslation } from "../preferences/i18n";
+import { useLastActivity } from "../preferences/lastActivity";
+import { useShell } from "../shell/ShellContext";
+import { useShellStores } from "../shell/ShellStores";
+import type { Page } from "../shell/routes";
+import { useStore } from "../stores/store";
+import { useOpenSavedPassage } from "./BookmarksScreen";
+import { planProgress, todaysTarget, type ReadingPlan } from "./plans";
+import { passageLabel, resolvePassage } from "./savedPassage";
+import { primaryButton, secondaryButton, StatusLine } from "./StatusLine";
+
+export function greeting(hour: number): string {
+  return hour < 12 ? "Good morning." : hour < 18 ? "Good afternoon." : "Good evening.";
+}
+
+const card = "flex flex-col gap-2 rounded-2xl border border-border bg-card p-5";
+
+export function HomeScreen() {
+  const { t } = useTranslation();
+  const preferences = useAppPreferences();
+  const shell = useShell();
+  const now = new Date();
+  const locale = preferences.dateLocale === "system" ? undefined : preferences.dateLocale === "am" ? "am-ET" : "en-US";
+  const dateText = new Intl.DateTimeFormat(locale, { weekday: "long", month: "long", day: "numeric" }).format(now);
+  const shortcuts: Page[] = ["Bible", "Audio", "Notes", preferences.homeStudy ? "Split view" : "Videos"];
+
+  return (
+    <section className="mx-auto flex w-full max-w-3xl flex-col gap-4 p-6" aria-label={t("Home")}>
+      <header className="flex items-end gap-4">
+        <div className="flex-1">
+          <p className="text-sm text-muted-foreground">{dateText}</p>
+          <h2 className="font-display text-3xl font-semibold tracking-tight">{t(greeting(now.getHours()))}</h2>
+        </div>
+        <button type="button" className={secondaryButton} aria-label={t("Customize Home")} onClick={() => shell.openSettings("Home screen")}>
+          {t("Customize")}
+        </button>
+      </header>
+      <ReadingCard />
+      <nav aria-label={t("Your library & study")} className="grid grid-cols-4 gap-2">
+        {shortcuts.map((page) => (
+          <button key={page} type="button" className={secondaryButton} onClick={() => shell.navigate(page)}>
+            {t(page === "Split view" ? "Workspace" : page === "Bible" ? "Bibles" : page)}
+          </button>
+        ))}
+      </nav>
+      {preferences.homePlans && isNative() && <PlansCard />}
+      {preferences.homeRecent && <RecentCard />}
+    </section>
+  );
+}
+
+function ReadingCard() {
+  const { t } = useTranslation();
+  const preferences = useAppPreferences();
+  const shell = useShell();
+  const stores = useShellStores();
+  const state = useStore(stores.library);
+  const { activity } = useLastActivity();
+  const openSaved = useOpenSavedPassage();
+  const translations = state.library.translations.filter((tr) => tr.books.some((b) => b.chapters.length > 0));
+
+  if (state.loading) return <div className={card} role="status">{t("Opening your library…")}</div>;
+  if (state.error)
+    return (
+      <div className={card} role="alert">
+        <h3 className="font-semibold">{t("Your library could not be loaded")}</h3>
+        <p className="text-sm">{t(state.error)}</p>
+        <button type="button" className={secondaryButton} onClick={() => void stores.library.reload().catch(() => {})}>{t("Retry library")}</button>
+      </div>
+    );
+  if (translations.length === 0)
+    return (
+      <div className={card}>
+        <h3 className="font-display text-xl font-semibold">{t("Your Bible, close at hand.")}</h3>
+        <p className="text-sm text-muted-foreground">{t(isNative() ? "Add a Bible and make yourself at home." : "Open the app to keep your reading offline.")}</p>
+        <button type="button" className={primaryButton} onClick={() => shell.navigate("Catalog")}>{t(isNative() ? "Quick setup" : "Browse Bibles")}</button>
+      </div>
+    );
+
+  // The last reading when it still resolves, else the library's position, else the chosen
+  // Bible's first chapter.
+  const readingPassage: SavedPassage | null = activity?.kind === "reading" ? activity.passage : activity?.passage ?? null;
+  const resolved = readingPassage ? resolvePassage(readingPassage, translations) : null;
+  const position = state.library.position;
+  const chosen: Translation | undefined =
+    (resolved && translations.find((tr) => tr.id === resolved.translationId)) ||
+    (position && translations.find((tr) => tr.id === position.translationId)) ||
+    defaultTranslation(translations, preferences);
+  if (!chosen) return null;
+  const known =
+    resolved ??
+    (position && position.translationId === chosen.id ? position : null) ?? { translationId: chosen.id, bookCode: chosen.books[0].code, chapter: chosen.books[0].chapters[0] };
+  const book = chosen.books.find((b) => b.code === known.bookCode);
+  const heading = known.chapter === 0 ? `${book?.name ?? known.bookCode} — ${t("Introduction")}` : `${book?.name ?? known.bookCode} ${known.chapter}`;
+  const continuing = !!position || activity?.kind === "reading";
+  return (
+    <div className={card} data-home-reading="">
+      <h3 className="font-display text-2xl font-semibold">{heading}</h3>
+      <p className="text-sm text-muted-foreground">{chosen.name}</p>
+      <button
+        type="button"
+        className={`${primaryButton} self-start`}
+        onClick={() => (resolved && readingPassage ? openSaved(readingPassage) : shell.openPassage?.(known))}
+      >
+        {t(continuing ? "Continue reading" : "Start reading")}
+      </button>
+    </div>
+  );
+}
+
+function PlansCard() {
+  const { t } = useTranslation();
+  const shell = useShell();
+  const stores = useShellStores();
+  const state = useStore(stores.personal);
+  const openSaved = useOpenSavedPassage();
+  const plans = (state.plans as unknown as ReadingPlan[]).filter((p) => !p.archived);
+  if (plans.length === 0 && !state.error) return null;
+  const due = plans.map((plan) => ({ plan, target: todaysTarget(plan, shell.today) })).filter((entry) => entry.target !== null).slice(0, 2);
+  return (
+    <div className={card} aria-labelledby="home-plans-title" role="region">
+      <h3 id="home-plans-title" className="font-semibold">{t("Your daily reading")}</h3>
+      <StatusLine state={state} store={stores.personal} />
+      {due.map(({ plan, target }) => {
+        const day = plan.days[target!.day];
+        const progress = planProgress(plan);
+        return (
+          <div key={plan.id} className="flex flex-col gap-1" data-home-plan={plan.id}>
+            <span className="font-medium">{plan.title}</span>
+            <span className="text-sm text-muted-foreground">
+              {fill(t("Day {n}"), { n: target!.day + 1 })} · {day.passages.map(passageLabel).join(" · ")}
+            </span>
+            <div className="flex items-center gap-2 text-xs">
+              <progress className="h-1.5 flex-1" max={100} value={progress.percent} />
+              <span>{progress.percent}%</span>
+            </div>
+            <button type="button" className={`${primaryButton} self-start`} onClick={() => openSaved(day.passages[target!.passage])}>
+              {t("Continue today’s reading")}
+            </button>
+          </div>
+        );
+      })}
+      {due.length === 0 && plans.length > 0 && (
+        <p className="text-sm">{t(plans.every((p) => planProgress(p).percent === 100) ? "Your reading plans are complete" : "Your daily readings are up to date")}</p>
+      )}
+      <button type="button" className={`${secondaryButton} self-start`} onClick={() => shell.navigate("Plans")}>{t("View plans")}</button>
+    </div>
+  );
+}
+
+function RecentCard() {
+  const { t } = useTranslation();
+  const shell = useShell();
+  const stores = useShellStores();
+  const history = useStore(stores.history);
+  if (history.entries.length === 0 && !history.error) return null;
+  return (
+    <div className={card} role="region" aria-labelledby="home-recent-title">
+      <h3 id="home-recent-title" className="font-semibold">{t("Recently opened")}</h3>
+      {history.error && <p role="alert" className="text-sm">{t(history.error)}</p>}
+      {history.entries.slice(0, 2).map((entry) => (
+        <button
+          key={`${entry.translationId}-${entry.bookCode}-${entry.chapter}`}
+          type="button"
+          className="text-left text-sm hover:underline"
+          onClick={() => shell.openPassage?.({ translationId: entry.translationId, bookCode: entry.bookCode, chapter: entry.chapter })}
+        >
+          {`${entry.bookName} ${entry.chapter} · ${entry.abbreviation}`}
+        </button>
+      ))}
+      <button type="button" className={`${secondaryButton} self-start`} onClick={() => shell.navigate("History")}>{t("View history")}</button>
+    </div>
+  );
+}

@@ -1,0 +1,145 @@
+import { describe, expect, it } from "vitest";
+import type { SavedPassage, Translation } from "../native/types";
+import { buildCustomPlan, markPassage, planProgress, todaysTarget, type ReadingPlan } from "./plans";
+import { reminderDue } from "./reminder";
+import type { SelectedVerse } from "../reader/verseActions";
+import { buildQuotation, cardFileBase, wrapLines } from "./verseCard";
+import { addDays, dayNumber, passageLabel, resolvePassage } from "./savedPassage";
+
+const passage = (verses: string[], chapter = 3): SavedPassage => ({ abbreviation: "WEB", language: "en", bookCode: "JHN", bookName: "John", chapter, verses });
+
+const bible: Translation = {
+  id: 7, name: "World English Bible", abbreviation: "web", language: "EN", attribution: "", direction: "ltr",
+  books: [
+    { code: "GEN", name: "Genesis", chapters: [1, 2] },
+    { code: "MRK", name: "Mark", chapters: [0, 1, 2, 3] },
+    { code: "JHN", name: "John", chapters: [1, 2, 3] },
+  ],
+};
+
+describe("saved passages", () => {
+  it.each([
+    [[], "John 3"],
+    [["16"], "John 3:16"],
+    [["1", "2", "3", "5"], "John 3:1–3, 5"],
+    [["1", "2", "4", "5", "7"], "John 3:1–2, 4–5, 7"],
+    [["3a", "4", "5"], "John 3:3a, 4–5"],
+  ])("labels %j as %s", (verses, label) => expect(passageLabel(passage(verses))).toBe(label));
+
+  it.each([
+    ["another letter case of abbreviation and language", passage(["16", "17"]), { translationId: 7, bookCode: "JHN", chapter: 3, verse: "16" }],
+    ["a whole chapter has no verse", passage([]), { translationId: 7, bookCode: "JHN", chapter: 3 }],
+    ["a chapter the Bible lacks", passage([], 22), null],
+    ["another Bible", { ...passage([]), abbreviation: "KJV" }, null],
+  ])("resolves %s", (_what, p, expected) => expect(resolvePassage(p, [bible])).toEqual(expected));
+
+  it.each([
+    ["1970-01-01", 0],
+    ["1969-12-31", -1],
+    ["2024-02-29", 19782],
+    ["2023-02-29", null],
+    ["2024-13-01", null],
+    ["2024-1-01", null],
+  ])("day number of %s", (date, n) => expect(dayNumber(date)).toBe(n));
+});
+
+function plan(completed: (number | null)[][], startDate = "2026-03-01", archived = false): ReadingPlan {
+  return { id: "p", title: "Plan", startDate, archived, days: completed.map((c) => ({ passages: c.map(() => passage([])), completed: c })) };
+}
+
+describe("plan schedule", () => {
+  // An unread passage, typed for the case tables.
+  const u: number | null = null;
+  it.each([
+    ["before the start", plan([[u]]), "2026-02-28", null],
+    ["first day", plan([[u], [u]]), "2026-03-01", { day: 0, passage: 0 }],
+    ["catch-up: a missed day comes before today's", plan([[1, u], [u], [u]]), "2026-03-03", { day: 0, passage: 1 }],
+    ["today's reading once earlier days are done", plan([[1], [2], [u]]), "2026-03-03", { day: 2, passage: 0 }],
+    ["reading ahead leaves nothing due", plan([[1], [u]]), "2026-03-01", null],
+    ["after the last day the last day counts", plan([[1], [u]]), "2027-01-01", { day: 1, passage: 0 }],
+    ["paused", plan([[u]], "2026-03-01", true), "2026-03-05", null],
+    ["all read", plan([[1], [2]]), "2026-03-09", null],
+  ])("target: %s", (_what, p, today, expected) => expect(todaysTarget(p, today)).toEqual(expected));
+
+  it.each([
+    [[[null, null]], { complete: 0, total: 2, percent: 0 }],
+    [[[1, null, null]], { complete: 1, total: 3, percent: 33 }],
+    [[Array.from({ length: 200 }, (_, i): number | null => (i < 199 ? 1 : null))], { complete: 199, total: 200, percent: 99 }],
+    [[[1], [2]], { complete: 2, total: 2, percent: 100 }],
+    [[], { complete: 0, total: 0, percent: 0 }],
+  ])("progress of %j", (completed, expected) => expect(planProgress(plan(completed as (number | null)[][]))).toEqual(expected));
+
+  it("marking keeps an earlier completion time and unmarking clears it", () => {
+    const p = plan([[5, null]]);
+    expect(markPassage(p, 0, 0, true, 99).days[0].completed).toEqual([5, null]);
+    expect(markPassage(p, 0, 1, true, 99).days[0].completed).toEqual([5, 99]);
+    expect(markPassage(p, 0, 0, false, 99).days[0].completed).toEqual([null, null]);
+  });
+
+  it("builds custom plans from chapters above 0 in book order, the last day shorter", () => {
+    const built = buildCustomPlan({ title: "  Gospels  ", startDate: "2026-03-01", bible, set: "gospels", chaptersPerDay: 2 }, () => "id-1");
+    if (typeof built === "string") throw new Error(built);
+    expect(built.title).toBe("Gospels");
+    expect(built.days.map((d) => d.passages.map(passageLabel))).toEqual([["Mark 1", "Mark 2"], ["Mark 3", "John 1"], ["John 2", "John 3"]]);
+    expect(built.days.every((d) => d.completed.every((c) => c === null))).toBe(true);
+    expect(built.days[0].passages[0]).toMatchObject({ abbreviation: "web", language: "EN" });
+  });
+
+  it.each([
+    [{ chaptersPerDay: 0 }, "Choose between 1 and 10 chapters per day."],
+    [{ chaptersPerDay: 11 }, "Choose between 1 and 10 chapters per day."],
+    [{ set: "REV" }, "This Bible has no chapters for the selected reading plan."],
+    [{ title: "   " }, "Enter a plan name and a valid start date."],
+    [{ title: "x".repeat(121) }, "Enter a plan name and a valid start date."],
+    [{ startDate: "2026-02-30" }, "Enter a plan name and a valid start date."],
+  ])("refuses %j", (change, message) => {
+    expect(buildCustomPlan({ title: "Mine", startDate: "2026-03-01", bible, set: "all", chaptersPerDay: 1, ...change }, () => "x")).toBe(message);
+  });
+
+  it("a 7-day plan's dates follow the start date", () => expect(addDays("2026-02-26", 6)).toBe("2026-03-04"));
+});
+
+describe("reading reminder", () => {
+  // A fake clock: local times on two consecutive days.
+  const at = (day: number, hours: number, minutes: number) => new Date(2026, 2, day, hours, minutes);
+  const base = { enabled: true, time: "07:30", dismissedOn: null, readerShown: false };
+  it.each([
+    ["just before the time", at(1, 7, 29), "2026-03-01", base, false],
+    ["at the time", at(1, 7, 30), "2026-03-01", base, true],
+    ["late in the evening", at(1, 23, 59), "2026-03-01", base, true],
+    ["dismissed today", at(1, 9, 0), "2026-03-01", { ...base, dismissedOn: "2026-03-01" }, false],
+    ["the next day before the time", at(2, 7, 0), "2026-03-02", { ...base, dismissedOn: "2026-03-01" }, false],
+    ["the next day at the time again", at(2, 7, 30), "2026-03-02", { ...base, dismissedOn: "2026-03-01" }, true],
+    ["off", at(1, 9, 0), "2026-03-01", { ...base, enabled: false }, false],
+    ["over the reader", at(1, 9, 0), "2026-03-01", { ...base, readerShown: true }, false],
+    ["a broken time falls back to 08:00", at(1, 7, 59), "2026-03-01", { ...base, time: "7:30" }, false],
+  ])("%s", (_what, now, today, input, due) => expect(reminderDue({ ...input, now, today })).toBe(due));
+});
+
+describe("verse card text", () => {
+  // One unit of width per character, so the limits are easy to read.
+  const measure = (s: string) => [...s].length;
+  it.each([
+    ["words fill lines greedily", "aa bb cc dd", 5, ["aa bb", "cc dd"]],
+    ["a source line break ends the line", "aa\nbb cc", 5, ["aa", "bb cc"]],
+    ["a word wider than the limit is broken", "abcdefgh ij", 3, ["abc", "def", "gh", "ij"]],
+    ["an empty source line stays", "aa\n\nbb", 5, ["aa", "", "bb"]],
+  ])("%s", (_what, text, limit, lines) => expect(wrapLines(text, measure, limit)).toEqual(lines));
+
+  const verse = (label: string, extra: Partial<SelectedVerse> = {}): SelectedVerse => ({
+    translationId: 1, bookCode: "JHN", chapter: 3, bookName: "John", abbreviation: "WEB", direction: "ltr", language: "en", verse: label, text: `text ${label}`, ...extra,
+  });
+  it("builds the quotation and the file name of several verses", () => {
+    const q = buildQuotation([verse("16"), verse("17")], "  Public domain.  ");
+    expect(q).toEqual({
+      reference: "John 3:16–17 (WEB)", text: "16 text 16\n\n17 text 17", attribution: "Public domain.", language: "en", direction: "ltr",
+      quotation: "16 text 16\n\n17 text 17\n\n— John 3:16–17 (WEB)\n\nPublic domain.",
+    });
+    expect(cardFileBase([verse("1a"), verse("2")])).toBe("eluvora-JHN-3-1a-2");
+    expect(cardFileBase([verse("1", { bookCode: "J/N" })])).toBe("eluvora-JN-3-1");
+  });
+  it("refuses verses of two chapters", () => {
+    expect(buildQuotation([verse("16"), verse("1", { chapter: 4 })], "")).toBe("Choose verses from one Bible chapter to share.");
+    expect(buildQuotation([], "")).toBe("Choose verses from one Bible chapter to share.");
+  });
+});
