@@ -4,9 +4,9 @@
 //
 // usage: bench_bibles_convert [runs]
 #include "bench_support.hpp"
-#include "library/library_listing.hpp"
-#include "scripture/hosted.hpp"
-#include "scripture/json_bible.hpp"
+#include "translations/builtin_bibles.hpp"
+#include "catalogs/hosted.hpp"
+#include "translations/json_bible.hpp"
 #include "support/json.hpp"
 
 #include <nlohmann/json.hpp>

@@ -5,9 +5,9 @@
 //
 // usage: bench_bibles_first_use [runs]
 #include "bench_support.hpp"
-#include "library/library_listing.hpp"
-#include "scripture/hosted.hpp"
-#include "scripture/json_bible.hpp"
+#include "translations/builtin_bibles.hpp"
+#include "catalogs/hosted.hpp"
+#include "translations/json_bible.hpp"
 
 #include <sys/resource.h>
 

@@ -6,9 +6,9 @@
 //
 // usage: bench_bibles_get_chapter [runs]
 #include "bench_support.hpp"
-#include "app/command.hpp"
-#include "library/library_listing.hpp"
-#include "library/records.hpp"
+#include "commands/command.hpp"
+#include "translations/builtin_bibles.hpp"
+#include "storage/records.hpp"
 
 #include <nlohmann/json.hpp>
 #include <sqlite3.h>
@@ -40,12 +40,12 @@ int main(int argc, char** argv) {
     if (!listed.ok()) return std::fprintf(stderr, "%s\n", listed.error().c_str()), 1;
     const std::int64_t kjv = listed->translations[0].id;
 
-    const app::Route* route = nullptr;
-    auto routes = app::library_routes();
-    for (const app::Route& r : routes)
+    const commands::Route* route = nullptr;
+    auto routes = commands::library_routes();
+    for (const commands::Route& r : routes)
         if (r.name == "get_chapter") route = &r;
     if (!route) return std::fprintf(stderr, "no get_chapter route\n"), 1;
-    app::AppHandle handle;
+    commands::AppHandle handle;
     handle.library_path = path;
 
     struct Target {
@@ -57,8 +57,8 @@ int main(int argc, char** argv) {
                                  target.book + "\",\"chapter\":" + std::to_string(target.chapter) + "}}";
         std::size_t answer_bytes = 0;
         const Stats command = measure(runs, [&] {
-            app::Invocation invocation{"get_chapter", json::parse(args, json::Repeats::LastWins).value(), "main", {}};
-            app::CommandContext context(invocation, handle);
+            commands::Invocation invocation{"get_chapter", json::parse(args, json::Repeats::LastWins).value(), "main", {}};
+            commands::CommandContext context(invocation, handle);
             auto answer = route->body(context);
             if (!answer.ok()) std::fprintf(stderr, "%s\n", answer.error().c_str()), std::exit(1);
             answer_bytes = answer->size();

@@ -25,7 +25,7 @@ using namespace eluvora;
 
 namespace {
 
-constexpr std::uint64_t body_bytes = 200'000'000;
+constexpr std::uint64_t BODY_BYTES = 200'000'000;
 
 std::uint64_t status_kib(const char* field) {
     std::ifstream status("/proc/self/status");
@@ -49,7 +49,7 @@ void reset_peak() {
         return b;
     }();
     server.routes().Get("/big", [&block](const httplib::Request&, httplib::Response& res) {
-        res.set_content_provider(body_bytes, "application/octet-stream",
+        res.set_content_provider(BODY_BYTES, "application/octet-stream",
                                  [&block](std::size_t offset, std::size_t length, httplib::DataSink& sink) {
                                      const std::size_t n = std::min<std::size_t>(length, block.size());
                                      (void)offset;
@@ -91,10 +91,10 @@ int main(int argc, char** argv) {
             const std::uint64_t before_kib = status_kib("VmRSS:");
             reset_peak();
             const auto start = bench::Clock::now();
-            auto body = engine.download_bytes(url, body_bytes, cancel, nullptr);
+            auto body = engine.download_bytes(url, BODY_BYTES, cancel, nullptr);
             ours_ms.push_back(bench::elapsed_since(start));
             ours_peak_mb.push_back(static_cast<double>(status_kib("VmHWM:") - before_kib) * 1024 / 1e6);
-            if (!body.ok() || body->size() != body_bytes) {
+            if (!body.ok() || body->size() != BODY_BYTES) {
                 std::fprintf(stderr, "download failed: %s\n", body.ok() ? "wrong size" : body.error().c_str());
                 kill(server_pid, SIGTERM);
                 return 1;
@@ -126,9 +126,9 @@ int main(int argc, char** argv) {
             downloads::DownloadedBytes fresh;
             const std::string block(65536, 'x');
             const auto start = bench::Clock::now();
-            if (!fresh.reserve(body_bytes)) return 1;
-            while (fresh.append(block.data(), std::min<std::size_t>(block.size(), body_bytes - fresh.size())) &&
-                   fresh.size() < body_bytes) {
+            if (!fresh.reserve(BODY_BYTES)) return 1;
+            while (fresh.append(block.data(), std::min<std::size_t>(block.size(), BODY_BYTES - fresh.size())) &&
+                   fresh.size() < BODY_BYTES) {
             }
             fresh_ms.push_back(bench::elapsed_since(start));
         }
@@ -143,6 +143,6 @@ int main(int argc, char** argv) {
     std::printf("curl -o /dev/null %7.1f ms   peak  %6.1f MB\n", theirs, bench::median(curl_peak_mb));
     std::printf("fresh 200 MB in memory %6.1f ms (no network)\n", bench::median(fresh_ms));
     std::printf("time ratio %.2f (target at most 1.5); peak memory / body %.2f (target at most 1.3)\n", ours / theirs,
-                peak / (static_cast<double>(body_bytes) / 1e6));
+                peak / (static_cast<double>(BODY_BYTES) / 1e6));
     return 0;
 }

@@ -9,10 +9,10 @@
 // The folder decides the storage measured (a tmpfs /tmp makes fsync free); default: the
 // system's temporary folder. Prints the median of each, in microseconds, and the ratios.
 #include "bench_support.hpp"
-#include "library/database.hpp"
+#include "storage/database.hpp"
 #include "library/highlights.hpp"
 #include "library/reading.hpp"
-#include "library/records.hpp"
+#include "storage/records.hpp"
 #include "support/sqlite.hpp"
 
 #include <chrono>

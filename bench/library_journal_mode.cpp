@@ -10,10 +10,10 @@
 // The folder decides the storage measured (a tmpfs makes fsync free); default: the system's
 // temporary folder. Prints medians and the 95th percentile in milliseconds, and the ratios.
 #include "bench_support.hpp"
-#include "library/database.hpp"
-#include "library/library_listing.hpp"
+#include "storage/database.hpp"
+#include "translations/builtin_bibles.hpp"
 #include "library/reading.hpp"
-#include "library/records.hpp"
+#include "storage/records.hpp"
 
 #include <algorithm>
 #include <atomic>

@@ -51,14 +51,14 @@ double now_seconds() {
 int run_import(const fs::path& args_file, const fs::path& library_folder, const fs::path& timing_file) {
     std::string args_text = read_file(args_file);
     host::HeadlessWindows windows;
-    app::AppHandle handle;
+    commands::AppHandle handle;
     handle.library_path = (library_folder / "library.sqlite").string();
     handle.windows = &windows;
     runtime::WorkerPool pool;
-    app::Dispatcher dispatcher(handle, app::media_routes(), pool);
+    app::Dispatcher dispatcher(handle, commands::media_routes(), pool);
 
     const double start = now_seconds();
-    app::Invocation invocation;
+    commands::Invocation invocation;
     invocation.name = "import_media_file";
     auto parsed = json::parse(args_text, json::Repeats::LastWins);
     if (!parsed.ok()) return 2;

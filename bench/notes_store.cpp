@@ -4,7 +4,7 @@
 //
 // usage: bench_notes_store [runs]
 #include "bench_support.hpp"
-#include "library/database.hpp"
+#include "storage/database.hpp"
 #include "notes/commands.hpp"
 #include "notes/document.hpp"
 #include "notes/note.hpp"

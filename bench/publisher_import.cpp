@@ -4,10 +4,10 @@
 // the same pages (the cost of getting the bytes out and reading the HTML at all). Target: the
 // import within 2x of the floor.
 // Run: cmake --build <build> --target bench_publisher_import && <build>/bench_publisher_import [repeats]
-#include "../tests/bibles/kjv_pages.hpp"
+#include "../tests/translations/kjv_pages.hpp"
 
 #include "bench_support.hpp"
-#include "scripture/wordproject.hpp"
+#include "translations/wordproject.hpp"
 
 #include <gumbo.h>
 #include <zip.h>

@@ -4,8 +4,8 @@
 //
 //   cmake --build build --target bench_search_bench && ./build/bench_search_bench
 #include "bench_support.hpp"
-#include "library/database.hpp"
-#include "library/library_listing.hpp"
+#include "storage/database.hpp"
+#include "translations/builtin_bibles.hpp"
 #include "library/search.hpp"
 
 #include <cstdio>

@@ -6,12 +6,12 @@
 //   memory  peak resident set of one whole import_usx.
 // The books are the SWORD KJV module (engKJV2006eb) converted by the test converter.
 // Run: cmake --build <build> --target bench_usx_import && <build>/bench_usx_import [repeats]
-#include "../tests/usx/sword_usx.cpp"
+#include "../tests/translations/sword_usx.cpp"
 
 #include "bench_support.hpp"
-#include "library/database.hpp"
-#include "scripture/install.hpp"
-#include "scripture/usx.hpp"
+#include "storage/database.hpp"
+#include "translations/install.hpp"
+#include "translations/usx.hpp"
 
 #include <sqlite3.h>
 

@@ -1,4 +1,4 @@
-# The built-in NASV verse-timing table (data/nasv_timings.json), embedded in the scripture
+# The built-in NASV verse-timing table (data/nasv_timings.json), embedded in the media
 # library with `.incbin` as the symbols eluvora_data_nasv_timings_json and its `_end`.
 enable_language(ASM)
 set(eluvora_nasv_timings_json ${CMAKE_SOURCE_DIR}/data/nasv_timings.json)
@@ -17,4 +17,4 @@ eluvora_data_nasv_timings_json_end:
     .section .note.GNU-stack,\"\",@progbits
 " @ONLY)
 set_source_files_properties(${eluvora_nasv_timings_asm} PROPERTIES OBJECT_DEPENDS ${eluvora_nasv_timings_json})
-target_sources(eluvora_scripture PRIVATE ${eluvora_nasv_timings_asm})
+target_sources(eluvora_media PRIVATE ${eluvora_nasv_timings_asm})

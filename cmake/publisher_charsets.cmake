@@ -1,6 +1,6 @@
 # The publisher page decoder's character-set tables, generated from the Encoding Standard's
 # label list (whatwg-encoding, a web development package) and Node's TextDecoder into the
-# build folder. The scripture library includes the result as publisher_charsets.inc.
+# build folder. The translations library includes the result as publisher_charsets.inc.
 find_program(ELUVORA_NODE node REQUIRED)
 set(eluvora_charsets_inc ${CMAKE_BINARY_DIR}/generated/publisher_charsets.inc)
 # With the web build on, the package comes from its npm step; otherwise web/node_modules must
@@ -18,4 +18,4 @@ add_custom_command(
   COMMENT "Generating publisher character-set tables"
   VERBATIM)
 add_custom_target(eluvora_publisher_charsets DEPENDS ${eluvora_charsets_inc})
-add_dependencies(eluvora_scripture eluvora_publisher_charsets)
+add_dependencies(eluvora_translations eluvora_publisher_charsets)

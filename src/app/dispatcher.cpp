@@ -7,7 +7,7 @@
 
 namespace eluvora::app {
 
-Dispatcher::Dispatcher(AppHandle& app, std::vector<Route> routes, runtime::WorkerPool& pool)
+Dispatcher::Dispatcher(commands::AppHandle& app, std::vector<commands::Route> routes, runtime::WorkerPool& pool)
     : m_app(app), m_routes(std::move(routes)), m_pool(pool) {
     for (std::size_t i = 0; i < m_routes.size(); ++i) {
         if (!m_by_name.emplace(m_routes[i].name, i).second) {
@@ -16,23 +16,23 @@ Dispatcher::Dispatcher(AppHandle& app, std::vector<Route> routes, runtime::Worke
     }
 }
 
-const Route* Dispatcher::find(std::string_view name) const {
+const commands::Route* Dispatcher::find(std::string_view name) const {
     auto it = m_by_name.find(name);
     return it == m_by_name.end() ? nullptr : &m_routes[it->second];
 }
 
-bool Dispatcher::dispatch(Invocation invocation, host::Reply reply) {
-    const Route* route = find(invocation.name);
+bool Dispatcher::dispatch(commands::Invocation invocation, host::Reply reply) {
+    const commands::Route* route = find(invocation.name);
     if (!route) return false;
-    if (route->runs == Runs::MainThread) {
-        CommandContext context(invocation, m_app);
+    if (route->runs == commands::Runs::MainThread) {
+        commands::CommandContext context(invocation, m_app);
         reply(route->body(context));
         return true;
     }
     // The task owns the invocation; its answer goes back to the main thread.
-    auto owned = std::make_shared<Invocation>(std::move(invocation));
+    auto owned = std::make_shared<commands::Invocation>(std::move(invocation));
     m_pool.spawn([this, route, owned, reply = std::move(reply)]() mutable {
-        CommandContext context(*owned, m_app);
+        commands::CommandContext context(*owned, m_app);
         auto answer = std::make_shared<Result<std::string>>(route->body(context));
         host::Windows* windows = m_app.windows;
         if (!windows) fail_fast("command task finished without a host to answer through");

@@ -3,7 +3,7 @@
 // pool, and answers each call exactly once (task answers are posted back to the main thread).
 #pragma once
 
-#include "app/command.hpp"
+#include "commands/command.hpp"
 #include "host/hooks.hpp"
 #include "runtime/worker_pool.hpp"
 
@@ -16,17 +16,17 @@ namespace eluvora::app {
 class Dispatcher {
 public:
     // A name routed twice is a broken build: fail-fast.
-    Dispatcher(AppHandle& app, std::vector<Route> routes, runtime::WorkerPool& pool);
+    Dispatcher(commands::AppHandle& app, std::vector<commands::Route> routes, runtime::WorkerPool& pool);
 
     // Called on the main thread. False when the name is not routed (nothing runs, the reply is
     // not used); true when the call was answered or its task started.
-    bool dispatch(Invocation invocation, host::Reply reply);
+    bool dispatch(commands::Invocation invocation, host::Reply reply);
 
-    const Route* find(std::string_view name) const;
+    const commands::Route* find(std::string_view name) const;
 
 private:
-    AppHandle& m_app;
-    std::vector<Route> m_routes;
+    commands::AppHandle& m_app;
+    std::vector<commands::Route> m_routes;
     std::unordered_map<std::string_view, std::size_t> m_by_name;
     runtime::WorkerPool& m_pool;
 };

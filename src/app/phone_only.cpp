@@ -3,7 +3,7 @@
 
 namespace eluvora::app {
 
-std::string write_accessibility(const AccessibilitySettings& settings) {
+std::string serialize(const AccessibilitySettings& settings) {
     json::Writer w;
     w.begin_object();
     w.key("fontScale");

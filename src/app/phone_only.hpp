@@ -15,7 +15,7 @@ struct AccessibilitySettings {
     bool screen_reader = false;
 };
 // {"fontScale":1.0,"screenReader":false}
-std::string write_accessibility(const AccessibilitySettings& settings);
+std::string serialize(const AccessibilitySettings& settings);
 
 AccessibilitySettings get_android_accessibility();
 Status set_android_system_bars(const std::string& color, bool dark);

@@ -1,13 +1,22 @@
-// The shell's commands as the dispatcher routes them: start-up, the phone-only answers, the
-// video page commands, store_manages_updates and cancel_download.
-#include "app/command.hpp"
+// The shell's commands as the dispatcher routes them (start-up, the phone-only answers, the
+// video page commands, store_manages_updates and cancel_download), and the table of all routes.
+#include "app/routes.hpp"
 #include "app/package.hpp"
 #include "app/phone_only.hpp"
 #include "app/startup.hpp"
-#include "scripture/downloads.hpp"
-#include "video_player/server.hpp"
+#include "backup/routes.hpp"
+#include "catalogs/routes.hpp"
+#include "exports/routes.hpp"
+#include "library/routes.hpp"
+#include "media/routes.hpp"
+#include "notes/routes.hpp"
+#include "personal/routes.hpp"
+#include "translations/routes.hpp"
+#include "updates/routes.hpp"
+#include "downloads/download_slot.hpp"
+#include "media/video_player_server.hpp"
 
-namespace eluvora::app {
+namespace eluvora::commands {
 
 namespace {
 
@@ -19,98 +28,94 @@ std::string string_answer(const std::string& text) {
     return out;
 }
 
-Result<std::string> null_answer(Status status) {
-    if (!status.ok()) return std::move(status).take_error();
-    return std::string("null");
-}
-
 }  // namespace
 
 std::vector<Route> shell_routes() {
+    using namespace app;
     using startup::StartupStage;
     return {
         {"get_startup_state", Runs::MainThread,
-         [](CommandContext& c) -> Result<std::string> {
-             return startup::write_startup_status(startup::get_startup_state(*c.app().startup));
+         [](CommandContext& context) -> Result<std::string> {
+             return startup::serialize(startup::get_startup_state(*context.app().startup));
          }},
         {"set_startup_stage", Runs::MainThread,
-         [](CommandContext& c) -> Result<std::string> {
-             auto stage = TRY(c.required("stage", startup::read_startup_stage));
-             return null_answer(startup::set_startup_stage(*c.app().windows, *c.app().startup, c.window_label(), stage));
+         [](CommandContext& context) -> Result<std::string> {
+             auto stage = TRY(context.required("stage", startup::read_startup_stage));
+             return null_answer(startup::set_startup_stage(*context.app().windows, *context.app().startup, context.window_label(), stage));
          }},
         {"finish_startup", Runs::MainThread,
-         [](CommandContext& c) -> Result<std::string> {
-             bool failed = TRY(c.required("failed", json::read_bool));
-             return null_answer(startup::finish_startup(*c.app().windows, *c.app().startup, c.window_label(), failed));
+         [](CommandContext& context) -> Result<std::string> {
+             bool failed = TRY(context.required("failed", json::read_bool));
+             return null_answer(startup::finish_startup(*context.app().windows, *context.app().startup, context.window_label(), failed));
          }},
         {"preview_startup_screen", Runs::MainThread,
-         [](CommandContext& c) -> Result<std::string> {
-             return null_answer(startup::preview_startup_screen(*c.app().windows, *c.app().startup, c.window_label()));
+         [](CommandContext& context) -> Result<std::string> {
+             return null_answer(startup::preview_startup_screen(*context.app().windows, *context.app().startup, context.window_label()));
          }},
         {"open_app_from_splash", Runs::MainThread,
-         [](CommandContext& c) -> Result<std::string> {
-             return null_answer(startup::open_app_from_splash(*c.app().windows, *c.app().startup, c.window_label()));
+         [](CommandContext& context) -> Result<std::string> {
+             return null_answer(startup::open_app_from_splash(*context.app().windows, *context.app().startup, context.window_label()));
          }},
         {"cancel_startup", Runs::MainThread,
-         [](CommandContext& c) -> Result<std::string> {
-             return null_answer(startup::cancel_startup(*c.app().windows, *c.app().startup, c.window_label()));
+         [](CommandContext& context) -> Result<std::string> {
+             return null_answer(startup::cancel_startup(*context.app().windows, *context.app().startup, context.window_label()));
          }},
 
         {"get_android_accessibility", Runs::Task,
-         [](CommandContext&) -> Result<std::string> { return write_accessibility(get_android_accessibility()); }},
+         [](CommandContext&) -> Result<std::string> { return serialize(get_android_accessibility()); }},
         {"set_android_system_bars", Runs::Task,
-         [](CommandContext& c) -> Result<std::string> {
-             auto color = TRY(c.required("color", json::read_string));
-             bool dark = TRY(c.required("dark", json::read_bool));
+         [](CommandContext& context) -> Result<std::string> {
+             auto color = TRY(context.required("color", json::read_string));
+             bool dark = TRY(context.required("dark", json::read_bool));
              return null_answer(set_android_system_bars(color, dark));
          }},
         {"set_android_reader_fullscreen", Runs::Task,
-         [](CommandContext& c) -> Result<std::string> {
-             bool enabled = TRY(c.required("enabled", json::read_bool));
+         [](CommandContext& context) -> Result<std::string> {
+             bool enabled = TRY(context.required("enabled", json::read_bool));
              return null_answer(set_android_reader_fullscreen(enabled));
          }},
         {"hide_android_keyboard", Runs::Task,
          [](CommandContext&) -> Result<std::string> { return null_answer(hide_android_keyboard()); }},
         {"pick_android_documents", Runs::Task,
-         [](CommandContext& c) -> Result<std::string> {
-             bool multiple = TRY(c.required("multiple", json::read_bool));
-             auto mime = TRY(c.required("mime", json::read_string));
-             auto study_backup = TRY(c.optional("studyBackup", json::read_bool));
+         [](CommandContext& context) -> Result<std::string> {
+             bool multiple = TRY(context.required("multiple", json::read_bool));
+             auto mime = TRY(context.required("mime", json::read_string));
+             auto study_backup = TRY(context.optional("studyBackup", json::read_bool));
              return null_answer(pick_android_documents(multiple, mime, study_backup));
          }},
         {"android_content_action", Runs::Task,
-         [](CommandContext& c) -> Result<std::string> {
-             auto action = TRY(c.required("action", json::read_string));
-             auto args = TRY(c.required("args", read_any));
+         [](CommandContext& context) -> Result<std::string> {
+             auto action = TRY(context.required("action", json::read_string));
+             auto args = TRY(context.required("args", read_any));
              return null_answer(android_content_action(action, args));
          }},
         {"android_audio", Runs::Task,
-         [](CommandContext& c) -> Result<std::string> {
-             auto args = TRY(c.required("args", read_any));
+         [](CommandContext& context) -> Result<std::string> {
+             auto args = TRY(context.required("args", read_any));
              return null_answer(android_audio(args));
          }},
         {"android_reminder", Runs::Task,
-         [](CommandContext& c) -> Result<std::string> {
-             auto args = TRY(c.required("args", read_any));
+         [](CommandContext& context) -> Result<std::string> {
+             auto args = TRY(context.required("args", read_any));
              return null_answer(android_reminder(args));
          }},
 
         {"get_video_player_origin", Runs::MainThread,
-         [](CommandContext& c) -> Result<std::string> {
-             return string_answer(TRY(video_player::get_video_player_origin(*c.app().video_player)));
+         [](CommandContext& context) -> Result<std::string> {
+             return string_answer(TRY(video_player::get_video_player_origin(*context.app().video_player)));
          }},
         {"get_corvane_video_player_url", Runs::MainThread,
-         [](CommandContext& c) -> Result<std::string> {
-             auto id = TRY(c.required("id", json::read_string));
+         [](CommandContext& context) -> Result<std::string> {
+             auto id = TRY(context.required("id", json::read_string));
              return string_answer(
-                 TRY(video_player::get_corvane_video_player_url(*c.app().video_player, c.window_label(), id)));
+                 TRY(video_player::get_corvane_video_player_url(*context.app().video_player, context.window_label(), id)));
          }},
         {"set_video_player_catalog", Runs::MainThread,
-         [](CommandContext& c) -> Result<std::string> {
-             auto ids = TRY(c.required("ids", [](const json::Value& v) {
+         [](CommandContext& context) -> Result<std::string> {
+             auto ids = TRY(context.required("ids", [](const json::Value& v) {
                  return json::read_list<std::string>(v, json::read_string);
              }));
-             return null_answer(video_player::set_video_player_catalog(*c.app().video_player, c.window_label(), ids));
+             return null_answer(video_player::set_video_player_catalog(*context.app().video_player, context.window_label(), ids));
          }},
         {"store_manages_updates", Runs::MainThread,
          [](CommandContext&) -> Result<std::string> {
@@ -118,11 +123,20 @@ std::vector<Route> shell_routes() {
          }},
 
         {"cancel_download", Runs::MainThread,
-         [](CommandContext& c) -> Result<std::string> {
-             auto id = TRY(c.required("operationId", json::read_string));
-             return null_answer(scripture::downloads::cancel_download(*c.app().downloads, id));
+         [](CommandContext& context) -> Result<std::string> {
+             auto id = TRY(context.required("operationId", json::read_string));
+             return null_answer(scripture::downloads::cancel_download(*context.app().downloads, id));
          }},
     };
 }
 
-}  // namespace eluvora::app
+std::vector<Route> all_routes() {
+    std::vector<Route> routes;
+    for (auto list : {shell_routes(), library_routes(), translations_routes(), catalogs_routes(), media_routes(), notes_routes(),
+                      personal_routes(), exports_routes(), backup_routes(), updates_routes()}) {
+        for (auto& route : list) routes.push_back(std::move(route));
+    }
+    return routes;
+}
+
+}  // namespace eluvora::commands

@@ -4,16 +4,16 @@
 // exit code is the process's.
 #include "app/run.hpp"
 
-#include "app/command.hpp"
+#include "app/routes.hpp"
 #include "app/dispatcher.hpp"
 #include "app/startup.hpp"
 #include "host/desktop.hpp"
 #include "host/paths.hpp"
 #include "runtime/worker_pool.hpp"
-#include "scripture/downloads.hpp"
+#include "downloads/download_slot.hpp"
 #include "support/fatal.hpp"
 #include "updates/prepared_update.hpp"
-#include "video_player/server.hpp"
+#include "media/video_player_server.hpp"
 
 #include "build_settings.hpp"
 
@@ -43,7 +43,7 @@ std::string option_value(int argc, char** argv, std::string_view name) {
 
 }  // namespace
 
-Status setup_library_path(AppHandle& app) {
+Status setup_library_path(commands::AppHandle& app) {
     auto data_dir = TRY(host::application_data_dir());
     // Registered once; a second registration keeps the first value.
     if (app.library_path.empty()) {
@@ -61,7 +61,7 @@ int run(int argc, char** argv) {
     if (!catalog_ids.ok()) fail_fast("Bundled video catalog must be valid: " + catalog_ids.error());
 
     // The managed states live as long as the process: tasks still running at exit keep using them.
-    auto* app = new AppHandle();
+    auto* app = new commands::AppHandle();
     app->video_player = new video_player::VideoPlayerServer(std::move(catalog_ids).value());
     app->prepared_update = new updates::PreparedUpdate();
     app->downloads = new scripture::downloads::DownloadManager();
@@ -69,11 +69,11 @@ int run(int argc, char** argv) {
     app->downloads_dir = host::downloads_dir();
     auto data_dir = host::application_data_dir();
 
-    auto* dispatcher = new Dispatcher(*app, all_routes(), runtime::shared_pool());
+    auto* dispatcher = new Dispatcher(*app, commands::all_routes(), runtime::shared_pool());
 
     host::HostOptions options;
     options.app_name = "eluvora";
-    options.version = build_settings::version;
+    options.version = build_settings::VERSION;
     options.data_dir = data_dir.ok() ? data_dir.value() : std::string();
     options.downloads_dir = app->downloads_dir;
     options.automation = automation;
@@ -87,12 +87,12 @@ int run(int argc, char** argv) {
     };
     // Frames may show the video page server's pages and the player those pages embed.
     options.hooks.frame_origins = [app] {
-        std::vector<std::string> origins{std::string(video_player::embed_origin)};
+        std::vector<std::string> origins{std::string(video_player::EMBED_ORIGIN)};
         if (auto origin = app->video_player->started_origin()) origins.push_back(*origin);
         return origins;
     };
     options.hooks.dispatch = [dispatcher](host::CommandCall call, host::Reply reply) {
-        Invocation invocation{std::move(call.name), std::move(call.args), std::move(call.window_label),
+        commands::Invocation invocation{std::move(call.name), std::move(call.args), std::move(call.window_label),
                               std::move(call.make_channel)};
         return dispatcher->dispatch(std::move(invocation), std::move(reply));
     };

@@ -1,7 +1,7 @@
 // The run routine: assembles the host, its managed states and hooks, and runs the event loop.
 #pragma once
 
-#include "app/command.hpp"
+#include "commands/command.hpp"
 #include "support/result.hpp"
 
 namespace eluvora::app {
@@ -10,6 +10,6 @@ int run(int argc, char** argv);
 
 // The setup hook: registers "<data folder>/library.sqlite" as the library path (once; a second
 // call keeps the first value). Nothing is opened or created.
-Status setup_library_path(AppHandle& app);
+Status setup_library_path(commands::AppHandle& app);
 
 }  // namespace eluvora::app

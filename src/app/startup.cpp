@@ -7,11 +7,11 @@ namespace eluvora::startup {
 
 namespace {
 
-constexpr std::string_view stage_names[] = {"starting", "library", "study", "workspace", "ready", "failed"};
+constexpr std::string_view STAGE_NAMES[] = {"starting", "library", "study", "workspace", "ready", "failed"};
 
 Result<StartupStage> stage_from_name(const json::Value& value, std::string_view name) {
-    for (std::size_t i = 0; i < std::size(stage_names); ++i) {
-        if (stage_names[i] == name) return static_cast<StartupStage>(i);
+    for (std::size_t i = 0; i < std::size(STAGE_NAMES); ++i) {
+        if (STAGE_NAMES[i] == name) return static_cast<StartupStage>(i);
     }
     return json::error_at(value, "unknown variant `" + std::string(name) +
                                      "`, expected one of `starting`, `library`, `study`, `workspace`, `ready`, `failed`");
@@ -23,13 +23,13 @@ const std::string main_label = "main";
 // Sends the status to the splash page when a splash window exists.
 Status send_progress(host::Windows& windows, const StartupStatus& status) {
     if (!windows.exists(splash_label)) return ok();
-    windows.emit_all("startup-progress", write_startup_status(status));
+    windows.emit_all("startup-progress", serialize(status));
     return ok();
 }
 
 }  // namespace
 
-std::string_view stage_name(StartupStage stage) { return stage_names[static_cast<std::size_t>(stage)]; }
+std::string_view stage_name(StartupStage stage) { return STAGE_NAMES[static_cast<std::size_t>(stage)]; }
 
 Result<StartupStage> read_startup_stage(const json::Value& value) {
     if (value.is_string()) return stage_from_name(value, value.text);
@@ -47,7 +47,7 @@ bool operator==(const StartupStatus& a, const StartupStatus& b) {
     return a.stage == b.stage && a.preview == b.preview && a.complete == b.complete;
 }
 
-std::string write_startup_status(const StartupStatus& status) {
+std::string serialize(const StartupStatus& status) {
     json::Writer w;
     w.begin_object();
     w.key("stage").string(stage_name(status.stage));
@@ -69,7 +69,7 @@ bool has_preview_flag(int argc, char** argv) {
     return false;
 }
 
-bool is_note_window(std::string_view label) { return label.starts_with(note_window_prefix); }
+bool is_note_window(std::string_view label) { return label.starts_with(NOTE_WINDOW_PREFIX); }
 
 host::WindowConfig main_window_config() {
     host::WindowConfig config;

@@ -29,7 +29,7 @@ struct StartupStatus {
 
 bool operator==(const StartupStatus& a, const StartupStatus& b);
 // {"stage":"library","preview":false,"complete":false}
-std::string write_startup_status(const StartupStatus& status);
+std::string serialize(const StartupStatus& status);
 
 class StartupState {
 public:
@@ -56,7 +56,7 @@ private:
 // True when argv holds "--preview-splash" exactly.
 bool has_preview_flag(int argc, char** argv);
 
-inline constexpr std::string_view note_window_prefix = "note-editor-";
+inline constexpr std::string_view NOTE_WINDOW_PREFIX = "note-editor-";
 bool is_note_window(std::string_view label);
 
 // The splash window as the configuration and the preview create it.

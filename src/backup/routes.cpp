@@ -1,10 +1,10 @@
 // The commands of this subsystem, as the dispatcher routes them.
-#include "app/command.hpp"
+#include "backup/routes.hpp"
 
-namespace eluvora::app {
+namespace eluvora::commands {
 
 std::vector<Route> backup_routes() {
     return {};
 }
 
-}  // namespace eluvora::app
+}  // namespace eluvora::commands

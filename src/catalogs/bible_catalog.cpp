@@ -1,9 +1,9 @@
 // Building the merged Bible catalog and marking what is installed from it.
 #include "catalogs/bible_catalog.hpp"
 
-#include "library/database.hpp"
-#include "scripture/content.hpp"
-#include "scripture/hosted.hpp"
+#include "storage/database.hpp"
+#include "catalogs/content.hpp"
+#include "catalogs/hosted.hpp"
 #include "support/fatal.hpp"
 
 #include <algorithm>
@@ -185,7 +185,7 @@ Result<std::string> get_bible_catalog(const std::string& library_path, PublicCat
     TRY(mark_installed_bibles(db, entries));
     json::Writer writer;
     writer.begin_array();
-    for (const CatalogBible& entry : entries) entry.write(writer);
+    for (const CatalogBible& entry : entries) entry.serialize(writer);
     writer.end_array();
     return writer.take();
 }

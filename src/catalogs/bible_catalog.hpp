@@ -7,7 +7,7 @@
 #pragma once
 
 #include "catalogs/public_catalog.hpp"
-#include "scripture/catalog.hpp"
+#include "catalogs/catalog.hpp"
 #include "support/sqlite.hpp"
 
 #include <string>

@@ -13,7 +13,7 @@ namespace eluvora::catalogs {
 
 namespace {
 
-constexpr std::uint64_t max_file_bytes = 200'000'000;
+constexpr std::uint64_t MAX_FILE_BYTES = 200'000'000;
 
 const json::RecordShape catalog_shape{"ContentCatalog", {"schema", "revision", "bibles", "audio"}};
 const json::RecordShape edition_shape{
@@ -116,7 +116,7 @@ Result<ContentCatalog> parse_content_catalog(std::string_view bytes) {
 
 bool is_catalog_download_url(std::string_view url, std::uint64_t size, std::string_view digest,
                              std::string_view path_prefix, const downloads::ContentHosting& hosting) {
-    if (size < 1 || size > max_file_bytes) return false;
+    if (size < 1 || size > MAX_FILE_BYTES) return false;
     if (!is_hex_digest(digest)) return false;
     auto parsed = downloads::parse_url(url);
     if (!parsed) return false;
@@ -180,7 +180,7 @@ void write_content_catalog(json::Writer& w, const ContentCatalog& catalog) {
     w.key("schema").number(catalog.schema);
     w.key("revision").string(catalog.revision);
     w.key("bibles").begin_array();
-    for (const CatalogBible& bible : catalog.bibles) bible.write(w);
+    for (const CatalogBible& bible : catalog.bibles) bible.serialize(w);
     w.end_array();
     w.key("audio").begin_array();
     for (const ContentAudioEdition& e : catalog.audio) {

@@ -8,7 +8,7 @@
 #pragma once
 
 #include "downloads/content_hosting.hpp"
-#include "scripture/catalog.hpp"
+#include "catalogs/catalog.hpp"
 #include "support/json.hpp"
 #include "support/result.hpp"
 

@@ -56,7 +56,7 @@ PublicCatalogSource PublicCatalogSource::program() {
 }
 
 SharedContentCatalog load_public_content_catalog(const std::filesystem::path& library_dir, PublicCatalogSource& source) {
-    const std::filesystem::path cache_path = library_dir / public_catalog_file_name;
+    const std::filesystem::path cache_path = library_dir / PUBLIC_CATALOG_FILE_NAME;
     PublicCatalogCache& cache = source.cache;
     {
         std::unique_lock guard(cache.lock);
@@ -69,7 +69,7 @@ SharedContentCatalog load_public_content_catalog(const std::filesystem::path& li
         cache.refreshed_at = now;
         if (!cache.catalog) {
             // The file's age plays no part: a valid cache stands until a fetch replaces it.
-            if (auto bytes = read_limited(cache_path, public_catalog_max_bytes))
+            if (auto bytes = read_limited(cache_path, PUBLIC_CATALOG_MAX_BYTES))
                 if (auto catalog = accept(*bytes, source.hosting))
                     cache.catalog = std::make_shared<const ContentCatalog>(std::move(*catalog));
         }
@@ -78,7 +78,7 @@ SharedContentCatalog load_public_content_catalog(const std::filesystem::path& li
     // A cancel flag of its own that nothing sets: this fetch is no download operation.
     const std::atomic<bool> never_cancelled{false};
     for (const std::string* host : {&source.hosting.base_url, &source.hosting.fallback_url}) {
-        auto body = source.engine.download_bytes(*host + "/catalog.json", public_catalog_max_bytes, never_cancelled, nullptr);
+        auto body = source.engine.download_bytes(*host + "/catalog.json", PUBLIC_CATALOG_MAX_BYTES, never_cancelled, nullptr);
         if (!body.ok()) continue;
         const std::string_view bytes = body->view();
         auto catalog = accept(bytes, source.hosting);

@@ -14,8 +14,8 @@
 namespace eluvora::catalogs {
 
 inline constexpr std::chrono::seconds public_catalog_refresh_interval{900};
-inline constexpr std::uint64_t public_catalog_max_bytes = 2'000'000;
-inline constexpr const char* public_catalog_file_name = "public-content-catalog.json";
+inline constexpr std::uint64_t PUBLIC_CATALOG_MAX_BYTES = 2'000'000;
+inline constexpr const char* PUBLIC_CATALOG_FILE_NAME = "public-content-catalog.json";
 
 // Where a refresh looks and what it counts time with; the program's uses the process-wide
 // cache, the program's download engine and hosting settings, and the monotonic clock.

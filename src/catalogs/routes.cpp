@@ -1,9 +1,9 @@
 // The commands of the Bible catalogs, as the dispatcher routes them.
-#include "app/command.hpp"
+#include "catalogs/routes.hpp"
 #include "catalogs/bible_catalog.hpp"
 #include "catalogs/public_catalog.hpp"
 
-namespace eluvora::app {
+namespace eluvora::commands {
 
 std::vector<Route> catalogs_routes() {
     return {
@@ -16,4 +16,4 @@ std::vector<Route> catalogs_routes() {
     };
 }
 
-}  // namespace eluvora::app
+}  // namespace eluvora::commands

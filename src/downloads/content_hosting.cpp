@@ -38,12 +38,12 @@ std::string json_string(std::string_view text) {
 }  // namespace
 
 std::string content_hosting_text() {
-    return "{\"baseUrl\":" + json_string(build_settings::content_base_url) +
-           ",\"fallbackUrl\":" + json_string(build_settings::content_fallback_url) + "}";
+    return "{\"baseUrl\":" + json_string(build_settings::CONTENT_BASE_URL) +
+           ",\"fallbackUrl\":" + json_string(build_settings::CONTENT_FALLBACK_URL) + "}";
 }
 
 std::string app_resource_base_text() {
-    return "{\"baseUrl\":" + json_string(std::string(build_settings::content_base_url) + "/app/") + "}";
+    return "{\"baseUrl\":" + json_string(std::string(build_settings::CONTENT_BASE_URL) + "/app/") + "}";
 }
 
 Result<ContentHosting> read_content_hosting(std::string_view text) {

@@ -8,6 +8,7 @@
 #include "downloads/engine.hpp"
 
 #include "build_settings.hpp"
+#include "support/ascii.hpp"
 
 #include <curl/curl.h>
 
@@ -17,8 +18,8 @@ namespace eluvora::downloads {
 
 namespace {
 
-constexpr std::uint64_t large_limit_from = 200001;
-constexpr auto progress_interval = std::chrono::milliseconds(125);
+constexpr std::uint64_t LARGE_LIMIT_FROM = 200001;
+constexpr auto PROGRESS_INTERVAL = std::chrono::milliseconds(125);
 
 const char* unreachable = "Could not reach the publisher. Check your connection and try again.";
 
@@ -94,9 +95,7 @@ std::string trim_line(std::string_view line) {
 bool starts_with_ignoring_case(std::string_view text, std::string_view prefix) {
     if (text.size() < prefix.size()) return false;
     for (std::size_t i = 0; i < prefix.size(); ++i) {
-        char a = text[i];
-        if (a >= 'A' && a <= 'Z') a = static_cast<char>(a - 'A' + 'a');
-        if (a != prefix[i]) return false;
+        if (ascii::to_lower(text[i]) != prefix[i]) return false;
     }
     return true;
 }
@@ -200,7 +199,7 @@ std::size_t on_body(char* data, std::size_t size, std::size_t count, void* user)
         return 0;
     }
     const auto now = std::chrono::steady_clock::now();
-    if (now - t.last_progress > progress_interval) {
+    if (now - t.last_progress > PROGRESS_INTERVAL) {
         t.send(DownloadPhase::Downloading);
         t.last_progress = now;
     }
@@ -249,7 +248,7 @@ DownloadSettings DownloadSettings::program() {
     DownloadSettings settings;
     settings.hosting = load_content_hosting();
     settings.resource_base_text = app_resource_base_text();
-    settings.publisher_hosts = split_hosts(build_settings::publisher_hosts);
+    settings.publisher_hosts = split_hosts(build_settings::PUBLISHER_HOSTS);
     return settings;
 }
 
@@ -283,7 +282,7 @@ RequestPlan DownloadEngine::plan_request(const Url& url, std::uint64_t max_bytes
     } else {
         plan.connect_timeout = m_settings.publisher_connect_timeout;
         plan.request_timeout =
-            max_bytes < large_limit_from ? m_settings.small_request_timeout : m_settings.large_request_timeout;
+            max_bytes < LARGE_LIMIT_FROM ? m_settings.small_request_timeout : m_settings.large_request_timeout;
     }
     return plan;
 }
@@ -385,9 +384,9 @@ Result<DownloadedBytes> DownloadEngine::download_bytes(std::string_view url_text
         option(curl_easy_setopt(e, CURLOPT_PROXY, ""));
         option(curl_easy_setopt(e, CURLOPT_NOPROXY, "*"));
         if (connect_to) option(curl_easy_setopt(e, CURLOPT_CONNECT_TO, connect_to.get()));
-        option(curl_easy_setopt(e, CURLOPT_USERAGENT, user_agent));
+        option(curl_easy_setopt(e, CURLOPT_USERAGENT, USER_AGENT));
         option(curl_easy_setopt(e, CURLOPT_NOSIGNAL, 1L));
-        option(curl_easy_setopt(e, CURLOPT_BUFFERSIZE, static_cast<long>(read_block_bytes)));
+        option(curl_easy_setopt(e, CURLOPT_BUFFERSIZE, static_cast<long>(READ_BLOCK_BYTES)));
         option(curl_easy_setopt(e, CURLOPT_CONNECTTIMEOUT_MS,
                                 static_cast<long>(std::min(pool->connect_timeout, remaining).count())));
         option(curl_easy_setopt(e, CURLOPT_TIMEOUT_MS, static_cast<long>(remaining.count())));

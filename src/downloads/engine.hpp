@@ -55,8 +55,8 @@ struct RequestPlan {
     std::chrono::milliseconds request_timeout{};  // one deadline for the whole redirect chain
 };
 
-inline constexpr const char* user_agent = "Eluvora/0.1 (Bible and audio download)";
-inline constexpr std::size_t read_block_bytes = 65536;
+inline constexpr const char* USER_AGENT = "Eluvora/0.1 (Bible and audio download)";
+inline constexpr std::size_t READ_BLOCK_BYTES = 65536;
 
 class DownloadEngine {
 public:

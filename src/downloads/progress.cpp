@@ -5,7 +5,7 @@
 
 namespace eluvora::downloads {
 
-std::string write_download_progress(const DownloadProgress& progress) {
+std::string serialize(const DownloadProgress& progress) {
     static constexpr const char* phases[] = {"downloading", "validating", "installing"};
     json::Writer w;
     w.begin_object();
@@ -22,7 +22,7 @@ std::string write_download_progress(const DownloadProgress& progress) {
 }
 
 void send_download_progress(host::Channel& channel, const DownloadProgress& progress) {
-    channel.send(write_download_progress(progress));
+    channel.send(serialize(progress));
 }
 
 }  // namespace eluvora::downloads

@@ -18,7 +18,7 @@ struct DownloadProgress {
     std::optional<std::uint64_t> total;  // the declared length; null when none was declared
 };
 
-std::string write_download_progress(const DownloadProgress& progress);
+std::string serialize(const DownloadProgress& progress);
 // A closed channel never fails a download: delivery problems are the channel's own.
 void send_download_progress(host::Channel& channel, const DownloadProgress& progress);
 

@@ -5,6 +5,7 @@
 #include "downloads/url.hpp"
 
 #include "support/unicode.hpp"
+#include "support/ascii.hpp"
 
 #include <unicode/uidna.h>
 
@@ -15,7 +16,7 @@ namespace eluvora::downloads {
 
 namespace {
 
-constexpr int end_of_input = -1;
+constexpr int END_OF_INPUT = -1;
 
 bool is_special_scheme(std::string_view scheme) {
     return scheme == "http" || scheme == "https" || scheme == "ws" || scheme == "wss" || scheme == "ftp" ||
@@ -44,7 +45,6 @@ int hex_value(int c) {
     if (is_digit(c)) return c - '0';
     return (c | 0x20) - 'a' + 10;
 }
-char lower(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
 
 // Percent-encode sets, each a superset of the one before it.
 enum class EncodeSet { C0Control, Fragment, Query, SpecialQuery, Path, Userinfo };
@@ -179,13 +179,13 @@ std::optional<std::string> parse_ipv6(std::string_view input) {
     int piece = 0;
     int compress = -1;
     std::size_t p = 0;
-    auto at = [&](std::size_t i) -> int { return i < input.size() ? static_cast<unsigned char>(input[i]) : end_of_input; };
+    auto at = [&](std::size_t i) -> int { return i < input.size() ? static_cast<unsigned char>(input[i]) : END_OF_INPUT; };
     if (at(p) == ':') {
         if (at(p + 1) != ':') return std::nullopt;
         p += 2;
         compress = ++piece;
     }
-    while (at(p) != end_of_input) {
+    while (at(p) != END_OF_INPUT) {
         if (piece == 8) return std::nullopt;
         if (at(p) == ':') {
             if (compress != -1) return std::nullopt;
@@ -204,7 +204,7 @@ std::optional<std::string> parse_ipv6(std::string_view input) {
             p -= length;
             if (piece > 6) return std::nullopt;
             int numbers_seen = 0;
-            while (at(p) != end_of_input) {
+            while (at(p) != END_OF_INPUT) {
                 int ipv4_piece = -1;
                 if (numbers_seen > 0) {
                     if (at(p) == '.' && numbers_seen < 4) ++p;
@@ -227,8 +227,8 @@ std::optional<std::string> parse_ipv6(std::string_view input) {
             break;
         } else if (at(p) == ':') {
             ++p;
-            if (at(p) == end_of_input) return std::nullopt;
-        } else if (at(p) != end_of_input) {
+            if (at(p) == END_OF_INPUT) return std::nullopt;
+        } else if (at(p) != END_OF_INPUT) {
             return std::nullopt;
         }
         address[piece] = static_cast<std::uint16_t>(value);
@@ -293,7 +293,7 @@ std::optional<std::string> domain_to_ascii(const std::string& domain) {
     for (unsigned char c : domain)
         if (c >= 0x80) plain = false;
     std::string lowered;
-    for (char c : domain) lowered.push_back(lower(c));
+    for (char c : domain) lowered.push_back(ascii::to_lower(c));
     bool punycode_label = false;
     for (std::string_view label : split_dots(lowered))
         if (label.starts_with("xn--")) punycode_label = true;
@@ -373,7 +373,7 @@ bool is_single_dot(std::string_view segment) {
 bool is_double_dot(std::string_view segment) {
     if (segment.size() != 2 && segment.size() != 4 && segment.size() != 6) return false;
     std::string lowered;
-    for (char c : segment) lowered.push_back(lower(c));
+    for (char c : segment) lowered.push_back(ascii::to_lower(c));
     return lowered == ".." || lowered == ".%2e" || lowered == "%2e." || lowered == "%2e%2e";
 }
 
@@ -449,7 +449,7 @@ std::optional<Url> parse_url(std::string_view raw, const Url* base) {
     unsigned long port_value = 0;
     const auto size = static_cast<std::ptrdiff_t>(input.size());
     auto at = [&](std::ptrdiff_t i) -> int {
-        return (i >= 0 && i < size) ? static_cast<unsigned char>(input[static_cast<std::size_t>(i)]) : end_of_input;
+        return (i >= 0 && i < size) ? static_cast<unsigned char>(input[static_cast<std::size_t>(i)]) : END_OF_INPUT;
     };
     auto remaining_starts_with = [&](std::ptrdiff_t p, char c) { return at(p + 1) == c; };
 
@@ -458,7 +458,7 @@ std::optional<Url> parse_url(std::string_view raw, const Url* base) {
         switch (state) {
         case State::SchemeStart:
             if (is_alpha(c)) {
-                buffer.push_back(lower(static_cast<char>(c)));
+                buffer.push_back(ascii::to_lower(static_cast<char>(c)));
                 state = State::Scheme;
             } else {
                 state = State::NoScheme;
@@ -467,7 +467,7 @@ std::optional<Url> parse_url(std::string_view raw, const Url* base) {
             break;
         case State::Scheme:
             if (is_alpha(c) || is_digit(c) || c == '+' || c == '-' || c == '.') {
-                buffer.push_back(lower(static_cast<char>(c)));
+                buffer.push_back(ascii::to_lower(static_cast<char>(c)));
             } else if (c == ':') {
                 url.scheme = buffer;
                 buffer.clear();
@@ -546,7 +546,7 @@ std::optional<Url> parse_url(std::string_view raw, const Url* base) {
                 } else if (c == '#') {
                     url.fragment = "";
                     state = State::Fragment;
-                } else if (c != end_of_input) {
+                } else if (c != END_OF_INPUT) {
                     url.query.reset();
                     shorten_path(url);
                     state = State::Path;
@@ -601,7 +601,7 @@ std::optional<Url> parse_url(std::string_view raw, const Url* base) {
                     append_encoded(password_token_seen ? url.password : url.username, b, EncodeSet::Userinfo);
                 }
                 buffer.clear();
-            } else if (c == end_of_input || c == '/' || c == '?' || c == '#' || (url.is_special() && c == '\\')) {
+            } else if (c == END_OF_INPUT || c == '/' || c == '?' || c == '#' || (url.is_special() && c == '\\')) {
                 if (at_sign_seen && buffer.empty()) return std::nullopt;
                 p -= static_cast<std::ptrdiff_t>(buffer.size()) + 1;
                 buffer.clear();
@@ -619,7 +619,7 @@ std::optional<Url> parse_url(std::string_view raw, const Url* base) {
                 url.host_kind = host->kind;
                 buffer.clear();
                 state = State::Port;
-            } else if (c == end_of_input || c == '/' || c == '?' || c == '#' || (url.is_special() && c == '\\')) {
+            } else if (c == END_OF_INPUT || c == '/' || c == '?' || c == '#' || (url.is_special() && c == '\\')) {
                 --p;
                 if (url.is_special() && buffer.empty()) return std::nullopt;
                 auto host = parse_host(buffer, !url.is_special());
@@ -639,7 +639,7 @@ std::optional<Url> parse_url(std::string_view raw, const Url* base) {
                 buffer.push_back(static_cast<char>(c));
                 port_value = port_value * 10 + static_cast<unsigned long>(c - '0');
                 if (port_value > 65535) return std::nullopt;
-            } else if (c == end_of_input || c == '/' || c == '?' || c == '#' || (url.is_special() && c == '\\')) {
+            } else if (c == END_OF_INPUT || c == '/' || c == '?' || c == '#' || (url.is_special() && c == '\\')) {
                 if (!buffer.empty()) {
                     if (default_port(url.scheme) == port_value) url.port.reset();
                     else url.port = static_cast<std::uint16_t>(port_value);
@@ -668,7 +668,7 @@ std::optional<Url> parse_url(std::string_view raw, const Url* base) {
                 } else if (c == '#') {
                     url.fragment = "";
                     state = State::Fragment;
-                } else if (c != end_of_input) {
+                } else if (c != END_OF_INPUT) {
                     url.query.reset();
                     shorten_path(url);
                     state = State::Path;
@@ -690,7 +690,7 @@ std::optional<Url> parse_url(std::string_view raw, const Url* base) {
             }
             break;
         case State::FileHost:
-            if (c == end_of_input || c == '/' || c == '\\' || c == '?' || c == '#') {
+            if (c == END_OF_INPUT || c == '/' || c == '\\' || c == '?' || c == '#') {
                 --p;
                 if (buffer.empty()) {
                     url.host = "";
@@ -717,13 +717,13 @@ std::optional<Url> parse_url(std::string_view raw, const Url* base) {
             } else if (c == '#') {
                 url.fragment = "";
                 state = State::Fragment;
-            } else if (c != end_of_input) {
+            } else if (c != END_OF_INPUT) {
                 state = State::Path;
                 if (c != '/') --p;
             }
             break;
         case State::Path:
-            if (c == end_of_input || c == '/' || (url.is_special() && c == '\\') || c == '?' || c == '#') {
+            if (c == END_OF_INPUT || c == '/' || (url.is_special() && c == '\\') || c == '?' || c == '#') {
                 const bool slash = c == '/' || (url.is_special() && c == '\\');
                 if (url.is_special() && c == '\\') url.repaired = true;
                 if (is_double_dot(buffer)) {
@@ -753,12 +753,12 @@ std::optional<Url> parse_url(std::string_view raw, const Url* base) {
             } else if (c == '#') {
                 url.fragment = "";
                 state = State::Fragment;
-            } else if (c != end_of_input) {
+            } else if (c != END_OF_INPUT) {
                 append_encoded(*url.opaque_path, static_cast<unsigned char>(c), EncodeSet::C0Control);
             }
             break;
         case State::Query:
-            if (c == '#' || c == end_of_input) {
+            if (c == '#' || c == END_OF_INPUT) {
                 const EncodeSet set = url.is_special() ? EncodeSet::SpecialQuery : EncodeSet::Query;
                 for (unsigned char b : buffer) append_encoded(*url.query, b, set);
                 buffer.clear();
@@ -771,10 +771,10 @@ std::optional<Url> parse_url(std::string_view raw, const Url* base) {
             }
             break;
         case State::Fragment:
-            if (c != end_of_input) append_encoded(*url.fragment, static_cast<unsigned char>(c), EncodeSet::Fragment);
+            if (c != END_OF_INPUT) append_encoded(*url.fragment, static_cast<unsigned char>(c), EncodeSet::Fragment);
             break;
         }
-        if (c == end_of_input && p >= size) break;
+        if (c == END_OF_INPUT && p >= size) break;
     }
     return url;
 }

@@ -2,6 +2,7 @@
 #include "downloads/verification.hpp"
 
 #include "support/sha256.hpp"
+#include "support/ascii.hpp"
 
 #include <string>
 
@@ -10,10 +11,7 @@ namespace eluvora::downloads {
 Status verify_published_checksum(std::string_view bytes, std::uint64_t expected_size, std::string_view expected_digest) {
     const char* mismatch = "The downloaded file does not match its published checksum. Nothing was installed.";
     if (bytes.size() != expected_size) return fail(mismatch);
-    std::string expected(expected_digest);
-    for (char& c : expected)
-        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-    if (sha256_hex(bytes) != expected) return fail(mismatch);
+    if (sha256_hex(bytes) != ascii::to_lower(expected_digest)) return fail(mismatch);
     return ok();
 }
 

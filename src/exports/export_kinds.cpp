@@ -10,16 +10,16 @@
 namespace eluvora::exports {
 namespace {
 
-constexpr const char* kImageRefused = "This image could not be saved.";
-constexpr const char* kDocumentRefused = "This export filename or size is invalid.";
-constexpr const char* kWordRefused = "This Word document could not be saved.";
-constexpr const char* kPdfRefused = "This PDF document could not be saved.";
+constexpr const char* IMAGE_REFUSED = "This image could not be saved.";
+constexpr const char* DOCUMENT_REFUSED = "This export filename or size is invalid.";
+constexpr const char* WORD_REFUSED = "This Word document could not be saved.";
+constexpr const char* PDF_REFUSED = "This PDF document could not be saved.";
 
-constexpr std::size_t kImageNameBytes = 200;
-constexpr std::size_t kImageContentsBytes = 16 * 1024 * 1024;
-constexpr std::size_t kDocumentContentsBytes = 25'000'000;
-constexpr std::size_t kJsonContentsBytes = 150'000'000;
-constexpr std::size_t kWordContentsBytes = 16'000'000;
+constexpr std::size_t IMAGE_NAME_BYTES = 200;
+constexpr std::size_t IMAGE_CONTENTS_BYTES = 16 * 1024 * 1024;
+constexpr std::size_t DOCUMENT_CONTENTS_BYTES = 25'000'000;
+constexpr std::size_t JSON_CONTENTS_BYTES = 150'000'000;
+constexpr std::size_t WORD_CONTENTS_BYTES = 16'000'000;
 
 bool ends_with(std::string_view text, std::string_view ending) {
     return text.size() >= ending.size() && text.substr(text.size() - ending.size()) == ending;
@@ -59,10 +59,10 @@ bool is_ascii_white_space(char c) { return c == ' ' || c == '\t' || c == '\n' ||
 
 Result<std::string> write_image(const std::string& folder, std::string_view name, std::string_view extension,
                                 std::string_view contents) {
-    if (!is_bare_file_name(name) || name.size() > kImageNameBytes || contents.size() > kImageContentsBytes)
-        return fail(kImageRefused);
+    if (!is_bare_file_name(name) || name.size() > IMAGE_NAME_BYTES || contents.size() > IMAGE_CONTENTS_BYTES)
+        return fail(IMAGE_REFUSED);
     auto bytes = decode_base64_strict(contents);
-    if (!bytes || !image_signature_matches(extension, *bytes)) return fail(kImageRefused);
+    if (!bytes || !image_signature_matches(extension, *bytes)) return fail(IMAGE_REFUSED);
     return write_unique_file(folder, name, *bytes);
 }
 
@@ -76,23 +76,23 @@ bool is_bare_file_name(std::string_view name) {
 }
 
 Result<std::string> decode_word_export(std::string_view contents) {
-    if (contents.size() > kWordContentsBytes) return fail(kWordRefused);
+    if (contents.size() > WORD_CONTENTS_BYTES) return fail(WORD_REFUSED);
     auto bytes = decode_base64_strict(contents);
-    if (!bytes) return fail(kWordRefused);
+    if (!bytes) return fail(WORD_REFUSED);
     // Only the directory is read: entries are neither extracted nor decompressed.
     auto archive = zip::Archive::open_memory(*bytes);
-    if (!archive.ok()) return fail(kWordRefused);
-    if (!archive->find("word/document.xml") || !archive->find("[Content_Types].xml")) return fail(kWordRefused);
+    if (!archive.ok()) return fail(WORD_REFUSED);
+    if (!archive->find("word/document.xml") || !archive->find("[Content_Types].xml")) return fail(WORD_REFUSED);
     return std::move(*bytes);
 }
 
 Result<std::string> decode_pdf_export(std::string_view contents) {
-    if (contents.size() > kDocumentContentsBytes) return fail(kPdfRefused);
+    if (contents.size() > DOCUMENT_CONTENTS_BYTES) return fail(PDF_REFUSED);
     auto bytes = decode_base64_strict(contents);
-    if (!bytes || bytes->size() < 5 || !starts_with(*bytes, "%PDF-")) return fail(kPdfRefused);
+    if (!bytes || bytes->size() < 5 || !starts_with(*bytes, "%PDF-")) return fail(PDF_REFUSED);
     std::string_view body(*bytes);
     while (!body.empty() && is_ascii_white_space(body.back())) body.remove_suffix(1);
-    if (body.size() < 5 || !ends_with(body, "%%EOF")) return fail(kPdfRefused);
+    if (body.size() < 5 || !ends_with(body, "%%EOF")) return fail(PDF_REFUSED);
     return std::move(*bytes);
 }
 
@@ -100,13 +100,13 @@ Result<std::string> write_export(const std::string& folder, std::string_view nam
     std::string_view extension = extension_of(name);
     if (is_image_extension(extension)) return write_image(folder, name, extension, contents);
 
-    if (!is_bare_file_name(name) || name.size() < 3 || name.size() > 200) return fail(kDocumentRefused);
+    if (!is_bare_file_name(name) || name.size() < 3 || name.size() > 200) return fail(DOCUMENT_REFUSED);
     bool json = ends_with(name, ".json");
     bool word = ends_with(name, ".docx");
     bool pdf = ends_with(name, ".pdf");
     bool text = ends_with(name, ".md") || ends_with(name, ".txt");
-    if (!json && !word && !pdf && !text) return fail(kDocumentRefused);
-    if (contents.size() > (json ? kJsonContentsBytes : kDocumentContentsBytes)) return fail(kDocumentRefused);
+    if (!json && !word && !pdf && !text) return fail(DOCUMENT_REFUSED);
+    if (contents.size() > (json ? JSON_CONTENTS_BYTES : DOCUMENT_CONTENTS_BYTES)) return fail(DOCUMENT_REFUSED);
 
     if (word) return write_unique_file(folder, name, TRY(decode_word_export(contents)));
     if (pdf) return write_unique_file(folder, name, TRY(decode_pdf_export(contents)));

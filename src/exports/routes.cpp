@@ -1,7 +1,7 @@
 // The export commands as the dispatcher routes them: save_export and save_verse_card (the
 // Downloads folder, looked up on every call), save_recovery_export (the "recovery" folder of the
 // data folder) and get_storage_usage. Each runs as one task on the worker pool.
-#include "app/command.hpp"
+#include "exports/routes.hpp"
 #include "exports/downloads_folder.hpp"
 #include "exports/export_kinds.hpp"
 #include "exports/storage_usage.hpp"
@@ -10,7 +10,7 @@
 
 #include <filesystem>
 
-namespace eluvora::app {
+namespace eluvora::commands {
 namespace {
 
 // The reply is JSON text: a path byte that is not UTF-8 becomes U+FFFD.
@@ -44,7 +44,7 @@ std::vector<Route> exports_routes() {
              auto name = TRY(context.required("name", json::read_string));
              auto data = TRY(context.required("data", json::read_string));
              // An oversized picture is refused before the Downloads folder is even looked up.
-             if (data.size() > exports::kVerseCardDataLimit) return fail("This verse card is too large.");
+             if (data.size() > exports::VERSE_CARD_DATA_LIMIT) return fail("This verse card is too large.");
              auto folder = exports::current_downloads_dir();
              if (!folder) return fail("unknown path");
              return path_answer(TRY(exports::save_verse_card(*folder, name, data)));
@@ -60,9 +60,9 @@ std::vector<Route> exports_routes() {
          }},
         {"get_storage_usage", Runs::Task,
          [](CommandContext& context) -> Result<std::string> {
-             return TRY(exports::get_storage_usage(context.library_path())).to_json();
+             return TRY(exports::get_storage_usage(context.library_path())).serialize();
          }},
     };
 }
 
-}  // namespace eluvora::app
+}  // namespace eluvora::commands

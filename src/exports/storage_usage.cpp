@@ -21,7 +21,7 @@ std::uint64_t size_or_zero(const std::string& path) {
 
 }  // namespace
 
-std::string StorageUsage::to_json() const {
+std::string StorageUsage::serialize() const {
     json::Writer out;
     out.begin_object();
     out.key("databaseBytes").number(database_bytes);

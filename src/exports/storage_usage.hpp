@@ -14,7 +14,7 @@ struct StorageUsage {
     std::uint64_t media_bytes = 0;     // regular files directly inside "media"; links and folders skipped
 
     // {"databaseBytes", "device": null, "mediaBytes"}, in that order (the desktop knows no free space).
-    std::string to_json() const;
+    std::string serialize() const;
 };
 
 // Measures beside `library_path`. Fails with "Missing media directory." when the path has no

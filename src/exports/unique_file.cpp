@@ -13,8 +13,8 @@
 namespace eluvora::exports {
 namespace {
 
-constexpr const char* kTooMany = "There are too many exports with this name. Choose a different filename.";
-constexpr int kMaxNumber = 999;
+constexpr const char* TOO_MANY = "There are too many exports with this name. Choose a different filename.";
+constexpr int MAX_NUMBER = 999;
 
 // Writes everything, retrying short writes and interruptions; 0 or the errno of the failure.
 int write_all(int fd, std::string_view bytes) {
@@ -50,13 +50,13 @@ Result<std::string> write_unique_file(const std::string& folder, std::string_vie
 
     std::string path;
     int fd = -1;
-    for (int n = 0; n <= kMaxNumber && fd < 0; ++n) {
+    for (int n = 0; n <= MAX_NUMBER && fd < 0; ++n) {
         std::string candidate = n == 0 ? std::string(name) : numbered_name(name, n);
         path = (std::filesystem::path(folder) / candidate).string();
         fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0644);
         if (fd < 0 && errno != EEXIST) return fail(os_error_text(errno));
     }
-    if (fd < 0) return fail(kTooMany);
+    if (fd < 0) return fail(TOO_MANY);
 
     int failure = write_all(fd, bytes);
     if (!failure && ::fsync(fd) != 0) failure = errno;

@@ -17,10 +17,10 @@
 
 namespace eluvora::exports {
 
-inline constexpr std::size_t kVerseCardDataLimit = 16'000'000;   // Base64 text, bytes
-inline constexpr std::size_t kVerseCardBytesLimit = 12'000'000;  // decoded picture, bytes
-inline constexpr unsigned kVerseCardWidth = 1080;
-inline constexpr unsigned kVerseCardMaxHeight = 8000;
+inline constexpr std::size_t VERSE_CARD_DATA_LIMIT = 16'000'000;   // Base64 text, bytes
+inline constexpr std::size_t VERSE_CARD_BYTES_LIMIT = 12'000'000;  // decoded picture, bytes
+inline constexpr unsigned VERSE_CARD_WIDTH = 1080;
+inline constexpr unsigned VERSE_CARD_MAX_HEIGHT = 8000;
 
 // Checks the Base64 picture and the name, then writes the picture into `folder` under a free
 // numbered name and answers its path. Every check runs before the disk is touched, so a

@@ -1,5 +1,6 @@
 // The capability table and the opener and asset scopes.
 #include "host/capabilities.hpp"
+#include "support/ascii.hpp"
 
 #include <array>
 #include <cerrno>
@@ -37,13 +38,6 @@ constexpr std::array<HostCommand, 15> commands{{
     {"opener.reveal_item", MainAndNotes},
 }};
 
-std::string lower(std::string_view text) {
-    std::string out(text);
-    for (char& c : out) {
-        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-    }
-    return out;
-}
 
 std::optional<std::string> real_path(const std::string& path) {
     char buffer[PATH_MAX];
@@ -76,7 +70,7 @@ std::string host_command_refusal(std::string_view command, std::string_view labe
 bool opener_url_allowed(std::string_view url) {
     auto colon = url.find(':');
     if (colon == std::string_view::npos || colon == 0) return false;
-    std::string scheme = lower(url.substr(0, colon));
+    std::string scheme = ascii::to_lower(url.substr(0, colon));
     std::string_view rest = url.substr(colon + 1);
     if (scheme == "mailto" || scheme == "tel") return true;
     if (scheme == "http" || scheme == "https") return rest.starts_with("//") && rest.size() > 2;
@@ -141,7 +135,7 @@ bool is_empty_document(std::string_view uri, std::string_view name) {
 }  // namespace
 
 bool navigation_allowed(std::string_view uri, const std::vector<std::string>& frame_origins) {
-    if (uri.starts_with(std::string(page_origin) + "/")) return true;
+    if (uri.starts_with(std::string(PAGE_ORIGIN) + "/")) return true;
     if (is_empty_document(uri, "about:blank") || is_empty_document(uri, "about:srcdoc")) return true;
     for (const auto& origin : frame_origins) {
         if (on_origin(uri, origin)) return true;
@@ -150,7 +144,7 @@ bool navigation_allowed(std::string_view uri, const std::vector<std::string>& fr
 }
 
 bool asset_requester_allowed(const char* origin_header) {
-    return origin_header && std::string_view(origin_header) == page_origin;
+    return origin_header && std::string_view(origin_header) == PAGE_ORIGIN;
 }
 
 Result<std::string> resolve_asset_path(std::string_view url_path, const std::string& data_dir) {

@@ -47,7 +47,7 @@ Result<std::string> resolve_asset_path(std::string_view url_path, const std::str
 bool navigation_allowed(std::string_view uri, const std::vector<std::string>& frame_origins);
 
 // The origin the application's pages send with their cross-origin requests.
-inline constexpr std::string_view page_origin = "eluvora://localhost";
+inline constexpr std::string_view PAGE_ORIGIN = "eluvora://localhost";
 
 // Whether an asset request came from one of the application's pages, by the one sign of its
 // requester that a page cannot choose: the Origin header WebKit writes on a cross-origin

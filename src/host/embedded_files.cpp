@@ -2,6 +2,7 @@
 #include "host/embedded_files.hpp"
 
 #include "host/embedded_table.hpp"
+#include "support/ascii.hpp"
 
 #include <brotli/decode.h>
 
@@ -117,10 +118,7 @@ std::string_view mime_type_for(std::string_view path) {
     if (dot == std::string_view::npos || (slash != std::string_view::npos && dot < slash)) {
         return "application/octet-stream";
     }
-    std::string extension(path.substr(dot));
-    for (char& c : extension) {
-        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-    }
+    const std::string extension = ascii::to_lower(path.substr(dot));
     for (const auto& [ext, type] : types) {
         if (ext == extension) return type;
     }

@@ -39,8 +39,8 @@
 
 namespace eluvora::host::gtk {
 
-inline constexpr const char* page_scheme = "eluvora";
-inline constexpr const char* asset_scheme = "eluvora-asset";
+inline constexpr const char* PAGE_SCHEME = "eluvora";
+inline constexpr const char* ASSET_SCHEME = "eluvora-asset";
 
 // True for an address of the application's pages ("eluvora://localhost/…").
 bool has_page_scheme(const char* uri);

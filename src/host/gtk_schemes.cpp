@@ -11,7 +11,7 @@ namespace eluvora::host::gtk {
 
 namespace {
 
-const std::string page_origin_text(page_origin);
+const std::string page_origin_text(PAGE_ORIGIN);
 
 // Answers with the body; with `cors`, only the application's pages may read it.
 void finish_with(WebKitURISchemeRequest* request, int status, const char* reason, std::string body,
@@ -36,10 +36,10 @@ void finish_with(WebKitURISchemeRequest* request, int status, const char* reason
 }  // namespace
 
 void GtkHost::register_schemes() {
-    webkit_web_context_register_uri_scheme(m_context.get(), page_scheme, &GtkHost::on_page_request, this, nullptr);
-    webkit_web_context_register_uri_scheme(m_context.get(), asset_scheme, &GtkHost::on_asset_request, this, nullptr);
+    webkit_web_context_register_uri_scheme(m_context.get(), PAGE_SCHEME, &GtkHost::on_page_request, this, nullptr);
+    webkit_web_context_register_uri_scheme(m_context.get(), ASSET_SCHEME, &GtkHost::on_asset_request, this, nullptr);
     WebKitSecurityManager* security = webkit_web_context_get_security_manager(m_context.get());
-    for (const char* scheme : {page_scheme, asset_scheme}) {
+    for (const char* scheme : {PAGE_SCHEME, ASSET_SCHEME}) {
         webkit_security_manager_register_uri_scheme_as_secure(security, scheme);
         webkit_security_manager_register_uri_scheme_as_cors_enabled(security, scheme);
     }

@@ -194,7 +194,7 @@ Status GtkHost::create_window(const WindowConfig& config) {
 
     gtk_widget_show(GTK_WIDGET(view));
     if (visible) gtk_widget_show_all(widget);
-    webkit_web_view_load_uri(view, (std::string(page_origin) + "/" + page).c_str());
+    webkit_web_view_load_uri(view, (std::string(PAGE_ORIGIN) + "/" + page).c_str());
     return ok();
 }
 

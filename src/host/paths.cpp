@@ -8,7 +8,7 @@ namespace eluvora::host {
 Result<std::string> application_data_dir() {
     const char* base = g_get_user_data_dir();
     if (!base || !*base) return fail("The application data folder could not be resolved.");
-    return std::string(base) + "/" + application_identifier;
+    return std::string(base) + "/" + APPLICATION_IDENTIFIER;
 }
 
 std::string downloads_dir() {

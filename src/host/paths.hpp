@@ -9,7 +9,7 @@
 
 namespace eluvora::host {
 
-inline constexpr const char* application_identifier = "org.eluvora.desktop";
+inline constexpr const char* APPLICATION_IDENTIFIER = "org.eluvora.desktop";
 
 Result<std::string> application_data_dir();
 std::string downloads_dir();

@@ -4,7 +4,7 @@
 // written under their JSON keys. `Row` is any record with those seven members.
 #pragma once
 
-#include "library/database.hpp"
+#include "storage/database.hpp"
 #include "support/json.hpp"
 #include "support/result.hpp"
 #include "support/sqlite.hpp"
@@ -12,7 +12,7 @@
 namespace eluvora::library {
 
 // Columns 0..6 of the current row, in the order above; a chapter outside the unsigned 32-bit
-// range fails with stored_chapter_out_of_range.
+// range fails with STORED_CHAPTER_OUT_OF_RANGE.
 template <typename Row>
 Status read_chapter_columns(const sqlite::Statement& statement, Row& row) {
     row.translation_id = statement.column_int64(0);

@@ -2,15 +2,15 @@
 #include "library/highlights.hpp"
 
 #include "library/chapter_row.hpp"
-#include "library/database.hpp"
-#include "library/highlight_color.hpp"
+#include "storage/database.hpp"
+#include "storage/highlight_color.hpp"
 
 #include <functional>
 #include <string_view>
 
 namespace eluvora::library {
 
-void HighlightEntry::write(json::Writer& out) const {
+void HighlightEntry::serialize(json::Writer& out) const {
     out.begin_object();
     write_chapter_keys(out, *this);
     out.key("verse").string(verse);

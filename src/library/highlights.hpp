@@ -2,7 +2,7 @@
 // is is_valid_highlight_color; the table itself accepts any text since schema version 18.
 #pragma once
 
-#include "library/records.hpp"
+#include "storage/records.hpp"
 #include "support/json.hpp"
 #include "support/result.hpp"
 #include "support/sqlite.hpp"
@@ -29,7 +29,7 @@ struct HighlightEntry {
     std::string text;
     std::string color;
 
-    void write(json::Writer& out) const;
+    void serialize(json::Writer& out) const;
 };
 
 inline constexpr std::size_t MAX_HIGHLIGHT_VERSES = 200;

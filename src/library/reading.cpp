@@ -2,12 +2,12 @@
 #include "library/reading.hpp"
 
 #include "library/chapter_row.hpp"
-#include "library/database.hpp"
+#include "storage/database.hpp"
 #include "support/clock.hpp"
 
 namespace eluvora::library {
 
-void HistoryEntry::write(json::Writer& out) const {
+void HistoryEntry::serialize(json::Writer& out) const {
     out.begin_object();
     write_chapter_keys(out, *this);
     out.key("visitedAt").number(visited_at);

@@ -3,7 +3,7 @@
 // database.hpp) and closes it on every path.
 #pragma once
 
-#include "library/records.hpp"
+#include "storage/records.hpp"
 #include "support/json.hpp"
 #include "support/result.hpp"
 #include "support/sqlite.hpp"
@@ -27,7 +27,7 @@ struct HistoryEntry {
     std::string direction;
     std::int64_t visited_at = 0;
 
-    void write(json::Writer& out) const;
+    void serialize(json::Writer& out) const;
 };
 
 // The chapter stored at position, read back from its compact JSON text.

@@ -1,35 +1,21 @@
 // The commands of this subsystem, as the dispatcher routes them. Every data command runs as
 // one task on the worker pool; its body reads the arguments, then opens its own connection.
-#include "app/command.hpp"
+#include "library/routes.hpp"
 #include "library/highlights.hpp"
-#include "library/library_listing.hpp"
 #include "library/reading.hpp"
-#include "library/search_routes.hpp"
-#include "library/records.hpp"
+#include "support/json_list.hpp"
+#include "storage/records.hpp"
 
-namespace eluvora::app {
+namespace eluvora::commands {
 
 namespace {
 
 using library::ReadingPosition;
 
-template <typename T>
-std::string json_list(const std::vector<T>& entries) {
-    json::Writer out;
-    out.begin_array();
-    for (const T& entry : entries) entry.write(out);
-    out.end_array();
-    return out.take();
-}
-
 }  // namespace
 
 std::vector<Route> library_routes() {
     std::vector<Route> routes = {
-        {"get_library", Runs::Task,
-         [](CommandContext& context) -> Result<std::string> {
-             return TRY(library::get_library(context.library_path())).to_json();
-         }},
         {"get_chapter", Runs::Task,
          [](CommandContext& context) -> Result<std::string> {
              auto position = TRY(context.required("position", ReadingPosition::deserialize));
@@ -41,20 +27,20 @@ std::vector<Route> library_routes() {
              auto record_history = TRY(context.optional("recordHistory", json::read_bool));
              auto position = TRY(context.required("position", ReadingPosition::deserialize));
              TRY(library::save_reading_position(context.library_path(), position, record_history.value_or(true)));
-             return std::string("null");
+             return null_answer();
          }},
         {"get_reading_history", Runs::Task,
          [](CommandContext& context) -> Result<std::string> {
-             return json_list(TRY(library::get_reading_history(context.library_path())));
+             return json::list_text(TRY(library::get_reading_history(context.library_path())));
          }},
         {"clear_reading_history", Runs::Task,
          [](CommandContext& context) -> Result<std::string> {
              TRY(library::clear_reading_history(context.library_path()));
-             return std::string("null");
+             return null_answer();
          }},
         {"get_highlights", Runs::Task,
          [](CommandContext& context) -> Result<std::string> {
-             return json_list(TRY(library::get_highlights(context.library_path())));
+             return json::list_text(TRY(library::get_highlights(context.library_path())));
          }},
         {"set_highlight", Runs::Task,
          [](CommandContext& context) -> Result<std::string> {
@@ -62,7 +48,7 @@ std::vector<Route> library_routes() {
              auto verse = TRY(context.required("verse", json::read_string));
              auto color = TRY(context.optional("color", json::read_string));
              TRY(library::set_highlight(context.library_path(), position, verse, color));
-             return std::string("null");
+             return null_answer();
          }},
         {"set_highlights", Runs::Task,
          [](CommandContext& context) -> Result<std::string> {
@@ -72,11 +58,11 @@ std::vector<Route> library_routes() {
              }));
              auto color = TRY(context.optional("color", json::read_string));
              TRY(library::set_highlights(context.library_path(), position, verses, color));
-             return std::string("null");
+             return null_answer();
          }},
     };
-    for (auto& route : library::search_routes()) routes.push_back(std::move(route));
+    for (auto& route : search_routes()) routes.push_back(std::move(route));
     return routes;
 }
 
-}  // namespace eluvora::app
+}  // namespace eluvora::commands

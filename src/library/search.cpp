@@ -5,8 +5,9 @@
 #include "library/search.hpp"
 
 #include "library/chapter_row.hpp"
-#include "library/database.hpp"
+#include "storage/database.hpp"
 #include "support/unicode.hpp"
+#include "support/ascii.hpp"
 
 #include <sqlite3.h>
 
@@ -138,19 +139,8 @@ std::optional<std::uint32_t> parse_u32(std::string_view text) {
     return static_cast<std::uint32_t>(value);
 }
 
-bool equals_ascii_case_insensitive(std::string_view a, std::string_view b) {
-    if (a.size() != b.size()) return false;
-    for (std::size_t i = 0; i < a.size(); ++i) {
-        char x = a[i], y = b[i];
-        if (x >= 'A' && x <= 'Z') x = static_cast<char>(x - 'A' + 'a');
-        if (y >= 'A' && y <= 'Z') y = static_cast<char>(y - 'A' + 'a');
-        if (x != y) return false;
-    }
-    return true;
-}
-
 bool verse_label_matches(std::string_view label, std::string_view verse) {
-    if (equals_ascii_case_insensitive(label, verse)) return true;
+    if (ascii::equals_ignoring_case(label, verse)) return true;
     auto wanted = parse_u32(verse);
     if (!wanted) return false;
     auto hyphen = label.find('-');
@@ -462,7 +452,7 @@ Result<StudySearchResult> search_study(const std::string& path, const std::strin
     return run_study_search(db, query, options);
 }
 
-std::string to_json(const VerseSearchResult& result) {
+std::string serialize(const VerseSearchResult& result) {
     json::Writer out;
     out.begin_object();
     write_verse_part(out, result);
@@ -470,7 +460,7 @@ std::string to_json(const VerseSearchResult& result) {
     return out.take();
 }
 
-std::string to_json(const StudySearchResult& result) {
+std::string serialize(const StudySearchResult& result) {
     json::Writer out;
     out.begin_object();
     write_verse_part(out, result.verse_part);

@@ -97,7 +97,7 @@ Result<StudySearchResult> run_study_search(sqlite::Database& db, std::string_vie
 Result<VerseSearchResult> search_bible(const std::string& path, const std::string& query, const SearchOptions& options);
 Result<StudySearchResult> search_study(const std::string& path, const std::string& query, const SearchOptions& options);
 
-std::string to_json(const VerseSearchResult& result);
-std::string to_json(const StudySearchResult& result);
+std::string serialize(const VerseSearchResult& result);
+std::string serialize(const StudySearchResult& result);
 
 }  // namespace eluvora::library

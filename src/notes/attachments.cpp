@@ -1,8 +1,8 @@
 // Passage citations and word-study attachments inside note documents.
 #include "notes/attachments.hpp"
 
-#include "notes/passage_field.hpp"
-#include "notes/text.hpp"
+#include "storage/passage_field.hpp"
+#include "support/unicode.hpp"
 
 #include <array>
 #include <optional>
@@ -11,11 +11,11 @@
 namespace eluvora::notes {
 namespace {
 
-constexpr const char* kCitationInvalid = "This passage citation is invalid.";
-constexpr const char* kWordStudyInvalid = "This word-study attachment is invalid.";
-constexpr std::string_view kEnDash = "\u2013";
-constexpr std::string_view kMiddleDot = " \u00B7 ";
-constexpr std::string_view kEmDash = " \u2014 ";
+constexpr const char* CITATION_INVALID = "This passage citation is invalid.";
+constexpr const char* WORD_STUDY_INVALID = "This word-study attachment is invalid.";
+constexpr std::string_view EN_DASH = "\u2013";
+constexpr std::string_view MIDDLE_DOT = " \u00B7 ";
+constexpr std::string_view EM_DASH = " \u2014 ";
 
 // Canonical decimal: digits only, no sign, no leading zero, within [1, maximum].
 bool is_canonical_number(std::string_view text, std::uint32_t maximum) {
@@ -54,7 +54,7 @@ Result<std::vector<std::string>> read_labels(const json::Value& value) {
 }
 
 bool citation_text_ok(const std::string& text) {
-    return !is_blank(text) && count_characters(text) <= 200 && !has_control_character(text);
+    return !unicode::is_blank(text) && unicode::count_scalars(text) <= 200 && !unicode::has_control_character(text);
 }
 
 bool book_code_ok(const std::string& code) {
@@ -67,16 +67,16 @@ bool book_code_ok(const std::string& code) {
 }
 
 bool verse_label_ok(const std::string& label) {
-    std::size_t length = count_characters(label);
-    return length >= 1 && length <= 30 && !has_white_space(label) && !has_control_character(label);
+    std::size_t length = unicode::count_scalars(label);
+    return length >= 1 && length <= 30 && !unicode::has_white_space(label) && !unicode::has_control_character(label);
 }
 
 // The text rule of word-study fields: not blank after trimming, at most `limit` characters
 // counted untrimmed, no control character but tab, line feed and carriage return.
 bool study_text_ok(std::string_view text, std::size_t limit) {
-    if (is_blank(text) || count_characters(text) > limit) return false;
+    if (unicode::is_blank(text) || unicode::count_scalars(text) > limit) return false;
     for (std::size_t i = 0; i < text.size();) {
-        char32_t c = next_character(text, i);
+        char32_t c = unicode::next_scalar(text, i);
         if (c == U'\t' || c == U'\n' || c == U'\r') continue;
         if (c <= 0x1F || (c >= 0x7F && c <= 0x9F)) return false;
     }
@@ -85,10 +85,10 @@ bool study_text_ok(std::string_view text, std::size_t limit) {
 
 // The twelve fields of the attachment's "data", in declaration order.
 enum WordStudyField {
-    kVersion, kSource, kReference, kWord, kLemma, kStrongs, kDefinition, kEnglishPhrase, kGreekText, kDetails,
-    kSources, kProvenance, kFieldCount
+    VERSION, SOURCE, REFERENCE, WORD, LEMMA, STRONGS, DEFINITION, ENGLISH_PHRASE, GREEK_TEXT, DETAILS,
+    SOURCES, PROVENANCE, FIELD_COUNT
 };
-constexpr std::array<std::string_view, kFieldCount> kWordStudyKeys = {
+constexpr std::array<std::string_view, FIELD_COUNT> WORD_STUDY_KEYS = {
     "version", "source", "reference", "word", "lemma", "strongs", "definition", "englishPhrase", "greekText",
     "details", "sources", "provenance"};
 
@@ -125,21 +125,21 @@ bool list_rule_ok(const std::vector<std::string>& list, std::size_t limit) {
 }
 
 std::optional<WordStudyAttachment> read_word_study(const json::Value& data) {
-    std::array<const json::Value*, kFieldCount> fields{};
+    std::array<const json::Value*, FIELD_COUNT> fields{};
     for (const auto& [key, value] : data.members) {
         std::size_t index = 0;
-        while (index < kFieldCount && kWordStudyKeys[index] != key) ++index;
-        if (index == kFieldCount || fields[index]) return std::nullopt;  // unknown or repeated key
+        while (index < FIELD_COUNT && WORD_STUDY_KEYS[index] != key) ++index;
+        if (index == FIELD_COUNT || fields[index]) return std::nullopt;  // unknown or repeated key
         fields[index] = &value;
     }
     for (const json::Value* field : fields)
         if (!field) return std::nullopt;
 
-    auto version = json::read_u8(*fields[kVersion]);
+    auto version = json::read_u8(*fields[VERSION]);
     if (!version.ok() || *version != 1) return std::nullopt;
     WordStudyAttachment a;
-    const std::string* texts[] = {string_of(fields[kSource]), string_of(fields[kReference]), string_of(fields[kWord]),
-                                  string_of(fields[kLemma]), string_of(fields[kGreekText])};
+    const std::string* texts[] = {string_of(fields[SOURCE]), string_of(fields[REFERENCE]), string_of(fields[WORD]),
+                                  string_of(fields[LEMMA]), string_of(fields[GREEK_TEXT])};
     for (const std::string* t : texts)
         if (!t) return std::nullopt;
     a.source = *texts[0];
@@ -147,11 +147,11 @@ std::optional<WordStudyAttachment> read_word_study(const json::Value& data) {
     a.word = *texts[2];
     a.lemma = *texts[3];
     a.greek_text = *texts[4];
-    if (!nullable_string_of(fields[kStrongs], a.strongs) || !nullable_string_of(fields[kDefinition], a.definition) ||
-        !nullable_string_of(fields[kEnglishPhrase], a.english_phrase))
+    if (!nullable_string_of(fields[STRONGS], a.strongs) || !nullable_string_of(fields[DEFINITION], a.definition) ||
+        !nullable_string_of(fields[ENGLISH_PHRASE], a.english_phrase))
         return std::nullopt;
-    if (!string_list_of(fields[kDetails], a.details) || !string_list_of(fields[kSources], a.sources) ||
-        !string_list_of(fields[kProvenance], a.provenance))
+    if (!string_list_of(fields[DETAILS], a.details) || !string_list_of(fields[SOURCES], a.sources) ||
+        !string_list_of(fields[PROVENANCE], a.provenance))
         return std::nullopt;
     return a;
 }
@@ -159,7 +159,7 @@ std::optional<WordStudyAttachment> read_word_study(const json::Value& data) {
 }  // namespace
 
 Result<BackupPassage> read_passage_citation_attrs(const json::Value& attrs) {
-    static constexpr std::array<std::string_view, 6> kKeys = {"abbreviation", "language", "bookCode",
+    static constexpr std::array<std::string_view, 6> KEYS = {"abbreviation", "language", "bookCode",
                                                                "bookName",     "chapter",  "verses"};
     std::array<const json::Value*, 6> fields{};
     if (attrs.is_object()) {
@@ -171,7 +171,7 @@ Result<BackupPassage> read_passage_citation_attrs(const json::Value& attrs) {
             fields[index] = &value;
         }
         for (std::size_t i = 0; i < fields.size(); ++i)
-            if (!fields[i]) return json::error_at(attrs, "missing field `" + std::string(kKeys[i]) + "`");
+            if (!fields[i]) return json::error_at(attrs, "missing field `" + std::string(KEYS[i]) + "`");
     } else if (attrs.is_array()) {
         if (attrs.items.size() != 6)
             return json::invalid_length(attrs, attrs.items.size(), "struct BackupPassage with 6 elements");
@@ -203,7 +203,7 @@ std::string citation_verse_list(const std::vector<std::string>& labels) {
         if (!out.empty()) out += ", ";
         out += labels[i];
         if (last > i) {
-            out += kEnDash;
+            out += EN_DASH;
             out += labels[last];
         }
         i = last + 1;
@@ -214,11 +214,11 @@ std::string citation_verse_list(const std::vector<std::string>& labels) {
 Result<std::string> validate_passage_citation(const BackupPassage& passage) {
     if (!citation_text_ok(passage.abbreviation) || !citation_text_ok(passage.language) ||
         !citation_text_ok(passage.book_name))
-        return fail(kCitationInvalid);
-    if (!book_code_ok(passage.book_code)) return fail(kCitationInvalid);
-    if (passage.verses.empty() || passage.verses.size() > 200) return fail(kCitationInvalid);
+        return fail(CITATION_INVALID);
+    if (!book_code_ok(passage.book_code)) return fail(CITATION_INVALID);
+    if (passage.verses.empty() || passage.verses.size() > 200) return fail(CITATION_INVALID);
     for (const std::string& label : passage.verses)
-        if (!verse_label_ok(label)) return fail(kCitationInvalid);
+        if (!verse_label_ok(label)) return fail(CITATION_INVALID);
     std::string text = passage.book_name;
     text += ' ';
     text += std::to_string(passage.chapter);
@@ -231,42 +231,42 @@ Result<std::string> validate_passage_citation(const BackupPassage& passage) {
 }
 
 Result<std::string> validate_word_study_attachment(const json::Value& attrs) {
-    if (!attrs.is_object()) return fail(kWordStudyInvalid);
+    if (!attrs.is_object()) return fail(WORD_STUDY_INVALID);
     const json::Value* data = attrs.find("data");
-    if (!data || !data->is_object() || data->members.size() != kFieldCount) return fail(kWordStudyInvalid);
+    if (!data || !data->is_object() || data->members.size() != FIELD_COUNT) return fail(WORD_STUDY_INVALID);
     auto read = read_word_study(*data);
-    if (!read) return fail(kWordStudyInvalid);
+    if (!read) return fail(WORD_STUDY_INVALID);
     const WordStudyAttachment& a = *read;
 
-    if (a.source != "bsb" && a.source != "sblgnt") return fail(kWordStudyInvalid);
-    constexpr std::string_view kReferencePrefix = "John 1:";
-    if (a.reference.compare(0, kReferencePrefix.size(), kReferencePrefix) != 0 ||
-        !is_canonical_number(std::string_view(a.reference).substr(kReferencePrefix.size()), 51))
-        return fail(kWordStudyInvalid);
+    if (a.source != "bsb" && a.source != "sblgnt") return fail(WORD_STUDY_INVALID);
+    constexpr std::string_view REFERENCE_PREFIX = "John 1:";
+    if (a.reference.compare(0, REFERENCE_PREFIX.size(), REFERENCE_PREFIX) != 0 ||
+        !is_canonical_number(std::string_view(a.reference).substr(REFERENCE_PREFIX.size()), 51))
+        return fail(WORD_STUDY_INVALID);
     if (!study_text_ok(a.reference, 80) || !study_text_ok(a.word, 200) || !study_text_ok(a.lemma, 200))
-        return fail(kWordStudyInvalid);
+        return fail(WORD_STUDY_INVALID);
     if (a.strongs && (a.strongs->empty() || (*a.strongs)[0] != 'G' ||
                       !is_canonical_number(std::string_view(*a.strongs).substr(1), 9999)))
-        return fail(kWordStudyInvalid);
+        return fail(WORD_STUDY_INVALID);
     if ((a.definition && !study_text_ok(*a.definition, 12000)) ||
         (a.english_phrase && !study_text_ok(*a.english_phrase, 1000)) || !study_text_ok(a.greek_text, 6000))
-        return fail(kWordStudyInvalid);
+        return fail(WORD_STUDY_INVALID);
     if (!list_rule_ok(a.details, 24) || !list_rule_ok(a.sources, 12) || !list_rule_ok(a.provenance, 24))
-        return fail(kWordStudyInvalid);
+        return fail(WORD_STUDY_INVALID);
 
     std::string text = a.reference;
     text += '\n';
     text += a.source == "sblgnt" ? "SBLGNT / MorphGNT" : "BSB Greek source";
     text += '\n';
     text += a.word;
-    text += kMiddleDot;
+    text += MIDDLE_DOT;
     text += a.lemma;
     if (a.strongs) {
-        text += kMiddleDot;
+        text += MIDDLE_DOT;
         text += *a.strongs;
     }
     if (a.definition) {
-        text += kEmDash;
+        text += EM_DASH;
         text += *a.definition;
     }
     if (a.english_phrase) {
@@ -283,9 +283,9 @@ Result<std::string> validate_word_study_attachment(const json::Value& attrs) {
         text += '\n';
         text += line;
     }
-    std::size_t total = count_characters(text);
-    for (const std::string& entry : a.provenance) total += count_characters(entry) + 1;
-    if (total > 40000) return fail(kWordStudyInvalid);
+    std::size_t total = unicode::count_scalars(text);
+    for (const std::string& entry : a.provenance) total += unicode::count_scalars(entry) + 1;
+    if (total > 40000) return fail(WORD_STUDY_INVALID);
     return text;
 }
 

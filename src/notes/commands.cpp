@@ -1,7 +1,7 @@
 // The note commands.
 #include "notes/commands.hpp"
 
-#include "library/database.hpp"
+#include "storage/database.hpp"
 #include "notes/drafts.hpp"
 
 namespace eluvora::notes {

@@ -3,7 +3,7 @@
 // so a refused call reads and writes nothing.
 #pragma once
 
-#include "library/records.hpp"
+#include "storage/records.hpp"
 #include "notes/note.hpp"
 #include "notes/note_windows.hpp"
 

@@ -25,7 +25,7 @@
 #include "notes/document.hpp"
 
 #include "notes/attachments.hpp"
-#include "notes/text.hpp"
+#include "support/unicode.hpp"
 
 #include <charconv>
 #include <cstdlib>
@@ -35,11 +35,11 @@
 namespace eluvora::notes {
 namespace {
 
-constexpr const char* kUnsupported = "This document contains unsupported formatting.";
-constexpr const char* kTooDeep = "This document is nested too deeply.";
-constexpr unsigned kMaxDepth = 32;
+constexpr const char* UNSUPPORTED = "This document contains unsupported formatting.";
+constexpr const char* TOO_DEEP = "This document is nested too deeply.";
+constexpr unsigned MAX_DEPTH = 32;
 
-Error unsupported() { return fail(kUnsupported); }
+Error unsupported() { return fail(UNSUPPORTED); }
 
 enum class NodeType {
     Doc, Paragraph, Heading, Blockquote, BulletList, OrderedList, ListItem, Text, HardBreak, PassageCitation,
@@ -52,7 +52,7 @@ std::optional<NodeType> node_type(std::string_view name, Vocabulary vocabulary) 
         NodeType type;
         bool note_only;
     };
-    static constexpr Entry kTypes[] = {
+    static constexpr Entry TYPES[] = {
         {"doc", NodeType::Doc, false},
         {"paragraph", NodeType::Paragraph, false},
         {"heading", NodeType::Heading, false},
@@ -73,7 +73,7 @@ std::optional<NodeType> node_type(std::string_view name, Vocabulary vocabulary) 
         {"pdfCitation", NodeType::PdfCitation, true},
         {"wordStudyContext", NodeType::WordStudyContext, true},
     };
-    for (const Entry& e : kTypes) {
+    for (const Entry& e : TYPES) {
         if (e.name == name) {
             if (e.note_only && vocabulary == Vocabulary::Manuscript) return std::nullopt;
             return e.type;
@@ -169,7 +169,7 @@ Status check_link(const json::Value& node) {
     const json::Value* href = attribute(node, "href");
     if (!href || !href->is_string()) return unsupported();
     const std::string& h = href->text;
-    if (h.size() > 2000 || has_control_character(h)) return unsupported();
+    if (h.size() > 2000 || unicode::has_control_character(h)) return unsupported();
     if (!starts_with(h, "https://") && !starts_with(h, "http://") && !starts_with(h, "mailto:")) return unsupported();
     return ok();
 }
@@ -180,7 +180,7 @@ Result<std::string_view> check_note_link(const json::Value& node) {
     if (!key || !key->is_string() || !is_hex_text(key->text, 32)) return unsupported();
     if (!label || !label->is_string()) return unsupported();
     const std::string& l = label->text;
-    if (is_blank(l) || count_characters(l) > 200 || has_control_character(l)) return unsupported();
+    if (unicode::is_blank(l) || unicode::count_scalars(l) > 200 || unicode::has_control_character(l)) return unsupported();
     return std::string_view(l);
 }
 
@@ -188,7 +188,7 @@ Result<std::string> check_pdf_citation(const json::Value& node) {
     const json::Value* title = attribute(node, "title");
     if (!title || !title->is_string()) return unsupported();
     const std::string& t = title->text;
-    if (is_blank(t) || t.size() > 800 || has_control_character(t)) return unsupported();
+    if (unicode::is_blank(t) || t.size() > 800 || unicode::has_control_character(t)) return unsupported();
     auto first = json_integer(attribute(node, "firstPage"));
     if (!in_range(first, 1, 10000)) return unsupported();
     auto last = json_integer(attribute(node, "lastPage"));
@@ -256,7 +256,7 @@ std::optional<NodeType> child_type(const json::Value& child, Vocabulary vocabula
 
 Status validate_note_node(const json::Value& node, unsigned depth, std::string& text, Vocabulary vocabulary) {
     // 1. Depth first, before anything else about this node.
-    if (depth > kMaxDepth) return fail(kTooDeep);
+    if (depth > MAX_DEPTH) return fail(TOO_DEEP);
 
     // 2. Shape.
     if (!node.is_object() || node.members.empty()) return unsupported();
@@ -264,10 +264,10 @@ Status validate_note_node(const json::Value& node, unsigned depth, std::string& 
     if (!type_value || !type_value->is_string()) return unsupported();
 
     // 3. Children.
-    static const json::Value kNoChildren = json::Value::array();
+    static const json::Value NO_CHILDREN = json::Value::array();
     const json::Value* content = node.find("content");
     if (content && !content->is_array()) return unsupported();
-    const std::vector<json::Value>& children = content ? content->items : kNoChildren.items;
+    const std::vector<json::Value>& children = content ? content->items : NO_CHILDREN.items;
 
     // 4. Marks.
     const std::string& type_name = type_value->text;
@@ -374,12 +374,12 @@ Result<std::string> validate_note_document(const json::Value& document, EmptyDoc
     if (!type || !type->is_string() || type->text != "doc") return fail("Expected a text document.");
     std::string text;
     TRY(validate_note_node(document, 0, text, vocabulary));
-    std::string trimmed(trim_white_space(text));
+    std::string trimmed(unicode::trim(text));
     if (trimmed.empty()) {
         if (empty == EmptyDocument::Refused) return fail("Write something before saving your note.");
         return trimmed;
     }
-    std::size_t characters = count_characters(trimmed);
+    std::size_t characters = unicode::count_scalars(trimmed);
     if (vocabulary == Vocabulary::Manuscript) {
         if (characters > 200000) return fail("Keep manuscripts under 200,000 characters.");
     } else if (characters > 100000) {

@@ -1,16 +1,16 @@
 // Autosaved drafts.
 #include "notes/drafts.hpp"
 
-#include "library/database.hpp"
+#include "storage/database.hpp"
 #include "notes/document.hpp"
-#include "notes/text.hpp"
+#include "support/unicode.hpp"
 
 #include <unordered_set>
 
 namespace eluvora::notes {
 namespace {
 
-std::string request_text(const SaveNoteRequest& request) { return request.to_json(); }
+std::string request_text(const SaveNoteRequest& request) { return request.serialize(); }
 
 bool same_passage(const Note& note, const SaveNoteRequest& request) {
     if (!request.position)
@@ -77,7 +77,7 @@ std::optional<Note> unchanged_saved_note(std::optional<Note> saved, const std::s
                                          const std::string& content_text, const std::vector<std::string>& tags,
                                          std::optional<std::int64_t> notebook_id) {
     if (!saved) return std::nullopt;
-    if (trim_white_space(title) != saved->title) return std::nullopt;
+    if (unicode::trim(title) != saved->title) return std::nullopt;
     // Both sides in the stored form (sorted members, numbers in their written form), so the
     // comparison is by value and never by the member order the interface sent.
     if (content_text != document_text(saved->content)) return std::nullopt;
@@ -117,7 +117,7 @@ Result<AutosaveNoteResult> autosave_note(const std::string& library_path, const 
     auto db = TRY(library::open_library_for_command(library_path));
     // 3.-7. Checks that need no transaction.
     if (key.empty() || key.size() > 100) return fail("This draft identifier is invalid.");
-    if (count_characters(request.title) > 200) return fail("Keep note titles under 200 characters.");
+    if (unicode::count_scalars(request.title) > 200) return fail("Keep note titles under 200 characters.");
     const std::string content_text = document_text(request.content);
     if (content_text.size() > 1000000) return fail("This note is too large to save.");
     const std::string plain_text =

@@ -2,9 +2,9 @@
 // steps run in a fixed order so that the first failing check decides the sentence.
 #include "notes/note.hpp"
 
-#include "library/database.hpp"
+#include "storage/database.hpp"
 #include "notes/document.hpp"
-#include "notes/text.hpp"
+#include "support/unicode.hpp"
 #include "support/clock.hpp"
 
 #include <sqlite3.h>
@@ -22,7 +22,7 @@ const std::string_view NOTE_SELECT =
 
 namespace {
 
-constexpr const char* kNotebookMissing = "This notebook no longer exists. Choose another notebook or Unfiled.";
+constexpr const char* NOTEBOOK_MISSING = "This notebook no longer exists. Choose another notebook or Unfiled.";
 
 const char* type_name(int sqlite_type) {
     switch (sqlite_type) {
@@ -168,7 +168,7 @@ Status ensure_notebook_exists(sqlite::Database& db, std::optional<std::int64_t> 
     if (!notebook_id) return ok();
     auto statement = TRY(db.prepare("SELECT EXISTS(SELECT 1 FROM notebooks WHERE id=?1)"));
     statement.bind(1, *notebook_id);
-    if (!TRY(statement.step()) || statement.column_int64(0) == 0) return fail(kNotebookMissing);
+    if (!TRY(statement.step()) || statement.column_int64(0) == 0) return fail(NOTEBOOK_MISSING);
     return ok();
 }
 
@@ -177,10 +177,10 @@ Result<std::vector<std::string>> validate_note_tags(const std::vector<std::strin
     std::vector<std::string> kept;
     std::vector<std::string> kept_lower;
     for (const std::string& entry : tags) {
-        std::string_view tag = trim_white_space(entry);
+        std::string_view tag = unicode::trim(entry);
         if (tag.empty()) continue;
-        if (count_characters(tag) > 40) return fail("Keep each tag under 40 characters.");
-        std::string lower = lower_case(tag);
+        if (unicode::count_scalars(tag) > 40) return fail("Keep each tag under 40 characters.");
+        std::string lower = unicode::to_lower(tag);
         if (std::find(kept_lower.begin(), kept_lower.end(), lower) != kept_lower.end()) continue;
         kept.emplace_back(tag);
         kept_lower.push_back(std::move(lower));
@@ -232,8 +232,8 @@ Result<Note> store_note(sqlite::Database& db, const SaveNoteRequest& request) {
     // 1. Notebook.
     TRY(ensure_notebook_exists(db, request.notebook_id));
     // 2. Title.
-    std::string title(trim_white_space(request.title));
-    if (count_characters(title) > 200) return fail("Keep note titles under 200 characters.");
+    std::string title(unicode::trim(request.title));
+    if (unicode::count_scalars(title) > 200) return fail("Keep note titles under 200 characters.");
     // 3. Content size, measured on the stored form before the document is walked.
     std::string content = document_text(request.content);
     if (content.size() > 1000000) return fail("This note is too large to save.");

@@ -19,7 +19,7 @@
 // | link_key       | 32 lower-case hex digits, unique                      |
 #pragma once
 
-#include "library/records.hpp"
+#include "storage/records.hpp"
 #include "notes/save_note_request.hpp"
 #include "support/json.hpp"
 #include "support/result.hpp"

@@ -1,7 +1,7 @@
 // Note windows through the host's window layer, and the guard of the note commands.
 #include "notes/note_windows.hpp"
 
-#include "library/database.hpp"
+#include "storage/database.hpp"
 #include "notes/note.hpp"
 
 namespace eluvora::notes {

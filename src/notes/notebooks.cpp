@@ -1,9 +1,9 @@
 // Notebooks and the shared notebook operations.
 #include "notes/notebooks.hpp"
 
-#include "library/database.hpp"
+#include "storage/database.hpp"
 #include "notes/drafts.hpp"
-#include "notes/text.hpp"
+#include "support/unicode.hpp"
 
 #include <algorithm>
 #include <set>
@@ -32,14 +32,14 @@ std::string serialize_notebooks(const std::vector<Notebook>& notebooks) {
 }
 
 Result<std::string> normalize_notebook_name(const std::string& name) {
-    std::string_view trimmed = trim_white_space(name);
-    std::size_t characters = count_characters(trimmed);
-    if (characters == 0 || characters > 80 || has_control_character(trimmed))
+    std::string_view trimmed = unicode::trim(name);
+    std::size_t characters = unicode::count_scalars(trimmed);
+    if (characters == 0 || characters > 80 || unicode::has_control_character(trimmed))
         return fail("Give the notebook a name of up to 80 characters.");
     return std::string(trimmed);
 }
 
-std::string notebook_name_key(const std::string& normalized_name) { return lower_case(normalized_name); }
+std::string notebook_name_key(const std::string& normalized_name) { return unicode::to_lower(normalized_name); }
 
 Result<std::int64_t> find_or_create_notebook(sqlite::Database& db, const std::string& name) {
     std::string normalized = TRY(normalize_notebook_name(name));

@@ -1,20 +1,18 @@
 // The commands of this subsystem, as the dispatcher routes them. Every one runs as a task on
 // the worker pool: the body reads its arguments, runs the note-window guard where the command
 // has one (the caller's label comes from the host), then opens its own connection.
-#include "app/command.hpp"
+#include "notes/routes.hpp"
 #include "notes/commands.hpp"
 #include "notes/drafts.hpp"
 #include "notes/note_windows.hpp"
 #include "notes/notebooks.hpp"
 #include "support/fatal.hpp"
 
-namespace eluvora::app {
+namespace eluvora::commands {
 
 namespace {
 
 using notes::CallingWindow;
-
-const std::string kNull = "null";
 
 host::Windows& windows_of(CommandContext& context) {
     if (!context.app().windows) fail_fast("The note commands need the host's windows");
@@ -50,7 +48,7 @@ std::vector<Route> notes_routes() {
          [](CommandContext& context) -> Result<std::string> {
              auto id = TRY(context.required("id", json::read_i64));
              TRY(notes::delete_note(context.library_path(), caller_of(context), id));
-             return kNull;
+             return null_answer();
          }},
         {"link_note_passage", Runs::Task,
          [](CommandContext& context) -> Result<std::string> {
@@ -64,7 +62,7 @@ std::vector<Route> notes_routes() {
          [](CommandContext& context) -> Result<std::string> {
              auto id = TRY(context.required("id", json::read_i64));
              TRY(notes::open_note_window(windows_of(context), context.library_path(), id));
-             return kNull;
+             return null_answer();
          }},
         {"focus_note_window", Runs::Task,
          [](CommandContext& context) -> Result<std::string> {
@@ -75,7 +73,7 @@ std::vector<Route> notes_routes() {
          [](CommandContext& context) -> Result<std::string> {
              auto source = TRY(context.required("source", any_value));
              TRY(notes::show_note_source(windows_of(context), source));
-             return kNull;
+             return null_answer();
          }},
         {"get_note_drafts", Runs::Task,
          [](CommandContext& context) -> Result<std::string> {
@@ -92,7 +90,7 @@ std::vector<Route> notes_routes() {
          [](CommandContext& context) -> Result<std::string> {
              auto key = TRY(context.required("key", json::read_string));
              TRY(notes::delete_note_draft(context.library_path(), key));
-             return kNull;
+             return null_answer();
          }},
         {"get_notebooks", Runs::Task,
          [](CommandContext& context) -> Result<std::string> {
@@ -108,7 +106,7 @@ std::vector<Route> notes_routes() {
          [](CommandContext& context) -> Result<std::string> {
              auto id = TRY(context.required("id", json::read_i64));
              TRY(notes::delete_notebook(context.library_path(), id));
-             return kNull;
+             return null_answer();
          }},
         {"move_notes_to_notebook", Runs::Task,
          [](CommandContext& context) -> Result<std::string> {
@@ -119,4 +117,4 @@ std::vector<Route> notes_routes() {
     };
 }
 
-}  // namespace eluvora::app
+}  // namespace eluvora::commands

@@ -8,10 +8,10 @@ namespace eluvora::notes {
 
 namespace {
 
-constexpr std::string_view record_name = "struct SaveNoteRequest";
-constexpr std::size_t field_count = 7;
-constexpr std::size_t least_array_length = 5;  // "tags" and "notebookId" may be left off the end
-constexpr std::array<std::string_view, field_count> keys = {"id", "position", "verses", "title", "content", "tags", "notebookId"};
+constexpr std::string_view RECORD_NAME = "struct SaveNoteRequest";
+constexpr std::size_t FIELD_COUNT = 7;
+constexpr std::size_t LEAST_ARRAY_LENGTH = 5;  // "tags" and "notebookId" may be left off the end
+constexpr std::array<std::string_view, FIELD_COUNT> keys = {"id", "position", "verses", "title", "content", "tags", "notebookId"};
 
 Result<std::vector<std::string>> read_strings(const json::Value& value) {
     return json::read_list<std::string>(value, json::read_string);
@@ -27,7 +27,7 @@ SaveNoteRequestKey match_save_note_request_key(std::string_view key) {
 
 Result<SaveNoteRequest> SaveNoteRequest::deserialize(const json::Value& value) {
     // The value of each field by its index, or null when absent.
-    std::array<const json::Value*, field_count> field{};
+    std::array<const json::Value*, FIELD_COUNT> field{};
     if (value.is_object()) {
         for (const auto& [key, member] : value.members) {
             auto which = match_save_note_request_key(key);
@@ -42,16 +42,16 @@ Result<SaveNoteRequest> SaveNoteRequest::deserialize(const json::Value& value) {
         }
     } else if (value.is_array()) {
         std::size_t given = value.items.size();
-        if (given < least_array_length) {
-            return json::invalid_length(value, given, std::string(record_name) + " with 7 elements");
+        if (given < LEAST_ARRAY_LENGTH) {
+            return json::invalid_length(value, given, std::string(RECORD_NAME) + " with 7 elements");
         }
-        if (given > field_count) {
-            if (value.end.line != 0) return json::error_at(value.items[field_count], "trailing characters");
+        if (given > FIELD_COUNT) {
+            if (value.end.line != 0) return json::error_at(value.items[FIELD_COUNT], "trailing characters");
             return json::invalid_length(value, given, "fewer elements in array");
         }
         for (std::size_t k = 0; k < given; ++k) field[k] = &value.items[k];
     } else {
-        return json::invalid_type(value, record_name);
+        return json::invalid_type(value, RECORD_NAME);
     }
 
     auto at = [&](SaveNoteRequestKey key) { return field[static_cast<std::size_t>(key)]; };
@@ -104,7 +104,7 @@ void SaveNoteRequest::serialize(json::Writer& w) const {
     w.end_object();
 }
 
-std::string SaveNoteRequest::to_json() const {
+std::string SaveNoteRequest::serialize() const {
     json::Writer w;
     serialize(w);
     return w.take();

@@ -9,7 +9,7 @@
 // document are the notes subsystem's checks.
 #pragma once
 
-#include "library/records.hpp"
+#include "storage/records.hpp"
 #include "support/json.hpp"
 #include "support/result.hpp"
 
@@ -36,7 +36,7 @@ struct SaveNoteRequest {
     static Result<SaveNoteRequest> deserialize(const json::Value& value);
     // Appends the text form. Cannot fail.
     void serialize(json::Writer& writer) const;
-    std::string to_json() const;
+    std::string serialize() const;
 
     bool operator==(const SaveNoteRequest&) const = default;
 };

@@ -1,6 +1,8 @@
 // JSON mapping of the personal library's records.
 #include "personal/records.hpp"
 
+#include "support/json_list.hpp"
+
 #include <unordered_map>
 
 namespace eluvora::personal {
@@ -11,15 +13,15 @@ using json::RecordShape;
 using json::Value;
 using json::Writer;
 
-const RecordShape kPlanDayShape{"PlanDay", {"passages", "completed"}};
-const RecordShape kReadingPlanShape{"ReadingPlan", {"id", "title", "startDate", "days", "archived"}};
-const RecordShape kBookmarkShape{"PassageBookmark", {"id", "title", "passage", "createdAt"}};
-const RecordShape kQuotationShape{"SermonQuotation", {"id", "text", "source", "passage"}};
-const RecordShape kSermonShape{
+const RecordShape PLAN_DAY_SHAPE{"PlanDay", {"passages", "completed"}};
+const RecordShape READING_PLAN_SHAPE{"ReadingPlan", {"id", "title", "startDate", "days", "archived"}};
+const RecordShape BOOKMARK_SHAPE{"PassageBookmark", {"id", "title", "passage", "createdAt"}};
+const RecordShape QUOTATION_SHAPE{"SermonQuotation", {"id", "text", "source", "passage"}};
+const RecordShape SERMON_SHAPE{
     "SermonProject",
     {"id", "title", "outline", "notes", "manuscript", "quotations", "noteKeys", "resourceIds", "updatedAt"}};
-const RecordShape kLibraryShape{"PersonalLibrary", {"plans", "bookmarks", "sermons"}};
-const RecordShape kDailyProgressShape{"DailyProgress", {"date", "devotionalCompleted", "prayerStep", "updatedAt"}};
+const RecordShape LIBRARY_SHAPE{"PersonalLibrary", {"plans", "bookmarks", "sermons"}};
+const RecordShape DAILY_PROGRESS_SHAPE{"DailyProgress", {"date", "devotionalCompleted", "prayerStep", "updatedAt"}};
 
 template <typename F>
 auto field(const Fields& fields, std::string_view name, F&& reader) {
@@ -37,14 +39,7 @@ void write_strings(Writer& out, const std::vector<std::string>& texts) {
     out.end_array();
 }
 
-template <typename T>
-void write_records(Writer& out, const std::vector<T>& records) {
-    out.begin_array();
-    for (const auto& record : records) record.serialize(out);
-    out.end_array();
-}
-
-constexpr std::string_view kKinds[] = {"plan", "bookmark", "sermon"};
+constexpr std::string_view KINDS[] = {"plan", "bookmark", "sermon"};
 
 Error unknown_kind(const Value& at, std::string_view text) {
     return json::error_at(at, "unknown variant `" + std::string(text) +
@@ -84,7 +79,7 @@ Error duplicate(const Value& at, std::string_view name) {
 // ---- Plans and bookmarks --------------------------------------------------------------
 
 Result<PlanDay> PlanDay::deserialize(const Value& value) {
-    auto fields = TRY(Fields::read(value, kPlanDayShape));
+    auto fields = TRY(Fields::read(value, PLAN_DAY_SHAPE));
     PlanDay day;
     day.passages = TRY(field(fields, "passages", [](const Value& v) {
         return json::read_list<SavedPassage>(v, [](const Value& p) { return SavedPassage::deserialize(p); });
@@ -98,7 +93,7 @@ Result<PlanDay> PlanDay::deserialize(const Value& value) {
 void PlanDay::serialize(Writer& out) const {
     out.begin_object();
     out.key("passages");
-    write_records(out, passages);
+    json::write_list(out, passages);
     out.key("completed").begin_array();
     for (const auto& time : completed) {
         if (time)
@@ -111,7 +106,7 @@ void PlanDay::serialize(Writer& out) const {
 }
 
 Result<ReadingPlan> ReadingPlan::deserialize(const Value& value) {
-    auto fields = TRY(Fields::read(value, kReadingPlanShape));
+    auto fields = TRY(Fields::read(value, READING_PLAN_SHAPE));
     ReadingPlan plan;
     plan.id = TRY(field(fields, "id", json::read_string));
     plan.title = TRY(field(fields, "title", json::read_string));
@@ -129,13 +124,13 @@ void ReadingPlan::serialize(Writer& out) const {
     out.key("title").string(title);
     out.key("startDate").string(start_date);
     out.key("days");
-    write_records(out, days);
+    json::write_list(out, days);
     out.key("archived").boolean(archived);
     out.end_object();
 }
 
 Result<PassageBookmark> PassageBookmark::deserialize(const Value& value) {
-    auto fields = TRY(Fields::read(value, kBookmarkShape));
+    auto fields = TRY(Fields::read(value, BOOKMARK_SHAPE));
     PassageBookmark bookmark;
     bookmark.id = TRY(field(fields, "id", json::read_string));
     bookmark.title = TRY(field(fields, "title", json::read_string));
@@ -157,7 +152,7 @@ void PassageBookmark::serialize(Writer& out) const {
 // ---- Sermons --------------------------------------------------------------------------
 
 Result<SermonQuotation> SermonQuotation::deserialize(const Value& value) {
-    auto fields = TRY(Fields::read(value, kQuotationShape));
+    auto fields = TRY(Fields::read(value, QUOTATION_SHAPE));
     SermonQuotation quotation;
     quotation.id = TRY(field(fields, "id", json::read_string));
     quotation.text = TRY(field(fields, "text", json::read_string));
@@ -176,7 +171,7 @@ void SermonQuotation::serialize(Writer& out) const {
 }
 
 Result<SermonProject> SermonProject::deserialize(const Value& value) {
-    auto fields = TRY(Fields::read(value, kSermonShape));
+    auto fields = TRY(Fields::read(value, SERMON_SHAPE));
     SermonProject sermon;
     sermon.id = TRY(field(fields, "id", json::read_string));
     sermon.title = TRY(field(fields, "title", json::read_string));
@@ -205,7 +200,7 @@ void SermonProject::serialize(Writer& out) const {
     out.key("notes").string(notes);
     if (manuscript) out.key("manuscript").value(*manuscript, json::KeyOrder::Sorted);
     out.key("quotations");
-    write_records(out, quotations);
+    json::write_list(out, quotations);
     out.key("noteKeys");
     write_strings(out, note_keys);
     out.key("resourceIds").begin_array();
@@ -217,7 +212,7 @@ void SermonProject::serialize(Writer& out) const {
 
 // ---- The envelope ---------------------------------------------------------------------
 
-std::string_view kind_text(PersonalItemKind kind) { return kKinds[static_cast<std::size_t>(kind)]; }
+std::string_view kind_text(PersonalItemKind kind) { return KINDS[static_cast<std::size_t>(kind)]; }
 
 std::optional<PersonalItemKind> parse_kind(std::string_view text) {
     if (text == "plan") return PersonalItemKind::Plan;
@@ -289,7 +284,7 @@ std::string PersonalItem::serialize() const {
 // ---- The listing ----------------------------------------------------------------------
 
 Result<PersonalLibrary> PersonalLibrary::deserialize(const Value& value) {
-    auto fields = TRY(Fields::read(value, kLibraryShape));
+    auto fields = TRY(Fields::read(value, LIBRARY_SHAPE));
     PersonalLibrary library;
     library.plans = TRY(field(fields, "plans", [](const Value& v) {
         return json::read_list<ReadingPlan>(v, [](const Value& p) { return ReadingPlan::deserialize(p); });
@@ -306,18 +301,18 @@ Result<PersonalLibrary> PersonalLibrary::deserialize(const Value& value) {
 void PersonalLibrary::serialize(Writer& out) const {
     out.begin_object();
     out.key("plans");
-    write_records(out, plans);
+    json::write_list(out, plans);
     out.key("bookmarks");
-    write_records(out, bookmarks);
+    json::write_list(out, bookmarks);
     out.key("sermons");
-    write_records(out, sermons);
+    json::write_list(out, sermons);
     out.end_object();
 }
 
 // ---- Daily progress -------------------------------------------------------------------
 
 Result<DailyProgress> DailyProgress::deserialize(const Value& value) {
-    auto fields = TRY(Fields::read(value, kDailyProgressShape));
+    auto fields = TRY(Fields::read(value, DAILY_PROGRESS_SHAPE));
     DailyProgress progress;
     progress.date = TRY(field(fields, "date", json::read_string));
     progress.devotional_completed = TRY(field(fields, "devotionalCompleted", json::read_bool));

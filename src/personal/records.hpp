@@ -9,7 +9,7 @@
 // an array of its values in member order. Readers check form only; limits are validation's.
 #pragma once
 
-#include "personal/saved_passage.hpp"
+#include "storage/saved_passage.hpp"
 #include "support/json.hpp"
 #include "support/result.hpp"
 

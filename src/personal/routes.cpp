@@ -1,17 +1,12 @@
 // The commands of this subsystem, as the dispatcher routes them.
-#include "app/command.hpp"
+#include "personal/routes.hpp"
 #include "personal/store.hpp"
 
-namespace eluvora::app {
+namespace eluvora::commands {
 namespace {
 
 using personal::DailyProgress;
 using personal::PersonalItem;
-
-Result<std::string> reply_null(Status status) {
-    if (!status.ok()) return std::move(status).take_error();
-    return std::string("null");
-}
 
 }  // namespace
 
@@ -27,19 +22,19 @@ std::vector<Route> personal_routes() {
         {"save_personal_item", Runs::Task,
          [](CommandContext& context) -> Result<std::string> {
              auto entry = TRY(context.required("entry", [](const json::Value& v) { return PersonalItem::deserialize(v); }));
-             return reply_null(personal::save_personal_item(context.library_path(), entry));
+             return null_answer(personal::save_personal_item(context.library_path(), entry));
          }},
         {"delete_personal_item", Runs::Task,
          [](CommandContext& context) -> Result<std::string> {
              auto kind = TRY(context.required("kind", json::read_string));
              auto id = TRY(context.required("id", json::read_string));
-             return reply_null(personal::delete_personal_item(context.library_path(), kind, id));
+             return null_answer(personal::delete_personal_item(context.library_path(), kind, id));
          }},
         {"save_daily_progress", Runs::Task,
          [](CommandContext& context) -> Result<std::string> {
              auto progress =
                  TRY(context.required("progress", [](const json::Value& v) { return DailyProgress::deserialize(v); }));
-             return reply_null(personal::save_daily_progress(context.library_path(), progress));
+             return null_answer(personal::save_daily_progress(context.library_path(), progress));
          }},
         {"get_daily_progress", Runs::Task,
          [](CommandContext& context) -> Result<std::string> {
@@ -53,4 +48,4 @@ std::vector<Route> personal_routes() {
     };
 }
 
-}  // namespace eluvora::app
+}  // namespace eluvora::commands

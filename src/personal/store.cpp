@@ -1,13 +1,13 @@
 // Storing and listing personal items and daily progress.
 #include "personal/store.hpp"
 
-#include "library/database.hpp"
+#include "storage/database.hpp"
 #include "personal/validation.hpp"
 
 namespace eluvora::personal {
 namespace {
 
-constexpr int kDailyProgressListed = 4000;
+constexpr int DAILY_PROGRESS_LISTED = 4000;
 
 std::int64_t kind_limit(PersonalItemKind kind) {
     switch (kind) {
@@ -88,7 +88,7 @@ Status store_daily_progress(sqlite::Database& db, const DailyProgress& progress,
 
 Result<std::vector<DailyProgress>> load_daily_progress(sqlite::Database& db) {
     const auto texts = TRY(read_data_column(
-        db, "SELECT data FROM daily_progress ORDER BY date DESC LIMIT " + std::to_string(kDailyProgressListed)));
+        db, "SELECT data FROM daily_progress ORDER BY date DESC LIMIT " + std::to_string(DAILY_PROGRESS_LISTED)));
     std::vector<DailyProgress> days;
     days.reserve(texts.size());
     for (const std::string& text : texts) days.push_back(TRY(DailyProgress::deserialize(std::string_view(text))));

@@ -12,16 +12,16 @@
 namespace eluvora {
 namespace {
 
-constexpr std::uint8_t kInvalid = 0xFF;
+constexpr std::uint8_t INVALID = 0xFF;
 
 constexpr std::array<std::uint8_t, 256> make_table() {
     std::array<std::uint8_t, 256> table{};
-    for (auto& entry : table) entry = kInvalid;
+    for (auto& entry : table) entry = INVALID;
     const char* alphabet = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
     for (std::uint8_t i = 0; i < 64; ++i) table[static_cast<unsigned char>(alphabet[i])] = i;
     return table;
 }
-constexpr std::array<std::uint8_t, 256> kTable = make_table();
+constexpr std::array<std::uint8_t, 256> TABLE = make_table();
 
 }  // namespace
 
@@ -43,7 +43,7 @@ std::optional<std::string> decode_base64_strict(std::string_view text) {
     const std::size_t whole = padding ? length - 4 : length;
     std::uint32_t invalid = 0;
     for (std::size_t i = 0; i < whole; i += 4, dest += 3) {
-        const std::uint32_t a = kTable[in[i]], b = kTable[in[i + 1]], c = kTable[in[i + 2]], d = kTable[in[i + 3]];
+        const std::uint32_t a = TABLE[in[i]], b = TABLE[in[i + 1]], c = TABLE[in[i + 2]], d = TABLE[in[i + 3]];
         invalid |= a | b | c | d;
         const std::uint32_t bits = a << 18 | b << 12 | c << 6 | d;
         dest[0] = static_cast<unsigned char>(bits >> 16);
@@ -52,8 +52,8 @@ std::optional<std::string> decode_base64_strict(std::string_view text) {
     }
     if (padding) {
         const std::size_t i = length - 4;
-        const std::uint32_t a = kTable[in[i]], b = kTable[in[i + 1]];
-        const std::uint32_t c = padding == 1 ? kTable[in[i + 2]] : 0;
+        const std::uint32_t a = TABLE[in[i]], b = TABLE[in[i + 1]];
+        const std::uint32_t c = padding == 1 ? TABLE[in[i + 2]] : 0;
         invalid |= a | b | c;
         // The bits after the last byte must be zero: 4 of them with "==", 2 with "=".
         if (padding == 2 && (b & 0x0F) != 0) return std::nullopt;
@@ -72,10 +72,10 @@ std::string encode_base64(std::string_view bytes) {
     const auto* in = reinterpret_cast<const unsigned char*>(bytes.data());
     auto* dest = reinterpret_cast<unsigned char*>(out.data());
     // Chunks of a multiple of 3 bytes keep the output contiguous.
-    constexpr std::size_t kInChunk = std::size_t{3} << 26;
+    constexpr std::size_t IN_CHUNK = std::size_t{3} << 26;
     std::size_t written = 0;
-    for (std::size_t offset = 0; offset < bytes.size(); offset += kInChunk) {
-        const std::size_t chunk = std::min(kInChunk, bytes.size() - offset);
+    for (std::size_t offset = 0; offset < bytes.size(); offset += IN_CHUNK) {
+        const std::size_t chunk = std::min(IN_CHUNK, bytes.size() - offset);
         written += static_cast<std::size_t>(EVP_EncodeBlock(dest + written, in + offset, static_cast<int>(chunk)));
     }
     out.resize(written);

@@ -21,7 +21,7 @@ Milliseconds now_ms() {
 
 Result<Milliseconds> current_time_millis() {
     Milliseconds now = now_ms();
-    if (now < 0) return fail(std::string(clock_before_1970));
+    if (now < 0) return fail(std::string(CLOCK_BEFORE_1970));
     return now;
 }
 

@@ -15,10 +15,10 @@ using Milliseconds = std::int64_t;
 Milliseconds now_ms();
 
 // The one sentence for a clock that reads before 1970: no stamp can be taken from it.
-inline constexpr std::string_view clock_before_1970 = "second time provided was later than self";
+inline constexpr std::string_view CLOCK_BEFORE_1970 = "second time provided was later than self";
 
 // The current time for a stamp that is stored or compared; a clock that reads before 1970
-// fails with clock_before_1970.
+// fails with CLOCK_BEFORE_1970.
 Result<Milliseconds> current_time_millis();
 
 // Replaces the clock process-wide; pass an empty function to restore the system clock.

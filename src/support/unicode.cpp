@@ -138,4 +138,28 @@ std::string to_lower(char32_t c) {
     return to_lower(std::string_view(one));
 }
 
+char32_t next_scalar(std::string_view text, std::size_t& at) {
+    std::size_t length = 1;
+    const char32_t c = decode_at(text, at, length);
+    at += length;
+    return c;
+}
+
+bool is_blank(std::string_view text) { return trim(text).empty(); }
+
+bool has_control_character(std::string_view text) {
+    for (std::size_t at = 0; at < text.size();) {
+        const char32_t c = next_scalar(text, at);
+        if (c <= 0x1F || (c >= 0x7F && c <= 0x9F)) return true;
+    }
+    return false;
+}
+
+bool has_white_space(std::string_view text) {
+    for (std::size_t at = 0; at < text.size();) {
+        if (is_white_space(next_scalar(text, at))) return true;
+    }
+    return false;
+}
+
 }  // namespace eluvora::unicode

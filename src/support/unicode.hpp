@@ -61,6 +61,9 @@ void for_each_scalar(std::string_view text, F&& f) {
     }
 }
 
+// Decodes the scalar value at text[at] and moves at past it.
+char32_t next_scalar(std::string_view text, std::size_t& at);
+
 std::size_t count_scalars(std::string_view text);
 // Appends the UTF-8 form of a scalar value (not a surrogate, at most U+10FFFF).
 void append_utf8(std::string& out, char32_t c);
@@ -77,6 +80,13 @@ bool is_control(char32_t c);       // general category Cc
 std::string_view trim(std::string_view text);
 std::string_view trim_start(std::string_view text);
 std::string_view trim_end(std::string_view text);
+// Nothing but White_Space (or nothing at all).
+bool is_blank(std::string_view text);
+
+// U+0000–U+001F or U+007F–U+009F anywhere in the text.
+bool has_control_character(std::string_view text);
+// Any character with the White_Space property.
+bool has_white_space(std::string_view text);
 
 // Full case mappings, language-independent: one scalar may become several ("ß" → "SS").
 // The text forms apply context rules too (a word-final capital sigma lowers to "ς").

@@ -30,7 +30,7 @@ Error describe_code(int code) {
 }  // namespace
 
 bool Entry::is_symbolic_link() const {
-    if (host_system != host_unix) return false;
+    if (host_system != HOST_UNIX) return false;
     const std::uint32_t mode = external_attributes >> 16;
     return (mode & 0170000u) == 0120000u;
 }

@@ -21,7 +21,7 @@ struct zip_file;
 namespace eluvora::zip {
 
 // Host systems of the "version made by" field that matter to us.
-inline constexpr std::uint8_t host_unix = 3;
+inline constexpr std::uint8_t HOST_UNIX = 3;
 
 struct Entry {
     std::uint64_t index = 0;

@@ -12,7 +12,7 @@ namespace eluvora::updates {
 UpdateEnvironment UpdateEnvironment::program() {
     UpdateEnvironment env;
     env.service = UpdateServiceSettings::program();
-    auto running = parse_semantic_version(build_settings::version);
+    auto running = parse_semantic_version(build_settings::VERSION);
     if (!running) fail_fast("the build's version is not a semantic version");
     env.running = *running;
     env.folder = updates_folder;
@@ -50,10 +50,10 @@ Status download_app_update(const UpdateEnvironment& env, PreparedUpdate& prepare
                            host::Channel* progress) {
     // Never trusts an earlier check: channel, manifest and installer choice are fetched anew.
     ReleaseCheck check = TRY(check_for_update(env));
-    if (check.status != ReleaseCheck::Status::Available) return fail(changed_sentence);
+    if (check.status != ReleaseCheck::Status::Available) return fail(CHANGED_SENTENCE);
     const AvailableRelease& release = *check.release;
     auto asset = std::find_if(release.assets.begin(), release.assets.end(), [&](const Asset& a) { return a.name == name; });
-    if (asset == release.assets.end()) return fail(changed_sentence);
+    if (asset == release.assets.end()) return fail(CHANGED_SENTENCE);
     const std::string folder = TRY(env.folder());
     const std::string path = TRY(download_update_asset(env.service, folder, release.release_url, *asset, progress));
     prepared.set({asset->name, path, asset->bytes, asset->sha256});
@@ -63,7 +63,7 @@ Status download_app_update(const UpdateEnvironment& env, PreparedUpdate& prepare
 Result<std::string> open_app_update(const UpdateEnvironment& env, const PreparedUpdate& prepared,
                                     const std::string& name) {
     auto installer = prepared.get();
-    if (!installer || installer->name != name) return fail(download_first_sentence);
+    if (!installer || installer->name != name) return fail(DOWNLOAD_FIRST_SENTENCE);
     const std::string path = TRY(verify_prepared_update(installer->path, installer->bytes, installer->sha256));
     return open_verified_installer(path, env.opener);
 }

@@ -20,8 +20,8 @@ struct UpdateEnvironment {
     static UpdateEnvironment program();
 };
 
-inline constexpr const char* changed_sentence = "The available update changed. Check again.";
-inline constexpr const char* download_first_sentence = "Download the update before opening the installer.";
+inline constexpr const char* CHANGED_SENTENCE = "The available update changed. Check again.";
+inline constexpr const char* DOWNLOAD_FIRST_SENTENCE = "Download the update before opening the installer.";
 
 Result<ReleaseCheck> check_for_update(const UpdateEnvironment& env);
 // The UpdateCheck reply as JSON text.

@@ -19,9 +19,9 @@ namespace eluvora::updates {
 
 namespace {
 
-constexpr std::size_t block_bytes = 65536;
-constexpr auto progress_interval = std::chrono::milliseconds(150);
-constexpr const char* unavailable_sentence = "The update download is unavailable. Try again.";
+constexpr std::size_t BLOCK_BYTES = 65536;
+constexpr auto PROGRESS_INTERVAL = std::chrono::milliseconds(150);
+constexpr const char* UNAVAILABLE_SENTENCE = "The update download is unavailable. Try again.";
 constexpr const char* interrupted_sentence = "The update download was interrupted. Try again.";
 constexpr const char* save_failed_sentence = "Could not save the update. Check available storage.";
 constexpr const char* missing_sentence = "The downloaded update is missing. Download it again.";
@@ -45,7 +45,7 @@ FileDigest digest_file(const std::string& path, std::uint64_t limit) {
     if (fd < 0) return out;
     out.opened = true;
     Sha256 hash;
-    std::vector<char> buffer(block_bytes);
+    std::vector<char> buffer(BLOCK_BYTES);
     while (true) {
         ssize_t n = ::read(fd, buffer.data(), buffer.size());
         if (n < 0) {
@@ -107,7 +107,7 @@ std::size_t on_body(char* data, std::size_t size, std::size_t items, void* user)
         long status = 0;
         curl_easy_getinfo(s.curl, CURLINFO_RESPONSE_CODE, &status);
         if (status < 200 || status > 299) {
-            s.failure = fail(unavailable_sentence);
+            s.failure = fail(UNAVAILABLE_SENTENCE);
             return 0;
         }
         if (auto made = make_temporary_file(s); !made.ok()) {
@@ -119,7 +119,7 @@ std::size_t on_body(char* data, std::size_t size, std::size_t items, void* user)
     }
     s.count += length;
     if (s.count > s.asset->bytes) {
-        s.failure = fail(unverified_sentence);
+        s.failure = fail(UNVERIFIED_SENTENCE);
         return 0;
     }
     for (std::size_t written = 0; written < length;) {
@@ -133,7 +133,7 @@ std::size_t on_body(char* data, std::size_t size, std::size_t items, void* user)
     }
     s.hash.update({data, length});
     const auto now = std::chrono::steady_clock::now();
-    if (now - s.last_progress >= progress_interval) {
+    if (now - s.last_progress >= PROGRESS_INTERVAL) {
         send_percent(s.progress, s.count * 100 / s.asset->bytes);
         s.last_progress = now;
     }
@@ -150,7 +150,7 @@ void discard(Stream& s) {
 
 Result<std::string> updates_folder() {
     auto base = TRY(host::application_data_dir());
-    return base + "/" + updates_folder_name;
+    return base + "/" + UPDATES_FOLDER_NAME;
 }
 
 Result<std::string> download_update_asset(const UpdateServiceSettings& settings, const std::string& folder,
@@ -167,7 +167,7 @@ Result<std::string> download_update_asset(const UpdateServiceSettings& settings,
     }
 
     auto client = UpdateClient::build(settings);
-    if (!client.ok()) return fail(unreachable_sentence);
+    if (!client.ok()) return fail(UNREACHABLE_SENTENCE);
     CURL* curl = static_cast<CURL*>(client->handle());
     Stream s;
     s.asset = &asset;
@@ -188,14 +188,14 @@ Result<std::string> download_update_asset(const UpdateServiceSettings& settings,
         return error;
     };
     if (s.failure) return give_up(*s.failure);
-    if (status == 0) return give_up(fail(unreachable_sentence));  // no answer at all
-    if (status < 200 || status > 299) return give_up(fail(unavailable_sentence));
+    if (status == 0) return give_up(fail(UNREACHABLE_SENTENCE));  // no answer at all
+    if (status < 200 || status > 299) return give_up(fail(UNAVAILABLE_SENTENCE));
     if (code != CURLE_OK) return give_up(fail(interrupted_sentence));
     if (!s.answered) {
         // An empty body: the file is made like any other, then found short.
         if (auto made = make_temporary_file(s); !made.ok()) return give_up(std::move(made).take_error());
     }
-    if (s.count != asset.bytes || s.hash.finish_hex() != asset.sha256) return give_up(fail(unverified_sentence));
+    if (s.count != asset.bytes || s.hash.finish_hex() != asset.sha256) return give_up(fail(UNVERIFIED_SENTENCE));
     if (::fsync(s.fd) != 0 || ::close(s.fd) != 0) {
         s.fd = -1;
         return give_up(fail(save_failed_sentence));
@@ -212,7 +212,7 @@ Result<std::string> verify_prepared_update(const std::string& path, std::uint64_
     FileDigest digest = digest_file(path, bytes);
     if (!digest.opened) return fail(missing_sentence);
     if (digest.read_failed) return fail(interrupted_sentence);
-    if (digest.too_long || digest.count != bytes || digest.sha256 != sha256) return fail(unverified_sentence);
+    if (digest.too_long || digest.count != bytes || digest.sha256 != sha256) return fail(UNVERIFIED_SENTENCE);
     return path;
 }
 

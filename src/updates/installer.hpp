@@ -13,7 +13,7 @@
 
 namespace eluvora::updates {
 
-inline constexpr const char* updates_folder_name = "Eluvora Updates";
+inline constexpr const char* UPDATES_FOLDER_NAME = "Eluvora Updates";
 
 // "<local data directory>/Eluvora Updates", or the directory service's failure.
 Result<std::string> updates_folder();

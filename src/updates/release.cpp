@@ -120,9 +120,9 @@ struct DocumentSink {
 std::size_t collect_document(char* data, std::size_t size, std::size_t count, void* user) {
     auto* sink = static_cast<DocumentSink*>(user);
     const std::size_t length = size * count;
-    const std::size_t room = document_limit + 1 - sink->body.size();
+    const std::size_t room = DOCUMENT_LIMIT + 1 - sink->body.size();
     sink->body.append(data, std::min(length, room));
-    if (sink->body.size() > document_limit) {
+    if (sink->body.size() > DOCUMENT_LIMIT) {
         sink->too_long = true;
         return 0;  // ends the transfer
     }
@@ -194,8 +194,8 @@ bool is_lower_hex_digest(std::string_view text) {
 
 UpdateServiceSettings UpdateServiceSettings::program() {
     UpdateServiceSettings settings;
-    settings.base_url = build_settings::update_base_url;
-    settings.ca_file = build_settings::update_ca_file;
+    settings.base_url = build_settings::UPDATE_BASE_URL;
+    settings.ca_file = build_settings::UPDATE_CA_FILE;
     return settings;
 }
 
@@ -210,7 +210,7 @@ std::string release_folder_address(const UpdateServiceSettings& settings, const 
 Result<UpdateClient> UpdateClient::build(const UpdateServiceSettings& settings) {
     UpdateClient client;
     CURL* curl = curl_easy_init();
-    if (!curl) return fail(unreachable_sentence);
+    if (!curl) return fail(UNREACHABLE_SENTENCE);
     client.m_handle = curl;
     client.m_settings = &settings;
     bool ok = curl_easy_setopt(curl, CURLOPT_PROTOCOLS_STR, "https") == CURLE_OK &&
@@ -228,7 +228,7 @@ Result<UpdateClient> UpdateClient::build(const UpdateServiceSettings& settings) 
         client.m_connect_to = list;
         ok = list && curl_easy_setopt(curl, CURLOPT_CONNECT_TO, list) == CURLE_OK;
     }
-    if (!ok) return fail(unreachable_sentence);
+    if (!ok) return fail(UNREACHABLE_SENTENCE);
     return client;
 }
 
@@ -260,16 +260,16 @@ Result<std::string> fetch_update_document(const UpdateClient& client, const std:
     CURLcode code = curl_easy_perform(curl);
     long status = 0;
     curl_easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &status);
-    if (status < 200 || status > 299) return fail(unreachable_sentence);
-    if (sink.too_long) return fail(unverified_sentence);
-    if (code != CURLE_OK) return fail(unreachable_sentence);
+    if (status < 200 || status > 299) return fail(UNREACHABLE_SENTENCE);
+    if (sink.too_long) return fail(UNVERIFIED_SENTENCE);
+    if (code != CURLE_OK) return fail(UNREACHABLE_SENTENCE);
     return std::move(sink.body);
 }
 
 Result<ReleaseCheck> parse_release_manifest(std::string_view manifest_text, const SemanticVersion& channel_version,
                                             std::string_view manifest_sha256, const std::vector<std::string>& suffixes,
                                             const std::string& release_url) {
-    const Error unverified = fail(unverified_sentence);
+    const Error unverified = fail(UNVERIFIED_SENTENCE);
     if (sha256_hex(manifest_text) != manifest_sha256) return unverified;
     auto manifest = read_manifest(manifest_text);
     if (!manifest.ok() || manifest->schema != 1) return unverified;
@@ -284,7 +284,7 @@ Result<ReleaseCheck> parse_release_manifest(std::string_view manifest_text, cons
         auto first = std::find_if(manifest->assets.begin(), manifest->assets.end(),
                                   [&](const Asset& a) { return a.name == expected; });
         if (first == manifest->assets.end()) continue;
-        if (first->bytes < 1 || first->bytes > installer_limit || !is_lower_hex_digest(first->sha256)) return unverified;
+        if (first->bytes < 1 || first->bytes > INSTALLER_LIMIT || !is_lower_hex_digest(first->sha256)) return unverified;
         if (std::any_of(first + 1, manifest->assets.end(), [&](const Asset& a) { return a.name == expected; }))
             return unverified;
         release.assets.push_back(*first);
@@ -303,7 +303,7 @@ Result<ReleaseCheck> fetch_available_release(const UpdateServiceSettings& settin
     const std::vector<std::string> suffixes = installer_suffixes();
     const std::string channel_text = TRY(fetch_update_document(client, channel_address(settings)));
 
-    const Error unverified = fail(unverified_sentence);
+    const Error unverified = fail(UNVERIFIED_SENTENCE);
     auto channel = read_channel(channel_text);
     if (!channel.ok() || channel->schema != 1) return unverified;
     auto version = parse_semantic_version(channel->version);

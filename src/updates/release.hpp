@@ -64,11 +64,11 @@ struct UpdateServiceSettings {
     static UpdateServiceSettings program();
 };
 
-inline constexpr const char* unreachable_sentence =
+inline constexpr const char* UNREACHABLE_SENTENCE =
     "Could not reach the update service. Check your connection and try again.";
-inline constexpr const char* unverified_sentence = "The update information could not be verified.";
-inline constexpr std::size_t document_limit = 250000;
-inline constexpr std::uint64_t installer_limit = 536870912;
+inline constexpr const char* UNVERIFIED_SENTENCE = "The update information could not be verified.";
+inline constexpr std::size_t DOCUMENT_LIMIT = 250000;
+inline constexpr std::uint64_t INSTALLER_LIMIT = 536870912;
 
 // The installer kinds this build knows, in its order of preference. On Linux the program is
 // delivered as one Debian package, so there is one: "linux-amd64.deb".

@@ -1,5 +1,6 @@
 // The dispatcher: exact matching, the two modes, argument reading and its errors.
 #include "app/dispatcher.hpp"
+#include "app/routes.hpp"
 #include "host/headless.hpp"
 
 #include <gtest/gtest.h>
@@ -9,6 +10,8 @@
 
 namespace eluvora::app {
 namespace {
+
+using namespace commands;
 
 struct Answer {
     bool called = false;

@@ -1,28 +1,18 @@
 // The desktop's answers to the phone-only commands, through their routes.
-#include "app/dispatcher.hpp"
-#include "host/headless.hpp"
+#include "app/routes.hpp"
+#include "support/route_call.hpp"
 
 #include <gtest/gtest.h>
 
 namespace eluvora::app {
 namespace {
 
+using namespace commands;
+
 std::string answer_of(const std::string& name, const std::string& args) {
-    host::HeadlessWindows windows;
-    AppHandle app;
-    app.windows = &windows;
-    runtime::WorkerPool pool(2);
-    Dispatcher dispatcher(app, shell_routes(), pool);
-    std::optional<std::string> answer;
-    Invocation invocation{name, host::parse_command_arguments(args).value(), "main", {}};
-    EXPECT_TRUE(dispatcher.dispatch(std::move(invocation), [&](Result<std::string> result) {
-        answer = result.ok() ? "ok " + result.value() : "error " + result.error();
-    }));
-    for (int i = 0; i < 500 && !answer; ++i) {
-        windows.wait_for_work(std::chrono::milliseconds(10));
-        windows.run_pending();
-    }
-    return answer.value_or("no answer");
+    testing::RouteCaller caller(shell_routes(), 2);
+    auto answer = caller.call(name, args);
+    return answer.ok() ? "ok " + answer.value() : "error " + answer.error();
 }
 
 TEST(PhoneOnly, DesktopAnswers) {

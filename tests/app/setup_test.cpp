@@ -10,6 +10,8 @@
 namespace eluvora::app {
 namespace {
 
+using namespace commands;
+
 TEST(SetupLibraryPath, JoinsTheDataFolderAndCreatesNothing) {
     auto base = std::filesystem::temp_directory_path() / "eluvora-setup-test-missing";
     std::filesystem::remove_all(base);

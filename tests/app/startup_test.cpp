@@ -66,7 +66,7 @@ TEST(StartupStageReader, NamesAndSingleKeyObjects) {
 
 TEST_F(StartupTest, InitialStatusAndWindows) {
     start();
-    EXPECT_EQ(write_startup_status(get_startup_state(*state)), R"({"stage":"starting","preview":false,"complete":false})");
+    EXPECT_EQ(serialize(get_startup_state(*state)), R"({"stage":"starting","preview":false,"complete":false})");
     auto main = windows.window("main");
     auto splash = windows.window("splash");
     ASSERT_TRUE(main && splash);
@@ -94,7 +94,7 @@ TEST_F(StartupTest, StagesReachTheSplashInOrderUntilComplete) {
                                        R"({"stage":"ready","preview":false,"complete":false})",
                                        R"({"stage":"ready","preview":false,"complete":true})",
                                    }));
-    EXPECT_EQ(write_startup_status(state->status()), R"({"stage":"ready","preview":false,"complete":true})");
+    EXPECT_EQ(serialize(state->status()), R"({"stage":"ready","preview":false,"complete":true})");
 }
 
 TEST_F(StartupTest, FinishShowsMainClosesSplashAndFocusesMain) {
@@ -108,7 +108,7 @@ TEST_F(StartupTest, FinishShowsMainClosesSplashAndFocusesMain) {
     // A second finish (failed) rewrites the stage and shows main again; no splash, no event.
     windows.clear_events();
     ASSERT_TRUE(finish_startup(windows, *state, "main", true).ok());
-    EXPECT_EQ(write_startup_status(state->status()), R"({"stage":"failed","preview":false,"complete":true})");
+    EXPECT_EQ(serialize(state->status()), R"({"stage":"failed","preview":false,"complete":true})");
     EXPECT_TRUE(progress_payloads().empty());
 }
 
@@ -117,7 +117,7 @@ TEST_F(StartupTest, PreviewFlagKeepsMainHidden) {
     ASSERT_TRUE(finish_startup(windows, *state, "main", false).ok());
     EXPECT_FALSE(windows.window("main")->visible);
     EXPECT_TRUE(windows.exists("splash"));
-    EXPECT_EQ(write_startup_status(state->status()), R"({"stage":"ready","preview":true,"complete":true})");
+    EXPECT_EQ(serialize(state->status()), R"({"stage":"ready","preview":true,"complete":true})");
     ASSERT_TRUE(open_app_from_splash(windows, *state, "splash").ok());
     EXPECT_TRUE(windows.window("main")->visible);
     EXPECT_FALSE(windows.exists("splash"));
@@ -145,7 +145,7 @@ TEST_F(StartupTest, CallerRules) {
         ASSERT_FALSE(status.ok()) << c.refusal;
         EXPECT_EQ(status.error(), c.refusal);
     }
-    EXPECT_EQ(write_startup_status(state->status()), R"({"stage":"starting","preview":false,"complete":false})");
+    EXPECT_EQ(serialize(state->status()), R"({"stage":"starting","preview":false,"complete":false})");
     EXPECT_TRUE(progress_payloads().empty());
     EXPECT_FALSE(windows.window("main")->visible);
     EXPECT_FALSE(windows.exit_code());
@@ -172,7 +172,7 @@ TEST_F(StartupTest, AfterMainWasShownCancelOnlyClosesTheSplash) {
     ASSERT_TRUE(finish_startup(windows, *state, "main", false).ok());
     ASSERT_TRUE(preview_startup_screen(windows, *state, "main").ok());
     ASSERT_TRUE(windows.exists("splash"));
-    EXPECT_EQ(write_startup_status(state->status()), R"({"stage":"ready","preview":true,"complete":true})");
+    EXPECT_EQ(serialize(state->status()), R"({"stage":"ready","preview":true,"complete":true})");
     // With a splash open, a second preview only focuses it.
     int focused = windows.window("splash")->focused;
     ASSERT_TRUE(preview_startup_screen(windows, *state, "main").ok());

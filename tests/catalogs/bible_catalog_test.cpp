@@ -1,8 +1,8 @@
 // The merged Bible catalog over hand-made sources (each case's rows visible in the test), the
 // program's own lists, and the installed marks over a real library file.
 #include "catalogs/bible_catalog.hpp"
-#include "library/database.hpp"
-#include "scripture/hosted.hpp"
+#include "storage/database.hpp"
+#include "catalogs/hosted.hpp"
 #include "support/temp_folder.hpp"
 
 #include <gtest/gtest.h>

@@ -123,7 +123,7 @@ protected:
 
     TempFolder library;
     std::filesystem::path dir() const { return library.path() / "data"; }
-    std::filesystem::path cache_file() const { return dir() / public_catalog_file_name; }
+    std::filesystem::path cache_file() const { return dir() / PUBLIC_CATALOG_FILE_NAME; }
 
     static inline TempFolder* folder = nullptr;
     static inline TestCertificates* certificates = nullptr;
@@ -214,14 +214,14 @@ TEST_F(PublicCatalogTest, UnusableCacheFilesAreIgnored) {
 TEST_F(PublicCatalogTest, FetchCreatesTheLibraryDirectoryAndAFailedCacheWriteStillServes) {
     Process process;
     EXPECT_EQ(process.revision(dir() / "deeper"), "base");
-    EXPECT_EQ(read_file(dir() / "deeper" / public_catalog_file_name), catalog_text("base"));
+    EXPECT_EQ(read_file(dir() / "deeper" / PUBLIC_CATALOG_FILE_NAME), catalog_text("base"));
 
     // A directory in the temporary file's place makes the write fail.
     Process blocked;
     std::filesystem::create_directories(dir() / "blocked" / "public-content-catalog.json.tmp");
     EXPECT_EQ(blocked.revision(dir() / "blocked"), "base");
     EXPECT_EQ(current_content_catalog(blocked.cache)->revision, "base");
-    EXPECT_FALSE(std::filesystem::exists(dir() / "blocked" / public_catalog_file_name));
+    EXPECT_FALSE(std::filesystem::exists(dir() / "blocked" / PUBLIC_CATALOG_FILE_NAME));
 }
 
 TEST_F(PublicCatalogTest, CommandNeedsALibraryDirectory) {

@@ -2,7 +2,7 @@
 // sent to 127.0.0.1 by the engine's settings, and routes that misbehave in the ways real
 // publishers do (wrong sizes, statuses, redirects, slow and stalled bodies).
 #include "downloads/engine.hpp"
-#include "scripture/downloads.hpp"
+#include "downloads/download_slot.hpp"
 #include "support/https_test_server.hpp"
 #include "support/temp_folder.hpp"
 

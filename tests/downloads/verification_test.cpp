@@ -1,7 +1,7 @@
 // The published checksum test: size first, then the digest with the published text
 // lower-cased, so a publisher's upper-case digest still matches.
 #include "downloads/verification.hpp"
-#include "scripture/hosted.hpp"
+#include "catalogs/hosted.hpp"
 #include "support/sha256.hpp"
 
 #include <gtest/gtest.h>

@@ -87,7 +87,7 @@ class WebDriverError extends Error {}
 // at its centre point is the element itself or inside it; otherwise "moving", "covered",
 // "hidden" or "missing", with a short description of what lies under its centre.
 const settleScript = `
-  const [using, value, done] = arguments;
+  const [using, value, covered, done] = arguments;
   const find = () => using === "xpath"
     ? document.evaluate(value, document, null, XPathResult.FIRST_ORDERED_NODE_TYPE, null).singleNodeValue
     : document.querySelector(value);
@@ -102,7 +102,8 @@ const settleScript = `
     const box = () => { const r = element.getBoundingClientRect(); return [r.left, r.top, r.width, r.height]; };
     const middle = () => { const [x, y, w, h] = box(); return [x + w / 2, y + h / 2]; };
     const [cx, cy] = middle();
-    const away = cy < innerHeight / 4 || cy > (innerHeight * 3) / 4 || cx < 0 || cx > innerWidth;
+    // A control under a floating panel is brought to the middle, as a person would scroll it out.
+    const away = covered || cy < innerHeight / 4 || cy > (innerHeight * 3) / 4 || cx < 0 || cx > innerWidth;
     if (away) element.scrollIntoView({ block: "center", inline: "nearest" });
     await frame(); await frame();
     const before = box();
@@ -243,7 +244,7 @@ export async function startApp({ args = [], env = {}, testPages = false, setupHo
       const deadline = Date.now() + timeout;
       let seen;
       for (;;) {
-        seen = await wd("POST", `${sid}/execute/async`, { script: settleScript, args: [using, value] });
+        seen = await wd("POST", `${sid}/execute/async`, { script: settleScript, args: [using, value, seen?.state === "covered"] });
         if (seen.state === "ready") break;
         if (Date.now() > deadline) {
           throw new Error(`could not click ${value}: ${seen.state}${seen.by ? ` (under its centre: ${seen.by})` : ""}`);

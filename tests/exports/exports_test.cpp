@@ -5,7 +5,7 @@
 #include "exports/export_kinds.hpp"
 #include "exports/storage_usage.hpp"
 #include "exports/unique_file.hpp"
-#include "personal/route_call.hpp"
+#include "support/route_call.hpp"
 #include "support/base64.hpp"
 #include "support/json.hpp"
 #include "support/temp_folder.hpp"
@@ -52,8 +52,8 @@ std::vector<std::string> names_in(const fs::path& folder) {
     return names;
 }
 
-const std::string kPng = std::string("\x89PNG\r\n\x1a\n\0\0\0\rIHDR", 16) + "rest";
-const std::string kPdf = "%PDF-1.7\nbody\n%%EOF\r\n";
+const std::string PNG = std::string("\x89PNG\r\n\x1a\n\0\0\0\rIHDR", 16) + "rest";
+const std::string PDF = "%PDF-1.7\nbody\n%%EOF\r\n";
 
 TEST(NumberedName, SplitsAtTheLastDot) {
     struct Case { const char* name; int n; const char* expected; };
@@ -146,7 +146,7 @@ TEST(WriteExport, NamesFromOutsideCannotLeaveTheFolder) {
              {"..", "This export filename or size is invalid."},
              {"a/b.png", "This image could not be saved."},
              {"../b.png", "This image could not be saved."}}) {
-        auto written = write_export(folder.string(), c.name, c.name[std::strlen(c.name) - 1] == 'g' ? encode_base64(kPng) : "x");
+        auto written = write_export(folder.string(), c.name, c.name[std::strlen(c.name) - 1] == 'g' ? encode_base64(PNG) : "x");
         ASSERT_FALSE(written.ok()) << c.name;
         EXPECT_EQ(written.error(), c.error) << c.name;
     }
@@ -163,8 +163,8 @@ TEST(WriteExport, ChecksEachKind) {
     const std::string jpeg_short = encode_base64("\xff\xd8\xff\xd9");
     struct Case { std::string name; std::string contents; const char* error; };  // error null: written
     std::vector<Case> cases = {
-        {"card.png", encode_base64(kPng), nullptr},
-        {"photo.PNG", encode_base64(kPng), "This export filename or size is invalid."},
+        {"card.png", encode_base64(PNG), nullptr},
+        {"photo.PNG", encode_base64(PNG), "This export filename or size is invalid."},
         {"photo.png", jpeg_short, "This image could not be saved."},
         {"photo.jpg", jpeg_short, nullptr},
         {"photo.jpg", encode_base64("\xff\xd8\xff\x00"), "This image could not be saved."},
@@ -173,7 +173,7 @@ TEST(WriteExport, ChecksEachKind) {
         {"pic.webp", encode_base64("RIFF....WEBPVP8 "), nullptr},
         {"pic.avif", encode_base64("....ftypavis...."), nullptr},
         {"pic.avif", encode_base64("....ftypmif1...."), "This image could not be saved."},
-        {"pic.png", encode_base64(kPng) + "\n", "This image could not be saved."},
+        {"pic.png", encode_base64(PNG) + "\n", "This image could not be saved."},
         {".md", "dot", nullptr},
         {"a.md", "", nullptr},
         {"ab", "x", "This export filename or size is invalid."},
@@ -183,7 +183,7 @@ TEST(WriteExport, ChecksEachKind) {
         {"note.docx", encode_base64(fixture("word_content_types_wrong_case.docx")), "This Word document could not be saved."},
         {"note.docx", encode_base64("not a zip"), "This Word document could not be saved."},
         {"note.docx", docx.substr(0, docx.size() - 1), "This Word document could not be saved."},
-        {"note.pdf", encode_base64(kPdf), nullptr},
+        {"note.pdf", encode_base64(PDF), nullptr},
         {"note.pdf", encode_base64(" %PDF-1.7\n%%EOF"), "This PDF document could not be saved."},
         {"note.pdf", encode_base64(std::string("%PDF-1.7\n%%EOF\0", 15)), "This PDF document could not be saved."},
         {"note.pdf", "JVBERi0", "This PDF document could not be saved."},
@@ -197,7 +197,7 @@ TEST(WriteExport, ChecksEachKind) {
             EXPECT_TRUE(written.ok()) << c.name << ": " << (written.ok() ? "" : written.error());
         }
     }
-    EXPECT_EQ(read_file(folder.path() / "note.pdf"), kPdf) << "trailing white space is kept";
+    EXPECT_EQ(read_file(folder.path() / "note.pdf"), PDF) << "trailing white space is kept";
     EXPECT_EQ(read_file(folder.path() / ".md"), "dot");
     EXPECT_EQ(read_file(folder.path() / "note.docx"), fixture("word_minimal.docx"));
 }
@@ -265,7 +265,7 @@ protected:
     }
 
     TempFolder home;
-    app::AppHandle app;
+    commands::AppHandle app;
     std::string saved_home, saved_config;
 };
 

@@ -36,8 +36,8 @@ std::string read_file(const fs::path& path) {
     return out.str();
 }
 
-constexpr const char* kInvalid = "error: Choose a valid PNG verse card under 12 MB.";
-constexpr const char* kDimensions = "error: This verse card has invalid dimensions.";
+constexpr const char* INVALID = "error: Choose a valid PNG verse card under 12 MB.";
+constexpr const char* DIMENSIONS = "error: This verse card has invalid dimensions.";
 
 std::string outcome(const Result<std::string>& r, const fs::path& folder) {
     if (!r.ok()) return "error: " + r.error();
@@ -49,25 +49,25 @@ TEST(VerseCard, ChecksInOrderAndNamesTheFirstBrokenRule) {
     struct Case { const char* what; std::string name; std::string data; std::string expected; };
     const std::string good = encode_base64(png(1080, 1350));
     const Case cases[] = {
-        {"oversized text wins over a bad name", "sub/x.png", std::string(kVerseCardDataLimit + 1, 'A'), "error: This verse card is too large."},
+        {"oversized text wins over a bad name", "sub/x.png", std::string(VERSE_CARD_DATA_LIMIT + 1, 'A'), "error: This verse card is too large."},
         {"not Base64 wins over a bad name", "card.jpg", "not base64!", "error: Invalid verse card image."},
         {"Base64 without padding", "card.png", "iVBORw0", "error: Invalid verse card image."},
-        {"upper-case extension", "card.PNG", good, kInvalid},
-        {"other extension", "card.jpg", good, kInvalid},
-        {"slash", "sub/card.png", good, kInvalid},
-        {"colon", "c:card.png", good, kInvalid},
-        {"backslash", "a\\card.png", good, kInvalid},
-        {"name of 201 bytes", std::string(197, 'a') + ".png", good, kInvalid},
-        {"20 bytes with signature and IHDR", "card.png", encode_base64(png(1080, 600, 20)), kInvalid},
-        {"no signature", "card.png", encode_base64("GIF89a" + png(1080, 600).substr(6)), kInvalid},
-        {"no IHDR", "card.png", encode_base64(png(1080, 600).replace(12, 4, "IDAT")), kInvalid},
+        {"upper-case extension", "card.PNG", good, INVALID},
+        {"other extension", "card.jpg", good, INVALID},
+        {"slash", "sub/card.png", good, INVALID},
+        {"colon", "c:card.png", good, INVALID},
+        {"backslash", "a\\card.png", good, INVALID},
+        {"name of 201 bytes", std::string(197, 'a') + ".png", good, INVALID},
+        {"20 bytes with signature and IHDR", "card.png", encode_base64(png(1080, 600, 20)), INVALID},
+        {"no signature", "card.png", encode_base64("GIF89a" + png(1080, 600).substr(6)), INVALID},
+        {"no IHDR", "card.png", encode_base64(png(1080, 600).replace(12, 4, "IDAT")), INVALID},
         // 12,000,001 bytes take 16,000,004 Base64 characters, so the text limit refuses them first.
-        {"one decoded byte too many", "card.png", encode_base64(png(1080, 600, kVerseCardBytesLimit + 1)), "error: This verse card is too large."},
-        {"width 1081", "card.png", encode_base64(png(1081, 600)), kDimensions},
-        {"height 0", "card.png", encode_base64(png(1080, 0)), kDimensions},
-        {"height 8001", "card.png", encode_base64(png(1080, 8001)), kDimensions},
+        {"one decoded byte too many", "card.png", encode_base64(png(1080, 600, VERSE_CARD_BYTES_LIMIT + 1)), "error: This verse card is too large."},
+        {"width 1081", "card.png", encode_base64(png(1081, 600)), DIMENSIONS},
+        {"height 0", "card.png", encode_base64(png(1080, 0)), DIMENSIONS},
+        {"height 8001", "card.png", encode_base64(png(1080, 8001)), DIMENSIONS},
         {"height 8000", "tall.png", encode_base64(png(1080, 8000)), "wrote tall.png"},
-        {"exactly 12,000,000 bytes", "big.png", encode_base64(png(1080, 1080, kVerseCardBytesLimit)), "wrote big.png"},
+        {"exactly 12,000,000 bytes", "big.png", encode_base64(png(1080, 1080, VERSE_CARD_BYTES_LIMIT)), "wrote big.png"},
         {"the bare extension is a name", ".png", good, "wrote .png"},
         {"a second card of that name is numbered", ".png", good, "wrote -1.png"},
         {"name of 200 bytes", std::string(196, 'a') + ".png", good, "wrote " + std::string(196, 'a') + ".png"},
@@ -83,7 +83,7 @@ TEST(VerseCard, DataOfExactlyTheLimitPassesTheSizeCheck) {
     TempFolder folder;
     // 16,000,000 Base64 characters decode to 12,000,000 bytes: the largest picture allowed.
     std::string data = encode_base64(png(1080, 1920, 12'000'000));
-    ASSERT_EQ(data.size(), kVerseCardDataLimit);
+    ASSERT_EQ(data.size(), VERSE_CARD_DATA_LIMIT);
     EXPECT_EQ(outcome(save_verse_card(folder.path().string(), "edge.png", data), folder.path()), "wrote edge.png");
 }
 

@@ -3,8 +3,7 @@
 // queue, with its JSON value or its sentence.
 #include "library_test_support.hpp"
 
-#include "app/dispatcher.hpp"
-#include "host/headless.hpp"
+#include "support/route_call.hpp"
 #include "support/clock.hpp"
 
 using namespace eluvora;
@@ -17,38 +16,17 @@ protected:
     LibraryDispatch() {
         add_test_bible(m_path);
         set_clock_for_testing([] { return Milliseconds{1'700'000'000'000}; });
-        m_app.windows = &m_windows;
-        m_app.library_path = m_path;
-        m_dispatcher = std::make_unique<app::Dispatcher>(m_app, app::all_routes(), m_pool);
+        m_caller.app().library_path = m_path;
     }
     ~LibraryDispatch() override {
-        m_pool.wait_idle();
+        m_caller.pool().wait_idle();
         set_clock_for_testing({});
     }
 
-    struct Answer {
-        int calls = 0;
-        std::string text;  // the JSON value, or "error: <sentence>"
-    };
+    using Answer = eluvora::testing::RouteAnswer;  // the JSON value, or "error: <sentence>"
 
-    void start(const std::string& name, const std::string& args, Answer& answer) {
-        app::Invocation invocation{name, host::parse_command_arguments(args).value(), "main", {}};
-        ASSERT_TRUE(m_dispatcher->dispatch(std::move(invocation), [&answer](Result<std::string> result) {
-            ++answer.calls;
-            answer.text = result.ok() ? result.value() : "error: " + result.error();
-        }));
-    }
-    void settle(const std::vector<Answer*>& answers) {
-        auto done = [&] {
-            for (auto* answer : answers) if (answer->calls == 0) return false;
-            return true;
-        };
-        for (int i = 0; i < 2000 && !done(); ++i) {
-            m_windows.wait_for_work(std::chrono::milliseconds(10));
-            m_windows.run_pending();
-        }
-        for (auto* answer : answers) EXPECT_EQ(answer->calls, 1);
-    }
+    void start(const std::string& name, const std::string& args, Answer& answer) { m_caller.start(name, args, answer); }
+    void settle(const std::vector<Answer*>& answers) { m_caller.settle(answers); }
     std::string call(const std::string& name, const std::string& args = "{}") {
         Answer answer;
         start(name, args, answer);
@@ -59,10 +37,7 @@ protected:
 
     TempFolder m_folder;
     std::string m_path = m_folder.file("library.sqlite");
-    host::HeadlessWindows m_windows;
-    app::AppHandle m_app;
-    runtime::WorkerPool m_pool{4};
-    std::unique_ptr<app::Dispatcher> m_dispatcher;
+    eluvora::testing::RouteCaller m_caller{commands::all_routes(), 4};
 };
 
 }  // namespace

@@ -3,12 +3,13 @@
 // rows into text so that tables can be compared whole.
 #pragma once
 
-#include "app/command.hpp"
-#include "library/database.hpp"
-#include "library/migrations.hpp"
+#include "library/routes.hpp"
+#include "storage/database.hpp"
+#include "storage/migrations.hpp"
 #include "support/clock.hpp"
 #include "support/json.hpp"
 #include "support/sqlite.hpp"
+#include "support/route_call.hpp"
 #include "support/temp_folder.hpp"
 
 #include <gtest/gtest.h>
@@ -131,24 +132,20 @@ inline void add_test_bible(const std::string& path) {
     )sql");
 }
 
-// Runs one command of the library's routes the way the dispatcher's task does: the body
-// reads its arguments from the JSON object text and answers JSON text or a sentence.
+// Runs one command of the library's routes through the dispatcher, as a task on the worker
+// pool: the body reads its arguments from the JSON object text and answers JSON text or a
+// sentence.
 inline Result<std::string> invoke(const std::string& library_path, const std::string& name,
                                   const std::string& args = "{}") {
-    app::AppHandle handle;
-    handle.library_path = library_path;
-    app::Invocation invocation;
-    invocation.name = name;
-    invocation.args = json::parse(args, json::Repeats::LastWins).value();
-    invocation.window_label = "main";
-    for (auto& route : app::library_routes()) {
-        if (route.name != name) continue;
-        EXPECT_EQ(route.runs, app::Runs::Task) << name;
-        app::CommandContext context(invocation, handle);
-        return route.body(context);
+    eluvora::testing::RouteCaller caller(commands::library_routes());
+    caller.app().library_path = library_path;
+    const commands::Route* route = caller.route(name);
+    if (!route) {
+        ADD_FAILURE() << name << " is not routed";
+        return fail("not routed");
     }
-    ADD_FAILURE() << name << " is not routed";
-    return fail("not routed");
+    EXPECT_EQ(route->runs, commands::Runs::Task) << name;
+    return caller.call(name, args);
 }
 
 // The answer's JSON text, or "error: <sentence>".

@@ -4,9 +4,7 @@
 // lock past the busy timeout fails with SQLite's message and stores nothing.
 #include "library_test_support.hpp"
 
-#include "app/dispatcher.hpp"
-#include "host/headless.hpp"
-#include "runtime/worker_pool.hpp"
+#include "support/route_call.hpp"
 
 #include <chrono>
 #include <cstdio>
@@ -83,40 +81,27 @@ class Writers : public ::testing::Test {
 protected:
     Writers() {
         add_test_bible(m_path);
-        m_app.windows = &m_windows;
-        m_app.library_path = m_path;
-        m_app.data_dir = m_folder.file("");
-        m_dispatcher = std::make_unique<app::Dispatcher>(m_app, app::all_routes(), m_pool);
+        m_caller.app().library_path = m_path;
+        m_caller.app().data_dir = m_folder.file("");
     }
     ~Writers() override {
-        m_pool.wait_idle();
+        m_caller.pool().wait_idle();
         set_connection_settings_for_testing(std::nullopt);
     }
 
     // Dispatches every call at once, then answers them all on this (main) thread: each
     // answer is the JSON value or "error: <sentence>".
     std::vector<std::string> run_together(const std::vector<Call>& calls) {
-        std::vector<std::string> answers(calls.size());
-        std::vector<int> counts(calls.size(), 0);
+        std::vector<eluvora::testing::RouteAnswer> answers(calls.size());
+        std::vector<eluvora::testing::RouteAnswer*> waiting;
         for (std::size_t i = 0; i < calls.size(); ++i) {
-            app::Invocation invocation{calls[i].name, host::parse_command_arguments(calls[i].args).value(), "main", {}};
-            bool routed = m_dispatcher->dispatch(std::move(invocation), [&, i](Result<std::string> result) {
-                ++counts[i];
-                answers[i] = result.ok() ? result.value() : "error: " + result.error();
-            });
-            EXPECT_TRUE(routed) << calls[i].name;
+            m_caller.start(calls[i].name, calls[i].args, answers[i]);
+            waiting.push_back(&answers[i]);
         }
-        auto done = [&] {
-            for (int count : counts) if (count == 0) return false;
-            return true;
-        };
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-        while (!done() && std::chrono::steady_clock::now() < deadline) {
-            m_windows.wait_for_work(std::chrono::milliseconds(10));
-            m_windows.run_pending();
-        }
-        for (std::size_t i = 0; i < calls.size(); ++i) EXPECT_EQ(counts[i], 1) << calls[i].name << " " << calls[i].args;
-        return answers;
+        m_caller.settle(waiting, std::chrono::seconds(60));
+        std::vector<std::string> texts;
+        for (const auto& answer : answers) texts.push_back(answer.text);
+        return texts;
     }
 
     static void expect_all_succeeded(const std::vector<Call>& calls, const std::vector<std::string>& answers) {
@@ -136,10 +121,7 @@ protected:
 
     TempFolder m_folder;
     std::string m_path = m_folder.file("library.sqlite");
-    host::HeadlessWindows m_windows;
-    app::AppHandle m_app;
-    runtime::WorkerPool m_pool;
-    std::unique_ptr<app::Dispatcher> m_dispatcher;
+    eluvora::testing::RouteCaller m_caller;
 };
 
 }  // namespace

@@ -2,7 +2,8 @@
 // oggenc, ffmpeg) into a temporary folder, and a library with one installed chapter.
 #pragma once
 
-#include "personal/route_call.hpp"
+#include "support/route_call.hpp"
+#include "support/temp_folder.hpp"
 #include "support/sqlite.hpp"
 
 #include <cstdlib>
@@ -24,7 +25,7 @@ inline std::string read_file(const std::filesystem::path& path) {
 // Bytes of a short real file of each kind: "wav", "mp3", "mp3-id3", "ogg", "m4a", "mp4", "webm".
 inline const std::map<std::string, std::string>& media_samples() {
     static const std::map<std::string, std::string> samples = [] {
-        static TemporaryFolder folder;
+        static test_support::TempFolder folder;
         const std::string dir = folder.path().string();
         auto run = [](const std::string& command) {
             if (std::system((command + " >/dev/null 2>&1").c_str()) != 0) ADD_FAILURE() << "failed: " << command;

@@ -1,9 +1,9 @@
 // The media commands through their routes on a real library and media folder: import,
 // listing, playable sources, positions, deletion and the add/delete race.
-#include "library/database.hpp"
+#include "storage/database.hpp"
 #include "media/fixtures.hpp"
-#include "scripture/media_commands.hpp"
-#include "scripture/media_files.hpp"
+#include "media/media_commands.hpp"
+#include "media/media_files.hpp"
 #include "support/base64.hpp"
 #include "support/clock.hpp"
 #include "support/sha256.hpp"
@@ -21,7 +21,7 @@ using eluvora::testing::media_samples;
 
 namespace {
 
-constexpr const char* kTypeSentence =
+constexpr const char* TYPE_SENTENCE =
     "Choose a valid MP3, M4A, OGG, WAV, MP4 or WebM file. The file must match its extension.";
 
 class MediaCommands : public ::testing::Test {
@@ -59,8 +59,8 @@ protected:
         return files;
     }
 
-    eluvora::testing::TemporaryFolder folder;
-    app::AppHandle app;
+    eluvora::test_support::TempFolder folder;
+    commands::AppHandle app;
 };
 
 }  // namespace
@@ -105,11 +105,11 @@ TEST_F(MediaCommands, ImportSentencesInTheirOrder) {
     unpadded.pop_back();
     EXPECT_EQ(reply("import_media_file", input("a", "a.mp3", unpadded)), "Invalid media file data.");
     EXPECT_EQ(reply("import_media_file", input("a", "a.mp3", "Zh==")), "Invalid media file data.");
-    EXPECT_EQ(reply("import_media_file", input("a", "a.wav", "")), kTypeSentence);
+    EXPECT_EQ(reply("import_media_file", input("a", "a.wav", "")), TYPE_SENTENCE);
     EXPECT_EQ(reply("import_media_file", input("bad id", "a.mp3", data)), "Invalid media identifier.");
     EXPECT_EQ(import("a", std::string(201, 'n') + ".mp3", mp3), "Use a media name under 200 characters and a file under 100 MB.");
     EXPECT_EQ(import("a", "   ", mp3), "Use a media name under 200 characters and a file under 100 MB.");
-    EXPECT_EQ(import("a", "a.ogg", mp3), kTypeSentence);
+    EXPECT_EQ(import("a", "a.ogg", mp3), TYPE_SENTENCE);
 
     // Attribution: blank takes the default, 4,000 characters stay as they are, 4,001 fail.
     const std::string spaces_4000 = std::string(3998, 'x') + "  ";
@@ -155,7 +155,7 @@ TEST_F(MediaCommands, LinkedChapterChecks) {
         EXPECT_EQ(with_passage("a", "a.mp3", mp3, passage), "Choose an installed Bible chapter for this recording.") << passage;
     EXPECT_EQ(with_passage("a", "a.webm", media_samples().at("webm"), R"(["KJV","en","JHN","John",3,[]])"),
               "Choose an audio file to link to a Bible chapter.");
-    EXPECT_EQ(with_passage("a", "a.wav", mp3, R"(["KJV","en","JHN","John",3,[]])"), kTypeSentence);
+    EXPECT_EQ(with_passage("a", "a.wav", mp3, R"(["KJV","en","JHN","John",3,[]])"), TYPE_SENTENCE);
 
     // The stored name comes from the passage, whatever the file's own name.
     auto stored = with_passage("a", std::string(300, 'n') + ".mp3", mp3,

@@ -1,8 +1,8 @@
 // The media item record, the identifier and stored-name rules, type detection on real files,
 // and the NASV timing table rules.
-#include "scripture/media.hpp"
-#include "scripture/media_files.hpp"
-#include "scripture/nasv_timings.hpp"
+#include "media/media.hpp"
+#include "media/media_files.hpp"
+#include "media/nasv_timings.hpp"
 #include "media/fixtures.hpp"
 
 #include <gtest/gtest.h>
@@ -12,10 +12,10 @@ using namespace eluvora::scripture;
 
 namespace {
 
-const std::string kName = std::string(64, 'a') + ".mp3";
+const std::string NAME = std::string(64, 'a') + ".mp3";
 
 std::string item_json(const std::string& extra = "") {
-    return R"({"id":"a1","kind":"audio","name":"Tone","fileName":")" + kName +
+    return R"({"id":"a1","kind":"audio","name":"Tone","fileName":")" + NAME +
            R"(","mimeType":"audio/mpeg","bytes":10,"source":"Local file import","attribution":"me")" + extra +
            R"(,"createdAt":5})";
 }
@@ -29,12 +29,12 @@ TEST(MediaItemRecord, ReadsWritesAndRefuses) {
     ASSERT_TRUE(bare.ok()) << bare.error();
     EXPECT_FALSE(bare->passage);
     EXPECT_TRUE(bare->verse_timings.empty());
-    const std::string written = R"({"id":"a1","kind":"audio","name":"Tone","fileName":")" + kName +
+    const std::string written = R"({"id":"a1","kind":"audio","name":"Tone","fileName":")" + NAME +
                                 R"(","mimeType":"audio/mpeg","bytes":10,"source":"Local file import","attribution":"me","passage":null,"createdAt":5,"verseTimings":[]})";
     EXPECT_EQ(bare->serialize(), written);
     // Extra members are dropped; the array form reads the same record, verseTimings optional.
     EXPECT_EQ(read(item_json(R"(,"color":"red")"))->serialize(), written);
-    auto array = read(R"(["a1","audio","Tone",")" + kName + R"(","audio/mpeg",10,"Local file import","me",null,5])");
+    auto array = read(R"(["a1","audio","Tone",")" + NAME + R"(","audio/mpeg",10,"Local file import","me",null,5])");
     ASSERT_TRUE(array.ok()) << array.error();
     EXPECT_EQ(array->serialize(), written);
 
@@ -69,10 +69,10 @@ TEST(MediaItemRecord, ReadsWritesAndRefuses) {
 
 TEST(MediaSourceRecord, KeyOrderIsFixed) {
     MediaSource source{"id1", "audio", "Tone", "Local file import", std::string("/m/x.mp3"), "me", std::nullopt, 12.5, {{"1", 0, 1.25}}};
-    EXPECT_EQ(write_media_source(source),
+    EXPECT_EQ(serialize(source),
               R"({"id":"id1","kind":"audio","name":"Tone","url":"Local file import","localPath":"/m/x.mp3","attribution":"me","passage":null,"position":12.5,"verseTimings":[{"verse":"1","start":0.0,"end":1.25}]})");
     source.local_path.reset();
-    EXPECT_NE(write_media_source(source).find(R"("localPath":null)"), std::string::npos);
+    EXPECT_NE(serialize(source).find(R"("localPath":null)"), std::string::npos);
     EXPECT_EQ(path_text(std::filesystem::path("/m/\xFF.mp3")), "/m/\xEF\xBF\xBD.mp3");
 }
 

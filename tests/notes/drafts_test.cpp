@@ -28,7 +28,7 @@ TEST_F(NoteDrafts, EmptyDraftThenNoteThenSameNote) {
     EXPECT_EQ(one("SELECT note_id, request FROM note_drafts"),
               R"(∅|{"id":null,"position":null,"verses":[],"title":"T","content":{"content":[{"type":"paragraph"}],"type":"doc"},"tags":[],"notebookId":null})");
     EXPECT_EQ(one("SELECT count(*) FROM notes"), "0");
-    EXPECT_EQ(first.serialize(), R"({"note":null,"draft":{"key":"k","request":)" + first.draft.request.to_json() +
+    EXPECT_EQ(first.serialize(), R"({"note":null,"draft":{"key":"k","request":)" + first.draft.request.serialize() +
                                      R"(,"updatedAt":)" + std::to_string(first.draft.updated_at) + "}}");
 
     AutosaveNoteResult second = autosaved("k", plain("hello"));

@@ -4,7 +4,7 @@
 #pragma once
 
 #include "host/windows.hpp"
-#include "library/database.hpp"
+#include "storage/database.hpp"
 #include "notes/note.hpp"
 #include "notes/note_windows.hpp"
 #include "support/clock.hpp"

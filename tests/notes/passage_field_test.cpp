@@ -1,5 +1,5 @@
 // The passage key matcher: exact, case-sensitive, everything else ignored.
-#include "notes/passage_field.hpp"
+#include "storage/passage_field.hpp"
 
 #include <gtest/gtest.h>
 

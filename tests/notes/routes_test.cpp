@@ -1,8 +1,8 @@
 // The fourteen note commands through the dispatcher: argument keys, reply JSON, the window
 // rule read from the calling window (never from the arguments), and the note windows.
-#include "app/dispatcher.hpp"
+#include "notes/routes.hpp"
 #include "notes_fixture.hpp"
-#include "runtime/worker_pool.hpp"
+#include "support/route_call.hpp"
 
 #include <set>
 
@@ -13,29 +13,10 @@ using namespace testing;
 
 class NoteRoutes : public NotesLibrary {
 protected:
-    NoteRoutes() : m_dispatcher(m_app, app::notes_routes(), m_pool) {
-        m_app.library_path = path;
-        m_app.windows = &windows;
-    }
+    NoteRoutes() { m_caller.app().library_path = path; }
 
     Result<std::string> call(const std::string& name, const std::string& args, const std::string& label = "main") {
-        auto parsed = json::parse(args, json::Repeats::LastWins);
-        if (!parsed.ok()) return fail("bad test arguments: " + parsed.error());
-        std::optional<Result<std::string>> answer;
-        std::mutex mutex;
-        app::Invocation invocation;
-        invocation.name = name;
-        invocation.args = std::move(parsed).value();
-        invocation.window_label = label;
-        bool routed = m_dispatcher.dispatch(std::move(invocation), [&](Result<std::string> reply) {
-            std::lock_guard lock(mutex);
-            answer.emplace(std::move(reply));
-        });
-        if (!routed) return fail("not routed");
-        m_pool.wait_idle();
-        std::lock_guard lock(mutex);
-        if (!answer) return fail("no answer");
-        return std::move(*answer);
+        return m_caller.call(name, args, label);
     }
     std::string ok_call(const std::string& name, const std::string& args, const std::string& label = "main") {
         auto answer = call(name, args, label);
@@ -48,16 +29,14 @@ protected:
     }
 
 private:
-    app::AppHandle m_app;
-    runtime::WorkerPool m_pool;
-    app::Dispatcher m_dispatcher;
+    eluvora::testing::RouteCaller m_caller{commands::notes_routes(), 64, &windows};
 };
 
 TEST_F(NoteRoutes, FourteenTaskCommands) {
     std::set<std::string> names;
-    for (const app::Route& route : app::notes_routes()) {
+    for (const commands::Route& route : commands::notes_routes()) {
         names.insert(std::string(route.name));
-        EXPECT_EQ(route.runs, app::Runs::Task) << route.name;
+        EXPECT_EQ(route.runs, commands::Runs::Task) << route.name;
     }
     EXPECT_EQ(names, (std::set<std::string>{"get_notes", "save_note", "delete_note", "link_note_passage",
                                             "open_note_window", "focus_note_window", "show_note_source",

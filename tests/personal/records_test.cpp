@@ -9,12 +9,12 @@ using namespace eluvora::personal;
 
 namespace {
 
-const std::string kPassage =
+const std::string PASSAGE =
     R"({"abbreviation":"KJV","language":"en","bookCode":"JHN","bookName":"John","chapter":3,"verses":["16"]})";
-const std::string kPlan = R"({"id":"p1","title":"Gospels","startDate":"2024-03-09","days":[{"passages":[)" + kPassage +
+const std::string PLAN = R"({"id":"p1","title":"Gospels","startDate":"2024-03-09","days":[{"passages":[)" + PASSAGE +
                           R"(],"completed":[null]}],"archived":false})";
-const std::string kBookmark = R"({"id":"b1","title":"","passage":)" + kPassage + R"(,"createdAt":5})";
-const std::string kSermon =
+const std::string BOOKMARK = R"({"id":"b1","title":"","passage":)" + PASSAGE + R"(,"createdAt":5})";
+const std::string SERMON =
     R"({"id":"s1","title":"Grace","outline":"","notes":"","quotations":[{"id":"q1","text":"t","source":""}],)"
     R"("noteKeys":[],"resourceIds":[3],"updatedAt":-7})";
 
@@ -29,11 +29,11 @@ std::string round_trip(const std::string& text) {
 }  // namespace
 
 TEST(PersonalItemRecords, WritesKindFirstWhateverOrderItWasRead) {
-    const std::string written = R"({"kind":"plan","item":)" + kPlan + "}";
+    const std::string written = R"({"kind":"plan","item":)" + PLAN + "}";
     EXPECT_EQ(round_trip(written), written);
-    EXPECT_EQ(round_trip(R"({"item":)" + kPlan + R"(,"kind":"plan"})"), written);
-    EXPECT_EQ(round_trip(R"(["plan",)" + kPlan + "]"), written);
-    EXPECT_EQ(round_trip(R"({"extra":[1,{"a":2}],"kind":{"plan":null},"item":)" + kPlan + "}"), written);
+    EXPECT_EQ(round_trip(R"({"item":)" + PLAN + R"(,"kind":"plan"})"), written);
+    EXPECT_EQ(round_trip(R"(["plan",)" + PLAN + "]"), written);
+    EXPECT_EQ(round_trip(R"({"extra":[1,{"a":2}],"kind":{"plan":null},"item":)" + PLAN + "}"), written);
 }
 
 TEST(PersonalItemRecords, EnvelopeFaultsAreRefused) {
@@ -42,16 +42,16 @@ TEST(PersonalItemRecords, EnvelopeFaultsAreRefused) {
         std::string error_part;
     } cases[] = {
         {R"({"kind":"plan"})", "missing field `item`"},
-        {R"({"item":)" + kPlan + "}", "missing field `kind`"},
+        {R"({"item":)" + PLAN + "}", "missing field `kind`"},
         {R"({"other":1})", "missing field `kind`"},
-        {R"({"kind":"plan","kind":"plan","item":)" + kPlan + "}", "duplicate field `kind`"},
-        {R"({"item":)" + kPlan + R"(,"item":)" + kPlan + R"(,"kind":"plan"})", "duplicate field `item`"},
-        {R"({"kind":"plan","item":)" + kPlan + R"(,"kind":"plan"})", "duplicate field `kind`"},
-        {R"({"kind":"Plan","item":)" + kPlan + "}", "unknown variant `Plan`"},
-        {R"({"kind":"plans","item":)" + kPlan + "}", "unknown variant `plans`"},
+        {R"({"kind":"plan","kind":"plan","item":)" + PLAN + "}", "duplicate field `kind`"},
+        {R"({"item":)" + PLAN + R"(,"item":)" + PLAN + R"(,"kind":"plan"})", "duplicate field `item`"},
+        {R"({"kind":"plan","item":)" + PLAN + R"(,"kind":"plan"})", "duplicate field `kind`"},
+        {R"({"kind":"Plan","item":)" + PLAN + "}", "unknown variant `Plan`"},
+        {R"({"kind":"plans","item":)" + PLAN + "}", "unknown variant `plans`"},
         {R"(["plan"])", "invalid length 1"},
-        {R"({"kind":"plan","item":)" + kPlan + "} x", "trailing characters"},
-        {R"({"kind":"bookmark","item":)" + kPlan + "}", "missing field `passage`"},
+        {R"({"kind":"plan","item":)" + PLAN + "} x", "trailing characters"},
+        {R"({"kind":"bookmark","item":)" + PLAN + "}", "missing field `passage`"},
     };
     for (const auto& c : cases) {
         auto item = read_text(c.text);
@@ -64,14 +64,14 @@ TEST(PersonalItemRecords, EnvelopeFaultsAreRefused) {
 TEST(PersonalItemRecords, ArrayFormsOfEveryRecordRead) {
     const std::string passage_array = R"(["KJV","en","JHN","John",3,["16"]])";
     const std::string plan_array = R"(["p1","Gospels","2024-03-09",[[[)" + passage_array + R"(],[null]]],false])";
-    EXPECT_EQ(round_trip(R"(["plan",)" + plan_array + "]"), R"({"kind":"plan","item":)" + kPlan + "}");
+    EXPECT_EQ(round_trip(R"(["plan",)" + plan_array + "]"), R"({"kind":"plan","item":)" + PLAN + "}");
     EXPECT_EQ(round_trip(R"(["bookmark",["b1","",)" + passage_array + ",5]]"),
-              R"({"kind":"bookmark","item":)" + kBookmark + "}");
+              R"({"kind":"bookmark","item":)" + BOOKMARK + "}");
     const std::string sermon_array = R"(["s1","Grace","","",null,[["q1","t","",null]],[],[3],-7])";
     const std::string sermon_written =
         R"({"kind":"sermon","item":{"id":"s1","title":"Grace","outline":"","notes":"","quotations":[{"id":"q1","text":"t","source":"","passage":null}],"noteKeys":[],"resourceIds":[3],"updatedAt":-7}})";
     EXPECT_EQ(round_trip(R"(["sermon",)" + sermon_array + "]"), sermon_written);
-    EXPECT_EQ(round_trip(R"({"kind":"sermon","item":)" + kSermon + "}"), sermon_written);
+    EXPECT_EQ(round_trip(R"({"kind":"sermon","item":)" + SERMON + "}"), sermon_written);
     // Too short or too long arrays fail.
     EXPECT_FALSE(read_text(R"(["sermon",["s1","Grace","",""]])").ok());
     EXPECT_FALSE(read_text(R"(["bookmark",["b1","",)" + passage_array + ",5,6]]").ok());
@@ -113,7 +113,7 @@ TEST(PersonalItemRecords, FieldKindsAndWidths) {
     EXPECT_FALSE(read_text(R"({"kind":"plan","item":{"id":"p","title":"t","startDate":"x","days":[],"archived":"false"}})").ok());
     EXPECT_FALSE(read_text(R"({"kind":"plan","item":{"id":"p","title":"t","startDate":"x","days":[]}})").ok());
     EXPECT_FALSE(read_text(R"({"kind":"bookmark","item":{"id":"b","title":"","passage":null,"createdAt":1}})").ok());
-    EXPECT_FALSE(read_text(R"({"kind":"bookmark","item":{"id":"b","title":"","passage":)" + kPassage + R"(,"createdAt":1.0}})").ok());
+    EXPECT_FALSE(read_text(R"({"kind":"bookmark","item":{"id":"b","title":"","passage":)" + PASSAGE + R"(,"createdAt":1.0}})").ok());
     // A key differing only in case is skipped, and the real one is then missing.
     auto wrong_case = read_text(R"({"kind":"plan","item":{"id":"p","title":"t","StartDate":"x","days":[],"archived":false}})");
     ASSERT_FALSE(wrong_case.ok());
@@ -161,7 +161,7 @@ TEST(PersonalLibraryRecord, ReadsAndWritesTheThreeLists) {
     EXPECT_NE(missing.error().find("missing field `plans`"), std::string::npos);
     EXPECT_FALSE(read(R"({"plans":null,"bookmarks":[],"sermons":[]})").ok());
     EXPECT_FALSE(read(R"({"plans":[],"bookmarks":[]})").ok());
-    auto full = read(R"({"plans":[)" + kPlan + R"(],"bookmarks":[)" + kBookmark + R"(],"sermons":[)" + kSermon + "]}");
+    auto full = read(R"({"plans":[)" + PLAN + R"(],"bookmarks":[)" + BOOKMARK + R"(],"sermons":[)" + SERMON + "]}");
     ASSERT_TRUE(full.ok()) << full.error();
     EXPECT_EQ(full->plans.size(), 1u);
     EXPECT_EQ(full->bookmarks[0].created_at, 5);

@@ -1,7 +1,10 @@
 // The personal item and daily progress stores and their commands, on a real library file,
 // called through the routed command bodies.
-#include "library/database.hpp"
-#include "personal/route_call.hpp"
+#include "storage/database.hpp"
+#include "support/route_call.hpp"
+#include "support/temp_folder.hpp"
+#include "media/routes.hpp"
+#include "personal/routes.hpp"
 #include "personal/store.hpp"
 
 #include <gtest/gtest.h>
@@ -59,8 +62,8 @@ protected:
                     }).ok());
     }
 
-    eluvora::testing::TemporaryFolder folder;
-    app::AppHandle app;
+    eluvora::test_support::TempFolder folder;
+    commands::AppHandle app;
 };
 
 }  // namespace
@@ -207,17 +210,13 @@ TEST_F(PersonalStore, DailyProgressSaveReplaceMergeAndCut) {
     EXPECT_NE(failed.error().find("missing field `devotionalCompleted`"), std::string::npos) << failed.error();
 }
 
-namespace eluvora::app {
-std::vector<Route> media_routes();
-}
-
 TEST(PersonalAndMediaRoutes, TenTaskCommands) {
     std::set<std::string> names;
-    auto routes = app::personal_routes();
-    for (auto& route : app::media_routes()) routes.push_back(std::move(route));
-    for (const app::Route& route : routes) {
+    auto routes = commands::personal_routes();
+    for (auto& route : commands::media_routes()) routes.push_back(std::move(route));
+    for (const commands::Route& route : routes) {
         names.insert(std::string(route.name));
-        EXPECT_EQ(route.runs, app::Runs::Task) << route.name;
+        EXPECT_EQ(route.runs, commands::Runs::Task) << route.name;
     }
     EXPECT_EQ(names, (std::set<std::string>{"get_personal_library", "save_personal_item", "delete_personal_item",
                                             "save_daily_progress", "get_daily_progress", "get_media_library",

@@ -39,13 +39,13 @@ std::string repeat(std::string_view unit, std::size_t times) {
     return out;
 }
 
-const std::string kText = "A saved reading or sermon field is empty or too long.";
-const std::string kPassageSentence = "Invalid saved passage.";
-const std::string kVerses = "Invalid saved verse selection.";
-const std::string kCompletion = "Invalid daily completion tracking.";
-const std::string kSchedule = "Invalid reading plan schedule.";
-const std::string kLimits = "This sermon exceeds the supported limits.";
-const std::string kId = "Invalid saved item identifier.";
+const std::string TEXT = "A saved reading or sermon field is empty or too long.";
+const std::string PASSAGE_SENTENCE = "Invalid saved passage.";
+const std::string VERSES = "Invalid saved verse selection.";
+const std::string COMPLETION = "Invalid daily completion tracking.";
+const std::string SCHEDULE = "Invalid reading plan schedule.";
+const std::string LIMITS = "This sermon exceeds the supported limits.";
+const std::string ID = "Invalid saved item identifier.";
 
 template <typename T>
 std::string check(T record, const std::function<void(T&)>& change) {
@@ -64,39 +64,39 @@ TEST(PersonalValidation, PlanRules) {
     } cases[] = {
         {"valid", [](ReadingPlan&) {}, "ok"},
         {"120 Ethiopic letters", [](ReadingPlan& p) { p.title = repeat("ሀ", 120); }, "ok"},
-        {"121 characters", [](ReadingPlan& p) { p.title = repeat("ሀ", 121); }, kText},
-        {"blank title", [](ReadingPlan& p) { p.title = "   "; }, kText},
+        {"121 characters", [](ReadingPlan& p) { p.title = repeat("ሀ", 121); }, TEXT},
+        {"blank title", [](ReadingPlan& p) { p.title = "   "; }, TEXT},
         {"spaced title kept", [](ReadingPlan& p) { p.title = " a "; }, "ok"},
-        {"carriage return", [](ReadingPlan& p) { p.title = "a\rb"; }, kText},
+        {"carriage return", [](ReadingPlan& p) { p.title = "a\rb"; }, TEXT},
         {"tab and line feed", [](ReadingPlan& p) { p.title = "a\tb\nc"; }, "ok"},
-        {"C1 control", [](ReadingPlan& p) { p.title = "a\xC2\x85"; }, kText},
+        {"C1 control", [](ReadingPlan& p) { p.title = "a\xC2\x85"; }, TEXT},
         {"leap day", [](ReadingPlan& p) { p.start_date = "2000-02-29"; }, "ok"},
-        {"no leap in 1900", [](ReadingPlan& p) { p.start_date = "1900-02-29"; }, kSchedule},
-        {"no leap in 2023", [](ReadingPlan& p) { p.start_date = "2023-02-29"; }, kSchedule},
-        {"year 0000", [](ReadingPlan& p) { p.start_date = "0000-01-01"; }, kSchedule},
-        {"short month", [](ReadingPlan& p) { p.start_date = "2024-1-01"; }, kSchedule},
-        {"with time", [](ReadingPlan& p) { p.start_date = "2024-01-01T00"; }, kSchedule},
-        {"leading space", [](ReadingPlan& p) { p.start_date = " 2024-01-01"; }, kSchedule},
-        {"no days", [](ReadingPlan& p) { p.days.clear(); }, kSchedule},
+        {"no leap in 1900", [](ReadingPlan& p) { p.start_date = "1900-02-29"; }, SCHEDULE},
+        {"no leap in 2023", [](ReadingPlan& p) { p.start_date = "2023-02-29"; }, SCHEDULE},
+        {"year 0000", [](ReadingPlan& p) { p.start_date = "0000-01-01"; }, SCHEDULE},
+        {"short month", [](ReadingPlan& p) { p.start_date = "2024-1-01"; }, SCHEDULE},
+        {"with time", [](ReadingPlan& p) { p.start_date = "2024-01-01T00"; }, SCHEDULE},
+        {"leading space", [](ReadingPlan& p) { p.start_date = " 2024-01-01"; }, SCHEDULE},
+        {"no days", [](ReadingPlan& p) { p.days.clear(); }, SCHEDULE},
         {"5000 days", [](ReadingPlan& p) { p.days.assign(5000, p.days[0]); }, "ok"},
-        {"5001 days", [](ReadingPlan& p) { p.days.assign(5001, p.days[0]); }, kSchedule},
-        {"day without passages", [](ReadingPlan& p) { p.days[0] = PlanDay{}; }, kCompletion},
-        {"11 passages", [](ReadingPlan& p) { p.days[0] = PlanDay{std::vector(11, passage()), std::vector<std::optional<std::int64_t>>(11)}; }, kCompletion},
-        {"completion short", [](ReadingPlan& p) { p.days[0].completed.clear(); }, kCompletion},
-        {"completion -1", [](ReadingPlan& p) { p.days[0].completed[0] = -1; }, kCompletion},
+        {"5001 days", [](ReadingPlan& p) { p.days.assign(5001, p.days[0]); }, SCHEDULE},
+        {"day without passages", [](ReadingPlan& p) { p.days[0] = PlanDay{}; }, COMPLETION},
+        {"11 passages", [](ReadingPlan& p) { p.days[0] = PlanDay{std::vector(11, passage()), std::vector<std::optional<std::int64_t>>(11)}; }, COMPLETION},
+        {"completion short", [](ReadingPlan& p) { p.days[0].completed.clear(); }, COMPLETION},
+        {"completion -1", [](ReadingPlan& p) { p.days[0].completed[0] = -1; }, COMPLETION},
         {"completion 0", [](ReadingPlan& p) { p.days[0].completed[0] = 0; }, "ok"},
         {"bad passage before later bad count",
          [](ReadingPlan& p) {
              p.days[0].passages[0].book_code = "1 JN";
              p.days.push_back(PlanDay{});
          },
-         kPassageSentence},
+         PASSAGE_SENTENCE},
         {"bad id before bad title",
          [](ReadingPlan& p) {
              p.id = "a_b";
              p.title = "";
          },
-         kId},
+         ID},
     };
     for (const auto& c : cases) EXPECT_EQ(check<ReadingPlan>(plan(), c.change), c.expected) << c.name;
 }
@@ -110,12 +110,12 @@ TEST(PersonalValidation, PassageAndIdentifierRules) {
         {"empty title", [](PassageBookmark&) {}, "ok"},
         {"createdAt -1", [](PassageBookmark& b) { b.created_at = -1; }, "Invalid bookmark date."},
         {"id of 100 letters", [](PassageBookmark& b) { b.id = std::string(100, 'x'); }, "ok"},
-        {"id of 101 bytes", [](PassageBookmark& b) { b.id = std::string(101, 'x'); }, kId},
-        {"empty id", [](PassageBookmark& b) { b.id = ""; }, kId},
-        {"non-ASCII id", [](PassageBookmark& b) { b.id = "é"; }, kId},
+        {"id of 101 bytes", [](PassageBookmark& b) { b.id = std::string(101, 'x'); }, ID},
+        {"empty id", [](PassageBookmark& b) { b.id = ""; }, ID},
+        {"non-ASCII id", [](PassageBookmark& b) { b.id = "é"; }, ID},
         {"chapter 0", [](PassageBookmark& b) { b.passage.chapter = 0; }, "ok"},
         {"chapter 1000", [](PassageBookmark& b) { b.passage.chapter = 1000; }, "ok"},
-        {"chapter 1001", [](PassageBookmark& b) { b.passage.chapter = 1001; }, kPassageSentence},
+        {"chapter 1001", [](PassageBookmark& b) { b.passage.chapter = 1001; }, PASSAGE_SENTENCE},
         {"no verses", [](PassageBookmark& b) { b.passage.verses.clear(); }, "ok"},
         {"200 verses",
          [](PassageBookmark& b) {
@@ -128,19 +128,19 @@ TEST(PersonalValidation, PassageAndIdentifierRules) {
              b.passage.verses.clear();
              for (int i = 1; i <= 201; ++i) b.passage.verses.push_back(std::to_string(i));
          },
-         kPassageSentence},
-        {"label with trailing space", [](PassageBookmark& b) { b.passage.verses = {"1 "}; }, kVerses},
-        {"label with no-break space", [](PassageBookmark& b) { b.passage.verses = {"1\xC2\xA0"}; }, kVerses},
+         PASSAGE_SENTENCE},
+        {"label with trailing space", [](PassageBookmark& b) { b.passage.verses = {"1 "}; }, VERSES},
+        {"label with no-break space", [](PassageBookmark& b) { b.passage.verses = {"1\xC2\xA0"}; }, VERSES},
         {"label of 30 bytes", [](PassageBookmark& b) { b.passage.verses = {std::string(30, '1')}; }, "ok"},
-        {"label of 31 bytes", [](PassageBookmark& b) { b.passage.verses = {std::string(31, '1')}; }, kVerses},
-        {"empty label", [](PassageBookmark& b) { b.passage.verses = {""}; }, kVerses},
-        {"repeated label", [](PassageBookmark& b) { b.passage.verses = {"1", "2", "1"}; }, kVerses},
+        {"label of 31 bytes", [](PassageBookmark& b) { b.passage.verses = {std::string(31, '1')}; }, VERSES},
+        {"empty label", [](PassageBookmark& b) { b.passage.verses = {""}; }, VERSES},
+        {"repeated label", [](PassageBookmark& b) { b.passage.verses = {"1", "2", "1"}; }, VERSES},
         {"book code 1JN", [](PassageBookmark& b) { b.passage.book_code = "1JN"; }, "ok"},
-        {"book code with space", [](PassageBookmark& b) { b.passage.book_code = "1 JN"; }, kPassageSentence},
+        {"book code with space", [](PassageBookmark& b) { b.passage.book_code = "1 JN"; }, PASSAGE_SENTENCE},
         {"book code of 20 bytes", [](PassageBookmark& b) { b.passage.book_code = std::string(20, 'A'); }, "ok"},
-        {"book code of 21 bytes", [](PassageBookmark& b) { b.passage.book_code = std::string(21, 'A'); }, kPassageSentence},
-        {"empty book name", [](PassageBookmark& b) { b.passage.book_name = ""; }, kText},
-        {"abbreviation of 201", [](PassageBookmark& b) { b.passage.abbreviation = std::string(201, 'K'); }, kText},
+        {"book code of 21 bytes", [](PassageBookmark& b) { b.passage.book_code = std::string(21, 'A'); }, PASSAGE_SENTENCE},
+        {"empty book name", [](PassageBookmark& b) { b.passage.book_name = ""; }, TEXT},
+        {"abbreviation of 201", [](PassageBookmark& b) { b.passage.abbreviation = std::string(201, 'K'); }, TEXT},
     };
     for (const auto& c : cases) EXPECT_EQ(check<PassageBookmark>(bookmark(), c.change), c.expected) << c.name;
 }
@@ -156,29 +156,29 @@ TEST(PersonalValidation, SermonRules) {
         {"empty manuscript document", [&](SermonProject& s) { s.manuscript = document; }, "ok"},
         {"manuscript not a document", [](SermonProject& s) { s.manuscript = json::Value::from_string("x"); }, "Expected a text document."},
         {"outline 200,000", [](SermonProject& s) { s.outline = std::string(200'000, 'o'); }, "ok"},
-        {"notes 200,001", [](SermonProject& s) { s.notes = std::string(200'001, 'o'); }, kText},
+        {"notes 200,001", [](SermonProject& s) { s.notes = std::string(200'001, 'o'); }, TEXT},
         {"201 quotations with a bad one",
          [](SermonProject& s) {
              s.quotations.assign(201, s.quotations[0]);
              s.quotations[5].id = "";
          },
-         kLimits},
+         LIMITS},
         {"201 quotations and a bad title",
          [](SermonProject& s) {
              s.quotations.assign(201, s.quotations[0]);
              s.title = "";
          },
-         kText},
-        {"201 note keys", [](SermonProject& s) { s.note_keys.assign(201, s.note_keys[0]); }, kLimits},
-        {"101 resources", [](SermonProject& s) { s.resource_ids.assign(101, 1); }, kLimits},
-        {"updatedAt -1", [](SermonProject& s) { s.updated_at = -1; }, kLimits},
+         TEXT},
+        {"201 note keys", [](SermonProject& s) { s.note_keys.assign(201, s.note_keys[0]); }, LIMITS},
+        {"101 resources", [](SermonProject& s) { s.resource_ids.assign(101, 1); }, LIMITS},
+        {"updatedAt -1", [](SermonProject& s) { s.updated_at = -1; }, LIMITS},
         {"duplicate quotation", [](SermonProject& s) { s.quotations.push_back(s.quotations[0]); }, "Duplicate quotation identifier."},
         {"quotation id like the sermon's", [](SermonProject& s) { s.quotations[0].id = s.id; }, "ok"},
-        {"bad quotation id", [](SermonProject& s) { s.quotations[0].id = "q 1"; }, kId},
-        {"quotation text 50,001", [](SermonProject& s) { s.quotations[0].text = std::string(50'001, 't'); }, kText},
-        {"blank quotation text", [](SermonProject& s) { s.quotations[0].text = " "; }, kText},
-        {"quotation source 501", [](SermonProject& s) { s.quotations[0].source = std::string(501, 's'); }, kText},
-        {"quotation passage bad", [](SermonProject& s) { s.quotations[0].passage = SavedPassage{"K", "en", "", "J", 1, {}}; }, kPassageSentence},
+        {"bad quotation id", [](SermonProject& s) { s.quotations[0].id = "q 1"; }, ID},
+        {"quotation text 50,001", [](SermonProject& s) { s.quotations[0].text = std::string(50'001, 't'); }, TEXT},
+        {"blank quotation text", [](SermonProject& s) { s.quotations[0].text = " "; }, TEXT},
+        {"quotation source 501", [](SermonProject& s) { s.quotations[0].source = std::string(501, 's'); }, TEXT},
+        {"quotation passage bad", [](SermonProject& s) { s.quotations[0].passage = SavedPassage{"K", "en", "", "J", 1, {}}; }, PASSAGE_SENTENCE},
         {"upper-case key", [](SermonProject& s) { s.note_keys = {std::string(32, 'A')}; }, "ok"},
         {"keys differing in case", [](SermonProject& s) { s.note_keys = {std::string(32, 'A'), std::string(32, 'a')}; }, "ok"},
         {"key of 31", [](SermonProject& s) { s.note_keys = {std::string(31, 'a')}; }, "This note link identity is invalid."},

@@ -2,8 +2,8 @@
 // module text that the test wrote, so that each fault the generator guards against (material
 // after a chapter's end, paragraph marks, a verse far longer than the rest) is visible here.
 // The verse texts are placeholders naming their verse, not scripture.
-#include "scripture/json_bible.hpp"
-#include "scripture/usx.hpp"
+#include "translations/json_bible.hpp"
+#include "translations/usx.hpp"
 #include "support/json.hpp"
 #include "support/temp_folder.hpp"
 #include "support/zip.hpp"

@@ -1,0 +1,19 @@
+// The shell's own commands, and the table of every routed command. The application is the only
+// place that gathers the subsystems' route lists: each subsystem names its own routes and knows
+// nothing of the others'.
+#pragma once
+
+#include "commands/command.hpp"
+
+#include <vector>
+
+namespace eluvora::commands {
+
+// Start-up, the phone-only answers, the video page commands, store_manages_updates and
+// cancel_download.
+std::vector<Route> shell_routes();
+
+// Every routed command.
+std::vector<Route> all_routes();
+
+}  // namespace eluvora::commands

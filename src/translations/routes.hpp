@@ -1,0 +1,12 @@
+// The translations' commands: the library listing with its first-use install, and the imports.
+#pragma once
+
+#include "commands/command.hpp"
+
+#include <vector>
+
+namespace eluvora::commands {
+
+std::vector<Route> translations_routes();
+
+}  // namespace eluvora::commands

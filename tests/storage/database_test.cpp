@@ -1,0 +1,185 @@
+// Opening the library: new files, up-to-date files, newer and broken versions, failed
+// steps, concurrent first opens, and the folder a command creates before it opens.
+#include "library/library_test_support.hpp"
+
+#include <sys/stat.h>
+
+#include <thread>
+
+using namespace eluvora;
+using namespace eluvora::library;
+using namespace eluvora::library::testing;
+
+namespace {
+
+const std::string NEWER = "This Bible library was created by a newer version of Eluvora.";
+
+void set_version(const std::string& path, std::int64_t version) {
+    auto db = open_raw(path);
+    exec_ok(db, "PRAGMA user_version = " + std::to_string(version) + ";");
+}
+
+}  // namespace
+
+TEST(OpenLibrary, NewFileIsCreatedAtTheCurrentVersionWithItsSettings) {
+    TempFolder folder;
+    std::string path = folder.file("library.sqlite");
+    auto db = must(open_library_database(path));
+    EXPECT_EQ(*read_user_version(db), 18u);
+    EXPECT_EQ(scalar(db, "PRAGMA foreign_keys"), 1);
+    EXPECT_EQ(scalar(db, "PRAGMA busy_timeout"), 10000);
+    EXPECT_EQ(rows(db, "PRAGMA journal_mode"), std::vector<std::string>{"wal"});
+    EXPECT_EQ(rows(db, "SELECT * FROM translation_ids"), std::vector<std::string>{"1|0"});
+    EXPECT_EQ(scalar(db, "SELECT count(*) FROM verse_search"), 0);
+    EXPECT_EQ(scalar(db, "SELECT count(*) FROM note_search"), 0);
+    EXPECT_EQ(scalar(db, "SELECT count(*) FROM resource_search"), 0);
+    // The migration committed: a second connection sees version 18.
+    auto other = open_raw(path);
+    EXPECT_EQ(scalar(other, "PRAGMA user_version"), 18);
+}
+
+TEST(OpenLibrary, UpToDateFileIsReturnedWithoutAnyWrite) {
+    TempFolder folder;
+    std::string path = folder.file("library.sqlite");
+    { auto db = must(open_library_database(path)); }
+    std::string before = file_bytes(path);
+    {
+        auto db = must(open_library_database(path));
+        EXPECT_EQ(*read_user_version(db), 18u);
+    }
+    EXPECT_EQ(file_bytes(path), before);
+}
+
+TEST(OpenLibrary, AnOlderFileInTheRollbackJournalIsSwitchedToTheWriteAheadLogOnce) {
+    TempFolder folder;
+    std::string path = folder.file("library.sqlite");
+    { auto db = make_library_at(path, 9); }
+    { auto db = open_raw(path); EXPECT_EQ(rows(db, "PRAGMA journal_mode"), std::vector<std::string>{"delete"}); }
+    { auto db = must(open_library_database(path)); }
+    // The mode is the file's own: a plain connection finds it, and finds the migrated schema
+    // after the program's connections have closed.
+    auto db = open_raw(path);
+    EXPECT_EQ(rows(db, "PRAGMA journal_mode"), std::vector<std::string>{"wal"});
+    EXPECT_EQ(scalar(db, "PRAGMA user_version"), 18);
+}
+
+TEST(OpenLibrary, NewerOrNegativeVersionIsRefusedAndTheFileLeftAlone) {
+    struct Case {
+        std::int64_t version;
+        std::string expected;
+    };
+    const std::vector<Case> cases = {
+        {19, NEWER},
+        {2147483647, NEWER},
+        {-1, "out of range integral type conversion attempted: the stored schema version -1 does "
+             "not fit an unsigned 32-bit integer"},
+    };
+    for (const Case& c : cases) {
+        TempFolder folder;
+        std::string path = folder.file("library.sqlite");
+        { auto db = make_library_at(path, 9); }
+        set_version(path, c.version);
+        std::string before = file_bytes(path);
+        auto opened = open_library_database(path);
+        ASSERT_FALSE(opened.ok()) << c.version;
+        EXPECT_EQ(opened.error(), c.expected);
+        EXPECT_EQ(file_bytes(path), before) << c.version;
+    }
+}
+
+TEST(OpenLibrary, FailedStepKeepsTheOldVersionAndFailsAgainNextTime) {
+    // A version-6 note attached to a passage but with no verses violates the CHECK of the
+    // table rebuilt by step 7.
+    TempFolder folder;
+    std::string path = folder.file("library.sqlite");
+    {
+        auto db = make_library_at(path, 6);
+        exec_ok(db, "INSERT INTO translations VALUES (1, 'Test', 'TST', 'en', '', 'ltr');"
+                    "INSERT INTO books VALUES (1, 'GEN', 'Genesis', 1);"
+                    "INSERT INTO chapters VALUES (1, 'GEN', 1, '{\"number\":1,\"content\":[]}');"
+                    "INSERT INTO notes(translation_id, book_code, chapter, verses, title, content,"
+                    " plain_text, created_at, updated_at) VALUES (1, 'GEN', 1, '[]', 't', '{}', '', 1, 1);");
+    }
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        auto opened = open_library_database(path);
+        ASSERT_FALSE(opened.ok());
+        EXPECT_EQ(opened.error().rfind("CHECK constraint failed", 0), 0u) << opened.error();
+        auto db = open_raw(path);
+        EXPECT_EQ(scalar(db, "PRAGMA user_version"), 6);
+        EXPECT_EQ(scalar(db, "SELECT count(*) FROM sqlite_master WHERE name IN ('notes_v7', 'note_drafts')"), 0);
+        EXPECT_EQ(scalar(db, "SELECT count(*) FROM notes"), 1);
+    }
+}
+
+TEST(OpenLibrary, ConcurrentFirstOpensMigrateOnce) {
+    TempFolder folder;
+    std::string path = folder.file("library.sqlite");
+    constexpr int openers = 6;
+    std::vector<std::string> errors(openers);
+    std::vector<std::thread> threads;
+    for (int i = 0; i < openers; ++i) {
+        threads.emplace_back([&, i] {
+            auto db = open_library_database(path);
+            if (!db.ok()) errors[i] = db.error();
+        });
+    }
+    for (auto& thread : threads) thread.join();
+    for (const auto& error : errors) EXPECT_EQ(error, "");
+    auto db = open_raw(path);
+    EXPECT_EQ(scalar(db, "PRAGMA user_version"), 18);
+    EXPECT_EQ(rows(db, "SELECT * FROM translation_ids"), std::vector<std::string>{"1|0"});
+}
+
+TEST(OpenLibrary, BadPathsAreRefusedWithTheirSentences) {
+    TempFolder folder;
+    std::string not_utf8 = folder.file("lib\xff.sqlite");
+    auto opened = open_library_database(not_utf8);
+    ASSERT_FALSE(opened.ok());
+    EXPECT_EQ(opened.error(), "Invalid path: " + folder.file("lib\xEF\xBF\xBD.sqlite"));
+    EXPECT_FALSE(std::filesystem::exists(not_utf8));
+
+    std::string with_nul = folder.file("a") + std::string(1, '\0') + "b";
+    opened = open_library_database(with_nul);
+    ASSERT_FALSE(opened.ok());
+    EXPECT_EQ(opened.error().rfind("Invalid path: ", 0), 0u);
+    EXPECT_FALSE(std::filesystem::exists(folder.file("a")));
+
+    std::string missing_folder = folder.file("missing/library.sqlite");
+    opened = open_library_database(missing_folder);
+    ASSERT_FALSE(opened.ok());
+    EXPECT_EQ(opened.error(), "unable to open database file: " + missing_folder);
+}
+
+TEST(OpenLibrary, CommandRoadCreatesTheMissingFolders) {
+    TempFolder folder;
+    std::string path = folder.file("a/b/c/library.sqlite");
+    auto db = must(open_library_for_command(path));
+    EXPECT_EQ(*read_user_version(db), 18u);
+    // An existing folder is no error.
+    EXPECT_TRUE(prepare_library_folder(path).ok());
+    // A bare file name has no folder to create.
+    EXPECT_TRUE(prepare_library_folder("library.sqlite").ok());
+
+    std::ofstream(folder.file("plain-file")) << "x";
+    auto blocked = open_library_for_command(folder.file("plain-file/sub/library.sqlite"));
+    ASSERT_FALSE(blocked.ok());
+    EXPECT_EQ(blocked.error(), "Not a directory (os error 20)");
+}
+
+TEST(OpenLibrary, EveryDueStepRunsInOneTransaction) {
+    // A version-9 library runs steps 10 to 18 in one transaction: a table that step 11
+    // cannot create makes it fail after step 10 ran, and step 10 is rolled back with it.
+    TempFolder folder;
+    std::string path = folder.file("library.sqlite");
+    {
+        auto db = make_library_at(path, 9);
+        exec_ok(db, "CREATE TABLE personal_items(id TEXT);");
+    }
+    auto opened = open_library_database(path);
+    ASSERT_FALSE(opened.ok());
+    EXPECT_EQ(opened.error(), "table personal_items already exists");
+    auto db = open_raw(path);
+    EXPECT_EQ(scalar(db, "PRAGMA user_version"), 9);
+    EXPECT_EQ(scalar(db, "SELECT count(*) FROM sqlite_master WHERE name = 'note_search'"), 0);
+    EXPECT_EQ(scalar(db, "SELECT count(*) FROM pragma_table_info('notes') WHERE name = 'link_key'"), 0);
+}
