@@ -11,6 +11,8 @@
 #include <sqlite3.h>
 
 #include <atomic>
+#include <chrono>
+#include <thread>
 #include <cstdint>
 #include <filesystem>
 #include <string_view>
@@ -52,13 +54,23 @@ std::string lossy_text(std::string_view path, bool& valid) {
 // without shared memory for the write-ahead log), it keeps the file in its old mode and says
 // so in its answer; the library then works as before, its readers waiting behind writers.
 Status ensure_journal_mode(sqlite::Database& db, std::string_view wanted) {
-    {
-        // Finished before the switch: an unfinished statement keeps a transaction open.
-        auto current = TRY(db.prepare("PRAGMA journal_mode"));
-        if (TRY(current.step()) && current.column_text_view(0) == wanted) return ok();
+    // When waiting could deadlock (this connection reads while another holds the write lock and
+    // wants the file to itself), SQLite refuses the switch at once without calling the busy
+    // handler. Two first opens of a new file meet exactly there, so the switch is tried again
+    // until the busy timeout has passed, as a writer waiting on its lock would.
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(g_busy_timeout_ms.load());
+    for (;;) {
+        {
+            // Finished before the switch: an unfinished statement keeps a transaction open.
+            auto current = TRY(db.prepare("PRAGMA journal_mode"));
+            if (TRY(current.step()) && current.column_text_view(0) == wanted) return ok();
+        }
+        auto change = TRY(db.prepare("PRAGMA journal_mode=" + std::string(wanted)));
+        Status status = change.run();
+        bool busy = !status.ok() && (sqlite3_errcode(db.handle()) & 0xFF) == SQLITE_BUSY;
+        if (!busy || std::chrono::steady_clock::now() >= deadline) return status;
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
     }
-    auto change = TRY(db.prepare("PRAGMA journal_mode=" + std::string(wanted)));
-    return change.run();
 }
 
 Result<sqlite::Database> open_connection(const std::string& path) {
