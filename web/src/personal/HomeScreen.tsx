@@ -10,7 +10,7 @@ import { fill, useTranslation } from "../preferences/i18n";
 import { useLastActivity } from "../preferences/lastActivity";
 import { useShell } from "../shell/ShellContext";
 import { useShellStores } from "../shell/ShellStores";
-import type { Page } from "../shell/routes";
+import { builtPages, type Page } from "../shell/routes";
 import { useStore } from "../stores/store";
 import { useOpenSavedPassage } from "./BookmarksScreen";
 import { planProgress, todaysTarget, type ReadingPlan } from "./plans";
@@ -30,7 +30,8 @@ export function HomeScreen() {
   const now = new Date();
   const locale = preferences.dateLocale === "system" ? undefined : preferences.dateLocale === "am" ? "am-ET" : "en-US";
   const dateText = new Intl.DateTimeFormat(locale, { weekday: "long", month: "long", day: "numeric" }).format(now);
-  const shortcuts: Page[] = ["Bible", "Audio", "Notes", preferences.homeStudy ? "Split view" : "Videos"];
+  // Shortcuts to pages this build has screens for.
+  const shortcuts: Page[] = builtPages(["Bible", "Audio", "Notes", preferences.homeStudy ? "Split view" : "Videos"]);
 
   return (
     <section className="mx-auto flex w-full max-w-3xl flex-col gap-4 p-6" aria-label={t("Home")}>
@@ -39,12 +40,9 @@ export function HomeScreen() {
           <p className="text-sm text-muted-foreground">{dateText}</p>
           <h2 className="font-display text-3xl font-semibold tracking-tight">{t(greeting(now.getHours()))}</h2>
         </div>
-        <button type="button" className={secondaryButton} aria-label={t("Customize Home")} onClick={() => shell.openSettings("Home screen")}>
-          {t("Customize")}
-        </button>
       </header>
       <ReadingCard />
-      <nav aria-label={t("Your library & study")} className="grid grid-cols-4 gap-2">
+      <nav aria-label={t("Your library & study")} className="grid grid-flow-col auto-cols-fr gap-2">
         {shortcuts.map((page) => (
           <button key={page} type="button" className={secondaryButton} onClick={() => shell.navigate(page)}>
             {t(page === "Split view" ? "Workspace" : page === "Bible" ? "Bibles" : page)}

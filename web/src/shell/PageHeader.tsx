@@ -4,7 +4,7 @@
 import { ArrowLeft, Columns2, Maximize, Minimize, PanelLeft, X } from "lucide-react";
 import { isAndroid } from "../native/bridge";
 import { useTranslation } from "../preferences/i18n";
-import { pageTitle, type Page } from "./routes";
+import { isBuilt, pageTitle, type Page } from "./routes";
 
 interface Props {
   page: Page | null;
@@ -34,7 +34,7 @@ export function PageHeader({ page, showSidebarTrigger, fullScreen, onToggleSideb
         </button>
       )}
       <h1 className="min-w-0 flex-1 truncate font-display text-lg font-semibold tracking-tight">{page ? t(pageTitle(page)) : ""}</h1>
-      {page !== "Split view" && (
+      {page !== "Split view" && isBuilt("Split view") && (
         <button type="button" className={icon} onClick={onOpenSplit} aria-label={t("Open split view")} title={t("Open split view")}>
           <Columns2 className="h-4 w-4" />
         </button>
