@@ -450,6 +450,7 @@ export function ReaderView(props: ReaderViewProps) {
           highlights={highlightState}
           colorOf={colorOf}
           anchor={textView}
+          scroller={scroller}
           onApplyColor={async (color) => {
             await selection.applyColor(verses, color);
           }}
