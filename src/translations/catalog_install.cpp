@@ -256,8 +256,10 @@ Result<CatalogEdition> read_publisher_archive(const CatalogBible& edition, std::
         if (!about && !usx && !vpl) continue;
         if (entry.name.ends_with('/') || entry.name.ends_with('\\')) continue;
 
-        auto content = reader.read_at_most(PUBLISHER_ENTRY_MAX_READ);
-        if (!content.ok()) return fail("This Bible archive failed its integrity check.");
+        // Read through a cap one byte above the declared size (and the entry limit): an entry
+        // that inflates past what it declares is caught without expanding it further.
+        auto content = reader.read_at_most(std::min(entry.size, PUBLISHER_ENTRY_MAX_READ));
+        if (!content.ok() || content->size() > entry.size) return fail("This Bible archive failed its integrity check.");
         read += content->size();
         if (content->size() > PUBLISHER_ENTRY_MAX_READ || read > PUBLISHER_ARCHIVE_MAX_READ)
             return fail("The Bible archive exceeds its supported expansion size.");
