@@ -8,6 +8,7 @@
 #include "catalogs/hosted.hpp"
 #include "translations/builtin_bibles.hpp"
 #include "translations/catalog_install.hpp"
+#include "translations/remove_bible.hpp"
 
 #include "support/https_test_server.hpp"
 #include "translations/bibles_test_support.hpp"
@@ -293,6 +294,19 @@ TEST_F(CatalogDownload, BuiltInBibleMakesNoRequest) {
     EXPECT_EQ(channel.messages(), std::vector<std::string>{"{\"phase\":\"installing\",\"received\":0,\"total\":null}"});
     auto db = library::open_library_database(library_path);
     EXPECT_EQ(rows(*db, "SELECT catalog_id,source_url FROM catalog_installs"), "kjv|bundled://kjv");
+
+    // Removed with a highlight and a position, installed again: both come back.
+    const std::string t = std::to_string(*id);
+    ASSERT_TRUE(db->exec("INSERT INTO highlights VALUES(" + t + ",'JHN',3,'16','blue',5);"
+                         "INSERT INTO reading_positions VALUES(" + t + ",'PSA',23,6)").ok());
+    ASSERT_TRUE(remove_bible(library_path, manager, *id).ok());
+    EXPECT_EQ(rows(*db, "SELECT COUNT(*) FROM translations"), "0");
+    auto again = download({kjv}, "kjv", "op-again");
+    ASSERT_TRUE(again.ok()) << again.error();
+    const std::string u = std::to_string(*again);
+    EXPECT_EQ(rows(*db, "SELECT book_code,chapter,verse,color FROM highlights WHERE translation_id=" + u), "JHN|3|16|blue");
+    EXPECT_EQ(rows(*db, "SELECT book_code,chapter FROM reading_positions WHERE translation_id=" + u), "PSA|23");
+    EXPECT_EQ(rows(*db, "SELECT COUNT(*) FROM removed_bible_study"), "0");
 }
 
 TEST_F(CatalogDownload, CancelDuringTheDownloadInstallsNothing) {
