@@ -250,6 +250,32 @@ TEST_F(CatalogDownload, ReinaValeraFromUsxBooks) {
                         " ORDER BY b.ordinal"),
               expected_counts);
 
+    // Verse by verse, the stored text is the module's text. The module's plain text puts a
+    // space wherever a word element ended ("ADAM , Seth"), so both are compared without spaces.
+    const auto letters = [](std::string text) {
+        std::erase(text, ' ');
+        return text;
+    };
+    std::map<std::string, std::string> module;
+    for (const auto& verse : publisher_testing::read_module_verses("spaRV1909eb")) {
+        const std::string code = library_code(publisher_code(verse.book));
+        module.emplace(code + "|" + std::to_string(verse.chapter) + "|" + verse.label, letters(verse.text));
+    }
+    auto statement = db->prepare("SELECT book_code,chapter,label,text FROM verses WHERE translation_id=?1");
+    ASSERT_TRUE(statement.ok());
+    statement->bind(1, *id);
+    std::size_t compared = 0, differing = 0;
+    while (*statement->step()) {
+        const std::string key = statement->column_text(0) + "|" + statement->column_text(1) + "|" + statement->column_text(2);
+        auto found = module.find(key);
+        ASSERT_NE(found, module.end()) << key;
+        if (found->second != letters(statement->column_text(3)) && ++differing <= 5)
+            ADD_FAILURE() << key << ": " << statement->column_text(3) << " != " << found->second;
+        ++compared;
+    }
+    EXPECT_GT(compared, 31000u);
+    EXPECT_EQ(differing, 0u);
+
     // The same entry again: install_translation's duplicate sentence, nothing added.
     EXPECT_EQ(error_of(download({rv}, "ebible-spaRV1909")),
               "A translation with this abbreviation and language is already installed. Use a different abbreviation "
