@@ -97,6 +97,7 @@ eluvora_embed_data(eluvora_catalogs catalog_data.S
   "eluvora_data_ebible_catalog_json=${CMAKE_SOURCE_DIR}/data/ebible_catalog.json"
   "eluvora_data_wordproject_catalog_json=${CMAKE_SOURCE_DIR}/data/wordproject_catalog.json")
 eluvora_embed_data(eluvora_commentaries commentary_data.S
-  "eluvora_data_commentary_catalog_json=${eluvora_commentary_catalog_json}")
+  "eluvora_data_commentary_catalog_json=${eluvora_commentary_catalog_json}"
+  "eluvora_data_commentary_books_json=${CMAKE_SOURCE_DIR}/data/commentary_books.json")
 eluvora_embed_data(eluvora_translations builtin_bibles_data.S
   "eluvora_builtin_bibles_zip=${eluvora_builtin_bibles_zip}")
