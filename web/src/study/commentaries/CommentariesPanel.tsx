@@ -7,7 +7,7 @@ import { useCallback, useEffect, useMemo, useRef, useState } from "react";
 import { CardDownloadProgress } from "../../downloads/DownloadProgressView";
 import { isCancellation, megabytes, type DownloadController } from "../../downloads/downloadController";
 import { useStore } from "../../stores/store";
-import { isNative } from "../../native/bridge";
+import { isNative, opener } from "../../native/bridge";
 import { errorText } from "../../native/errors";
 import { useAppPreferences } from "../../preferences/AppPreferencesProvider";
 import { fill, useTranslation } from "../../preferences/i18n";
@@ -247,6 +247,18 @@ export function CommentariesPanel(props: CommentariesPanelProps) {
                 <details>
                   <summary className="cursor-pointer text-xs">{t("Source & attribution")}</summary>
                   <p className="mt-1 text-xs text-muted-foreground">{entry.attribution}</p>
+                  <div className="mt-1 flex gap-3 text-xs">
+                    {entry.sourceUrl && (
+                      <button type="button" className="underline" onClick={() => void opener.openUrl(entry.sourceUrl).catch((failure) => setError(errorText(failure)))}>
+                        {t("Source collection")}
+                      </button>
+                    )}
+                    {entry.licenseUrl && entry.licenseUrl !== entry.sourceUrl && (
+                      <button type="button" className="underline" onClick={() => void opener.openUrl(entry.licenseUrl).catch((failure) => setError(errorText(failure)))}>
+                        {t("License")}
+                      </button>
+                    )}
+                  </div>
                 </details>
               </div>
             );

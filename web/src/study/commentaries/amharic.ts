@@ -20,6 +20,8 @@ export const commentariesAmharic: Record<string, string> = {
   "{language} · {count} passages": "{language} · {count} ክፍሎች",
   "Download · {size} MB": "አውርድ · {size} ሜባ",
   "Source & attribution": "ምንጭና ባለቤትነት",
+  "Source collection": "የምንጭ ስብስብ",
+  License: "ፈቃድ",
   "Add commentary JSON": "የማብራሪያ JSON ጨምር",
   "Saving commentary…": "ማብራሪያውን በማስቀመጥ ላይ…",
   "Saved commentaries": "የተቀመጡ ማብራሪያዎች",
