@@ -20,6 +20,13 @@ export interface VerseActionCallbacks {
   onBookmark?: (verses: SelectedVerse[]) => void;
   onListenVerses?: (verses: SelectedVerse[]) => void;
   onStudyVerse?: (verse: SelectedVerse, tool: StudyTool) => void;
+  /** The study tools this build offers (all of them when absent). */
+  studyToolsOffered?: readonly StudyTool[];
+}
+
+/** The study tools of the verse actions, in their menu order. */
+export function offeredStudyTools(offered: readonly StudyTool[] | undefined): ReadonlyArray<{ tool: StudyTool; label: string }> {
+  return offered ? studyTools.filter(({ tool }) => offered.includes(tool)) : studyTools;
 }
 
 export type StudyTool = "references" | "strongs" | "commentaries" | "compare";
@@ -225,7 +232,7 @@ export function SelectionBar(props: Props) {
       </div>
       {props.onStudyVerse && (
         <div className="flex flex-wrap gap-1 border-t border-border pt-2">
-          {studyTools.map(({ tool, label: toolLabel }) => (
+          {offeredStudyTools(props.studyToolsOffered).map(({ tool, label: toolLabel }) => (
             <button key={tool} type="button" className={action} onClick={() => props.onAction(() => props.onStudyVerse!(verses[0], tool))}>
               {t(toolLabel)}
             </button>
