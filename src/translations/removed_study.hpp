@@ -99,12 +99,6 @@ Status validate_removed_study(const RemovedStudy& study);
 // can fail on it.
 Result<std::string> checked_removed_study_json(const RemovedStudy& study);
 
-// Combines two records kept for the same removed translation into `first`: each list holds
-// every key of both once, sorted by key (book and verse labels in byte order, chapters as
-// numbers); for a key both hold, the first record's entry stays whole. The first record's
-// position stays when it has one. Checks nothing and applies no limit.
-void merge_removed_study(RemovedStudy& first, RemovedStudy second);
-
 enum class RemovedStudyMember { Notes, Drafts, Highlights, History, Position, None };
 // Exact, case-sensitive: "notes", "drafts", "highlights", "history", "position"; else None.
 RemovedStudyMember match_removed_study_key(std::string_view key);
