@@ -32,6 +32,9 @@ const RecordShape DATA_SHAPE{"StudyBackupData",
                               "reading", "removedBibleStudy", "commentaries"},
                              json::UnknownKeys::Skip,
                              5};
+const RecordShape COMMENTARY_SHAPE{
+    "BackupCommentary", {"key", "name", "sourceSha256", "contentSha256", "passages"}, json::UnknownKeys::Refuse};
+const RecordShape PASSAGE_SHAPE{"CommentaryPassage", {"bookCode", "chapter", "verse", "entries"}, json::UnknownKeys::Refuse};
 const RecordShape NOTE_BACKUP_SHAPE{"NoteBackup", {"format", "version", "notes"}};
 
 template <typename F>
@@ -314,6 +317,46 @@ void ReadingBackup::serialize(Writer& out) const {
     out.end_object();
 }
 
+// ---- Commentaries -----------------------------------------------------------------------
+
+Result<commentaries::CommentaryPassage> read_commentary_passage(const Value& value) {
+    auto fields = TRY(Fields::read(value, PASSAGE_SHAPE));
+    commentaries::CommentaryPassage passage;
+    passage.book_code = TRY(field(fields, "bookCode", json::read_string));
+    passage.chapter = TRY(field(fields, "chapter", json::read_u32));
+    passage.verse = TRY(field(fields, "verse", json::read_u32));
+    passage.entries = TRY(field(fields, "entries", [](const Value& list) {
+        return json::read_list<commentaries::CommentaryEntry>(
+            list, [](const Value& entry) { return commentaries::CommentaryEntry::deserialize(entry); });
+    }));
+    return passage;
+}
+
+Result<BackupCommentary> BackupCommentary::deserialize(const Value& value) {
+    auto fields = TRY(Fields::read(value, COMMENTARY_SHAPE));
+    BackupCommentary commentary;
+    commentary.key = TRY(field(fields, "key", json::read_string));
+    commentary.name = TRY(field(fields, "name", json::read_string));
+    commentary.source_sha256 = TRY(field(fields, "sourceSha256", json::read_string));
+    commentary.content_sha256 = TRY(field(fields, "contentSha256", json::read_string));
+    commentary.passages = TRY(field(fields, "passages", [](const Value& list) {
+        return json::read_list<commentaries::CommentaryPassage>(list, read_commentary_passage);
+    }));
+    return commentary;
+}
+
+void BackupCommentary::serialize(Writer& out) const {
+    out.begin_object();
+    out.key("key").string(key);
+    out.key("name").string(name);
+    out.key("sourceSha256").string(source_sha256);
+    out.key("contentSha256").string(content_sha256);
+    out.key("passages").begin_array();
+    for (const auto& passage : passages) passage.serialize(out);
+    out.end_array();
+    out.end_object();
+}
+
 // ---- The whole study backup --------------------------------------------------------------
 
 Result<StudyBackupData> StudyBackupData::deserialize(const Value& value) {
@@ -332,6 +375,7 @@ Result<StudyBackupData> StudyBackupData::deserialize(const Value& value) {
         if (!removed->is_array()) return json::invalid_type(*removed, "a sequence");
         data.removed_bible_study = removed->items;
     }
+    if (const Value* sources = fields.get("commentaries")) data.commentaries = TRY(read_records<BackupCommentary>(*sources));
     return data;
 }
 
@@ -358,6 +402,10 @@ void StudyBackupData::serialize(Writer& out) const {
         out.key("removedBibleStudy").begin_array();
         for (const Value& element : removed_bible_study) out.value(element, json::KeyOrder::Sorted);
         out.end_array();
+    }
+    if (!commentaries.empty()) {
+        out.key("commentaries");
+        json::write_list(out, commentaries);
     }
     out.end_object();
 }

@@ -13,6 +13,7 @@
 // dates and cross references are the restores' checks.
 #pragma once
 
+#include "commentaries/records.hpp"
 #include "documents/records.hpp"
 #include "personal/records.hpp"
 #include "storage/saved_passage.hpp"
@@ -149,6 +150,23 @@ struct ReadingBackup {
     void serialize(json::Writer& out) const;
 };
 
+// An imported commentary source with its passages; unknown members are refused here and in
+// the passages.
+struct BackupCommentary {
+    std::string key;
+    std::string name;
+    std::string source_sha256;
+    std::string content_sha256;
+    std::vector<commentaries::CommentaryPassage> passages;
+
+    static Result<BackupCommentary> deserialize(const json::Value& value);
+    void serialize(json::Writer& out) const;
+};
+
+// A passage of a backed-up source: {bookCode, chapter, verse, entries} or the array of the
+// four, no other member.
+Result<commentaries::CommentaryPassage> read_commentary_passage(const json::Value& value);
+
 struct StudyBackupData {
     std::vector<StudyBackupNote> notes;
     std::vector<BackupNotebook> notebooks;
@@ -159,6 +177,7 @@ struct StudyBackupData {
     std::vector<personal::DailyProgress> daily_progress;
     std::optional<ReadingBackup> reading;
     std::vector<json::Value> removed_bible_study;  // held as read; the restore reads each one
+    std::vector<BackupCommentary> commentaries;
 
     // An object (notes to translations required, the rest defaulting to empty) or an array
     // of five to ten values in member order.

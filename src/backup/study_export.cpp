@@ -2,6 +2,8 @@
 #include "backup/study_export.hpp"
 
 #include "backup/reading.hpp"
+#include "commentaries/records.hpp"
+#include "commentaries/sources.hpp"
 #include "notes/note.hpp"
 #include "notes/save_note_request.hpp"
 #include "personal/store.hpp"
@@ -147,6 +149,34 @@ Result<std::vector<json::Value>> collect_removed_bible_study(sqlite::Database& d
     return out;
 }
 
+Result<std::vector<BackupCommentary>> collect_backup_commentaries(sqlite::Database& db) {
+    struct Source {
+        std::int64_t id;
+        std::string name, sha256;
+    };
+    std::vector<Source> sources;
+    {
+        auto rows = TRY(db.prepare("SELECT id,name,sha256 FROM commentary_sources ORDER BY id LIMIT 101"));
+        while (TRY(rows.step())) sources.push_back({rows.column_int64(0), rows.column_text(1), rows.column_text(2)});
+    }
+    // Refused before any passage is read, so an oversized library costs one query.
+    if (sources.size() > MAX_BACKUP_COMMENTARIES) return fail("Study backups support up to 100 commentary sources.");
+    std::vector<BackupCommentary> out;
+    out.reserve(sources.size());
+    for (Source& source : sources) {
+        auto passages = TRY(commentaries::load_commentary_passages(db, source.id));
+        TRY(commentaries::validate_commentary_passages(passages));
+        BackupCommentary commentary;
+        commentary.key = "commentary-" + std::to_string(source.id);
+        commentary.name = std::move(source.name);
+        commentary.source_sha256 = std::move(source.sha256);
+        commentary.content_sha256 = commentaries::commentary_content_sha256(passages);
+        commentary.passages = std::move(passages);
+        out.push_back(std::move(commentary));
+    }
+    return out;
+}
+
 Result<StudyBackupData> collect_study_backup(sqlite::Database& db) {
     StudyBackupData data;
     auto names = TRY(collect_notebooks(db, data.notebooks));
@@ -158,6 +188,7 @@ Result<StudyBackupData> collect_study_backup(sqlite::Database& db) {
     data.daily_progress = TRY(personal::load_daily_progress(db));
     data.reading = TRY(collect_reading_backup(db));
     data.removed_bible_study = TRY(collect_removed_bible_study(db));
+    data.commentaries = TRY(collect_backup_commentaries(db));
     if (data.notes.size() > MAX_BACKUP_NOTES || data.drafts.size() > MAX_BACKUP_DRAFTS ||
         data.resources.size() > MAX_BACKUP_RESOURCES)
         return fail(std::string(OVER_LIMITS));

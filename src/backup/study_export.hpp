@@ -26,4 +26,7 @@ Result<std::string> get_study_backup(const std::string& library_path);
 // One removed-Bible element per stored row: {abbreviation, catalogId, data, language}.
 Result<std::vector<json::Value>> collect_removed_bible_study(sqlite::Database& db);
 
+// Every commentary source with its passages and their content checksum.
+Result<std::vector<BackupCommentary>> collect_backup_commentaries(sqlite::Database& db);
+
 }  // namespace eluvora::backup

@@ -5,6 +5,8 @@
 #include "backup/reading.hpp"
 #include "backup/removed_restore.hpp"
 #include "backup/study_export.hpp"
+#include "commentaries/records.hpp"
+#include "commentaries/sources.hpp"
 #include "documents/validation.hpp"
 #include "notes/attachments.hpp"
 #include "notes/document.hpp"
@@ -51,6 +53,14 @@ Status check_version_gates(const Archive& archive) {
         for (const auto& sermon : data.personal.sermons)
             if (sermon.manuscript) return fail("Sermon manuscripts require backup version 7.");
     }
+    if (version <= 5) {
+        for (const auto& source : data.commentaries)
+            for (const auto& passage : source.passages)
+                for (const auto& entry : passage.entries)
+                    if (entry.end_verse) return fail("Commentary ranges require backup version 6.");
+    }
+    if (version == 4 && data.commentaries.empty()) return fail("This backup is missing its commentary sources.");
+    if (version <= 3 && !data.commentaries.empty()) return fail("Commentary sources require backup version 4.");
     if (version <= 2 && !data.removed_bible_study.empty())
         return fail("Removed Bible study data requires backup version 3.");
     if (version >= 2 && !data.reading) return fail("This backup is missing its reading data.");
@@ -261,6 +271,33 @@ Status merge_resources(Merge& merge) {
     return ok();
 }
 
+bool is_hex_checksum(std::string_view text) {
+    if (text.size() != 64) return false;
+    for (char c : text)
+        if (!((c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F'))) return false;
+    return true;
+}
+
+// Installs one backed-up source, or finds it installed, once its passages give the checksum
+// the backup names.
+Result<commentaries::InstalledCommentarySource> restore_backup_commentary(sqlite::Database& db,
+                                                                          const BackupCommentary& source) {
+    constexpr std::string_view MISMATCH = "Commentary backup checksum does not match its content.";
+    if (!is_hex_checksum(source.content_sha256)) return fail(std::string(MISMATCH));
+    if (commentaries::commentary_content_sha256(source.passages) != ascii::to_lower(source.content_sha256))
+        return fail(std::string(MISMATCH));
+    return commentaries::install_commentary_source(db, source.name, source.source_sha256, source.passages);
+}
+
+Status merge_commentaries(Merge& merge) {
+    for (const auto& source : merge.archive.data.commentaries) {
+        auto installed = TRY(restore_backup_commentary(merge.db, source));
+        merge.summary.commentaries[source.key] = installed.id;
+        if (installed.added) ++merge.summary.added_commentaries;
+    }
+    return ok();
+}
+
 // A local draft as the drafts step searches it: its key, and its request read and written
 // again (none when the stored request does not read).
 struct LocalDraft {
@@ -404,6 +441,7 @@ Status merge_all(Merge& merge) {
     if (merge.archive.data.reading) TRY(restore_reading_backup(merge.db, *merge.archive.data.reading, merge.summary));
     TRY(merge_notes(merge));
     TRY(merge_resources(merge));
+    TRY(merge_commentaries(merge));
     TRY(merge_drafts(merge));
     TRY(merge_daily_progress(merge));
     TRY(merge_personal_items(merge));
@@ -475,10 +513,13 @@ Status check_archive(const Archive& archive) {
     TRY(check_daily_progress(data.daily_progress));
     if (data.notes.size() > MAX_BACKUP_NOTES || data.drafts.size() > MAX_BACKUP_DRAFTS ||
         data.notebooks.size() > MAX_NOTEBOOKS || data.resources.size() > MAX_BACKUP_RESOURCES ||
-        data.translations.size() > MAX_TRANSLATIONS)
+        data.translations.size() > MAX_TRANSLATIONS || data.commentaries.size() > MAX_BACKUP_COMMENTARIES)
         return fail("This study backup exceeds the supported limits.");
     TRY(check_unique_keys(data.notes, [](const StudyBackupNote& note) { return note.key; }));
     TRY(check_unique_keys(data.resources, [](const BackupResource& resource) { return resource.key; }));
+    TRY(check_unique_keys(data.commentaries, [](const BackupCommentary& source) { return source.key; }));
+    TRY(check_unique_keys(data.commentaries,
+                          [](const BackupCommentary& source) { return ascii::to_lower(source.source_sha256); }));
     TRY(check_unique_keys(data.drafts, [](const BackupDraft& draft) { return draft.key; }));
     TRY(check_unique_keys(data.translations, [](const BackupTranslation& translation) { return translation.key; }));
     TRY(check_unique_notebook_names(data.notebooks));

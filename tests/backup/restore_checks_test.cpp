@@ -34,6 +34,12 @@ const std::string SERMON_WITH_MANUSCRIPT =
 const std::string REMOVED = R"([{"abbreviation":"OLD","language":"en","data":{"notes":[],"drafts":[],"highlights":[],"history":[]}}])";
 const std::string DRAFT = R"({"key":"#","title":"","tags":[],"content":null,"updatedAt":0})";
 
+std::string commentary(const std::string& key, const std::string& sha, bool range) {
+    return R"({"key":")" + key + R"(","name":"N","sourceSha256":")" + sha + R"(","contentSha256":")" + std::string(64, 'b') +
+           R"(","passages":[{"bookCode":"JHN","chapter":3,"verse":16,"entries":[{"author":"A","quote":"q","source":"s")" +
+           (range ? R"(,"endVerse":17)" : "") + "}]}]}";
+}
+
 struct Case {
     const char* name;
     std::string file;
@@ -65,6 +71,20 @@ std::vector<Case> cases() {
          "Sermon manuscripts require backup version 7."},
         {"manuscript in version 7",
          envelope(data_with(R"("personal":{"plans":[],"bookmarks":[],"sermons":[)" + SERMON_WITH_MANUSCRIPT + "]}"), 7), ""},
+        {"commentary range in version 5", envelope(data_with(R"("commentaries":[)" + commentary("c", std::string(64, 'a'), true) + "]"), 5),
+         "Commentary ranges require backup version 6."},
+        {"commentary range in version 4", envelope(data_with(R"("commentaries":[)" + commentary("c", std::string(64, 'a'), true) + "]"), 4),
+         "Commentary ranges require backup version 6."},
+        {"version 4 without commentaries", envelope(data_with(""), 4), "This backup is missing its commentary sources."},
+        {"version 5 without commentaries", envelope(data_with(""), 5), ""},
+        {"commentary in version 3", envelope(data_with(R"("commentaries":[)" + commentary("c", std::string(64, 'a'), false) + "]"), 3),
+         "Commentary sources require backup version 4."},
+        {"commentary with an unknown member", envelope(data_with(R"("commentaries":[)" + commentary("c", std::string(64, 'a'), false).insert(1, R"("coversBook":true,)") + "]"), 6),
+         valid},
+        {"source checksums equal but for case",
+         envelope(data_with(R"("commentaries":[)" + commentary("c1", std::string(64, 'a'), false) + "," +
+                            commentary("c2", std::string(64, 'A'), false) + "]"), 6),
+         "This backup has duplicate identifiers."},
         {"removed study in version 2", envelope(data_with(R"("removedBibleStudy":)" + REMOVED), 2),
          "Removed Bible study data requires backup version 3."},
         {"reading null in version 2",

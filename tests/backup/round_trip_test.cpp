@@ -4,6 +4,8 @@
 // nothing.
 #include "backup_fixture.hpp"
 
+#include "commentaries/sources.hpp"
+
 namespace eluvora::backup::testing {
 namespace {
 
@@ -77,6 +79,14 @@ Second',1700000000001,'{"format":"epub","sections":[{"title":"One","text":"First
             '{"notes":[{"link_key":"00112233445566778899aabbccddeeff","book":"JHN","chapter":3,"verses":["16"]}],"drafts":[],)"
             R"("highlights":[{"book":"JHN","chapter":3,"verse":"16","color":"blue","updated_at":4,"text":"For God"}],)"
             R"("history":[{"book":"JHN","chapter":3,"date":9}],"position":{"book":"JHN","chapter":3,"date":9}}'))");
+        // A commentary source whose first quotation covers a range of verses.
+        auto db = library::open_library_for_command(library);
+        ASSERT_TRUE(db.ok());
+        std::vector<commentaries::CommentaryPassage> passages{
+            {"JHN", 3, 16, {{"Augustine", "God so loved", "Tractates", 17u}, {"Chrysostom", "He gave", "Homilies", std::nullopt}}},
+            {"JHN", 3, 18, {{"Bede", "Not condemned", "", std::nullopt}}}};
+        auto installed = commentaries::install_commentary_source(*db, "Fathers on John", std::string(64, 'a'), passages);
+        ASSERT_TRUE(installed.ok()) << installed.error();
     }
 };
 
@@ -86,7 +96,8 @@ TEST_F(StudyRoundTrip, ExportRestoreExportGivesTheSameBytesAndAPreviewWritesNoth
     ASSERT_FALSE(first.empty());
     const json::Value data = parsed(first);
     // Every kind of record is really in the export, so an equal second export shows each came back.
-    for (const char* list : {"notes", "notebooks", "resources", "drafts", "translations", "dailyProgress", "removedBibleStudy"})
+    for (const char* list : {"notes", "notebooks", "resources", "drafts", "translations", "dailyProgress", "removedBibleStudy",
+                             "commentaries"})
         EXPECT_FALSE(data.find(list)->items.empty()) << list;
     for (const char* list : {"highlights", "history", "positions", "listening"})
         EXPECT_FALSE(data.find("reading")->find(list)->items.empty()) << list;
@@ -108,6 +119,7 @@ TEST_F(StudyRoundTrip, ExportRestoreExportGivesTheSameBytesAndAPreviewWritesNoth
     EXPECT_EQ(counter(summary, "mergedHistory"), 2u);
     EXPECT_EQ(counter(summary, "addedReadingPositions"), 2u);
     EXPECT_EQ(counter(summary, "addedListeningPositions"), 1u);
+    EXPECT_EQ(counter(summary, "addedCommentaries"), 1u);
 
     EXPECT_EQ(call_ok(other_path, "get_study_backup"), first);
 }
@@ -124,6 +136,7 @@ TEST_F(StudyRoundTrip, RestoringIntoTheSameLibraryAddsNothingAndMapsEveryKey) {
     EXPECT_EQ(json::write(*summary.find("drafts")),
               "{\"" + DRAFT_KEY_0 + "\":\"" + DRAFT_KEY_0 + "\",\"" + DRAFT_KEY_1 + "\":\"" + DRAFT_KEY_1 + "\"}");
     EXPECT_EQ(json::write(*summary.find("listeningIds")), R"({"clip-1":"clip-1"})");
+    EXPECT_EQ(json::write(*summary.find("commentaries")), R"({"commentary-1":1})");
     EXPECT_EQ(call_ok(path, "get_study_backup"), first);
 }
 
