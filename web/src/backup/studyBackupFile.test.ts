@@ -19,8 +19,10 @@ const data = (extra: Record<string, unknown> = {}) => ({
 const file = (members: Record<string, unknown> = {}, dataMembers: Record<string, unknown> = {}) =>
   JSON.stringify({ format: "eluvora-study", version: 3, backupId: ID, data: data(dataMembers), workspaces: { saved: [], last: null }, ...members });
 // Settings as an older version wrote them: without the members added later.
-const { pdfNavigation: _pdf, ...olderApp } = defaultAppPreferences;
-const { fontStyle: _style, ...olderReading } = defaultReadingPreferences;
+const olderApp: Record<string, unknown> = { ...defaultAppPreferences };
+delete olderApp.pdfNavigation;
+const olderReading: Record<string, unknown> = { ...defaultReadingPreferences };
+delete olderReading.fontStyle;
 const settings = { app: olderApp, reading: olderReading, theme: "sepia" };
 const hex = (c: string) => c.repeat(64);
 const source = (entry: Record<string, unknown>, passages?: unknown[]) => ({

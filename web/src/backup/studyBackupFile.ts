@@ -207,7 +207,6 @@ export function isHighlightColor(value: unknown): boolean {
   const match = /^custom:([0-9a-f]{6}):([1-9][0-9]?|100):(.*)$/s.exec(value);
   if (!match) return false;
   const label = match[3];
-  // eslint-disable-next-line no-control-regex
   return label.trim().length > 0 && utf8Bytes(label) <= 240 && !/[\u0000-\u001f\u007f-\u009f]/.test(label);
 }
 
