@@ -4,6 +4,7 @@
 // nothing.
 #include "backup_fixture.hpp"
 
+#include "backup/study_export.hpp"
 #include "commentaries/sources.hpp"
 
 namespace eluvora::backup::testing {
@@ -150,6 +151,22 @@ TEST_F(StudyRoundTrip, AnEmptyLibraryExportsEmptyMembersAndRestoresToZeros) {
               R"({"notes":{},"resources":{},"commentaries":{},"drafts":{},"translations":{"bible-1":1,"bible-2":2},)"
               R"("addedNotes":0,"addedNotebooks":0,"addedResources":0,"addedCommentaries":0,"addedDrafts":0,)"
               R"("addedHighlights":0,"mergedHistory":0,"addedReadingPositions":0,"addedListeningPositions":0,"listeningIds":{}})");
+}
+
+// The export reads in one transaction; a save from another connection meanwhile must still
+// succeed at once, and the export must not see it.
+TEST_F(StudyRoundTrip, AnOpenExportTransactionNeitherBlocksNorSeesASave) {
+    auto reader = library::open_library_for_command(path);
+    ASSERT_TRUE(reader.ok());
+    ASSERT_TRUE(reader->exec("BEGIN DEFERRED").ok());
+    auto before = collect_study_backup(*reader);
+    ASSERT_TRUE(before.ok()) << before.error();
+    call_ok(path, "save_note", R"({"request":{"verses":[],"title":"Written meanwhile","content":)" + PLAIN_DOC + R"(,"tags":[]}})");
+    auto during = collect_study_backup(*reader);
+    ASSERT_TRUE(during.ok()) << during.error();
+    EXPECT_TRUE(during->notes.empty());
+    ASSERT_TRUE(reader->exec("COMMIT").ok());
+    EXPECT_EQ(parsed(call_ok(path, "get_study_backup")).find("notes")->items.size(), 1u);
 }
 
 }  // namespace
