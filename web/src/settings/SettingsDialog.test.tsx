@@ -28,7 +28,7 @@ describe("the settings screen", () => {
   it("shows only this version's sections, switches the interface to Amharic, and resets", async () => {
     app = await mountApp("#/home", {});
     await app.press(app.button("Settings"));
-    expect([...dialog().querySelectorAll("nav button")].map((button) => button.textContent)).toEqual(["Appearance", "Language", "Reading", "Start page", "Help & feedback", "Reset"]);
+    expect([...dialog().querySelectorAll("nav button")].map((button) => button.textContent)).toEqual(["Appearance", "Language", "Reading", "Start page", "Privacy & data", "Help & feedback", "Reset"]);
     await app.press(app.button("Language"));
     await choose("Interface language", "am");
     expect(stored().uiLanguage).toBe("am");

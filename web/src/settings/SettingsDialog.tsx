@@ -5,6 +5,8 @@
 
 import { useState } from "react";
 import { Dialog } from "@base-ui/react/dialog";
+import { NotesBackupControls } from "../backup/NotesBackupControls";
+import { StudyBackupControls } from "../backup/StudyBackupControls";
 import { X } from "lucide-react";
 import { useAppPreferences } from "../preferences/AppPreferencesProvider";
 import { bibleKey } from "../preferences/appPreferences";
@@ -74,6 +76,7 @@ function SettingsBody({ initial, updates }: { initial: SettingsSection; updates?
         {current === "Language" && <LanguageSection />}
         {current === "Reading" && <ReadingSection />}
         {current === "Start page" && <StartPageSection />}
+        {current === "Privacy & data" && <PrivacySection />}
         {current === "Help & feedback" && <HelpSection updates={updates} />}
         {current === "Reset" && <ResetSection />}
       </div>
@@ -209,6 +212,25 @@ function StartPageSection() {
         checked={preferences.resumeWorkspace}
         onChange={(on) => preferences.update({ resumeWorkspace: on })}
       />
+    </div>
+  );
+}
+
+function PrivacySection() {
+  const { t } = useTranslation();
+  return (
+    <div className="flex flex-col gap-6 text-sm">
+      <section aria-label={t("Study backup & restore")} className="flex flex-col gap-2">
+        <h4 className="font-medium">{t("Study backup & restore")}</h4>
+        <p className="text-muted-foreground">
+          {t("Include notes, resources, plans, bookmarks, sermons, daily progress and workspaces. Downloaded Bible and media files stay on the device.")}
+        </p>
+        <StudyBackupControls />
+      </section>
+      <section aria-label={t("Notes backup")} className="flex flex-col gap-2">
+        <h4 className="font-medium">{t("Notes backup")}</h4>
+        <NotesBackupControls />
+      </section>
     </div>
   );
 }
