@@ -128,3 +128,34 @@ describe("the split view", () => {
     expect(pane(1).querySelector("[role=tab][aria-selected=true]")?.textContent).toBe("KJV · John 3");
   });
 });
+
+describe("the two-pane split of the mobile layout", () => {
+  beforeEach(() => {
+    vi.stubGlobal("matchMedia", (query: string) => ({ matches: query === "(max-width: 767px)", media: query, addEventListener() {}, removeEventListener() {} }));
+  });
+  const primary = () => app.container.querySelector("[data-split-primary]")!;
+  const secondary = () => app.container.querySelector("[data-split-secondary]")!;
+  const headingIn = (element: Element) => element.querySelector("[data-chapter-heading]")?.textContent;
+
+  it("links the second Bible to the first, and says when its translation lacks the passage", async () => {
+    app = await mountApp("#/bible/split", handlers([kjv, web, mark]));
+    expect([headingIn(primary()), headingIn(secondary())]).toEqual(["John 3", "John 3"]);
+    await app.press(primary().querySelector("[data-next-chapter]"));
+    expect([headingIn(primary()), headingIn(secondary())]).toEqual(["John 4", "John 4"]);
+
+    // The second pane on a Bible without John: linking cannot follow and says so.
+    const select = secondary().querySelector<HTMLSelectElement>("select[aria-label^='Bible translation']")!;
+    await act(async () => {
+      Object.getOwnPropertyDescriptor(HTMLSelectElement.prototype, "value")!.set!.call(select, "3");
+      select.dispatchEvent(new Event("change", { bubbles: true }));
+    });
+    await app.settle();
+    expect(headingIn(secondary())).toBe("Mark 1");
+    expect(app.container.textContent).toContain("This passage is not available in KJV.");
+
+    const separator = app.container.querySelector("[role=separator]")!;
+    expect(separator.getAttribute("aria-valuetext")).toBe("52 percent Bible pane");
+    await act(async () => separator.dispatchEvent(new KeyboardEvent("keydown", { key: "End", bubbles: true })));
+    expect(separator.getAttribute("aria-valuenow")).toBe("70");
+  });
+});

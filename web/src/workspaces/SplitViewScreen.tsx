@@ -160,7 +160,7 @@ export function SplitViewScreen({ active }: { active: boolean }) {
     async (saved: WorkspaceSnapshot) => {
       await editors?.flush?.();
       await stores.notes.reload().catch(() => {});
-      apply({ ...saved, tabs: mobile ? saved.tabs : saved.tabs }, !mobile);
+      apply(saved, !mobile);
       shell.navigate("Split view");
     },
     [editors, stores.notes, apply, mobile, shell],
