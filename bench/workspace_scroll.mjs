@@ -1,8 +1,8 @@
 // Split-view scrolling benchmark in the real program under Xvfb (run by hand, not a test):
 //   node bench/workspace_scroll.mjs [runs]
 // Psalm 119 (KJV beside WEB, the longest chapter) in two panes with synchronised scrolling: the
-// page's own frame times (requestAnimationFrame timestamps) while the first pane scrolls by 40 px
-// a frame from top to bottom, against the same scroll with that pane alone. Medians and 95th
+// page's own frame times (requestAnimationFrame timestamps) while the first pane scrolls down by
+// 100 px a frame (at most 400 frames), against the same scroll with that pane alone. Medians and 95th
 // percentiles over all frames of all runs. ELUVORA_BINARY selects the program.
 import { startApp } from "../tests/e2e/harness.mjs";
 
@@ -15,8 +15,8 @@ const quantile = (values, q) => {
 };
 const fmt = (values) => `median ${quantile(values, 0.5).toFixed(1)} ms, p95 ${quantile(values, 0.95).toFixed(1)} ms, max ${Math.max(...values).toFixed(1)} ms (n=${values.length} frames)`;
 
-// Runs in the page: scrolls the first pane's reader by 40 px per frame to the end and back to the
-// top, and answers the intervals between frames, with how far the second pane followed.
+// Runs in the page: scrolls the first pane's reader down by 100 px per frame to its end (at most
+// 400 frames), and answers the intervals between frames and where the second pane followed.
 const scrollInPage = `
   const [finish] = arguments;
   const panes = [...document.querySelectorAll("[data-page-screen='Split view'] [data-pane-index] [data-reader-scroll]")];
@@ -24,18 +24,16 @@ const scrollInPage = `
   leader.scrollTop = 0;
   const frames = [];
   let last = null;
-  let down = true;
   const step = (time) => {
     if (last !== null) frames.push(time - last);
     last = time;
-    const range = leader.scrollHeight - leader.clientHeight;
-    if (down && leader.scrollTop >= range - 1) down = false;
-    if (!down && leader.scrollTop <= 0) {
+    if (leader.scrollTop >= leader.scrollHeight - leader.clientHeight - 1 || frames.length >= 400) {
       const other = panes[1];
-      finish({ frames, followed: other ? other.scrollTop : null, panes: panes.length });
+      const fraction = (element) => element.scrollTop / Math.max(1, element.scrollHeight - element.clientHeight);
+      finish({ frames, followed: other ? fraction(other) / Math.max(1e-9, fraction(leader)) : null });
       return;
     }
-    leader.scrollTop += down ? 40 : -40;
+    leader.scrollTop += 100;
     requestAnimationFrame(step);
   };
   requestAnimationFrame(step);`;
@@ -64,7 +62,7 @@ try {
       followed = result.followed;
       await sleep(300);
     }
-    console.log(`${label}: ${fmt(frames)}${followed !== null ? `; second pane back at ${followed.toFixed(0)} px` : ""}`);
+    console.log(`${label}: ${fmt(frames)}${followed !== null ? `; second pane at ${(followed * 100).toFixed(0)} % of the first pane's fraction` : ""}`);
     return quantile(frames, 0.5);
   };
   const two = await measure("two panes, synchronised");
