@@ -113,6 +113,21 @@ describe("the split view", () => {
     expect(place(1)).toBe("KJV John 3");
   });
 
+  it("adds a Bible from the picker, and a Bible already open in that pane is focused without a notice", async () => {
+    app = await mountApp("#/bible/split", handlers());
+    const tabs = () => [...app.container.querySelectorAll("[data-pane-index] [role=tab]")].map((tab) => tab.textContent);
+    const pick = async (abbreviation: string) => {
+      await app.press(pane(1).querySelector("button[aria-label='Add to workspace']"));
+      await app.press(document.querySelector(`[data-pick-translation="${abbreviation}"]`));
+    };
+    await pick("KJV");
+    expect(tabs()).toEqual(["KJV · John 3", "WEB · John 3"]);
+    expect(app.container.querySelector("[data-tab-workspace] [role=status]")).toBeNull();
+    await pick("WEB");
+    expect(tabs()).toEqual(["KJV · John 3", "WEB · John 3", "WEB · John 3"]);
+    expect(pane(1).querySelector("[role=tab][aria-selected=true]")?.textContent).toBe("WEB · John 3");
+  });
+
   it("closes the focused pane's tab and reopens it with the window keys", async () => {
     app = await mountApp("#/bible/split", handlers());
     const tabs = () => [...app.container.querySelectorAll("[data-pane-index] [role=tab]")].map((tab) => tab.textContent);

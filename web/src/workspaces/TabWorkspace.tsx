@@ -28,9 +28,10 @@ import {
   setFlags,
   setRatio,
   TAB_LIMIT_MESSAGE,
+  tabCount,
   type Edge,
 } from "./layout";
-import { newId, panesOf, readItem, readItemPosition, type ItemPosition, type LayoutNode, type PaneNode, type SplitNode, type WorkspaceItem, type WorkspaceLayout, type WorkspaceTab } from "./model";
+import { MAX_TABS, newId, panesOf, readItem, readItemPosition, type ItemPosition, type LayoutNode, type PaneNode, type SplitNode, type WorkspaceItem, type WorkspaceLayout, type WorkspaceTab } from "./model";
 import { ScrollSync, scrollFraction } from "./scrollSync";
 
 export const DRAG_TYPE = "application/x-eluvora-workspace";
@@ -261,7 +262,7 @@ export function TabWorkspace(props: TabWorkspaceProps) {
 
   const openBeside = (paneId: string, tab: WorkspaceTab) => {
     const next = change((current) => openItem(current, { item: tab.item, title: tab.title, beside: true, paneId, size: paneSize(paneId) }));
-    if (next === layout) props.onMessage(TAB_LIMIT_MESSAGE);
+    if (next === layout && tabCount(layout) >= MAX_TABS) props.onMessage(TAB_LIMIT_MESSAGE);
   };
   const moveToEdge = (paneId: string, tabId: string, edge: Edge) => change((current) => moveTab(current, { tab: tabId, paneId, edge }));
 
@@ -303,7 +304,7 @@ export function TabWorkspace(props: TabWorkspaceProps) {
     if ("tabId" in data) change((current) => moveTab(current, { tab: data.tabId, paneId, ...edgePart, before }));
     else {
       const next = change((current) => moveTab(current, { tab: { id: newId(), title: data.title, scroll: 0, item: data.item }, paneId, ...edgePart, before }));
-      if (next === layout) props.onMessage(TAB_LIMIT_MESSAGE);
+      if (next === layout && tabCount(layout) >= MAX_TABS) props.onMessage(TAB_LIMIT_MESSAGE);
     }
   };
 
@@ -443,7 +444,7 @@ export function TabWorkspace(props: TabWorkspaceProps) {
     const paneId = picker.paneId;
     setPicker(null);
     const next = change((current) => openItem(current, { item: { kind: "bible", position }, title: "Bible", paneId, beside, size: paneSize(paneId) }));
-    if (next === layout) props.onMessage(TAB_LIMIT_MESSAGE);
+    if (next === layout && tabCount(layout) >= MAX_TABS) props.onMessage(TAB_LIMIT_MESSAGE);
   };
 
   return (
