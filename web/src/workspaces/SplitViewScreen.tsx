@@ -95,7 +95,6 @@ export function SplitViewScreen({ active }: { active: boolean }) {
       if (applied.replaced) setMessage(REPLACED_MESSAGE);
       setSnapshot(applied.snapshot);
       setRevision((value) => value + 1);
-      writeStorage(storageKeys.syncScrolling, String(applied.snapshot.tabs?.syncScrolling ?? applied.snapshot.syncScrolling));
     },
     [context, setSnapshot],
   );
@@ -140,12 +139,13 @@ export function SplitViewScreen({ active }: { active: boolean }) {
       change((value) => ({ ...value, tabs: layout, linked: layout.linkPassages ?? value.linked, syncScrolling: layout.syncScrolling ?? value.syncScrolling })),
     [change],
   );
+  // The linking flags are also kept on their own, as the two-pane split's stored toggles.
+  const linkedFlag = snapshot?.linked;
+  const syncFlag = snapshot?.syncScrolling;
   useEffect(() => {
-    if (snapshot) {
-      writeStorage(storageKeys.linkedPassages, String(snapshot.linked));
-      writeStorage(storageKeys.syncScrolling, String(snapshot.syncScrolling));
-    }
-  }, [snapshot?.linked, snapshot?.syncScrolling, snapshot]);
+    if (linkedFlag !== undefined) writeStorage(storageKeys.linkedPassages, String(linkedFlag));
+    if (syncFlag !== undefined) writeStorage(storageKeys.syncScrolling, String(syncFlag));
+  }, [linkedFlag, syncFlag]);
 
   const { library } = stores;
   const onFocusedPosition = useCallback((position: ReadingPosition) => library.remember(position), [library]);
