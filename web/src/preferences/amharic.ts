@@ -7,6 +7,7 @@ import { catalogAmharic } from "../catalog/amharic";
 import { notesAmharic } from "../notes/amharicNotes";
 import { personalAmharic } from "../personal/amharicPersonal";
 import { updatesAmharic } from "../updates/amharic";
+import { workspacesAmharic } from "../workspaces/amharic";
 import { amharicScreens } from "./amharicScreens";
 import { commentariesAmharic } from "../study/commentaries/amharic";
 
@@ -290,4 +291,5 @@ export const amharic: Record<string, string> = {
   "Select between 1 and 200 verses to highlight.": "ለማድመቅ ከ1 እስከ 200 ቁጥሮችን ይምረጡ።",
   ...notesAmharic,
   ...personalAmharic,
+  ...workspacesAmharic,
 };
