@@ -77,6 +77,6 @@ export default defineConfig({
     environment: "happy-dom",
     include: ["src/**/*.test.{ts,tsx}"],
     // Component tests render the whole shell; a loaded two-core machine needs the room.
-    testTimeout: 20_000,
+    testTimeout: 45_000,
   },
 });
