@@ -171,5 +171,23 @@ TEST_F(RealStudyPackage, DictionaryEntriesMatchTheSwordDictionaries) {
         }
 }
 
+// The interface carries its own copies of the package record and the edition catalog.
+TEST(StudyInterfaceCopies, MatchTheProgramsRecords) {
+    const auto read = [](const std::string& path) {
+        std::ifstream in(path, std::ios::binary);
+        return std::string{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    };
+    const std::string web = std::string(ELUVORA_SOURCE_DIR) + "/web/src/study/passage/";
+    EXPECT_EQ(read(web + "studyEditions.json"), std::string(study_edition_catalog_text()));
+    auto package = json::parse(read(web + "studyPackage.json"));
+    ASSERT_TRUE(package.ok()) << package.error();
+    auto object = scripture::HostedObject::deserialize(*package);
+    ASSERT_TRUE(object.ok()) << object.error();
+    ASSERT_TRUE(scripture::hosted_catalog().study);
+    EXPECT_EQ(object->object_key, scripture::hosted_catalog().study->object_key);
+    EXPECT_EQ(object->sha256, scripture::hosted_catalog().study->sha256) << "copy build/generated/hosted_catalog.json's study entry";
+    EXPECT_EQ(object->download_bytes, scripture::hosted_catalog().study->download_bytes);
+}
+
 }  // namespace
 }  // namespace eluvora::study

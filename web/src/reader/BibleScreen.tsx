@@ -2,7 +2,7 @@
 // remembered in the library, saved as the reading position (and history), and kept as the last
 // activity.
 
-import { useCallback, useMemo } from "react";
+import { useCallback, useMemo, useState } from "react";
 import { useAppPreferences } from "../preferences/AppPreferencesProvider";
 import { defaultTranslation } from "../preferences/appPreferences";
 import { rememberActivity } from "../preferences/lastActivity";
@@ -14,6 +14,7 @@ import { useStore } from "../stores/store";
 import { ReaderView } from "./ReaderView";
 import { useVerseActions } from "../personal/verseActions";
 import type { ReaderPosition } from "./visitHistory";
+import { PassageStudyDialog, type StudyRequest } from "../study/passage/PassageStudyDialog";
 
 export function BibleScreen({ active }: { active: boolean }) {
   const stores = useShellStores();
@@ -28,6 +29,7 @@ export function BibleScreen({ active }: { active: boolean }) {
   const recordHistory = preferences.recordHistory;
   const editors = useNoteEditors();
   const personal = useVerseActions();
+  const [study, setStudy] = useState<StudyRequest | null>(null);
 
   const onRead = useCallback(
     async (position: ReaderPosition, translation: Translation) => {
@@ -74,7 +76,15 @@ export function BibleScreen({ active }: { active: boolean }) {
       onOpenCatalog={() => shell.navigate("Catalog")}
       onOpenSettings={() => shell.openSettings("Reading")}
       onOpenStudyWorkspace={() => shell.navigate("Split view")}
+      onStudyVerse={(verse, tool) =>
+        setStudy({
+          position: { translationId: verse.translationId, bookCode: verse.bookCode, chapter: verse.chapter, verse: verse.verse },
+          bookName: verse.bookName,
+          tool: tool === "references" || tool === "compare" ? tool : "strongs",
+        })
+      }
     />
+    <PassageStudyDialog request={study} translations={library.translations} onClose={() => setStudy(null)} />
     {personal.dialog}
     </>
   );
