@@ -111,6 +111,9 @@ describe("the passage study pane", () => {
     await choose(app, "select[aria-label='Chapter']", 3);
     await app.waitFor(async () => (await heading(app)) === "John 3", { timeout: 20000, message: "John 3" });
 
+    // The study tools belong to study mode.
+    await app.click("main", "button[aria-label='Study mode']");
+    await app.waitFor(() => app.run("main", "return document.querySelector(\"button[aria-label='Study mode']\").getAttribute('aria-pressed') === 'true'"), { message: "study mode" });
     await app.click("main", "button[aria-label='Select John 3:16']");
     await app.waitFor(() => app.run("main", "return !!document.querySelector('[data-selection-bar]')"), { message: "the selection bar" });
     await app.run("main", "[...document.querySelectorAll('[data-selection-bar] button')].find((b) => b.textContent === 'Strong’s').click()");
