@@ -15,6 +15,13 @@ import { ReaderView } from "./ReaderView";
 import { useVerseActions } from "../personal/verseActions";
 import type { ReaderPosition } from "./visitHistory";
 import { PassageStudyDialog, type StudyRequest } from "../study/passage/PassageStudyDialog";
+import type { SelectedVerse } from "./verseActions";
+import type { StudyTool } from "./SelectionBar";
+import { useDownloads } from "../downloads/DownloadsContext";
+import { CommentariesDrawer } from "../study/commentaries/CommentariesDrawer";
+
+// The study tools this build has screens for.
+const offeredTools: readonly StudyTool[] = ["references", "strongs", "commentaries", "compare"];
 
 export function BibleScreen({ active }: { active: boolean }) {
   const stores = useShellStores();
@@ -30,6 +37,8 @@ export function BibleScreen({ active }: { active: boolean }) {
   const editors = useNoteEditors();
   const personal = useVerseActions();
   const [study, setStudy] = useState<StudyRequest | null>(null);
+  const downloads = useDownloads();
+  const [studied, setStudied] = useState<SelectedVerse | null>(null);
 
   const onRead = useCallback(
     async (position: ReaderPosition, translation: Translation) => {
@@ -76,16 +85,20 @@ export function BibleScreen({ active }: { active: boolean }) {
       onOpenCatalog={() => shell.navigate("Catalog")}
       onOpenSettings={() => shell.openSettings("Reading")}
       onOpenStudyWorkspace={() => shell.navigate("Split view")}
+      studyToolsOffered={offeredTools}
       onStudyVerse={(verse, tool) =>
-        setStudy({
-          position: { translationId: verse.translationId, bookCode: verse.bookCode, chapter: verse.chapter, verse: verse.verse },
-          bookName: verse.bookName,
-          tool: tool === "references" || tool === "compare" ? tool : "strongs",
-        })
+        tool === "commentaries"
+          ? setStudied(verse)
+          : setStudy({
+              position: { translationId: verse.translationId, bookCode: verse.bookCode, chapter: verse.chapter, verse: verse.verse },
+              bookName: verse.bookName,
+              tool,
+            })
       }
     />
     <PassageStudyDialog request={study} translations={library.translations} onClose={() => setStudy(null)} />
     {personal.dialog}
+    <CommentariesDrawer verse={studied} downloads={downloads} onClose={() => setStudied(null)} />
     </>
   );
 }
