@@ -5,6 +5,7 @@
 import { downloadsAmharic } from "../downloads/amharic";
 import { catalogAmharic } from "../catalog/amharic";
 import { notesAmharic } from "../notes/amharicNotes";
+import { studyAmharic } from "../study/passage/amharicStudy";
 import { personalAmharic } from "../personal/amharicPersonal";
 import { updatesAmharic } from "../updates/amharic";
 import { workspacesAmharic } from "../workspaces/amharic";
@@ -292,4 +293,5 @@ export const amharic: Record<string, string> = {
   ...notesAmharic,
   ...personalAmharic,
   ...workspacesAmharic,
+  ...studyAmharic,
 };
