@@ -13,7 +13,7 @@ packages=(
   googletest libgtest-dev libgmock-dev libbenchmark-dev
   sword-text-kjv sword-text-web libsword-utils diatheke
   sox espeak-ng lame vorbis-tools ffmpeg
-  fonts-noto-core fonts-sil-abyssinica imagemagick poppler-utils
+  fonts-noto-core fonts-sil-abyssinica imagemagick poppler-utils tesseract-ocr-eng tesseract-ocr-amh
 )
 
 # The interface's build tools need Node.js 20.19 or newer; Debian 12 ships 18, and its npm
