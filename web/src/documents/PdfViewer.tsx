@@ -33,12 +33,19 @@ async function sha256Hex(bytes: Uint8Array): Promise<string> {
   return Array.from(new Uint8Array(digest), (b) => b.toString(16).padStart(2, "0")).join("");
 }
 
+// The page's text items read from pdf.js's stream with a reader: getTextContent iterates the
+// stream with for await, which this web view's streams do not offer.
 async function pageText(page: PDFPageProxy): Promise<string> {
-  const content = await page.getTextContent();
-  return content.items
-    .map((item) => ("str" in item ? item.str + (item.hasEOL ? "\n" : " ") : ""))
-    .join("")
-    .trim();
+  const reader = page.streamTextContent().getReader();
+  const parts: string[] = [];
+  for (;;) {
+    const { done, value } = await reader.read();
+    if (done) break;
+    for (const item of (value as { items: Array<{ str?: string; hasEOL?: boolean }> }).items) {
+      if (typeof item.str === "string") parts.push(item.str + (item.hasEOL ? "\n" : " "));
+    }
+  }
+  return parts.join("").trim();
 }
 
 function PdfPage({ pdf, number, width, ratio, recognized }: { pdf: PDFDocumentProxy; number: number; width: number; ratio: number; recognized?: Recognition }) {
@@ -229,7 +236,10 @@ export function PdfViewer({ data, title, onQuote }: Props) {
       const render = pdfPage.render({ canvas, viewport, background: "white" });
       controller.signal.addEventListener("abort", () => render.cancel(), { once: true });
       await render.promise;
-      const result = await recognizeCanvas(canvas, Math.round(scale * 72), controller.signal);
+      const busy = t("Recognizing scanned text…");
+      const result = await recognizeCanvas(canvas, Math.round(scale * 72), controller.signal, (step, progress) => {
+        if (!controller.signal.aborted) setExtract({ page: number, busy: `${busy} ${step} ${Math.round(progress * 100)} %`, text: null, error: null });
+      });
       setRecognized((all) => ({ ...all, [number]: result }));
       setExtract({ page: number, busy: null, text: result.text, error: null });
     } catch (reason) {
@@ -248,7 +258,7 @@ export function PdfViewer({ data, title, onQuote }: Props) {
   if (error) return <p role="alert" className="p-4 text-sm">{error}</p>;
   if (!pdf) return <p className="p-4 text-sm text-muted-foreground">{t("Opening PDF…")}</p>;
   return (
-    <div className="flex min-h-0 flex-1 flex-col">
+    <div className="flex min-h-0 flex-1 flex-col" data-pdf-viewer={title}>
       <div className="flex flex-wrap items-center gap-2 border-b border-border px-3 py-2 text-sm" role="toolbar" aria-label={t("PDF tools")}>
         <span aria-label={t("Go to page")}>{`${page} / ${pdf.numPages}`}</span>
         <button type="button" className="rounded border border-border px-2" onClick={() => setZoom((z) => Math.max(0.75, z / 1.2))}>

@@ -16,7 +16,12 @@ export interface Recognition {
 export class RecognitionAborted extends Error {}
 
 /** Recognizes the drawing on `canvas` (made at `dpi`); an abort terminates the worker at once. */
-export async function recognizeCanvas(canvas: HTMLCanvasElement, dpi: number, signal: AbortSignal): Promise<Recognition> {
+export async function recognizeCanvas(
+  canvas: HTMLCanvasElement,
+  dpi: number,
+  signal: AbortSignal,
+  onProgress?: (status: string, progress: number) => void,
+): Promise<Recognition> {
   const base = new URL("ocr/", document.baseURI).href;
   const worker = await createWorker(["amh", "eng"], OEM.LSTM_ONLY, {
     workerPath: base + "worker.min.js",
@@ -25,6 +30,7 @@ export async function recognizeCanvas(canvas: HTMLCanvasElement, dpi: number, si
     workerBlobURL: false,
     cacheMethod: "none",
     gzip: true,
+    logger: (message: { status: string; progress: number }) => onProgress?.(message.status, message.progress),
   });
   const stop = () => void worker.terminate();
   signal.addEventListener("abort", stop, { once: true });
