@@ -5,7 +5,7 @@
 import { useCallback, useEffect, useRef, useState } from "react";
 import { deleteStudyResource, getStudyResource, getStudyResources, importStudyResources } from "../native/commands";
 import { subscribeResourceRevision } from "../native/resourceRevision";
-import { useTranslation } from "../preferences/i18n";
+import { fill, useTranslation } from "../preferences/i18n";
 import { convert, extensionOf, type ResourceDocument } from "./documentReader";
 import { renderMarkdown } from "./markdown";
 import { PdfViewer, type PdfQuotation } from "./PdfViewer";
@@ -233,7 +233,7 @@ export function ResourcesPanel({ onQuote }: Props) {
       {confirming && shown && (
         <div role="alertdialog" aria-label={t("Remove this resource?")} className="mx-3 my-2 rounded-lg border border-border p-3 text-sm">
           <p className="font-medium">{t("Remove this resource?")}</p>
-          <p className="text-muted-foreground">{`Remove ${shown.name} from your library. You can add its original file again later.`}</p>
+          <p className="text-muted-foreground">{fill(t("Remove {name} from your library. You can add its original file again later."), { name: shown.name })}</p>
           <div className="mt-2 flex gap-2">
             <button type="button" className="rounded border border-border px-2" onClick={() => setConfirming(false)}>
               {t("Keep resource")}

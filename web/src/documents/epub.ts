@@ -3,6 +3,7 @@
 // declaration is refused before parsing, and no chapter may point outside the book.
 
 import { unzipSync } from "fflate";
+import { fill } from "../preferences/i18n";
 
 export interface ResourceSection {
   title: string;
@@ -39,7 +40,7 @@ function readEntries(bytes: Uint8Array): Map<string, Uint8Array> {
 
 function parseXml(entries: Map<string, Uint8Array>, path: string, type: DOMParserSupportedType): Document {
   const data = entries.get(path);
-  if (!data) throw new EpubError(`This EPUB is missing ${path}.`);
+  if (!data) throw new EpubError(fill("This EPUB is missing {path}.", { path }));
   const text = new TextDecoder().decode(data);
   // Declarations could define entities; only the bare HTML5 doctype, which defines none, is let through.
   const declarations = text.replace(/<!DOCTYPE\s+html\s*>/i, "");

@@ -5,6 +5,7 @@
 import { downloadsAmharic } from "../downloads/amharic";
 import { catalogAmharic } from "../catalog/amharic";
 import { notesAmharic } from "../notes/amharicNotes";
+import { documentsAmharic } from "../documents/amharic";
 import { personalAmharic } from "../personal/amharicPersonal";
 import { updatesAmharic } from "../updates/amharic";
 import { amharicScreens } from "./amharicScreens";
@@ -287,5 +288,6 @@ export const amharic: Record<string, string> = {
   "Choose one of the available highlight colors.": "ካሉት የድምቀት ቀለሞች አንዱን ይምረጡ።",
   "Select between 1 and 200 verses to highlight.": "ለማድመቅ ከ1 እስከ 200 ቁጥሮችን ይምረጡ።",
   ...notesAmharic,
+  ...documentsAmharic,
   ...personalAmharic,
 };
