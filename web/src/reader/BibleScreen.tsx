@@ -2,7 +2,7 @@
 // remembered in the library, saved as the reading position (and history), and kept as the last
 // activity.
 
-import { useCallback, useMemo } from "react";
+import { useCallback, useMemo, useSyncExternalStore } from "react";
 import { useAppPreferences } from "../preferences/AppPreferencesProvider";
 import { defaultTranslation } from "../preferences/appPreferences";
 import { rememberActivity } from "../preferences/lastActivity";
@@ -14,6 +14,8 @@ import { useStore } from "../stores/store";
 import { ReaderView } from "./ReaderView";
 import { useVerseActions } from "../personal/verseActions";
 import type { ReaderPosition } from "./visitHistory";
+import { ListenButton } from "../audio/ListenButton";
+import { contentCatalogStore } from "../preferences/contentCatalog";
 
 export function BibleScreen({ active }: { active: boolean }) {
   const stores = useShellStores();
@@ -28,6 +30,12 @@ export function BibleScreen({ active }: { active: boolean }) {
   const recordHistory = preferences.recordHistory;
   const editors = useNoteEditors();
   const personal = useVerseActions();
+  const playback = useStore(stores.playback);
+  const media = useStore(stores.media);
+  const editions = useSyncExternalStore(
+    (listener) => contentCatalogStore.subscribe(listener),
+    () => contentCatalogStore.audioEditions(),
+  );
 
   const onRead = useCallback(
     async (position: ReaderPosition, translation: Translation) => {
@@ -74,6 +82,19 @@ export function BibleScreen({ active }: { active: boolean }) {
       onOpenCatalog={() => shell.navigate("Catalog")}
       onOpenSettings={() => shell.openSettings("Reading")}
       onOpenStudyWorkspace={() => shell.navigate("Split view")}
+      audioReading={playback.reading}
+      toolbarActions={({ translation, bookCode, chapter, shown }) => (
+        <ListenButton
+          translation={translation}
+          bookCode={bookCode}
+          chapter={chapter}
+          disabled={!shown}
+          editions={editions}
+          media={media.items}
+          onEdition={(editionId) => void stores.playback.playChapter({ bookCode, chapter, editionId, startAtBeginning: false })}
+          onRecording={(id) => void stores.playback.playItem(id)}
+        />
+      )}
     />
     {personal.dialog}
     </>
