@@ -77,7 +77,6 @@ export function MediaPlayer({ playback, media, onMessage }: Props) {
       controller.abort();
       release();
     };
-    // A saved copy of the same playback keeps playing from where it is.
     // eslint-disable-next-line react-hooks/exhaustive-deps
   }, [nowPlaying?.playbackId, attempt]);
 
@@ -176,7 +175,8 @@ export function MediaPlayer({ playback, media, onMessage }: Props) {
     try {
       await downloads.audio(passage.bookCode, passage.chapter, nowPlaying.name, nowPlaying.editionId);
       const saved = await getAudioChapter(passage.bookCode, passage.chapter, nowPlaying.editionId, false);
-      playback.replaceSource(saved);
+      const element = audio.current;
+      playback.replaceSource(saved, element?.currentTime ?? 0, !!element && !element.paused);
       void media.reload();
     } catch (error) {
       onMessage(errorText(error));

@@ -68,11 +68,11 @@ export class PlaybackStore extends Store<PlaybackState> {
     this.set({ reading });
   }
 
-  /** The same source with the item it was saved as (after "save for offline"). */
-  replaceSource(source: MediaSource): void {
+  /** The same chapter from the file it was saved as ("save for offline"), at the time reached. */
+  replaceSource(source: MediaSource, position: number, autoPlay: boolean): void {
     const current = this.state.nowPlaying;
     if (!current || current.id !== source.id) return;
-    this.set({ nowPlaying: { ...current, ...source } });
+    this.set({ nowPlaying: { ...current, ...source, position, autoPlay, playbackId: ++this.playbacks } });
   }
 
   clearError(): void {
