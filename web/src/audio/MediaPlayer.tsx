@@ -64,6 +64,12 @@ export function MediaPlayer({ playback, media, onMessage }: Props) {
     setFailed("");
     started.current = false;
     metadataLoaded.current = false;
+    // Streams come only from https addresses the native side resolved; nothing else reaches
+    // the media element.
+    if (!nowPlaying.localPath && !nowPlaying.url.startsWith("https://")) {
+      setFailed(t("This recording could not be streamed. Check your connection or download the chapter."));
+      return;
+    }
     playableSource(nowPlaying, controller.signal)
       .then((playable) => {
         release = playable.release;
