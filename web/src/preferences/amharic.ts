@@ -9,12 +9,14 @@ import { personalAmharic } from "../personal/amharicPersonal";
 import { audioAmharic } from "../audio/amharic";
 import { updatesAmharic } from "../updates/amharic";
 import { amharicScreens } from "./amharicScreens";
+import { commentariesAmharic } from "../study/commentaries/amharic";
 
 export const amharic: Record<string, string> = {
   ...amharicScreens,
   ...downloadsAmharic,
   ...updatesAmharic,
   ...catalogAmharic,
+  ...commentariesAmharic,
   // Pages.
   Home: "መነሻ",
   Bible: "መጽሐፍ ቅዱስ",

@@ -111,6 +111,11 @@ export const amharicScreens: Record<string, string> = {
     "በዚህ ገጽ ያሉትን ቅንብሮች ሁሉ ወደ ነባሪያቸው ይመልሱ። መጽሐፍ ቅዱሶችዎ፣ ማስታወሻዎችዎ፣ ድምቀቶችዎ እና ታሪክዎ ይቆያሉ።",
   "Reset settings": "ቅንብሮችን ዳግም አስጀምር",
   "Settings were reset.": "ቅንብሮቹ ዳግም ተጀምረዋል።",
+  "Help & feedback": "እገዛ እና አስተያየት",
+  "Installed version": "የተጫነው ስሪት",
+  "App version": "የመተግበሪያው ስሪት",
+  "Check automatically": "በራስ-ሰር ፈልግ",
+  "Check for app updates daily while Eluvora is open.": "Eluvora ክፍት ሆኖ ሳለ የመተግበሪያ ዝማኔዎችን በየቀኑ ፈልግ።",
 
   // Theme descriptions (the Settings screen's theme choices).
   "A familiar white page with crisp text.": "የታወቀ ነጭ ገጽ ከጥርት ያለ ጽሑፍ ጋር።",

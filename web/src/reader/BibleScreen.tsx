@@ -2,7 +2,7 @@
 // remembered in the library, saved as the reading position (and history), and kept as the last
 // activity.
 
-import { useCallback, useMemo, useSyncExternalStore } from "react";
+import { useCallback, useMemo, useState, useSyncExternalStore } from "react";
 import { useAppPreferences } from "../preferences/AppPreferencesProvider";
 import { defaultTranslation } from "../preferences/appPreferences";
 import { rememberActivity } from "../preferences/lastActivity";
@@ -16,6 +16,13 @@ import { useVerseActions } from "../personal/verseActions";
 import type { ReaderPosition } from "./visitHistory";
 import { ListenButton } from "../audio/ListenButton";
 import { contentCatalogStore } from "../preferences/contentCatalog";
+import type { SelectedVerse } from "./verseActions";
+import type { StudyTool } from "./SelectionBar";
+import { useDownloads } from "../downloads/DownloadsContext";
+import { CommentariesDrawer } from "../study/commentaries/CommentariesDrawer";
+
+// The study tools this build has screens for.
+const offeredTools: readonly StudyTool[] = ["commentaries"];
 
 export function BibleScreen({ active }: { active: boolean }) {
   const stores = useShellStores();
@@ -36,6 +43,8 @@ export function BibleScreen({ active }: { active: boolean }) {
     (listener) => contentCatalogStore.subscribe(listener),
     () => contentCatalogStore.audioEditions(),
   );
+  const downloads = useDownloads();
+  const [studied, setStudied] = useState<SelectedVerse | null>(null);
 
   const onRead = useCallback(
     async (position: ReaderPosition, translation: Translation) => {
@@ -95,8 +104,11 @@ export function BibleScreen({ active }: { active: boolean }) {
           onRecording={(id) => void stores.playback.playItem(id)}
         />
       )}
+      studyToolsOffered={offeredTools}
+      onStudyVerse={(verse, tool) => tool === "commentaries" && setStudied(verse)}
     />
     {personal.dialog}
+    <CommentariesDrawer verse={studied} downloads={downloads} onClose={() => setStudied(null)} />
     </>
   );
 }

@@ -10,6 +10,9 @@ import type { Note, Translation } from "../native/types";
 import { fill, useTranslation } from "../preferences/i18n";
 import { useReadingPreferences } from "../preferences/ReadingPreferencesProvider";
 import { cssColor } from "../reading-settings/palette";
+import { legibleHighlight } from "../reading-settings/legibility";
+import { useTheme } from "../preferences/ThemeProvider";
+import { findTheme } from "../preferences/themes";
 import type { HighlightStore } from "../stores/highlightStore";
 import type { LibraryStore } from "../stores/libraryStore";
 import type { NotesState, NotesStore } from "../stores/notesStore";
@@ -216,17 +219,19 @@ export function ReaderView(props: ReaderViewProps) {
     }
     return map;
   }, [highlightState.highlights, location]);
+  const { resolvedTheme } = useTheme();
+  const page = findTheme(resolvedTheme)?.palette ?? null;
   const colors = useMemo(() => {
     const map = new Map<string, string>();
     if (!location) return map;
     for (const entry of highlightState.highlights) {
       if (entry.translationId !== location.translationId || entry.bookCode !== location.bookCode || entry.chapter !== location.chapter) continue;
       if (map.has(entry.verse)) continue;
-      const color = cssColor(entry.color);
+      const color = page ? legibleHighlight(entry.color, page) : cssColor(entry.color);
       if (color) map.set(entry.verse, color);
     }
     return map;
-  }, [highlightState.highlights, location]);
+  }, [highlightState.highlights, location, page]);
   const colorOf = useCallback((label: string) => tokens.get(label), [tokens]);
 
   const notesByVerse = useMemo(() => {
@@ -476,6 +481,7 @@ export function ReaderView(props: ReaderViewProps) {
           highlights={highlightState}
           colorOf={colorOf}
           anchor={textView}
+          scroller={scroller}
           onApplyColor={async (color) => {
             await selection.applyColor(verses, color);
           }}

@@ -463,7 +463,7 @@ function ShellFrame() {
           }}
         />
         <CommandPalette targets={paletteTargets} disabled={settingsSection !== null} />
-        <SettingsDialog section={settingsSection} onClose={() => setSettingsSection(null)} />
+        <SettingsDialog section={settingsSection} onClose={() => setSettingsSection(null)} updates={updates} />
         <ShellDialog open={updatesOpen} onClose={() => setUpdatesOpen(false)} title="App updates" description="Download the latest version of Eluvora." small>
           <UpdatePanel controller={updates} />
         </ShellDialog>
