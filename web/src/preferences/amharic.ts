@@ -8,6 +8,7 @@ import { notesAmharic } from "../notes/amharicNotes";
 import { studyAmharic } from "../study/passage/amharicStudy";
 import { documentsAmharic } from "../documents/amharic";
 import { personalAmharic } from "../personal/amharicPersonal";
+import { audioAmharic } from "../audio/amharic";
 import { updatesAmharic } from "../updates/amharic";
 import { workspacesAmharic } from "../workspaces/amharic";
 import { amharicScreens } from "./amharicScreens";
@@ -296,4 +297,5 @@ export const amharic: Record<string, string> = {
   ...personalAmharic,
   ...workspacesAmharic,
   ...studyAmharic,
+  ...audioAmharic,
 };
