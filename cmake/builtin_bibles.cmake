@@ -31,13 +31,20 @@ add_custom_command(
 # The content host: a static folder (catalog.json and the objects it names) made from the
 # built-in archive, with the program's built-in content catalog and hosted resource catalog
 # written by the same run, so that their sizes and digests are those of real files.
-add_executable(eluvora_content_host_builder ${CMAKE_SOURCE_DIR}/tools/content_host/build_content_host.cpp)
+add_executable(eluvora_content_host_builder ${CMAKE_SOURCE_DIR}/tools/content_host/build_content_host.cpp
+  ${CMAKE_SOURCE_DIR}/tools/content_host/commentary_packages.cpp)
 target_link_libraries(eluvora_content_host_builder PRIVATE nlohmann_json::nlohmann_json PkgConfig::LIBZIP OpenSSL::Crypto)
 set(ELUVORA_CONTENT_HOST_DIR ${CMAKE_BINARY_DIR}/content-host)
 set(eluvora_content_catalog_json ${CMAKE_BINARY_DIR}/generated/content_catalog.json)
 set(eluvora_hosted_catalog_json ${CMAKE_BINARY_DIR}/generated/hosted_catalog.json)
+set(eluvora_commentary_catalog_json ${CMAKE_BINARY_DIR}/generated/commentary_catalog.json)
+# The commentary packages come from SWORD commentary modules (sword-comm-tdavid, sword-comm-scofield).
+file(GLOB eluvora_sword_commentary_inputs
+  ${ELUVORA_SWORD_DIR}/mods.d/tdavid.conf ${ELUVORA_SWORD_DIR}/mods.d/scofield.conf
+  ${ELUVORA_SWORD_DIR}/modules/comments/zcom/tdavid/* ${ELUVORA_SWORD_DIR}/modules/comments/zcom/scofield/*)
 add_custom_command(
-  OUTPUT ${eluvora_content_catalog_json} ${eluvora_hosted_catalog_json} ${ELUVORA_CONTENT_HOST_DIR}/catalog.json
+  OUTPUT ${eluvora_content_catalog_json} ${eluvora_hosted_catalog_json} ${eluvora_commentary_catalog_json}
+         ${ELUVORA_CONTENT_HOST_DIR}/catalog.json
   COMMAND $<TARGET_FILE:eluvora_content_host_builder>
           --bibles ${eluvora_builtin_bibles_zip}
           --template ${CMAKE_SOURCE_DIR}/data/content_host.json
@@ -46,8 +53,14 @@ add_custom_command(
           --output ${ELUVORA_CONTENT_HOST_DIR}
           --content-catalog ${eluvora_content_catalog_json}
           --hosted-catalog ${eluvora_hosted_catalog_json}
+          --commentary-template ${CMAKE_SOURCE_DIR}/data/commentary_host.json
+          --books ${CMAKE_SOURCE_DIR}/data/book_catalog.json
+          --mod2imp ${ELUVORA_MOD2IMP} --sword-path ${ELUVORA_SWORD_DIR}
+          --commentary-catalog ${eluvora_commentary_catalog_json}
   DEPENDS eluvora_content_host_builder ${eluvora_builtin_bibles_zip}
           ${CMAKE_SOURCE_DIR}/data/content_host.json ${CMAKE_SOURCE_DIR}/data/hosted_catalog.json
+          ${CMAKE_SOURCE_DIR}/data/commentary_host.json ${CMAKE_SOURCE_DIR}/data/book_catalog.json
+          ${eluvora_sword_commentary_inputs}
   COMMENT "Building the content host folder and the built-in catalogs"
   VERBATIM)
 
@@ -83,5 +96,8 @@ eluvora_embed_data(eluvora_catalogs catalog_data.S
   "eluvora_data_builtin_bible_list_json=${CMAKE_SOURCE_DIR}/data/builtin_bible_list.json"
   "eluvora_data_ebible_catalog_json=${CMAKE_SOURCE_DIR}/data/ebible_catalog.json"
   "eluvora_data_wordproject_catalog_json=${CMAKE_SOURCE_DIR}/data/wordproject_catalog.json")
+eluvora_embed_data(eluvora_commentaries commentary_data.S
+  "eluvora_data_commentary_catalog_json=${eluvora_commentary_catalog_json}"
+  "eluvora_data_commentary_books_json=${CMAKE_SOURCE_DIR}/data/commentary_books.json")
 eluvora_embed_data(eluvora_translations builtin_bibles_data.S
   "eluvora_builtin_bibles_zip=${eluvora_builtin_bibles_zip}")

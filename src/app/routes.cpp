@@ -6,6 +6,8 @@
 #include "app/startup.hpp"
 #include "backup/routes.hpp"
 #include "catalogs/routes.hpp"
+#include "commentaries/routes.hpp"
+#include "documents/routes.hpp"
 #include "exports/routes.hpp"
 #include "library/routes.hpp"
 #include "media/routes.hpp"
@@ -133,7 +135,7 @@ std::vector<Route> shell_routes() {
 std::vector<Route> all_routes() {
     std::vector<Route> routes;
     for (auto list : {shell_routes(), library_routes(), translations_routes(), catalogs_routes(), media_routes(), notes_routes(),
-                      personal_routes(), exports_routes(), backup_routes(), updates_routes()}) {
+                      personal_routes(), documents_routes(), exports_routes(), commentaries_routes(), backup_routes(), updates_routes()}) {
         for (auto& route : list) routes.push_back(std::move(route));
     }
     return routes;

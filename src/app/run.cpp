@@ -18,6 +18,7 @@
 #include "build_settings.hpp"
 
 #include <cstring>
+#include <filesystem>
 #include <string_view>
 
 namespace eluvora::app {
@@ -99,7 +100,9 @@ int run(int argc, char** argv) {
 
     auto host = host::create_desktop_host(std::move(options), argc, argv);
     app->windows = &host->windows();
-    int code = host->run({startup::main_window_config(), startup::splash_window_config()});
+    auto main_window = startup::main_window_config();
+    if (data_dir.ok()) main_window.placement_file = std::filesystem::path(data_dir.value()) / "window-state.json";
+    int code = host->run({main_window, startup::splash_window_config()});
     host.release();  // windows and views go with the process
     return code;
 }

@@ -1,10 +1,34 @@
 // The commands of this subsystem, as the dispatcher routes them.
 #include "backup/routes.hpp"
 
+#include "backup/notes_backup.hpp"
+#include "backup/study_export.hpp"
+#include "backup/study_restore.hpp"
+
 namespace eluvora::commands {
 
 std::vector<Route> backup_routes() {
-    return {};
+    return {
+        {"get_study_backup", Runs::Task,
+         [](CommandContext& context) -> Result<std::string> { return backup::get_study_backup(context.library_path()); }},
+        {"get_notes_backup", Runs::Task,
+         [](CommandContext& context) -> Result<std::string> { return backup::get_notes_backup(context.library_path()); }},
+        {"restore_notes", Runs::Task,
+         [](CommandContext& context) -> Result<std::string> {
+             auto contents = TRY(context.required("contents", json::read_string));
+             return TRY(backup::restore_notes(context.library_path(), contents)).serialize();
+         }},
+        {"restore_study", Runs::Task,
+         [](CommandContext& context) -> Result<std::string> {
+             auto contents = TRY(context.required("contents", json::read_string));
+             return TRY(backup::restore_study(context.library_path(), contents)).serialize();
+         }},
+        {"preview_study_restore", Runs::Task,
+         [](CommandContext& context) -> Result<std::string> {
+             auto contents = TRY(context.required("contents", json::read_string));
+             return TRY(backup::preview_study_restore(context.library_path(), contents)).serialize();
+         }},
+    };
 }
 
 }  // namespace eluvora::commands

@@ -1,4 +1,5 @@
-// The backup commands (none routed yet).
+// The backup commands: the study backup export, restore and preview, and the notes backup
+// export and restore.
 #pragma once
 
 #include "commands/command.hpp"

@@ -38,7 +38,10 @@ int GtkHost::run(const std::vector<WindowConfig>& initial_windows) {
 
 void GtkHost::exit(int code) {
     post_or_run([this, code] {
-        if (!m_exit_code) m_exit_code = code;
+        if (!m_exit_code) {
+            m_exit_code = code;
+            for (auto& [label, window] : m_windows) save_placement(window);
+        }
         if (m_loop_running && !m_quit_requested) {
             m_quit_requested = true;
             gtk_main_quit();

@@ -21,6 +21,7 @@
 
 #include "host/desktop.hpp"
 #include "host/gobject_ptr.hpp"
+#include "host/window_placement.hpp"
 
 #include <gtk/gtk.h>
 #include <webkit2/webkit2.h>
@@ -62,6 +63,10 @@ struct HostWindow {
     bool fullscreen = false;
     int inner_width = 0;
     int inner_height = 0;
+    // The size and position of the window when last neither maximized nor full screen, and
+    // whether it is maximized: what the next run opens with (when the window keeps one).
+    WindowPlacement placement;
+    guint placement_timer = 0;  // a pending save of the placement, 0 when none
 };
 
 // What the GTK signal handlers of one window carry.
@@ -146,6 +151,9 @@ private:
     Status destroy_window(const std::string& label);
     HostWindow* window_of(const std::string& label);
     void forget_channels(const std::string& label);
+    static void restore_placement(HostWindow& window);
+    static void save_placement(HostWindow& window);
+    void placement_changed(HostWindow& window);
 
     static gboolean on_delete_event(GtkWidget*, GdkEvent*, Binding* b);
     static gboolean on_view_close(WebKitWebView*, Binding* b);

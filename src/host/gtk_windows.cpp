@@ -5,6 +5,9 @@
 #include "host/embedded_files.hpp"
 #include "host/gtk_host.hpp"
 
+#include <algorithm>
+#include <string_view>
+
 namespace eluvora::host::gtk {
 
 // ---- Windows (any thread) ------------------------------------------------------------------
@@ -157,6 +160,7 @@ Status GtkHost::create_window(const WindowConfig& config) {
         webkit_web_view_set_background_color(w.view, &clear);
     }
     gtk_container_add(GTK_CONTAINER(w.window), GTK_WIDGET(w.view));
+    restore_placement(w);
 
     auto bind = [&](gpointer instance, const char* signal, GCallback callback) {
         g_signal_connect_data(instance, signal, callback, new Binding{this, config.label},
@@ -212,6 +216,7 @@ void GtkHost::request_close(const std::string& label) {
 Status GtkHost::destroy_window(const std::string& label) {
     auto it = m_windows.find(label);
     if (it == m_windows.end()) return missing(label);
+    save_placement(it->second);
     GtkWidget* widget = it->second.window;
     m_windows.erase(it);
     forget_channels(label);
@@ -233,6 +238,96 @@ void GtkHost::forget_channels(const std::string& label) {
     }
 }
 
+// ---- placement -----------------------------------------------------------------------------
+
+namespace {
+
+// Only X11 tells a window where it is; elsewhere the window manager places it.
+bool display_reports_positions() {
+    GdkDisplay* display = gdk_display_get_default();
+    return display && std::string_view(G_OBJECT_TYPE_NAME(display)) == "GdkX11Display";
+}
+
+// A saved position is used only when it still lies on a monitor (a screen may have gone).
+bool on_some_monitor(int x, int y) {
+    GdkDisplay* display = gdk_display_get_default();
+    if (!display) return false;
+    for (int i = 0, n = gdk_display_get_n_monitors(display); i < n; ++i) {
+        GdkRectangle area{};
+        gdk_monitor_get_geometry(gdk_display_get_monitor(display, i), &area);
+        if (x >= area.x && y >= area.y && x < area.x + area.width && y < area.y + area.height) return true;
+    }
+    return false;
+}
+
+// The largest monitor's size: a window kept from a bigger screen than any there is now is
+// brought down to fit.
+std::pair<int, int> largest_monitor() {
+    int width = MAX_PLACEMENT_SIZE, height = MAX_PLACEMENT_SIZE;
+    GdkDisplay* display = gdk_display_get_default();
+    int count = display ? gdk_display_get_n_monitors(display) : 0;
+    if (count > 0) width = height = 0;
+    for (int i = 0; i < count; ++i) {
+        GdkRectangle area{};
+        gdk_monitor_get_geometry(gdk_display_get_monitor(display, i), &area);
+        width = std::max(width, area.width);
+        height = std::max(height, area.height);
+    }
+    return {width, height};
+}
+
+}  // namespace
+
+void GtkHost::restore_placement(HostWindow& w) {
+    const WindowConfig& config = w.config;
+    w.placement = WindowPlacement{config.width, config.height, std::nullopt, std::nullopt, false};
+    if (config.placement_file.empty() || !config.resizable) return;
+    auto saved = read_window_placement(config.placement_file);
+    if (!saved) return;
+    GtkWindow* window = GTK_WINDOW(w.window);
+    auto [screen_width, screen_height] = largest_monitor();
+    saved->width = std::max(std::min(saved->width, screen_width), config.min_width.value_or(0));
+    saved->height = std::max(std::min(saved->height, screen_height), config.min_height.value_or(0));
+    gtk_window_set_default_size(window, saved->width, saved->height);
+    if (saved->x && saved->y && display_reports_positions() && on_some_monitor(*saved->x, *saved->y)) {
+        gtk_window_move(window, *saved->x, *saved->y);
+    } else {
+        saved->x.reset();
+        saved->y.reset();
+    }
+    if (saved->maximized && config.maximizable) gtk_window_maximize(window);
+    w.placement = *saved;
+}
+
+void GtkHost::save_placement(HostWindow& w) {
+    if (w.placement_timer) {
+        g_source_remove(w.placement_timer);
+        w.placement_timer = 0;
+    }
+    if (w.config.placement_file.empty() || !w.config.resizable) return;
+    // Nothing to tell a user who cannot act on it: the next run opens at the usual size.
+    (void)write_window_placement(w.config.placement_file, w.placement);
+}
+
+// A moved or resized window is saved half a second after it changes (at most twice a second
+// while it keeps moving), so that a run that ends without closing its windows still opens
+// where the user left it.
+void GtkHost::placement_changed(HostWindow& w) {
+    if (w.config.placement_file.empty() || w.placement_timer) return;
+    auto* binding = new Binding{this, w.label};
+    w.placement_timer = g_timeout_add_full(
+        G_PRIORITY_DEFAULT, 500,
+        +[](gpointer data) -> gboolean {
+            auto* b = static_cast<Binding*>(data);
+            if (HostWindow* window = b->host->window_of(b->label)) {
+                window->placement_timer = 0;  // the source ends with this call
+                save_placement(*window);
+            }
+            return G_SOURCE_REMOVE;
+        },
+        binding, [](gpointer data) { delete static_cast<Binding*>(data); });
+}
+
 // ---- signals -------------------------------------------------------------------------------
 
 gboolean GtkHost::on_delete_event(GtkWidget*, GdkEvent*, Binding* b) {
@@ -249,6 +344,10 @@ gboolean GtkHost::on_window_state(GtkWidget*, GdkEventWindowState* event, Bindin
     if (HostWindow* w = b->host->window_of(b->label)) {
         w->maximized = (event->new_window_state & GDK_WINDOW_STATE_MAXIMIZED) != 0;
         w->fullscreen = (event->new_window_state & GDK_WINDOW_STATE_FULLSCREEN) != 0;
+        if (!w->fullscreen && w->placement.maximized != w->maximized) {
+            w->placement.maximized = w->maximized;
+            b->host->placement_changed(*w);
+        }
     }
     return FALSE;
 }
@@ -258,6 +357,17 @@ gboolean GtkHost::on_configure(GtkWidget* widget, GdkEventConfigure*, Binding* b
     if (!w) return FALSE;
     int width = 0, height = 0;
     gtk_window_get_size(GTK_WINDOW(widget), &width, &height);
+    if (!w->maximized && !w->fullscreen && gtk_widget_get_visible(widget)) {
+        w->placement.width = width;
+        w->placement.height = height;
+        if (display_reports_positions()) {
+            int x = 0, y = 0;
+            gtk_window_get_position(GTK_WINDOW(widget), &x, &y);
+            w->placement.x = x;
+            w->placement.y = y;
+        }
+        b->host->placement_changed(*w);
+    }
     if (width != w->inner_width || height != w->inner_height) {
         w->inner_width = width;
         w->inner_height = height;

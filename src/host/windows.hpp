@@ -7,6 +7,7 @@
 
 #include "support/result.hpp"
 
+#include <filesystem>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -33,6 +34,9 @@ struct WindowConfig {
     bool always_on_top = false;
     bool skip_taskbar = false;
     bool focus = true;
+    // Where the window's size, position and maximized state are kept between runs; empty: the
+    // window always opens at its configured size.
+    std::filesystem::path placement_file;
 };
 
 // A stream of messages from one running command back to the page that passed the channel.

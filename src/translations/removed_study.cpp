@@ -5,6 +5,8 @@
 #include "storage/highlight_color.hpp"
 #include "support/unicode.hpp"
 
+#include <algorithm>
+#include <tuple>
 #include <unordered_set>
 
 namespace eluvora::scripture {
@@ -234,6 +236,34 @@ Status validate_removed_study(const RemovedStudy& study) {
     for (const DraftAnchor& draft : study.drafts)
         if (!draft_keys.insert(draft.key).second) return fail(INVALID);
     return ok();
+}
+
+namespace {
+
+// The second's entries, then the first's, stably sorted by key; of each run of equal keys the
+// last stands, so the first record wins and, within a record, the later entry.
+template <typename T, typename Key>
+void merge_list(std::vector<T>& first, std::vector<T>&& second, Key key) {
+    std::vector<T> all;
+    all.reserve(first.size() + second.size());
+    for (T& entry : second) all.push_back(std::move(entry));
+    for (T& entry : first) all.push_back(std::move(entry));
+    std::stable_sort(all.begin(), all.end(), [&](const T& a, const T& b) { return key(a) < key(b); });
+    first.clear();
+    for (std::size_t i = 0; i < all.size(); ++i)
+        if (i + 1 == all.size() || key(all[i]) != key(all[i + 1])) first.push_back(std::move(all[i]));
+}
+
+}  // namespace
+
+void merge_removed_study(RemovedStudy& first, RemovedStudy&& second) {
+    // std::string compares bytewise as unsigned characters, shorter prefix first.
+    merge_list(first.notes, std::move(second.notes), [](const NoteAnchor& a) -> const std::string& { return a.link_key; });
+    merge_list(first.drafts, std::move(second.drafts), [](const DraftAnchor& a) -> const std::string& { return a.key; });
+    merge_list(first.highlights, std::move(second.highlights),
+               [](const HighlightAnchor& a) { return std::tie(a.book, a.chapter, a.verse); });
+    merge_list(first.history, std::move(second.history), [](const ChapterRecord& a) { return std::tie(a.book, a.chapter); });
+    if (!first.position) first.position = std::move(second.position);
 }
 
 Result<std::string> checked_removed_study_json(const RemovedStudy& study) {

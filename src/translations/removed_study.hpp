@@ -99,6 +99,13 @@ Status validate_removed_study(const RemovedStudy& study);
 // can fail on it.
 Result<std::string> checked_removed_study_json(const RemovedStudy& study);
 
+// Makes `first` the union of both records, one entry per key in ascending key order (notes by
+// link key, drafts by key, highlights by book, chapter and verse, history by book and
+// chapter; texts bytewise, chapters as numbers). Where both hold a key the first record's
+// entry stays whole; within one record a later entry beats an earlier one. The position is
+// the first's, else the second's. Nothing is checked; `second` is consumed.
+void merge_removed_study(RemovedStudy& first, RemovedStudy&& second);
+
 enum class RemovedStudyMember { Notes, Drafts, Highlights, History, Position, None };
 // Exact, case-sensitive: "notes", "drafts", "highlights", "history", "position"; else None.
 RemovedStudyMember match_removed_study_key(std::string_view key);

@@ -1,10 +1,22 @@
 // The commands of this subsystem, as the dispatcher routes them.
 #include "translations/routes.hpp"
+#include "catalogs/bible_catalog.hpp"
 #include "translations/builtin_bibles.hpp"
+#include "translations/catalog_install.hpp"
 #include "translations/install.hpp"
 #include "translations/json_bible.hpp"
+#include "translations/remove_bible.hpp"
 
 namespace eluvora::commands {
+
+namespace {
+
+Result<scripture::downloads::DownloadManager*> download_manager(CommandContext& context) {
+    if (!context.app().downloads) return fail("Download state is unavailable.");
+    return context.app().downloads;
+}
+
+}  // namespace
 
 std::vector<Route> translations_routes() {
     return {
@@ -17,6 +29,23 @@ std::vector<Route> translations_routes() {
              auto metadata = TRY(context.required("metadata", scripture::read_translation_metadata));
              auto contents = TRY(context.required("contents", json::read_string));
              return std::to_string(TRY(scripture::import_json_bible(context.library_path(), metadata, contents)));
+         }},
+        {"download_catalog_bible", Runs::Task,
+         [](CommandContext& context) -> Result<std::string> {
+             auto catalog_id = TRY(context.required("catalogId", json::read_string));
+             auto operation_id = TRY(context.required("operationId", json::read_string));
+             auto progress = TRY(context.channel("onProgress"));
+             auto* manager = TRY(download_manager(context));
+             auto id = TRY(scripture::download_catalog_bible(context.library_path(), *manager, catalogs::bible_catalog(),
+                                                             catalog_id, operation_id, progress.get(),
+                                                             scripture::EditionSources::program()));
+             return std::to_string(id);
+         }},
+        {"remove_bible", Runs::Task,
+         [](CommandContext& context) -> Result<std::string> {
+             auto id = TRY(context.required("translationId", json::read_i64));
+             auto* manager = TRY(download_manager(context));
+             return null_answer(scripture::remove_bible(context.library_path(), *manager, id));
          }},
         {"import_usx", Runs::Task,
          [](CommandContext& context) -> Result<std::string> {

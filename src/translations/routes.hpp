@@ -1,4 +1,5 @@
-// The translations' commands: the library listing with its first-use install, and the imports.
+// The translations' commands: the library listing with its first-use install, the imports,
+// the catalog download and the removal of a Bible.
 #pragma once
 
 #include "commands/command.hpp"

@@ -120,7 +120,10 @@ const settleScript = `
   })();
 `;
 
-export async function startApp({ args = [], env = {}, testPages = false, setupHome } = {}) {
+// `launcher` (a command and its arguments) runs the program through another program, which
+// receives the binary and its arguments after its own: a test that gives the program a
+// private view of the system (its own name table and certificate roots) starts it that way.
+export async function startApp({ args = [], env = {}, testPages = false, setupHome, launcher } = {}) {
   const home = mkdtempSync(join(tmpdir(), "eluvora-e2e-"));
   const dataDir = join(home, ".local/share/org.eluvora.desktop");
   mkdirSync(join(home, "Downloads"), { recursive: true });
@@ -141,9 +144,10 @@ export async function startApp({ args = [], env = {}, testPages = false, setupHo
   };
   delete childEnv.WAYLAND_DISPLAY;
   const programArgs = ["--automation", ...(testPages ? ["--page-root=__test/"] : []), ...args];
+  const [command, commandArgs] = launcher ? [launcher[0], [...launcher.slice(1), binary, ...programArgs]] : [binary, programArgs];
   // The wall-clock time of the launch, after the profile was set up (benchmarks start here).
   const launchedAt = Date.now();
-  const program = spawn(binary, programArgs, { env: childEnv, stdio: ["ignore", "pipe", "pipe"] });
+  const program = spawn(command, commandArgs, { env: childEnv, stdio: ["ignore", "pipe", "pipe"] });
   let stderr = "";
   program.stderr.on("data", (chunk) => (stderr += chunk));
   program.stdout.on("data", () => {});

@@ -63,14 +63,21 @@ inline std::string plain_text(std::string_view osis) {
     return joined;
 }
 
-inline std::vector<ModuleVerse> read_kjv_module() {
-    std::unique_ptr<FILE, int (*)(FILE*)> pipe(popen("mod2imp engKJV2006eb 2>/dev/null", "r"), pclose);
+// One verse of a SWORD module as mod2imp gives it, under the module's own book name.
+struct NamedModuleVerse {
+    std::string book;  // "Genesis", "I Samuel", "Prayer of Manasses"
+    std::uint32_t chapter;
+    std::string label;
+    std::string text;
+};
+
+// Every verse entry (chapter and verse above 0) of a module, in module order, as plain text.
+inline std::vector<NamedModuleVerse> read_module_verses(const std::string& module) {
+    std::unique_ptr<FILE, int (*)(FILE*)> pipe(popen(("mod2imp " + module + " 2>/dev/null").c_str(), "r"), pclose);
     std::string dump;
     char buffer[65536];
     for (std::size_t n; pipe && (n = fread(buffer, 1, sizeof buffer, pipe.get())) > 0;) dump.append(buffer, n);
-    std::vector<ModuleVerse> verses;
-    std::string last_book;
-    std::size_t book = 0;
+    std::vector<NamedModuleVerse> verses;
     for (std::size_t at = dump.find("$$$"); at != std::string::npos;) {
         const std::size_t line_end = dump.find('\n', at);
         const std::string key = dump.substr(at + 3, line_end - at - 3);
@@ -79,15 +86,24 @@ inline std::vector<ModuleVerse> read_kjv_module() {
         at = next == std::string::npos ? next : next + 1;
         const std::size_t space = key.rfind(' '), colon = key.rfind(':');
         if (space == std::string::npos || colon == std::string::npos || colon < space) continue;
-        const std::string name = key.substr(0, space);
         const auto chapter = static_cast<std::uint32_t>(std::stoul(key.substr(space + 1, colon - space - 1)));
         const std::string label = key.substr(colon + 1);
-        if (name != last_book) {
-            if (!last_book.empty()) ++book;
-            last_book = name;
-        }
         if (chapter == 0 || label == "0") continue;
-        verses.push_back({book, chapter, label, plain_text(body)});
+        verses.push_back({key.substr(0, space), chapter, label, plain_text(body)});
+    }
+    return verses;
+}
+
+inline std::vector<ModuleVerse> read_kjv_module() {
+    std::vector<ModuleVerse> verses;
+    std::string last_book;
+    std::size_t book = 0;
+    for (NamedModuleVerse& verse : read_module_verses("engKJV2006eb")) {
+        if (verse.book != last_book) {
+            if (!last_book.empty()) ++book;
+            last_book = verse.book;
+        }
+        verses.push_back({book, verse.chapter, std::move(verse.label), std::move(verse.text)});
     }
     return verses;
 }

@@ -5,17 +5,23 @@
 //   <output>/catalog.json                     the content catalog
 //   <output>/bibles/<id>/v1/bible.zip         a verse-per-line archive per content catalog Bible
 //   <output>/app/bibles/<id>/v1/bible.zip     a JSON Bible package ("bible.json") per hosted object
+//   <output>/study/commentaries/<id>/v1/commentary.zip   a commentary package per SWORD
+//                                             commentary module this machine has
 //
 // Every size and SHA-256 digest written into the catalogs is measured on the file written
-// here, and the program's built-in content catalog and hosted resource catalog are written
+// here, and the program's built-in content, hosted resource and commentary catalogs are written
 // from the same run, so the records it carries describe real files. A record whose object
 // this tool cannot produce is left out (content catalog) or keeps no object (hosted catalog).
 //
 // usage: build_content_host --bibles builtin_bibles.zip --template data/content_host.json
 //          --hosted-template data/hosted_catalog.json --base-url https://… --output DIR
 //          --content-catalog FILE --hosted-catalog FILE
+//          --commentary-template data/commentary_host.json --books data/book_catalog.json
+//          --mod2imp PATH --sword-path DIR --commentary-catalog FILE
 //
 // ZIP entries carry fixed times and attributes, so the output only changes with its inputs.
+#include "commentary_packages.hpp"
+
 #include <nlohmann/json.hpp>
 #include <openssl/evp.h>
 #include <zip.h>
@@ -148,7 +154,8 @@ int main(int argc, char** argv) {
     std::map<std::string, std::string> options;
     for (int i = 1; i + 1 < argc; i += 2) options[argv[i]] = argv[i + 1];
     for (const char* required : {"--bibles", "--template", "--hosted-template", "--base-url", "--output",
-                                 "--content-catalog", "--hosted-catalog"})
+                                 "--content-catalog", "--hosted-catalog", "--commentary-template", "--books",
+                                 "--mod2imp", "--sword-path", "--commentary-catalog"})
         if (!options.count(required)) die(std::string("missing option ") + required);
     const std::string base_url = options["--base-url"];
     if (base_url.rfind("https://", 0) != 0 || base_url.back() == '/') die("the base URL must be an https origin without a trailing /");
@@ -205,5 +212,12 @@ int main(int argc, char** argv) {
         entry["downloadBytes"] = bytes.size();
     }
     write_file(options["--hosted-catalog"], hosted.dump(2) + "\n");
+
+    // Commentary packages and the built-in commentary catalog.
+    const ordered_json commentaries = content_host::build_commentary_packages(
+        ordered_json::parse(read_file(options["--commentary-template"])),
+        ordered_json::parse(read_file(options["--books"])), options["--mod2imp"], options["--sword-path"], base_url,
+        output, zip_bytes, sha256_hex, write_file);
+    write_file(options["--commentary-catalog"], commentaries.dump(2) + "\n");
     return 0;
 }

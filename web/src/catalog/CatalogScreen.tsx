@@ -2,8 +2,15 @@
 // filtered by language, availability and source, with what is installed from each. Inside the
 // host the list is the native merged catalog; before it arrives, and outside the host, it is
 // the interface's own merge of its built-in catalogs. Imports open the "Add a Bible" dialog.
+// Downloads run through the shell's one download controller; an installed Bible is removed
+// from its details dialog, its study data set aside by the native side until it returns.
 
+import { Dialog } from "@base-ui/react/dialog";
 import { useCallback, useEffect, useMemo, useState } from "react";
+import { CardDownloadProgress, DownloadProgressView } from "../downloads/DownloadProgressView";
+import { useDownloads } from "../downloads/DownloadsContext";
+import { isCancellation, type DownloadController } from "../downloads/downloadController";
+import { removeBible } from "../native/commands";
 import { invoke, isNative, opener } from "../native/bridge";
 import { cleanCatalogEntry } from "../native/attribution";
 import { errorText } from "../native/errors";
@@ -84,6 +91,9 @@ export function CatalogScreen() {
   const [filter, setFilter] = useState<CatalogFilter>(defaultFilter);
   const [shown, setShown] = useState(PAGE_SIZE);
   const [importing, setImporting] = useState(false);
+  const [details, setDetails] = useState<CatalogRow | null>(null);
+  const downloads = useDownloads();
+  const { active } = useStore(downloads);
 
   const installedKey = translations.map((translation) => translation.id).join(",");
   const load = useCallback(async () => {
@@ -110,7 +120,7 @@ export function CatalogScreen() {
     setFilter((current) => ({ ...current, ...next }));
     setShown(PAGE_SIZE);
   };
-  const busy = loading || library.loading;
+  const busy = loading || library.loading || active !== null;
 
   const openRow = (row: CatalogRow) => {
     const translation =
@@ -121,6 +131,37 @@ export function CatalogScreen() {
       );
     const position = translation && firstChapter(translation);
     if (position) shell.openPassage?.(position);
+  };
+
+  const download = async (row: CatalogRow) => {
+    if (!native) {
+      const url = row.format === "wordproject" && !row.downloadUrl?.endsWith(".zip") ? row.sourceUrl : row.downloadUrl;
+      if (url) void openUrl(url);
+      return;
+    }
+    setError("");
+    downloads.clearError();
+    try {
+      const id = await downloads.bible(row.id, row.name);
+      const reloaded = await stores.library.reload();
+      await load();
+      const translation = reloaded.translations.find((candidate) => candidate.id === id);
+      const position = translation && firstChapter(translation);
+      if (position) shell.openPassage?.(position);
+    } catch (failure) {
+      await load();
+      if (!isCancellation(failure)) setError(errorText(failure));
+    }
+  };
+
+  const remove = async (translationId: number) => {
+    if (downloads.getSnapshot().active) throw new Error(t("Finish the current download or highlight change before removing a Bible."));
+    await removeBible(translationId);
+    await stores.library.reload();
+    void stores.notes.reload();
+    void stores.highlights.reload();
+    void stores.history.reload();
+    await load();
   };
 
   const onImported = async (id: number) => {
@@ -204,6 +245,7 @@ export function CatalogScreen() {
             </button>
           </div>
         )}
+        {active && !visible.slice(0, shown).some((row) => row.id === active.targetId) && <DownloadProgressView controller={downloads} />}
         <p className="text-sm text-muted-foreground" aria-live="polite">
           {loading ? t("Checking your installed editions…") : status}
         </p>
@@ -215,7 +257,16 @@ export function CatalogScreen() {
         ) : (
           <ul className="grid grid-cols-[repeat(auto-fill,minmax(19rem,1fr))] gap-3" aria-label={t("Browse Bibles")}>
             {visible.slice(0, shown).map((row) => (
-              <CatalogCard key={row.id} row={row} native={native} busy={busy} onOpen={() => openRow(row)} />
+              <CatalogCard
+                key={row.id}
+                row={row}
+                native={native}
+                busy={busy}
+                downloads={downloads}
+                onOpen={() => openRow(row)}
+                onDownload={() => void download(row)}
+                onDetails={() => setDetails(row)}
+              />
             ))}
           </ul>
         )}
@@ -226,14 +277,39 @@ export function CatalogScreen() {
         )}
       </div>
       <ImportBibleDialog open={importing} onClose={() => setImporting(false)} onImported={onImported} />
+      <DetailsDialog
+        row={details}
+        attribution={translations.find((candidate) => candidate.id === details?.installedId)?.attribution ?? details?.attribution ?? ""}
+        blocked={active !== null}
+        onClose={() => setDetails(null)}
+        onOpen={() => details && openRow(details)}
+        onRemove={remove}
+      />
     </section>
   );
 }
 
-function CatalogCard({ row, native, busy, onOpen }: { row: CatalogRow; native: boolean; busy: boolean; onOpen: () => void }) {
+interface CardProps {
+  row: CatalogRow;
+  native: boolean;
+  busy: boolean;
+  downloads: DownloadController;
+  onOpen: () => void;
+  onDownload: () => void;
+  onDetails: () => void;
+}
+
+function downloadLabel(row: CatalogRow, native: boolean): string {
+  if (native) return row.bundled ? "Add to library" : "Download";
+  return row.downloadUrl?.endsWith(".zip") ? "Download ZIP" : "Read at publisher";
+}
+
+function CatalogCard({ row, native, busy, downloads, onOpen, onDownload, onDetails }: CardProps) {
   const { t } = useTranslation();
   const [cover, tint] = coverColoursOf(row.id);
   const state = rowState(row, native);
+  const { active } = useStore(downloads);
+  const downloading = active?.targetId === row.id;
   const languageName = row.languageName || row.language;
   const stateText = {
     installed: t("Saved offline"),
@@ -259,9 +335,19 @@ function CatalogCard({ row, native, busy, onOpen }: { row: CatalogRow; native: b
         <span className="mt-1 font-normal normal-case">{row.language === "en" ? "English edition" : languageName.split(" · ")[0]}</span>
       </div>
       <div className="flex min-w-0 flex-1 flex-col gap-1">
-        <h3 className="font-semibold leading-snug" lang={row.language} dir={row.direction === "rtl" ? "rtl" : "ltr"}>
-          {row.name}
-        </h3>
+        <div className="flex items-start justify-between gap-2">
+          <h3 className="font-semibold leading-snug" lang={row.language} dir={row.direction === "rtl" ? "rtl" : "ltr"}>
+            {row.name}
+          </h3>
+          <button
+            type="button"
+            className="shrink-0 rounded-md px-1.5 py-0.5 text-xs text-muted-foreground hover:bg-accent"
+            title={`${row.name} · ${t("Source & attribution")}`}
+            onClick={onDetails}
+          >
+            {t("Source & attribution")}
+          </button>
+        </div>
         {row.englishName && row.englishName !== row.name && <p className="text-sm text-muted-foreground">{row.englishName}</p>}
         {row.description && <p className="line-clamp-2 text-sm text-muted-foreground">{row.description}</p>}
         <div className="flex flex-wrap gap-1 text-xs">
@@ -271,6 +357,11 @@ function CatalogCard({ row, native, busy, onOpen }: { row: CatalogRow; native: b
             {row.bookCount ? fill(t("{n} books"), { n: row.bookCount }) : t("Coverage to confirm")}
           </span>
         </div>
+        {downloading ? (
+          <div className="mt-auto pt-2">
+            <CardDownloadProgress controller={downloads} targetId={row.id} />
+          </div>
+        ) : (
         <div className="mt-auto flex items-center justify-between gap-2 pt-2">
           <span className="whitespace-nowrap text-sm font-medium" data-state={state}>
             {stateText}
@@ -279,8 +370,11 @@ function CatalogCard({ row, native, busy, onOpen }: { row: CatalogRow; native: b
             <button type="button" className={`${button} shrink-0 whitespace-nowrap bg-primary text-primary-foreground`} disabled={busy} onClick={onOpen}>
               {t("Open Bible")}
             </button>
+          ) : row.downloadUrl ? (
+            <button type="button" className={`${button} shrink-0 whitespace-nowrap bg-primary text-primary-foreground`} disabled={busy} onClick={onDownload}>
+              {t(downloadLabel(row, native))}
+            </button>
           ) : (
-            !row.downloadUrl &&
             row.sourceUrl && (
               <button type="button" className={`${button} border border-border`} disabled={busy} onClick={() => void openUrl(row.sourceUrl!)}>
                 {t("View publisher")}
@@ -288,7 +382,126 @@ function CatalogCard({ row, native, busy, onOpen }: { row: CatalogRow; native: b
             )
           )}
         </div>
+        )}
       </div>
     </li>
+  );
+}
+
+interface DetailsProps {
+  row: CatalogRow | null;
+  attribution: string;
+  blocked: boolean;
+  onClose: () => void;
+  onOpen: () => void;
+  onRemove: (translationId: number) => Promise<void>;
+}
+
+/** "Bible information": source, licence and attribution; for an installed row, open and remove. */
+function DetailsDialog({ row, attribution, blocked, onClose, onOpen, onRemove }: DetailsProps) {
+  const { t } = useTranslation();
+  const [confirming, setConfirming] = useState(false);
+  const [removing, setRemoving] = useState(false);
+  const [failure, setFailure] = useState("");
+  const close = () => {
+    if (removing) return;
+    setConfirming(false);
+    setFailure("");
+    onClose();
+  };
+  const remove = async () => {
+    if (!row || row.installedId == null) return;
+    setRemoving(true);
+    setFailure("");
+    try {
+      await onRemove(row.installedId);
+      setRemoving(false);
+      setConfirming(false);
+      onClose();
+    } catch (error) {
+      setRemoving(false);
+      setFailure(errorText(error));
+    }
+  };
+  const installed = row?.installedId != null;
+  return (
+    <Dialog.Root open={row !== null} onOpenChange={(open) => !open && close()}>
+      <Dialog.Portal>
+        <Dialog.Backdrop className="fixed inset-0 z-40 bg-black/40" />
+        <Dialog.Popup className="fixed left-1/2 top-1/2 z-50 flex max-h-[85vh] w-[min(36rem,92vw)] -translate-x-1/2 -translate-y-1/2 flex-col gap-3 overflow-y-auto rounded-2xl border border-border bg-background p-5 shadow-xl">
+          {row && (
+            <>
+              <p className="text-xs font-medium uppercase tracking-wide text-muted-foreground">{t(row.planned ? "Planned edition" : "Your Bible library")}</p>
+              <Dialog.Title className="text-lg font-semibold">{t("Bible information")}</Dialog.Title>
+              <p className="font-medium" lang={row.language}>
+                {row.name}
+              </p>
+              {row.description && <p className="text-sm text-muted-foreground">{row.description}</p>}
+              <h3 className="text-sm font-semibold">{t("Source & license")}</h3>
+              {row.license && <p className="text-sm">{row.license}</p>}
+              {row.sourceUrl && (
+                <button type="button" className="self-start text-sm text-primary underline" onClick={() => void openUrl(row.sourceUrl!)}>
+                  {t("Publisher source")}
+                </button>
+              )}
+              {row.licenseUrl && (
+                <button type="button" className="self-start text-sm text-primary underline" onClick={() => void openUrl(row.licenseUrl!)}>
+                  {t("License & permission")}
+                </button>
+              )}
+              {attribution && (
+                <details className="text-sm">
+                  <summary className="cursor-pointer">{t("Full attribution")}</summary>
+                  <p className="mt-1 whitespace-pre-wrap text-muted-foreground">{attribution}</p>
+                </details>
+              )}
+              {installed && <p className="text-sm text-muted-foreground">{t("Saved on this device")}</p>}
+              {failure && (
+                <p role="alert" className="rounded-lg border border-destructive/40 bg-destructive/10 p-2 text-sm text-destructive">
+                  {failure}
+                </p>
+              )}
+              {confirming ? (
+                <div className="flex flex-col gap-2 rounded-xl border border-border p-3">
+                  <p className="font-medium">{t("Remove this Bible?")}</p>
+                  <p className="text-sm text-muted-foreground">
+                    {t("The Bible text will be removed from this device. Your notes stay available. Passage links and matching highlights return when you reinstall this edition.")}
+                  </p>
+                  <div className="flex justify-end gap-2">
+                    <button type="button" className={`${button} border border-border`} disabled={removing} onClick={() => setConfirming(false)}>
+                      {t("Keep Bible")}
+                    </button>
+                    <button type="button" className={`${button} bg-destructive text-white`} disabled={removing || blocked} onClick={() => void remove()}>
+                      {removing ? t("Removing…") : t("Remove Bible")}
+                    </button>
+                  </div>
+                </div>
+              ) : (
+                <div className="flex justify-end gap-2">
+                  {installed && (
+                    <>
+                      <button type="button" className={`${button} border border-border`} disabled={blocked} onClick={() => setConfirming(true)}>
+                        {t("Remove Bible")}
+                      </button>
+                      <button
+                        type="button"
+                        className={`${button} bg-primary text-primary-foreground`}
+                        onClick={() => {
+                          onOpen();
+                          close();
+                        }}
+                      >
+                        {t("Open Bible")}
+                      </button>
+                    </>
+                  )}
+                  <Dialog.Close className={`${button} border border-border`}>{t("Close")}</Dialog.Close>
+                </div>
+              )}
+            </>
+          )}
+        </Dialog.Popup>
+      </Dialog.Portal>
+    </Dialog.Root>
   );
 }

@@ -1,6 +1,27 @@
 // Amharic texts of the catalog page and the import dialog.
 
 export const catalogAmharic: Record<string, string> = {
+  "Add to library": "ወደ ቤተ መጻሕፍት አክል",
+  "Bible information": "የመጽሐፍ ቅዱስ መረጃ",
+  Close: "ዝጋ",
+  "Download ZIP": "ZIP አውርድ",
+  "Finish the current download or highlight change before removing a Bible.":
+    "መጽሐፍ ቅዱስ ከማስወገድዎ በፊት የአሁኑን ማውረድ ወይም የማድመቅ ለውጥ ይጨርሱ።",
+  "Full attribution": "ሙሉ የባለቤትነት ማስታወሻ",
+  "Keep Bible": "መጽሐፍ ቅዱሱን አቆይ",
+  "License & permission": "ፈቃድና ፍቃድ",
+  "Planned edition": "የታቀደ እትም",
+  "Publisher source": "የአሳታሚ ምንጭ",
+  "Read at publisher": "በአሳታሚው ያንብቡ",
+  "Remove Bible": "መጽሐፍ ቅዱሱን አስወግድ",
+  "Remove this Bible?": "ይህን መጽሐፍ ቅዱስ ያስወግዱ?",
+  "Removing…": "በማስወገድ ላይ…",
+  "Saved on this device": "በዚህ መሣሪያ ላይ ተቀምጧል",
+  "Source & attribution": "ምንጭና ባለቤትነት",
+  "Source & license": "ምንጭና ፈቃድ",
+  "The Bible text will be removed from this device. Your notes stay available. Passage links and matching highlights return when you reinstall this edition.":
+    "የመጽሐፍ ቅዱሱ ጽሑፍ ከዚህ መሣሪያ ይወገዳል። ማስታወሻዎችዎ ይቆያሉ። ይህን እትም እንደገና ሲጭኑ የክፍል አገናኞችና ተዛማጅ ድምቀቶች ይመለሳሉ።",
+  "Your Bible library": "የመጽሐፍ ቅዱስ ቤተ መጻሕፍትዎ",
   "(optional)": "(አማራጭ)",
   Abbreviation: "ምህጻረ ቃል",
   "Add Bible": "መጽሐፍ ቅዱስ አክል",

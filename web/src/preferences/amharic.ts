@@ -7,13 +7,16 @@ import { catalogAmharic } from "../catalog/amharic";
 import { notesAmharic } from "../notes/amharicNotes";
 import { personalAmharic } from "../personal/amharicPersonal";
 import { updatesAmharic } from "../updates/amharic";
+import { workspacesAmharic } from "../workspaces/amharic";
 import { amharicScreens } from "./amharicScreens";
+import { commentariesAmharic } from "../study/commentaries/amharic";
 
 export const amharic: Record<string, string> = {
   ...amharicScreens,
   ...downloadsAmharic,
   ...updatesAmharic,
   ...catalogAmharic,
+  ...commentariesAmharic,
   // Pages.
   Home: "መነሻ",
   Bible: "መጽሐፍ ቅዱስ",
@@ -288,4 +291,5 @@ export const amharic: Record<string, string> = {
   "Select between 1 and 200 verses to highlight.": "ለማድመቅ ከ1 እስከ 200 ቁጥሮችን ይምረጡ።",
   ...notesAmharic,
   ...personalAmharic,
+  ...workspacesAmharic,
 };

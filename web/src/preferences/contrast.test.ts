@@ -1,24 +1,9 @@
 // Every theme's text, secondary text and button text reach WCAG AA (4.5:1) on the surfaces they
-// are drawn on, and so does text in a highlight on the light themes.
+// are drawn on, and so does text in every built-in highlight as the reader draws it.
 import { describe, expect, it } from "vitest";
+import { blend, contrast, legibleHighlight } from "../reading-settings/legibility";
 import { builtInColors } from "../reading-settings/palette";
 import { themes } from "./themes";
-
-const channels = (hex: string) => [1, 3, 5].map((at) => parseInt(hex.slice(at, at + 2), 16));
-const luminance = (hex: string) => {
-  const [r, g, b] = channels(hex).map((value) => {
-    const c = value / 255;
-    return c <= 0.03928 ? c / 12.92 : ((c + 0.055) / 1.055) ** 2.4;
-  });
-  return 0.2126 * r + 0.7152 * g + 0.0722 * b;
-};
-export const contrast = (a: string, b: string) => {
-  const [light, dark] = [luminance(a), luminance(b)].sort((x, y) => y - x);
-  return (light + 0.05) / (dark + 0.05);
-};
-/** `top` at `opacity` percent over `under`. */
-const blend = (top: string, opacity: number, under: string) =>
-  "#" + channels(top).map((value, index) => Math.round((value * opacity + channels(under)[index] * (100 - opacity)) / 100).toString(16).padStart(2, "0")).join("");
 
 const cases = themes.flatMap((theme) => {
   const p = theme.palette;
@@ -30,12 +15,25 @@ const cases = themes.flatMap((theme) => {
     [theme.label, "secondary text on a surface", p.mutedText, p.surface],
     [theme.label, "secondary text on muted", p.mutedText, p.muted],
     [theme.label, "button text", p.primaryText, p.primary],
-    ...(theme.dark ? [] : builtInColors.map((color) => [theme.label, `text in a ${color.name.toLowerCase()} highlight`, p.foreground, blend(color.hex, color.opacity, p.background)])),
+    ...builtInColors.map((color) => [theme.label, `text in a ${color.name.toLowerCase()} highlight`, p.foreground, legibleHighlight(color.value, p)]),
   ] as Array<[string, string, string, string]>;
 });
 
 describe("theme contrast", () => {
   it.each(cases)("%s: %s", (_, __, text, surface) => {
     expect(contrast(text, surface)).toBeGreaterThanOrEqual(4.5);
+  });
+});
+
+describe("highlights as drawn", () => {
+  const page = (name: string) => themes.find((theme) => theme.label === name)!.palette!;
+  it.each([
+    // A light page keeps the colour's own opacity; a dark one draws a bright colour fainter.
+    ["Paper", "yellow", blend("#fffe00", 48, page("Paper").background)],
+    ["Dusk", "yellow", blend("#fffe00", 33, page("Dusk").background)],
+    ["Dusk", "custom:3050ff:10:Faint blue", blend("#3050ff", 10, page("Dusk").background)],
+    ["Paper", "not a colour", null],
+  ])("%s, %s", (theme, token, drawn) => {
+    expect(legibleHighlight(token, page(theme))).toBe(drawn);
   });
 });

@@ -10,6 +10,9 @@ export const storageKeys = {
   readingPreferences: "eluvora-reading-preferences",
   highlightPalette: "eluvora-highlight-palette",
   lastWorkspace: "eluvora-last-workspace",
+  savedWorkspaces: "eluvora-saved-workspaces",
+  linkedPassages: "eluvora-linked-passages",
+  syncScrolling: "eluvora-sync-scrolling",
   updateChecked: (version: string) => `eluvora-update-checked-${version}`,
 } as const;
 

@@ -2,7 +2,7 @@
 // remembered in the library, saved as the reading position (and history), and kept as the last
 // activity.
 
-import { useCallback, useMemo } from "react";
+import { useCallback, useMemo, useState } from "react";
 import { useAppPreferences } from "../preferences/AppPreferencesProvider";
 import { defaultTranslation } from "../preferences/appPreferences";
 import { rememberActivity } from "../preferences/lastActivity";
@@ -14,6 +14,13 @@ import { useStore } from "../stores/store";
 import { ReaderView } from "./ReaderView";
 import { useVerseActions } from "../personal/verseActions";
 import type { ReaderPosition } from "./visitHistory";
+import type { SelectedVerse } from "./verseActions";
+import type { StudyTool } from "./SelectionBar";
+import { useDownloads } from "../downloads/DownloadsContext";
+import { CommentariesDrawer } from "../study/commentaries/CommentariesDrawer";
+
+// The study tools this build has screens for.
+const offeredTools: readonly StudyTool[] = ["commentaries"];
 
 export function BibleScreen({ active }: { active: boolean }) {
   const stores = useShellStores();
@@ -28,6 +35,8 @@ export function BibleScreen({ active }: { active: boolean }) {
   const recordHistory = preferences.recordHistory;
   const editors = useNoteEditors();
   const personal = useVerseActions();
+  const downloads = useDownloads();
+  const [studied, setStudied] = useState<SelectedVerse | null>(null);
 
   const onRead = useCallback(
     async (position: ReaderPosition, translation: Translation) => {
@@ -74,8 +83,11 @@ export function BibleScreen({ active }: { active: boolean }) {
       onOpenCatalog={() => shell.navigate("Catalog")}
       onOpenSettings={() => shell.openSettings("Reading")}
       onOpenStudyWorkspace={() => shell.navigate("Split view")}
+      studyToolsOffered={offeredTools}
+      onStudyVerse={(verse, tool) => tool === "commentaries" && setStudied(verse)}
     />
     {personal.dialog}
+    <CommentariesDrawer verse={studied} downloads={downloads} onClose={() => setStudied(null)} />
     </>
   );
 }

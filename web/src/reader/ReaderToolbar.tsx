@@ -33,7 +33,7 @@ export const ReaderToolbar = forwardRef<HTMLDivElement, ReaderToolbarProps>(func
   const iconButton = "grid h-8 w-8 place-items-center rounded-lg text-muted-foreground hover:bg-accent hover:text-foreground disabled:opacity-40";
   return (
     <div ref={ref} className="sticky top-0 z-20 bg-background">
-      <div className="flex items-center gap-2 px-3 py-2">
+      <div className="flex flex-wrap items-center gap-2 px-3 py-2">
         {props.studyMode && (
           <div className="flex items-center" role="group" aria-label={t("Reader navigation")}>
             <button type="button" className={iconButton} aria-label={t("Go back")} title={t("Go back")} disabled={props.disabled || !props.canBack} onClick={() => props.onStep(-1)}>

@@ -10,6 +10,9 @@ import type { Note, Translation } from "../native/types";
 import { fill, useTranslation } from "../preferences/i18n";
 import { useReadingPreferences } from "../preferences/ReadingPreferencesProvider";
 import { cssColor } from "../reading-settings/palette";
+import { legibleHighlight } from "../reading-settings/legibility";
+import { useTheme } from "../preferences/ThemeProvider";
+import { findTheme } from "../preferences/themes";
 import type { HighlightStore } from "../stores/highlightStore";
 import type { LibraryStore } from "../stores/libraryStore";
 import type { NotesState, NotesStore } from "../stores/notesStore";
@@ -62,6 +65,14 @@ export interface ReaderViewProps extends VerseActionCallbacks {
   onOpenStudyWorkspace?: () => void;
   onOpenNote?: (note: Note) => void;
   onHistoryNavigation?: () => void;
+  /** Pane form: the scroll progress to give back once per revision, when that passage is shown. */
+  restoredScroll?: RestoredScroll | null;
+}
+
+export interface RestoredScroll {
+  revision: number;
+  progress: number;
+  position: ReaderPosition;
 }
 
 type NotesView = Pick<NotesState, "notes" | "loading" | "error">;
@@ -77,6 +88,14 @@ function startPosition(translations: readonly Translation[], initial: ReaderPosi
   if (exists(saved)) return saved;
   const translation = fallback ?? translations[0];
   return translation ? firstReadablePosition(translation) : null;
+}
+
+/** Whether a pane's restored scroll applies to the chapter just shown: a revision not yet used, for
+ * the same passage. */
+function restoresPane(restore: RestoredScroll | null | undefined, shown: ReaderPosition, used: number | null): boolean {
+  if (!restore || restore.revision === used) return false;
+  const { position } = restore;
+  return position.translationId === shown.translationId && position.bookCode === shown.bookCode && position.chapter === shown.chapter;
 }
 
 export function ReaderView(props: ReaderViewProps) {
@@ -98,6 +117,7 @@ export function ReaderView(props: ReaderViewProps) {
   const actionsBox = useRef<HTMLDivElement>(null);
   const handledRequest = useRef<ReaderPosition | null>(null);
   const restoredFor = useRef<ReaderPosition | null>(null);
+  const restoredRevision = useRef<number | null>(null);
 
   const current = currentVisit(history)?.position ?? null;
   const translation = current ? translations.find((candidate) => candidate.id === current.translationId) ?? null : null;
@@ -165,6 +185,7 @@ export function ReaderView(props: ReaderViewProps) {
 
   // A newly shown chapter: top of the page, or the restored scroll (once per visit).
   const restoration = useLatest(history.restoration);
+  const paneRestore = useLatest(props.restoredScroll);
   const { clear: clearSelection } = selection;
   const { reset: resetFind } = find;
   useLayoutEffect(() => {
@@ -176,10 +197,13 @@ export function ReaderView(props: ReaderViewProps) {
     if (restoring && restoring.position === shown.position && restoredFor.current !== shown.position) {
       restoredFor.current = shown.position;
       element.scrollTop = restoring.progress * (element.scrollHeight - element.clientHeight);
+    } else if (restoresPane(paneRestore.current, shown.position, restoredRevision.current)) {
+      restoredRevision.current = paneRestore.current!.revision;
+      element.scrollTop = paneRestore.current!.progress * (element.scrollHeight - element.clientHeight);
     } else {
       element.scrollTop = 0;
     }
-  }, [shown, clearSelection, resetFind, restoration]);
+  }, [shown, clearSelection, resetFind, restoration, paneRestore]);
 
   // The first chapter painted in this page, as a performance mark the start-up benchmark reads.
   useEffect(() => {
@@ -196,17 +220,19 @@ export function ReaderView(props: ReaderViewProps) {
     }
     return map;
   }, [highlightState.highlights, location]);
+  const { resolvedTheme } = useTheme();
+  const page = findTheme(resolvedTheme)?.palette ?? null;
   const colors = useMemo(() => {
     const map = new Map<string, string>();
     if (!location) return map;
     for (const entry of highlightState.highlights) {
       if (entry.translationId !== location.translationId || entry.bookCode !== location.bookCode || entry.chapter !== location.chapter) continue;
       if (map.has(entry.verse)) continue;
-      const color = cssColor(entry.color);
+      const color = page ? legibleHighlight(entry.color, page) : cssColor(entry.color);
       if (color) map.set(entry.verse, color);
     }
     return map;
-  }, [highlightState.highlights, location]);
+  }, [highlightState.highlights, location, page]);
   const colorOf = useCallback((label: string) => tokens.get(label), [tokens]);
 
   const notesByVerse = useMemo(() => {
@@ -445,6 +471,7 @@ export function ReaderView(props: ReaderViewProps) {
           highlights={highlightState}
           colorOf={colorOf}
           anchor={textView}
+          scroller={scroller}
           onApplyColor={async (color) => {
             await selection.applyColor(verses, color);
           }}

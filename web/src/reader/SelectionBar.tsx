@@ -1,7 +1,7 @@
 // The selection bar: while verses are selected, a panel above the bottom of the window with the
 // passage, the highlight colours, copying and the verse actions the reader offers.
 
-import { useEffect, useLayoutEffect, useState, type RefObject } from "react";
+import { useEffect, useLayoutEffect, useRef, useState, type RefObject } from "react";
 import { Check, Copy, RotateCw, X } from "lucide-react";
 import { toast } from "sonner";
 import { errorText } from "../native/errors";
@@ -20,6 +20,13 @@ export interface VerseActionCallbacks {
   onBookmark?: (verses: SelectedVerse[]) => void;
   onListenVerses?: (verses: SelectedVerse[]) => void;
   onStudyVerse?: (verse: SelectedVerse, tool: StudyTool) => void;
+  /** The study tools this build offers (all of them when absent). */
+  studyToolsOffered?: readonly StudyTool[];
+}
+
+/** The study tools of the verse actions, in their menu order. */
+export function offeredStudyTools(offered: readonly StudyTool[] | undefined): ReadonlyArray<{ tool: StudyTool; label: string }> {
+  return offered ? studyTools.filter(({ tool }) => offered.includes(tool)) : studyTools;
 }
 
 export type StudyTool = "references" | "strongs" | "commentaries" | "compare";
@@ -49,11 +56,15 @@ export async function copyVerses(verses: readonly SelectedVerse[], t: (text: str
   }
 }
 
+const BAR_GAP = 12;
+
 interface Props extends VerseActionCallbacks {
   verses: SelectedVerse[];
   highlights: HighlightState;
   colorOf: (label: string) => string | undefined;
   anchor: RefObject<HTMLElement | null>;
+  /** The reader's scrolling box: it leaves room below the text for the bar while it is open. */
+  scroller?: RefObject<HTMLElement | null>;
   onApplyColor: (color: string | null) => Promise<void>;
   onRetryHighlights: () => void;
   onClear: () => void;
@@ -94,6 +105,36 @@ export function SelectionBar(props: Props) {
     setFailure("");
   }, [verses]);
 
+  // The bar floats over the bottom of the text: the scrolling box gets that much room below its
+  // end, so the last verses can be scrolled clear of it, and a verse just selected under the bar
+  // is brought up above it.
+  const bar = useRef<HTMLElement>(null);
+  const { scroller } = props;
+  useLayoutEffect(() => {
+    const box = scroller?.current;
+    const element = bar.current;
+    if (!box || !element) return;
+    const room = () => {
+      box.style.paddingBottom = `${Math.ceil(element.getBoundingClientRect().height) + 2 * BAR_GAP}px`;
+    };
+    room();
+    const observer = new ResizeObserver(room);
+    observer.observe(element);
+    return () => {
+      observer.disconnect();
+      box.style.paddingBottom = "";
+    };
+  }, [scroller]);
+  useLayoutEffect(() => {
+    const box = scroller?.current;
+    const element = bar.current;
+    const selected = props.anchor.current?.querySelectorAll("[data-selected]");
+    if (!box || !element || !selected?.length) return;
+    const last = selected[selected.length - 1].getBoundingClientRect();
+    const top = element.getBoundingClientRect().top - BAR_GAP;
+    if (last.bottom > top) box.scrollBy({ top: Math.min(last.bottom - top, Math.max(0, last.top - box.getBoundingClientRect().top - BAR_GAP)) });
+  }, [verses, scroller, props.anchor]);
+
   const { current, any } = sharedColor(verses, props.colorOf);
   const unavailable = highlights.loading || !!highlights.error || highlights.saving;
   const label = verses.length === 1 ? "{count} verse selected" : "{count} verses selected";
@@ -111,6 +152,7 @@ export function SelectionBar(props: Props) {
 
   return (
     <section
+      ref={bar}
       role="region"
       aria-label={t("Verse selection")}
       data-selection-bar=""
@@ -190,7 +232,7 @@ export function SelectionBar(props: Props) {
       </div>
       {props.onStudyVerse && (
         <div className="flex flex-wrap gap-1 border-t border-border pt-2">
-          {studyTools.map(({ tool, label: toolLabel }) => (
+          {offeredStudyTools(props.studyToolsOffered).map(({ tool, label: toolLabel }) => (
             <button key={tool} type="button" className={action} onClick={() => props.onAction(() => props.onStudyVerse!(verses[0], tool))}>
               {t(toolLabel)}
             </button>

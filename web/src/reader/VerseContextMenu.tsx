@@ -11,7 +11,7 @@ import { useTranslation } from "../preferences/i18n";
 import { usePalette } from "../reading-settings/ColorPicker";
 import { cssColor } from "../reading-settings/palette";
 import type { HighlightState } from "../stores/highlightStore";
-import { copyVerses, sharedColor, studyTools, type VerseActionCallbacks } from "./SelectionBar";
+import { copyVerses, offeredStudyTools, sharedColor, type VerseActionCallbacks } from "./SelectionBar";
 import type { SelectedVerse } from "./verseActions";
 import { referenceLine } from "./verseActions";
 import { verseLabelList } from "./verseLabels";
@@ -104,7 +104,7 @@ export function VerseContextMenu(props: Props) {
             {props.onStudyVerse && (
               <>
                 <Menu.Separator className="my-1 h-px bg-border" />
-                {studyTools.map(({ tool, label }) => (
+                {offeredStudyTools(props.studyToolsOffered).map(({ tool, label }) => (
                   <Menu.Item key={tool} className={item} onClick={later(() => props.onStudyVerse!(verses[0], tool))}>
                     {t(label)}
                   </Menu.Item>

@@ -1,9 +1,12 @@
 // The Settings screen: a dialog with one section per subsystem that exists in this version
-// (appearance, language, reading, start page, reset). Every change is written through the app
-// preferences (validated there) or the theme; a failed write is reported in the dialog.
+// (appearance, language, reading, start page, help with the app's updates, reset). Every change is
+// written through the app preferences (validated there) or the theme; a failed write is reported
+// in the dialog.
 
 import { useState } from "react";
 import { Dialog } from "@base-ui/react/dialog";
+import { NotesBackupControls } from "../backup/NotesBackupControls";
+import { StudyBackupControls } from "../backup/StudyBackupControls";
 import { X } from "lucide-react";
 import { useAppPreferences } from "../preferences/AppPreferencesProvider";
 import { bibleKey } from "../preferences/appPreferences";
@@ -12,9 +15,13 @@ import { useTheme } from "../preferences/ThemeProvider";
 import { themes } from "../preferences/themes";
 import { useShellStores } from "../shell/ShellStores";
 import { useStore } from "../stores/store";
+import { appVersion } from "../app/version";
+import { isNative } from "../native/bridge";
+import { UpdatePanel } from "../updates/UpdatePanel";
+import type { UpdateController } from "../updates/updateController";
 import { bibleLanguageChoices, dateLocaleChoices, languageChoices, settingsSection, settingsSections, startPageChoices, type SettingsSection } from "./settingsSections";
 
-export function SettingsDialog({ section, onClose }: { section: string | null; onClose: () => void }) {
+export function SettingsDialog({ section, onClose, updates }: { section: string | null; onClose: () => void; updates?: UpdateController }) {
   const { t } = useTranslation();
   const open = section !== null;
   return (
@@ -31,14 +38,14 @@ export function SettingsDialog({ section, onClose }: { section: string | null; o
               <X className="h-4 w-4" aria-hidden />
             </Dialog.Close>
           </div>
-          {open && <SettingsBody initial={settingsSection(section)} />}
+          {open && <SettingsBody initial={settingsSection(section)} updates={updates} />}
         </Dialog.Popup>
       </Dialog.Portal>
     </Dialog.Root>
   );
 }
 
-function SettingsBody({ initial }: { initial: SettingsSection }) {
+function SettingsBody({ initial, updates }: { initial: SettingsSection; updates?: UpdateController }) {
   const { t } = useTranslation();
   const [current, setCurrent] = useState<SettingsSection>(initial);
   const preferences = useAppPreferences();
@@ -69,6 +76,8 @@ function SettingsBody({ initial }: { initial: SettingsSection }) {
         {current === "Language" && <LanguageSection />}
         {current === "Reading" && <ReadingSection />}
         {current === "Start page" && <StartPageSection />}
+        {current === "Privacy & data" && <PrivacySection />}
+        {current === "Help & feedback" && <HelpSection updates={updates} />}
         {current === "Reset" && <ResetSection />}
       </div>
     </div>
@@ -204,6 +213,61 @@ function StartPageSection() {
         onChange={(on) => preferences.update({ resumeWorkspace: on })}
       />
     </div>
+  );
+}
+
+function PrivacySection() {
+  const { t } = useTranslation();
+  return (
+    <div className="flex flex-col gap-6 text-sm">
+      <section aria-label={t("Study backup & restore")} className="flex flex-col gap-2">
+        <h4 className="font-medium">{t("Study backup & restore")}</h4>
+        <p className="text-muted-foreground">
+          {t("Include notes, resources, plans, bookmarks, sermons, daily progress and workspaces. Downloaded Bible and media files stay on the device.")}
+        </p>
+        <StudyBackupControls />
+      </section>
+      <section aria-label={t("Notes backup")} className="flex flex-col gap-2">
+        <h4 className="font-medium">{t("Notes backup")}</h4>
+        <NotesBackupControls />
+      </section>
+    </div>
+  );
+}
+
+/** The installed version with the update controls, and the automatic check. Updates exist only
+ *  inside the application, and a store installation is updated by its store alone. */
+function HelpSection({ updates }: { updates?: UpdateController }) {
+  const { t } = useTranslation();
+  const inside = isNative() && updates !== undefined;
+  return (
+    <div className="flex flex-col gap-5">
+      <div className="flex flex-wrap items-start justify-between gap-4 text-sm" data-setting="App updates">
+        <span>
+          <span className="block font-medium">{inside ? t("App updates") : t("App version")}</span>
+          <span className="block text-muted-foreground">
+            {inside ? `${t("Installed version")} ${appVersion}` : appVersion}
+          </span>
+        </span>
+        {inside && <UpdatePanel controller={updates} />}
+      </div>
+      {inside && <AutomaticCheck updates={updates} />}
+    </div>
+  );
+}
+
+function AutomaticCheck({ updates }: { updates: UpdateController }) {
+  const { t } = useTranslation();
+  const preferences = useAppPreferences();
+  const { storeManaged } = useStore(updates);
+  if (storeManaged) return null;
+  return (
+    <Switch
+      label={t("Check automatically")}
+      description={t("Check for app updates daily while Eluvora is open.")}
+      checked={preferences.autoCheckUpdates}
+      onChange={(on) => preferences.update({ autoCheckUpdates: on })}
+    />
   );
 }
 

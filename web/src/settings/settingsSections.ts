@@ -4,7 +4,7 @@
 import { START_PAGES, type AppPreferences } from "../preferences/appPreferences";
 import { isBuilt } from "../shell/routes";
 
-export const settingsSections = ["Appearance", "Language", "Reading", "Start page", "Reset"] as const;
+export const settingsSections = ["Appearance", "Language", "Reading", "Start page", "Privacy & data", "Help & feedback", "Reset"] as const;
 export type SettingsSection = (typeof settingsSections)[number];
 
 export function settingsSection(name: string | null | undefined): SettingsSection {

@@ -49,6 +49,7 @@ import { useVisualViewport } from "./useVisualViewport";
 import { SettingsDialog } from "../settings/SettingsDialog";
 import { StudySearch } from "../search/studySearch";
 import { StudySearchPanel } from "../search/StudySearchPanel";
+import { workspaceStore } from "../workspaces/workspaceStore";
 
 /** Whether the remembered workspace snapshot was open when the app last closed. */
 function rememberedWorkspaceOpen(): boolean {
@@ -253,6 +254,7 @@ function ShellFrame() {
         { name: "note editor", run: () => noteEditors.current?.flush() ?? Promise.resolve() },
         { name: "daily progress", run: () => stores.daily.flush() },
         { name: "personal library", run: () => stores.personal.flush() },
+        { name: "workspace", run: async () => workspaceStore().flush() },
         { name: "reading positions", run: () => readingPositionQueue.settled() },
         { name: "media positions", run: () => mediaPositionQueue.settled() },
       ],
@@ -461,7 +463,7 @@ function ShellFrame() {
           }}
         />
         <CommandPalette targets={paletteTargets} disabled={settingsSection !== null} />
-        <SettingsDialog section={settingsSection} onClose={() => setSettingsSection(null)} />
+        <SettingsDialog section={settingsSection} onClose={() => setSettingsSection(null)} updates={updates} />
         <ShellDialog open={updatesOpen} onClose={() => setUpdatesOpen(false)} title="App updates" description="Download the latest version of Eluvora." small>
           <UpdatePanel controller={updates} />
         </ShellDialog>

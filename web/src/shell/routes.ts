@@ -11,6 +11,7 @@ import { HomeScreen } from "../personal/HomeScreen";
 import { PlansScreen } from "../personal/PlansScreen";
 import { HighlightsScreen } from "../saved/HighlightsScreen";
 import { HistoryScreen } from "../saved/HistoryScreen";
+import { SplitViewScreen } from "../workspaces/SplitViewScreen";
 
 export const pages = [
   "Home",
@@ -75,6 +76,7 @@ export const screens: Partial<Record<Page, ComponentType<{ active: boolean }>>> 
   Bookmarks: BookmarksScreen,
   History: HistoryScreen,
   Highlights: HighlightsScreen,
+  "Split view": SplitViewScreen,
 };
 
 /** Whether this build has a screen for the page. Navigation lists only such pages, so no link

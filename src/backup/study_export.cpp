@@ -1,0 +1,220 @@
+// Gathering a study backup from the library.
+#include "backup/study_export.hpp"
+
+#include "backup/reading.hpp"
+#include "commentaries/records.hpp"
+#include "commentaries/sources.hpp"
+#include "notes/note.hpp"
+#include "notes/save_note_request.hpp"
+#include "personal/store.hpp"
+#include "storage/database.hpp"
+#include "translations/removed_study.hpp"
+
+#include <map>
+
+namespace eluvora::backup {
+namespace {
+
+constexpr std::string_view OVER_LIMITS = "Study backups support up to 2,000 notes, 2,000 drafts, 100 resources and 150 MB.";
+
+using NotebookNames = std::map<std::int64_t, std::string>;
+
+std::optional<std::string> notebook_name(const NotebookNames& names, std::optional<std::int64_t> id) {
+    if (!id) return std::nullopt;
+    auto found = names.find(*id);
+    if (found == names.end()) return std::nullopt;
+    return found->second;
+}
+
+// A passage named by its translation's abbreviation and language and its book's name.
+Result<SavedPassage> lookup_passage_names(sqlite::Database& db, std::int64_t translation_id,
+                                          const std::string& book_code, std::uint32_t chapter,
+                                          const std::vector<std::string>& verses) {
+    auto find = TRY(db.prepare("SELECT t.abbreviation, t.language, b.name FROM translations t "
+                               "JOIN books b ON b.translation_id=t.id WHERE t.id=?1 AND b.code=?2"));
+    find.bind(1, translation_id).bind(2, book_code);
+    if (!TRY(find.step())) return fail("Query returned no rows");
+    return SavedPassage{find.column_text(0), find.column_text(1), book_code, find.column_text(2), chapter, verses};
+}
+
+Result<NotebookNames> collect_notebooks(sqlite::Database& db, std::vector<BackupNotebook>& out) {
+    NotebookNames names;
+    auto rows = TRY(db.prepare("SELECT id, name FROM notebooks ORDER BY id"));
+    while (TRY(rows.step())) {
+        names.emplace(rows.column_int64(0), rows.column_text(1));
+        out.push_back({rows.column_text(1)});
+    }
+    return names;
+}
+
+Status collect_notes(sqlite::Database& db, const NotebookNames& names, std::vector<StudyBackupNote>& out) {
+    auto rows = TRY(db.prepare(std::string(notes::NOTE_SELECT) + " ORDER BY n.id LIMIT 2001"));
+    while (TRY(rows.step())) {
+        auto note = TRY(notes::note_from_row(rows));
+        StudyBackupNote entry;
+        entry.key = "note-" + std::to_string(note.id);
+        entry.note.link_key = note.link_key;
+        entry.note.title = std::move(note.title);
+        entry.note.content = std::move(note.content);
+        entry.note.tags = std::move(note.tags);
+        entry.note.created_at = note.created_at;
+        entry.note.updated_at = note.updated_at;
+        entry.note.notebook = notebook_name(names, note.notebook_id);
+        out.push_back(std::move(entry));
+        // The passage is looked up once the row is done with: the lookup uses the connection.
+        if (note.translation_id) {
+            out.back().note.passage = TRY(lookup_passage_names(db, *note.translation_id, note.book_code.value_or(""),
+                                                               note.chapter.value_or(0), note.verses));
+        }
+    }
+    return ok();
+}
+
+Status collect_resources(sqlite::Database& db, std::vector<BackupResource>& out) {
+    auto rows = TRY(db.prepare("SELECT id, name, text, created_at, document FROM study_resources ORDER BY id LIMIT 101"));
+    while (TRY(rows.step())) {
+        BackupResource resource;
+        resource.key = "resource-" + std::to_string(rows.column_int64(0));
+        resource.name = rows.column_text(1);
+        resource.text = rows.column_text(2);
+        resource.created_at = rows.column_int64(3);
+        if (!rows.is_null(4)) {
+            auto document = documents::parse_resource_document(rows.column_text_view(4));
+            if (!document.ok())
+                return fail("Error converting column 4: " + document.error());
+            resource.document = std::move(document).value();
+        }
+        out.push_back(std::move(resource));
+    }
+    return ok();
+}
+
+Status collect_translations(sqlite::Database& db, std::vector<BackupTranslation>& out) {
+    auto rows = TRY(db.prepare("SELECT id, abbreviation, language FROM translations ORDER BY id"));
+    while (TRY(rows.step()))
+        out.push_back({"bible-" + std::to_string(rows.column_int64(0)), rows.column_text(1), rows.column_text(2)});
+    return ok();
+}
+
+Status collect_drafts(sqlite::Database& db, const NotebookNames& names, std::vector<BackupDraft>& out) {
+    struct Row {
+        std::string key;
+        notes::SaveNoteRequest request;
+        std::int64_t updated_at;
+    };
+    std::vector<Row> rows_read;
+    {
+        auto rows = TRY(db.prepare("SELECT key, request, updated_at FROM note_drafts ORDER BY key LIMIT 2001"));
+        while (TRY(rows.step()))
+            rows_read.push_back({rows.column_text(0), TRY(notes::parse_save_note_request(rows.column_text_view(1))),
+                                 rows.column_int64(2)});
+    }
+    for (Row& row : rows_read) {
+        BackupDraft draft;
+        draft.key = std::move(row.key);
+        if (row.request.id) draft.note_key = "note-" + std::to_string(*row.request.id);
+        if (row.request.position) {
+            const auto& position = *row.request.position;
+            draft.passage = TRY(lookup_passage_names(db, position.translation_id, position.book_code, position.chapter,
+                                                     row.request.verses));
+        }
+        draft.notebook = notebook_name(names, row.request.notebook_id);
+        draft.title = std::move(row.request.title);
+        draft.tags = std::move(row.request.tags);
+        draft.content = std::move(row.request.content);
+        draft.updated_at = row.updated_at;
+        out.push_back(std::move(draft));
+    }
+    return ok();
+}
+
+}  // namespace
+
+Result<std::vector<json::Value>> collect_removed_bible_study(sqlite::Database& db) {
+    std::vector<json::Value> out;
+    auto rows = TRY(db.prepare("SELECT abbreviation,language,catalog_id,data FROM removed_bible_study "
+                               "ORDER BY abbreviation,language"));
+    while (TRY(rows.step())) {
+        auto study = TRY(scripture::parse_removed_study(rows.column_text_view(3)));
+        // The element is rebuilt from the read record, so it holds exactly the record's fields.
+        auto data = TRY(json::parse(TRY(scripture::serialize(study))));
+        json::Value element = json::Value::object();
+        element.set("abbreviation", json::Value::from_string(rows.column_text(0)));
+        element.set("catalogId", rows.is_null(2) ? json::Value::null() : json::Value::from_string(rows.column_text(2)));
+        element.set("data", std::move(data));
+        element.set("language", json::Value::from_string(rows.column_text(1)));
+        json::forget_positions(element);
+        out.push_back(std::move(element));
+    }
+    return out;
+}
+
+Result<std::vector<BackupCommentary>> collect_backup_commentaries(sqlite::Database& db) {
+    struct Source {
+        std::int64_t id;
+        std::string name, sha256;
+    };
+    std::vector<Source> sources;
+    {
+        auto rows = TRY(db.prepare("SELECT id,name,sha256 FROM commentary_sources ORDER BY id LIMIT 101"));
+        while (TRY(rows.step())) sources.push_back({rows.column_int64(0), rows.column_text(1), rows.column_text(2)});
+    }
+    // Refused before any passage is read, so an oversized library costs one query.
+    if (sources.size() > MAX_BACKUP_COMMENTARIES) return fail("Study backups support up to 100 commentary sources.");
+    std::vector<BackupCommentary> out;
+    out.reserve(sources.size());
+    for (Source& source : sources) {
+        auto passages = TRY(commentaries::load_commentary_passages(db, source.id));
+        TRY(commentaries::validate_commentary_passages(passages));
+        BackupCommentary commentary;
+        commentary.key = "commentary-" + std::to_string(source.id);
+        commentary.name = std::move(source.name);
+        commentary.source_sha256 = std::move(source.sha256);
+        commentary.content_sha256 = commentaries::commentary_content_sha256(passages);
+        commentary.passages = std::move(passages);
+        out.push_back(std::move(commentary));
+    }
+    return out;
+}
+
+Result<StudyBackupData> collect_study_backup(sqlite::Database& db) {
+    StudyBackupData data;
+    auto names = TRY(collect_notebooks(db, data.notebooks));
+    TRY(collect_notes(db, names, data.notes));
+    TRY(collect_resources(db, data.resources));
+    TRY(collect_translations(db, data.translations));
+    TRY(collect_drafts(db, names, data.drafts));
+    data.personal = TRY(personal::load_personal_items(db));
+    data.daily_progress = TRY(personal::load_daily_progress(db));
+    data.reading = TRY(collect_reading_backup(db));
+    data.removed_bible_study = TRY(collect_removed_bible_study(db));
+    data.commentaries = TRY(collect_backup_commentaries(db));
+    if (data.notes.size() > MAX_BACKUP_NOTES || data.drafts.size() > MAX_BACKUP_DRAFTS ||
+        data.resources.size() > MAX_BACKUP_RESOURCES)
+        return fail(std::string(OVER_LIMITS));
+    return data;
+}
+
+Result<std::string> get_study_backup(const std::string& library_path) {
+    auto db = TRY(library::open_library_for_command(library_path));
+    // A read transaction: every query sees the same state. With the write-ahead log, writers
+    // on other connections go on meanwhile; they never wait for the export.
+    TRY(db.exec("BEGIN DEFERRED"));
+    auto data = collect_study_backup(db);
+    if (!data.ok()) {
+        db.rollback();
+        return std::move(data).take_error();
+    }
+    std::string text = data->serialize();
+    if (text.size() > MAX_STUDY_BACKUP_BYTES) {
+        db.rollback();
+        return fail(std::string(OVER_LIMITS));
+    }
+    if (auto committed = db.exec("COMMIT"); !committed.ok()) {
+        db.rollback();
+        return std::move(committed).take_error();
+    }
+    return text;
+}
+
+}  // namespace eluvora::backup

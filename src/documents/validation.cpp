@@ -1,0 +1,199 @@
+#include "documents/validation.hpp"
+
+#include "support/unicode.hpp"
+
+#include <array>
+
+namespace eluvora::documents {
+namespace {
+
+constexpr std::string_view TOO_LARGE = "This resource name or text is too large.";
+constexpr std::string_view NOT_A_DOCUMENT_TYPE = "Choose text, Markdown, PDF or EPUB resources.";
+constexpr std::string_view BAD_FORMAT = "This document has an invalid format or chapter list.";
+constexpr std::string_view TEXT_MISMATCH = "The resource search text does not match its document.";
+constexpr std::string_view EPUB_WITH_DATA = "This EPUB has unsupported page data.";
+constexpr std::string_view PDF_WITHOUT_DATA = "This PDF has no page data.";
+constexpr std::string_view PDF_TOO_LONG = "This PDF exceeds 100 MB.";
+constexpr std::string_view PDF_INVALID = "This PDF data is invalid.";
+constexpr std::string_view PDF_INVALID_OR_TOO_LARGE = "This PDF data is invalid or exceeds 100 MB.";
+
+constexpr std::size_t PDF_HEAD_BYTES = 1024;
+constexpr std::size_t MAX_NAME_CHARACTERS = 200;
+constexpr std::size_t MAX_TITLE_CHARACTERS = 300;
+
+struct Limits {
+    std::size_t sections;
+    std::size_t text_bytes;
+};
+constexpr Limits PDF_LIMITS{10'000, 12'000'000};
+constexpr Limits OTHER_LIMITS{2'000, 5'000'000};
+
+constexpr std::array<signed char, 256> base64_table() {
+    std::array<signed char, 256> table{};
+    for (auto& entry : table) entry = -1;
+    constexpr std::string_view alphabet = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+    for (std::size_t k = 0; k < alphabet.size(); ++k) table[static_cast<unsigned char>(alphabet[k])] = static_cast<signed char>(k);
+    return table;
+}
+constexpr auto BASE64 = base64_table();
+
+// Decodes one quantum of four characters into out; the number of bytes, or -1. Padding is
+// allowed only in the text's last quantum.
+int decode_quantum(const char* q, bool last, unsigned char* out) {
+    int values[4];
+    int padding = 0;
+    for (int k = 0; k < 4; ++k) {
+        if (q[k] == '=') {
+            if (!last || k < 2) return -1;
+            values[k] = 0;
+            ++padding;
+            continue;
+        }
+        if (padding) return -1;  // a character after padding
+        values[k] = BASE64[static_cast<unsigned char>(q[k])];
+        if (values[k] < 0) return -1;
+    }
+    std::uint32_t bits = (std::uint32_t(values[0]) << 18) | (std::uint32_t(values[1]) << 12) |
+                         (std::uint32_t(values[2]) << 6) | std::uint32_t(values[3]);
+    if (padding == 2 && (bits & 0xFFFF)) return -1;
+    if (padding == 1 && (bits & 0xFF)) return -1;
+    out[0] = static_cast<unsigned char>(bits >> 16);
+    out[1] = static_cast<unsigned char>(bits >> 8);
+    out[2] = static_cast<unsigned char>(bits);
+    return 3 - padding;
+}
+
+std::string_view extension_of(std::string_view name) {
+    auto dot = name.rfind('.');
+    return dot == std::string_view::npos ? name : name.substr(dot + 1);
+}
+
+bool joined_text_equals(const std::vector<ResourceSection>& sections, std::string_view text) {
+    std::size_t at = 0;
+    for (std::size_t k = 0; k < sections.size(); ++k) {
+        if (k > 0) {
+            if (text.substr(at, 2) != "\n\n") return false;
+            at += 2;
+        }
+        const std::string& part = sections[k].text;
+        if (text.substr(at, part.size()) != part) return false;
+        at += part.size();
+    }
+    return at == text.size();
+}
+
+// Bytes of a JSON string literal with the program's minimal escapes.
+std::uint64_t string_measure(std::string_view text) {
+    std::uint64_t size = 2 + text.size();
+    for (unsigned char c : text) {
+        if (c == '"' || c == '\\' || c == '\b' || c == '\t' || c == '\n' || c == '\f' || c == '\r') {
+            size += 1;
+        } else if (c < 0x20) {
+            size += 5;
+        }
+    }
+    return size;
+}
+
+}  // namespace
+
+std::optional<std::uint64_t> strict_base64_decoded_size(std::string_view text, std::size_t keep, std::string* head) {
+    if (text.size() % 4 != 0) return std::nullopt;
+    std::uint64_t decoded = 0;
+    unsigned char bytes[3];
+    for (std::size_t at = 0; at < text.size(); at += 4) {
+        int count = decode_quantum(text.data() + at, at + 4 == text.size(), bytes);
+        if (count < 0) return std::nullopt;
+        for (int k = 0; k < count && head && decoded + k < keep; ++k) head->push_back(static_cast<char>(bytes[k]));
+        decoded += static_cast<std::uint64_t>(count);
+    }
+    return decoded;
+}
+
+Status validate_resource_document(std::string_view name, std::string_view text,
+                                  const std::optional<ResourceDocument>& document) {
+    const std::string extension = unicode::to_lower(extension_of(name));
+    const bool pdf = document && document->format == "pdf";
+    const Limits limits = pdf ? PDF_LIMITS : OTHER_LIMITS;
+
+    if (unicode::is_blank(name)) return fail(std::string(TOO_LARGE));
+    if (text.size() > limits.text_bytes || unicode::count_scalars(name) > MAX_NAME_CHARACTERS) {
+        return fail(std::string(TOO_LARGE));
+    }
+    if (!document) {
+        if (extension == "txt" || extension == "md" || extension == "markdown") return {};
+        return fail(std::string(NOT_A_DOCUMENT_TYPE));
+    }
+
+    if ((document->format != "pdf" && document->format != "epub") || document->format != extension ||
+        document->sections.empty() || document->sections.size() > limits.sections) {
+        return fail(std::string(BAD_FORMAT));
+    }
+    for (const ResourceSection& section : document->sections) {
+        if (unicode::count_scalars(section.title) > MAX_TITLE_CHARACTERS) return fail(std::string(BAD_FORMAT));
+    }
+    if (!joined_text_equals(document->sections, text)) return fail(std::string(TEXT_MISMATCH));
+
+    if (!pdf) {
+        if (document->data) return fail(std::string(EPUB_WITH_DATA));
+        return {};
+    }
+    if (!document->data) return fail(std::string(PDF_WITHOUT_DATA));
+    const std::string_view data = *document->data;
+    // Valid base64 is ASCII, so counting characters is needed only past the byte limit.
+    if (data.size() > MAX_PDF_BASE64_CHARACTERS && unicode::count_scalars(data) > MAX_PDF_BASE64_CHARACTERS) {
+        return fail(std::string(PDF_TOO_LONG));
+    }
+
+    // The head first: quanta enough for 1,024 bytes, then the signature, then the rest counted.
+    const std::size_t head_chars = std::min(data.size(), (PDF_HEAD_BYTES + 2) / 3 * 4);
+    const bool head_is_all = head_chars == data.size();
+    std::string head;
+    std::optional<std::uint64_t> head_size;
+    if (head_is_all) {
+        head_size = strict_base64_decoded_size(data, PDF_HEAD_BYTES, &head);
+    } else {
+        // The head's last quantum is not the text's last, so it may not hold padding.
+        head_size = strict_base64_decoded_size(data.substr(0, head_chars), PDF_HEAD_BYTES, &head);
+        if (head_size && data[head_chars - 1] == '=') head_size.reset();
+    }
+    if (!head_size) return fail(std::string(PDF_INVALID));
+    if (head.find("%PDF-") == std::string::npos) return fail(std::string(PDF_INVALID_OR_TOO_LARGE));
+    std::uint64_t total = *head_size;
+    if (!head_is_all) {
+        auto rest = strict_base64_decoded_size(data.substr(head_chars));
+        if (!rest) return fail(std::string(PDF_INVALID));
+        total += *rest;
+    }
+    if (total > MAX_PDF_BYTES) return fail(std::string(PDF_INVALID_OR_TOO_LARGE));
+    return {};
+}
+
+std::uint64_t import_size_measure(const std::vector<TextResourceInput>& files, std::uint64_t limit) {
+    std::uint64_t size = 2 + (files.empty() ? 0 : files.size() - 1);  // brackets and commas
+    auto over = [&] { return size > limit; };
+    for (const TextResourceInput& file : files) {
+        // {"name":…,"text":…,"document":…}
+        size += std::string_view(R"({"name":,"text":,"document":})").size();
+        size += string_measure(file.name) + string_measure(file.text);
+        if (over()) return limit + 1;
+        if (!file.document) {
+            size += 4;
+            continue;
+        }
+        const ResourceDocument& document = *file.document;
+        // {"format":…,"sections":[…],"data":…}
+        size += std::string_view(R"({"format":,"sections":[],"data":})").size() + string_measure(document.format);
+        if (!document.sections.empty()) size += document.sections.size() - 1;
+        for (const ResourceSection& section : document.sections) {
+            size += std::string_view(R"({"title":,"text":})").size() + string_measure(section.title) +
+                    string_measure(section.text);
+            if (over()) return limit + 1;
+        }
+        size += document.data ? string_measure(*document.data) : 4;
+        if (over()) return limit + 1;
+    }
+    return over() ? limit + 1 : size;
+}
+
+}  // namespace eluvora::documents

@@ -1,0 +1,173 @@
+// The acceptance of the study backup: a library filled through the commands, exported,
+// restored into a fresh library and exported again gives the same bytes; restoring into the
+// library it came from adds nothing; a preview reports the restore's summary and writes
+// nothing.
+#include "backup_fixture.hpp"
+
+#include "backup/study_export.hpp"
+#include "commentaries/sources.hpp"
+
+namespace eluvora::backup::testing {
+namespace {
+
+const std::string DOC = R"({"type":"doc","content":[{"type":"paragraph","content":[{"type":"text","text":"Loved"}]}]})";
+const std::string PLAIN_DOC = R"({"content":[{"content":[{"text":"Plain words","type":"text"}],"type":"paragraph"}],"type":"doc"})";
+const std::string EMPTY_DOC = R"({"type":"doc","content":[{"type":"paragraph"}]})";
+const std::string JOHN = R"({"abbreviation":"TST","language":"en","bookCode":"JHN","bookName":"John","chapter":3,"verses":[]})";
+const std::string DRAFT_KEY_0 = std::string("restored-") + BACKUP_ID + "-0";
+const std::string DRAFT_KEY_1 = std::string("restored-") + BACKUP_ID + "-1";
+
+json::Value parsed(const std::string& text) {
+    auto value = json::parse(text);
+    EXPECT_TRUE(value.ok()) << text;
+    return value.ok() ? std::move(value).value() : json::Value();
+}
+
+std::uint64_t counter(const json::Value& summary, const char* name) {
+    const json::Value* value = summary.find(name);
+    EXPECT_NE(value, nullptr) << name;
+    return value ? json::read_u64(*value).value() : 0;
+}
+
+const char* const COUNTERS[] = {"addedNotes",      "addedNotebooks",  "addedResources",        "addedCommentaries",
+                                "addedDrafts",     "addedHighlights", "mergedHistory",         "addedReadingPositions",
+                                "addedListeningPositions"};
+
+class StudyRoundTrip : public BackupLibrary {
+protected:
+    // Every kind of study record, made the way the interface makes them; study documents and
+    // the removed Bible's kept study go in as rows, since their own commands live elsewhere.
+    void fill(const std::string& library) {
+        call_ok(library, "save_notebook", R"({"name":"Psalms"})");
+        call_ok(library, "save_notebook", R"({"name":"Empty shelf"})");
+        call_ok(library, "save_note",
+                R"({"request":{"position":{"translationId":1,"bookCode":"JHN","chapter":3},"verses":["1","2"],)"
+                R"("title":"For God so loved","content":)" + DOC + R"(,"tags":["love","Grace"],"notebookId":1}})");
+        call_ok(library, "save_note", R"({"request":{"verses":[],"title":"Plain","content":)" + PLAIN_DOC + R"(,"tags":[]}})");
+        // Draft keys chosen as the restore names the drafts it adds, so that the second export
+        // can equal the first byte for byte.
+        call_ok(library, "autosave_note",
+                R"({"key":")" + DRAFT_KEY_0 + R"(","request":{"id":1,"position":{"translationId":1,"bookCode":"JHN",)"
+                R"("chapter":3},"verses":["1","2"],"title":"For God so loved","content":)" + DOC +
+                    R"(,"tags":["love","Grace"],"notebookId":1}})");
+        call_ok(library, "autosave_note",
+                R"({"key":")" + DRAFT_KEY_1 + R"(","request":{"verses":[],"title":"Unsaved","content":)" + EMPTY_DOC +
+                    R"(,"tags":["later"],"notebookId":2}})");
+        call_ok(library, "set_highlight", R"({"position":{"translationId":1,"bookCode":"JHN","chapter":3},"verse":"1","color":"yellow"})");
+        call_ok(library, "set_highlight", R"({"position":{"translationId":2,"bookCode":"GEN","chapter":1},"verse":"2a","color":"custom:a1b2c3:60:Mint"})");
+        call_ok(library, "save_reading_position", R"({"position":{"translationId":1,"bookCode":"JHN","chapter":3},"recordHistory":true})");
+        call_ok(library, "save_reading_position", R"({"position":{"translationId":2,"bookCode":"GEN","chapter":1},"recordHistory":true})");
+        call_ok(library, "save_media_position", R"({"id":"clip-1","position":12.5})");
+        exec(library, R"(INSERT INTO study_resources(name,text,created_at,document) VALUES
+            ('sermon notes.txt','Some words',1700000000000,NULL),
+            ('book.epub','First
+
+Second',1700000000001,'{"format":"epub","sections":[{"title":"One","text":"First"},{"title":"Two","text":"Second"}],"data":null}'))");
+        call_ok(library, "save_personal_item",
+                R"({"entry":{"kind":"plan","item":{"id":"plan-1","title":"Gospels","startDate":"2026-01-01",)"
+                R"("days":[{"passages":[)" + JOHN + R"(],"completed":[null]}],"archived":false}}})");
+        call_ok(library, "save_personal_item",
+                R"({"entry":{"kind":"bookmark","item":{"id":"mark-1","title":"Night talk","passage":)" + JOHN +
+                    R"(,"createdAt":1700000000000}}})");
+        call_ok(library, "save_personal_item",
+                R"({"entry":{"kind":"sermon","item":{"id":"sermon-1","title":"New birth","outline":"","notes":"",)"
+                R"("manuscript":{"type":"doc","content":[{"type":"paragraph","content":[{"type":"text","text":"Born again"}]}]},)"
+                R"("quotations":[{"id":"q-1","text":"You must be born again","source":"","passage":null}],)"
+                R"("noteKeys":[],"resourceIds":[2],"updatedAt":5}}})");
+        call_ok(library, "save_daily_progress",
+                R"({"progress":{"date":"2026-03-01","devotionalCompleted":true,"prayerStep":2,"updatedAt":7}})");
+        exec(library, R"(INSERT INTO removed_bible_study VALUES ('OLD','en',NULL,
+            '{"notes":[{"link_key":"00112233445566778899aabbccddeeff","book":"JHN","chapter":3,"verses":["16"]}],"drafts":[],)"
+            R"("highlights":[{"book":"JHN","chapter":3,"verse":"16","color":"blue","updated_at":4,"text":"For God"}],)"
+            R"("history":[{"book":"JHN","chapter":3,"date":9}],"position":{"book":"JHN","chapter":3,"date":9}}'))");
+        // A commentary source whose first quotation covers a range of verses.
+        auto db = library::open_library_for_command(library);
+        ASSERT_TRUE(db.ok());
+        std::vector<commentaries::CommentaryPassage> passages{
+            {"JHN", 3, 16, {{"Augustine", "God so loved", "Tractates", 17u}, {"Chrysostom", "He gave", "Homilies", std::nullopt}}},
+            {"JHN", 3, 18, {{"Bede", "Not condemned", "", std::nullopt}}}};
+        auto installed = commentaries::install_commentary_source(*db, "Fathers on John", std::string(64, 'a'), passages);
+        ASSERT_TRUE(installed.ok()) << installed.error();
+    }
+};
+
+TEST_F(StudyRoundTrip, ExportRestoreExportGivesTheSameBytesAndAPreviewWritesNothing) {
+    fill(path);
+    const std::string first = call_ok(path, "get_study_backup");
+    ASSERT_FALSE(first.empty());
+    const json::Value data = parsed(first);
+    // Every kind of record is really in the export, so an equal second export shows each came back.
+    for (const char* list : {"notes", "notebooks", "resources", "drafts", "translations", "dailyProgress", "removedBibleStudy",
+                             "commentaries"})
+        EXPECT_FALSE(data.find(list)->items.empty()) << list;
+    for (const char* list : {"highlights", "history", "positions", "listening"})
+        EXPECT_FALSE(data.find("reading")->find(list)->items.empty()) << list;
+    for (const char* list : {"plans", "bookmarks", "sermons"})
+        EXPECT_FALSE(data.find("personal")->find(list)->items.empty()) << list;
+
+    const std::string file = envelope(first, 7);
+    const std::string before = fingerprint(other_path);
+    const std::string preview = call_ok(other_path, "preview_study_restore", contents_argument(file));
+    EXPECT_EQ(fingerprint(other_path), before);
+    const std::string restored = call_ok(other_path, "restore_study", contents_argument(file));
+    EXPECT_EQ(preview, restored);
+    const json::Value summary = parsed(restored);
+    EXPECT_EQ(counter(summary, "addedNotes"), 2u);
+    EXPECT_EQ(counter(summary, "addedNotebooks"), 2u);
+    EXPECT_EQ(counter(summary, "addedResources"), 2u);
+    EXPECT_EQ(counter(summary, "addedDrafts"), 2u);
+    EXPECT_EQ(counter(summary, "addedHighlights"), 2u);
+    EXPECT_EQ(counter(summary, "mergedHistory"), 2u);
+    EXPECT_EQ(counter(summary, "addedReadingPositions"), 2u);
+    EXPECT_EQ(counter(summary, "addedListeningPositions"), 1u);
+    EXPECT_EQ(counter(summary, "addedCommentaries"), 1u);
+
+    EXPECT_EQ(call_ok(other_path, "get_study_backup"), first);
+}
+
+TEST_F(StudyRoundTrip, RestoringIntoTheSameLibraryAddsNothingAndMapsEveryKey) {
+    fill(path);
+    const std::string first = call_ok(path, "get_study_backup");
+    const std::string file = envelope(first, 7);
+    const json::Value summary = parsed(call_ok(path, "restore_study", contents_argument(file)));
+    for (const char* name : COUNTERS) EXPECT_EQ(counter(summary, name), 0u) << name;
+    EXPECT_EQ(json::write(*summary.find("notes")), R"({"note-1":1,"note-2":2})");
+    EXPECT_EQ(json::write(*summary.find("resources")), R"({"resource-1":1,"resource-2":2})");
+    EXPECT_EQ(json::write(*summary.find("translations")), R"({"bible-1":1,"bible-2":2})");
+    EXPECT_EQ(json::write(*summary.find("drafts")),
+              "{\"" + DRAFT_KEY_0 + "\":\"" + DRAFT_KEY_0 + "\",\"" + DRAFT_KEY_1 + "\":\"" + DRAFT_KEY_1 + "\"}");
+    EXPECT_EQ(json::write(*summary.find("listeningIds")), R"({"clip-1":"clip-1"})");
+    EXPECT_EQ(json::write(*summary.find("commentaries")), R"({"commentary-1":1})");
+    EXPECT_EQ(call_ok(path, "get_study_backup"), first);
+}
+
+TEST_F(StudyRoundTrip, AnEmptyLibraryExportsEmptyMembersAndRestoresToZeros) {
+    const std::string data = call_ok(path, "get_study_backup");
+    EXPECT_EQ(data, R"({"notes":[],"notebooks":[],"resources":[],"drafts":[],"translations":[{"key":"bible-1",)"
+                    R"("abbreviation":"TST","language":"en"},{"key":"bible-2","abbreviation":"SEC","language":"am"}],)"
+                    R"("personal":{"plans":[],"bookmarks":[],"sermons":[]},"dailyProgress":[],)"
+                    R"("reading":{"highlights":[],"history":[],"positions":[],"listening":[]}})");
+    EXPECT_EQ(call_ok(other_path, "restore_study", contents_argument(envelope(data, 2))),
+              R"({"notes":{},"resources":{},"commentaries":{},"drafts":{},"translations":{"bible-1":1,"bible-2":2},)"
+              R"("addedNotes":0,"addedNotebooks":0,"addedResources":0,"addedCommentaries":0,"addedDrafts":0,)"
+              R"("addedHighlights":0,"mergedHistory":0,"addedReadingPositions":0,"addedListeningPositions":0,"listeningIds":{}})");
+}
+
+// The export reads in one transaction; a save from another connection meanwhile must still
+// succeed at once, and the export must not see it.
+TEST_F(StudyRoundTrip, AnOpenExportTransactionNeitherBlocksNorSeesASave) {
+    auto reader = library::open_library_for_command(path);
+    ASSERT_TRUE(reader.ok());
+    ASSERT_TRUE(reader->exec("BEGIN DEFERRED").ok());
+    auto before = collect_study_backup(*reader);
+    ASSERT_TRUE(before.ok()) << before.error();
+    call_ok(path, "save_note", R"({"request":{"verses":[],"title":"Written meanwhile","content":)" + PLAIN_DOC + R"(,"tags":[]}})");
+    auto during = collect_study_backup(*reader);
+    ASSERT_TRUE(during.ok()) << during.error();
+    EXPECT_TRUE(during->notes.empty());
+    ASSERT_TRUE(reader->exec("COMMIT").ok());
+    EXPECT_EQ(parsed(call_ok(path, "get_study_backup")).find("notes")->items.size(), 1u);
+}
+
+}  // namespace
+}  // namespace eluvora::backup::testing

@@ -1,0 +1,290 @@
+// The commentary download from a loopback content host serving the build's content host
+// folder: the real converted commentaries installed with progress, their quotations for
+// John 3:16 and Psalm 23:1 compared with what diatheke reads from the same SWORD modules, and
+// the refusals of a tampered package, a catalog that miscounts, a busy slot and a cancel.
+#include "commentaries/catalog.hpp"
+#include "commentaries/download.hpp"
+#include "commentaries/import.hpp"
+#include "commentaries/queries.hpp"
+#include "commentaries/sources.hpp"
+#include "catalogs/hosted.hpp"
+#include "commentary_test_support.hpp"
+#include "support/https_test_server.hpp"
+#include "support/route_call.hpp"
+#include "support/unicode.hpp"
+
+#include <gtest/gtest.h>
+
+#include <array>
+#include <cstdio>
+#include <fstream>
+#include <mutex>
+#include <sstream>
+
+namespace eluvora::commentaries {
+namespace {
+
+using test_support::HttpsTestServer;
+using test_support::TempFolder;
+using test_support::TestCertificates;
+
+class RecordingChannel : public host::Channel {
+public:
+    void send(std::string json_text) override {
+        std::lock_guard lock(m_lock);
+        m_messages.push_back(std::move(json_text));
+    }
+    std::vector<std::string> messages() {
+        std::lock_guard lock(m_lock);
+        return m_messages;
+    }
+
+private:
+    std::mutex m_lock;
+    std::vector<std::string> m_messages;
+};
+
+std::string read_file(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream out;
+    out << in.rdbuf();
+    return out.str();
+}
+
+std::string content_host_file(const std::string& key) {
+    return read_file(std::string(ELUVORA_BINARY_DIR) + "/content-host/" + key);
+}
+
+std::string package_key(const CommentaryCatalogEntry& entry) {
+    return "study/commentaries/" + entry.id + "/v1/commentary.zip";
+}
+
+// Runs of White_Space become one space; the ends are trimmed.
+std::string squeeze(std::string_view text) {
+    std::string out;
+    bool space = false;
+    unicode::for_each_scalar(text, [&](char32_t c, std::string_view bytes) {
+        if (unicode::is_white_space(c)) {
+            space = true;
+            return;
+        }
+        if (space && !out.empty()) out += ' ';
+        space = false;
+        out += bytes;
+    });
+    return out;
+}
+
+// diatheke's plain rendering of one key: "<key>: <text>" and a last line "(<module>)".
+std::string diatheke(const std::string& module, const std::string& key) {
+    const std::string command = "diatheke -b " + module + " -f plain -k '" + key + "' 2>/dev/null";
+    FILE* pipe = popen(command.c_str(), "r");
+    if (!pipe) return {};
+    std::string out;
+    std::array<char, 65536> buffer;
+    std::size_t n = 0;
+    while ((n = fread(buffer.data(), 1, buffer.size(), pipe)) > 0) out.append(buffer.data(), n);
+    pclose(pipe);
+    const auto colon = out.find(": ");
+    const auto tail = out.rfind("(" + module + ")");
+    if (colon == std::string::npos || tail == std::string::npos || tail < colon) return {};
+    return squeeze(out.substr(colon + 2, tail - colon - 2));
+}
+
+enum class Serve { Built, Tampered };
+
+class CommentaryDownload : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() {
+        folder = new TempFolder();
+        certificates = new TestCertificates(folder->path());
+        certificates->issue("host", {"content.eluvora.invalid"});
+        server = new HttpsTestServer(*certificates, "host");
+        server->routes().Get("/study/commentaries/.*", [](const httplib::Request& req, httplib::Response& res) {
+            ++requests;
+            std::string bytes = content_host_file(req.path.substr(1));
+            if (bytes.empty() || req.path.find("..") != std::string::npos) {
+                res.status = 404;
+                return;
+            }
+            if (serve == Serve::Tampered) bytes[bytes.size() / 2] ^= 1;
+            res.set_content(bytes, "application/zip");
+        });
+        server->start();
+    }
+    static void TearDownTestSuite() {
+        delete server;
+        delete certificates;
+        delete folder;
+    }
+    void SetUp() override {
+        serve = Serve::Built;
+        requests = 0;
+    }
+
+    static downloads::DownloadSettings settings() {
+        downloads::DownloadSettings s;
+        s.hosting = downloads::load_content_hosting();
+        s.ca_file = certificates->ca_file();
+        s.connect_to = {"::127.0.0.1:" + std::to_string(server->port())};
+        return s;
+    }
+
+    Result<std::int64_t> download(const std::string& catalog_id, host::Channel* progress = nullptr) {
+        auto operation = scripture::downloads::begin_download_operation(slot, "op-" + catalog_id);
+        if (!operation.ok()) return std::move(operation).take_error();
+        return download_passage_commentary(library.path, std::move(operation).value(), catalog_id, progress, engine);
+    }
+
+    std::string quotes(const std::string& book, std::uint32_t chapter, std::uint32_t verse, std::int64_t source) {
+        auto found = get_passage_commentaries(library.path, book, chapter, verse);
+        EXPECT_TRUE(found.ok()) << found.error();
+        std::string text;
+        for (const PassageCommentaryEntry& entry : found->entries)
+            if (entry.source_id == source) text += (text.empty() ? "" : " ") + entry.quote;
+        return squeeze(text);
+    }
+
+    static const CommentaryCatalogEntry& entry(const std::string& id) {
+        const CommentaryCatalogEntry* found = find_commentary_catalog_entry(id);
+        EXPECT_NE(found, nullptr) << id;
+        return *found;
+    }
+
+    static inline TempFolder* folder = nullptr;
+    static inline TestCertificates* certificates = nullptr;
+    static inline HttpsTestServer* server = nullptr;
+    static inline std::atomic<Serve> serve{Serve::Built};
+    static inline std::atomic<int> requests{0};
+
+    testing::Library library;
+    downloads::DownloadEngine engine{settings()};
+    scripture::downloads::DownloadManager slot;
+};
+
+TEST_F(CommentaryDownload, RealCommentariesInstallAndReadAsDiathekeReadsTheModules) {
+    RecordingChannel progress;
+    auto scofield = download("scofield-notes", &progress);
+    ASSERT_TRUE(scofield.ok()) << scofield.error();
+    const auto messages = progress.messages();
+    const std::string size = std::to_string(entry("scofield-notes").download_bytes);
+    ASSERT_GE(messages.size(), 3u);
+    EXPECT_EQ(messages.front(), R"({"phase":"downloading","received":0,"total":)" + size + "}");
+    EXPECT_EQ(messages[messages.size() - 2], R"({"phase":"validating","received":)" + size + R"(,"total":)" + size + "}");
+    EXPECT_EQ(messages.back(), R"({"phase":"installing","received":)" + size + R"(,"total":)" + size + "}");
+
+    auto david = download("treasury-of-david");
+    ASSERT_TRUE(david.ok()) << david.error();
+    EXPECT_EQ(requests.load(), 2);
+
+    const std::string scofield_john = diatheke("Scofield", "John 3:16");
+    const std::string david_psalm = diatheke("TDavid", "Psalm 23:1");
+    ASSERT_FALSE(scofield_john.empty());
+    ASSERT_FALSE(david_psalm.empty());
+    EXPECT_EQ(quotes("JHN", 3, 16, *scofield), scofield_john);
+    EXPECT_EQ(quotes("PSA", 23, 1, *david), david_psalm);
+
+    // A range of the printed notes stays one ranged quotation.
+    auto sources = get_commentary_sources(library.path, std::nullopt);
+    ASSERT_TRUE(sources.ok());
+    ASSERT_EQ(sources->size(), 2u);
+    EXPECT_EQ((*sources)[0].name, "Scofield Reference Notes (1917)");
+    auto db = library::open_library_database(library.path);
+    auto ranged = db->prepare("SELECT count(*) FROM passage_commentaries WHERE source_id=?1 AND data LIKE '%endVerse%'");
+    ASSERT_TRUE(ranged.ok());
+    ranged->bind(1, *scofield);
+    ASSERT_TRUE(*ranged->step());
+    EXPECT_GT(ranged->column_int64(0), 0);
+
+    // Installed already: the same id at once, nothing downloaded, no progress.
+    RecordingChannel quiet;
+    auto again = download("scofield-notes", &quiet);
+    ASSERT_TRUE(again.ok());
+    EXPECT_EQ(*again, *scofield);
+    EXPECT_EQ(requests.load(), 2);
+    EXPECT_TRUE(quiet.messages().empty());
+}
+
+TEST_F(CommentaryDownload, ImportedCatalogFileCountsAsTheCatalogCopy) {
+    const CommentaryCatalogEntry& notes = entry("scofield-notes");
+    auto text = scripture::read_resource_zip_entry(content_host_file(package_key(notes)), "commentary.json", 80'000'000);
+    ASSERT_TRUE(text.ok()) << text.error();
+    ASSERT_TRUE(import_passage_commentaries(library.path, "scofield.json", *text).ok());
+    auto id = download("scofield-notes");
+    ASSERT_TRUE(id.ok()) << id.error();
+    EXPECT_EQ(*id, 1);
+    EXPECT_EQ(requests.load(), 0);
+
+    // The catalog's file with one quotation changed claims the published checksum by being
+    // that file no more; the same content under the published checksum is refused.
+    auto passages = parse_commentary_file(*text);
+    ASSERT_TRUE(passages.ok());
+    passages->front().entries.front().quote += ".";
+    auto tampered = sqlite::in_transaction(library.db, [&] {
+        return install_commentary_source(library.db, "x", notes.source_sha256, *passages);
+    });
+    ASSERT_FALSE(tampered.ok());
+    EXPECT_EQ(tampered.error(), "The commentary content does not match its published source.");
+}
+
+TEST_F(CommentaryDownload, RefusalsInstallNothing) {
+    serve = Serve::Tampered;
+    auto tampered = download("scofield-notes");
+    ASSERT_FALSE(tampered.ok());
+    EXPECT_EQ(tampered.error(), "The downloaded file does not match its published checksum. Nothing was installed.");
+    serve = Serve::Built;
+
+    EXPECT_EQ(download("Scofield-Notes").error(), "This commentary is not in the download catalog.");
+
+    // A catalog that miscounts, or names another payload, is refused after the download.
+    const CommentaryCatalogEntry& published = entry("scofield-notes");
+    const std::string bytes = content_host_file(package_key(published));
+    const std::atomic<bool> running{false};
+    struct Case {
+        const char* what;
+        void (*change)(CommentaryCatalogEntry&);
+        std::string expected;
+    };
+    const std::vector<Case> cases{
+        {"passage count", [](CommentaryCatalogEntry& e) { ++e.passage_count; },
+         "The commentary passages do not match the download catalog."},
+        {"entry count", [](CommentaryCatalogEntry& e) { --e.entry_count; },
+         "The commentary passages do not match the download catalog."},
+        {"content checksum", [](CommentaryCatalogEntry& e) { e.content_sha256[0] ^= 1; },
+         "The commentary passages do not match the download catalog."},
+        {"source checksum", [](CommentaryCatalogEntry& e) { e.source_sha256[0] ^= 1; },
+         "The commentary payload does not match its source checksum."},
+        {"package size", [](CommentaryCatalogEntry& e) { ++e.download_bytes; },
+         "The downloaded file does not match its published checksum. Nothing was installed."},
+    };
+    for (const Case& c : cases) {
+        CommentaryCatalogEntry changed = published;
+        c.change(changed);
+        auto result = install_commentary_package(library.db, changed, bytes, running, nullptr);
+        EXPECT_EQ(result.ok() ? "installed" : result.error(), c.expected) << c.what;
+    }
+    // The published sha256 in capitals still matches the package.
+    CommentaryCatalogEntry upper = published;
+    for (char& c : upper.sha256) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    EXPECT_TRUE(install_commentary_package(library.db, upper, bytes, running, nullptr).ok());
+    const std::atomic<bool> cancelled{true};
+    EXPECT_EQ(install_commentary_package(library.db, published, bytes, cancelled, nullptr).error(), "Download cancelled.");
+    EXPECT_EQ(library.count("commentary_sources"), 1);
+}
+
+TEST_F(CommentaryDownload, TheRouteTakesTheOneDownloadSlot) {
+    eluvora::testing::RouteCaller caller;
+    TempFolder data;
+    scripture::downloads::DownloadManager manager;
+    caller.app().library_path = data.file("data/library.sqlite");
+    caller.app().downloads = &manager;
+    auto running = scripture::downloads::begin_download_operation(manager, "other");
+    ASSERT_TRUE(running.ok());
+    auto busy = caller.call("download_passage_commentary", R"({"catalogId":"scofield-notes","operationId":"mine"})");
+    ASSERT_FALSE(busy.ok());
+    EXPECT_EQ(busy.error(), "Another download is in progress. Wait for it to finish or cancel it first.");
+    EXPECT_FALSE(running->cancel_flag()->load());
+}
+
+}  // namespace
+}  // namespace eluvora::commentaries

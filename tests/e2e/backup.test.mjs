@@ -1,0 +1,97 @@
+// Study backup and restore end to end in the real window: a note and a highlight are made, the
+// study is backed up from Settings into Downloads, and a fresh profile restores that file from
+// Settings, previewing it first, then shows the note and the highlight.
+import assert from "node:assert/strict";
+import { readdirSync, readFileSync } from "node:fs";
+import { join } from "node:path";
+import { after, describe, test } from "node:test";
+
+import { startApp } from "./harness.mjs";
+
+// Xvfb has no GPU: without this WebKitGTK paints nothing into the screenshots.
+const env = { WEBKIT_DISABLE_COMPOSITING_MODE: "1" };
+
+const text = (app, css) => app.run("main", "return document.querySelector(arguments[0])?.textContent ?? null", css);
+async function clickButton(app, label, scope = "body") {
+  const clicked = await app.run(
+    "main",
+    `const button = [...document.querySelectorAll(arguments[1] + " button")].find((b) => b.textContent.trim() === arguments[0] && !b.disabled);
+     if (button) button.click();
+     return !!button;`,
+    label,
+    scope,
+  );
+  assert.ok(clicked, `button ${label}`);
+}
+async function openPrivacy(app) {
+  await app.waitFor(async () => (await app.labels()).join() === "main", { timeout: 60000, message: "only main left" });
+  await app.waitFor(async () => app.run("main", "return !!document.querySelector('button[aria-label=Settings], button')"), { message: "the shell" });
+  await app.run("main", "[...document.querySelectorAll('button')].find((b) => b.textContent.trim() === 'Settings' || b.getAttribute('aria-label') === 'Settings').click()");
+  await app.waitFor(async () => app.run("main", "return !!document.querySelector('[data-settings]')"), { message: "the settings dialog" });
+  await clickButton(app, "Privacy & data", "[data-settings]");
+  await app.waitFor(async () => app.run("main", "return !!document.querySelector('[data-study-backup]')"), { message: "the backup controls" });
+}
+
+describe("study backup and restore in the real window", () => {
+  const apps = [];
+  after(async () => {
+    for (const app of apps) await app.stop();
+  });
+
+  test("a backup made in Settings restores in a fresh profile after its preview", async () => {
+    const first = await startApp({ env });
+    apps.push(first);
+    await first.waitFor(async () => (await first.labels()).join() === "main", { timeout: 60000, message: "only main left" });
+    const library = await first.invoke("main", "get_library");
+    assert.equal(library.ok, true, library.error);
+    const kjv = library.value.translations.find((translation) => translation.abbreviation === "KJV");
+    const position = { translationId: kjv.id, bookCode: "JHN", chapter: 3 };
+    const content = { type: "doc", content: [{ type: "paragraph", content: [{ type: "text", text: "God so loved" }] }] };
+    const note = await first.invoke("main", "save_note", { request: { position, verses: ["16"], title: "Backed-up note", content, tags: ["love"] } });
+    assert.equal(note.ok, true, note.error);
+    const highlight = await first.invoke("main", "set_highlight", { position, verse: "16", color: "green" });
+    assert.equal(highlight.ok, true, highlight.error);
+    await first.run("main", "window.location.reload()");
+
+    await openPrivacy(first);
+    await first.screenshot("backup-settings");
+    await clickButton(first, "Back up study", "[data-study-backup]");
+    const downloads = join(first.home, "Downloads");
+    await first.waitFor(async () => readdirSync(downloads).some((name) => /^eluvora-study-\d{4}-\d{2}-\d{2}\.json$/.test(name)), { timeout: 30000, message: "the backup file" });
+    const name = readdirSync(downloads).find((entry) => entry.startsWith("eluvora-study-"));
+    const backup = readFileSync(join(downloads, name), "utf8");
+    assert.equal(JSON.parse(backup).format, "eluvora-study");
+
+    const second = await startApp({ env });
+    apps.push(second);
+    await openPrivacy(second);
+    // The file as the user picks it in the file chooser.
+    await second.run(
+      "main",
+      `const input = document.querySelector('input[aria-label="Choose study backup"]');
+       const transfer = new DataTransfer();
+       transfer.items.add(new File([arguments[0]], arguments[1], { type: "application/json" }));
+       input.files = transfer.files;
+       input.dispatchEvent(new Event("change", { bubbles: true }));`,
+      backup,
+      name,
+    );
+    await second.waitFor(async () => (await text(second, "[data-restore-preview]"))?.includes("Notes11"), { timeout: 30000, message: "the preview" });
+    assert.equal((await second.invoke("main", "get_notes")).value.length, 0, "the preview wrote nothing");
+    await second.screenshot("backup-restore-preview");
+    await clickButton(second, "Restore study", '[role="dialog"][aria-label="Restore your study?"]');
+    await second.waitFor(async () => !(await second.run("main", "return !!document.querySelector('[data-restore-preview]')")), { timeout: 30000, message: "the restore" });
+    const recovery = readdirSync(join(second.home, "Downloads")).filter((entry) => entry.startsWith("eluvora-before-restore-"));
+    assert.equal(recovery.length, 1, "the recovery copy");
+
+    await second.run("main", "document.querySelector('[data-settings]')?.closest('[role=dialog]')?.querySelector('[aria-label=\"Close settings\"]')?.click()");
+    await second.run("main", "window.location.hash = '#/notes'");
+    await second.waitFor(async () => (await second.run("main", "return document.body.textContent")).includes("Backed-up note"), { timeout: 30000, message: "the note on the Notes page" });
+    await second.screenshot("backup-restored-notes");
+    await second.run("main", "window.location.hash = '#/highlights'");
+    await second.waitFor(async () => (await second.run("main", "return document.body.textContent")).includes("John 3:16"), { timeout: 30000, message: "the highlight on the Highlights page" });
+    await second.screenshot("backup-restored-highlights");
+    const highlights = await second.invoke("main", "get_highlights");
+    assert.equal(highlights.value.length, 1);
+  });
+});

@@ -1,0 +1,105 @@
+// The commentaries panel in the real window: John 3:16 opens in the reader, its verse menu
+// opens "Commentaries" beside the text, a commentary file (the converted Scofield notes of the
+// build's content host) is imported through the panel's file chooser, its quotation for the
+// verse is read, and the source is removed again. The program's content host cannot be reached
+// from here, so the catalog entries offer their download without one being run.
+import assert from "node:assert/strict";
+import { execFileSync } from "node:child_process";
+import { mkdtempSync, rmSync } from "node:fs";
+import { tmpdir } from "node:os";
+import { join } from "node:path";
+import { after, before, describe, test } from "node:test";
+
+import { sourceDir, startApp } from "./harness.mjs";
+
+// Xvfb has no GPU: without this WebKitGTK paints nothing into the screenshots.
+const env = { WEBKIT_DISABLE_COMPOSITING_MODE: "1" };
+const verse16 = "[data-chapter-text] [data-verse='16']";
+const panel = "section[aria-label=Commentaries]";
+const buildDir = process.env.ELUVORA_BUILD_DIR ?? join(sourceDir, "build");
+
+const exists = (app, css) => app.run("main", "return !!document.querySelector(arguments[0])", css);
+const panelText = (app) => app.run("main", "return document.querySelector(arguments[0])?.innerText ?? ''", panel);
+
+async function element(app, css) {
+  const found = await app.webdriver("POST", "/element", { using: "css selector", value: css });
+  return Object.values(found)[0];
+}
+
+describe("the commentaries panel in the real window", () => {
+  let app;
+  let folder;
+  before(async () => {
+    folder = mkdtempSync(join(tmpdir(), "eluvora-e2e-commentary-"));
+    execFileSync("unzip", ["-q", join(buildDir, "content-host/study/commentaries/scofield-notes/v1/commentary.zip"), "-d", folder]);
+    app = await startApp({ env });
+    await app.waitFor(async () => (await app.labels()).join() === "main", { timeout: 60000, message: "only main left" });
+    const library = await app.invoke("main", "get_library");
+    assert.equal(library.ok, true, library.error);
+    const kjv = library.value.translations.find((translation) => translation.abbreviation === "KJV");
+    const saved = await app.invoke("main", "save_reading_position", { position: { translationId: kjv.id, bookCode: "JHN", chapter: 3 }, recordHistory: true });
+    assert.equal(saved.ok, true, saved.error);
+    // A fresh page reads the saved position, as the next start would; the old page is gone
+    // once the marker set on it has gone too.
+    await app.run("main", "window.location.hash = '#/home'; window.location.reload()");
+    await app.use("main");
+    await app.webdriver("POST", "/window/rect", { width: 1280, height: 800 });
+    await app.waitFor(async () => (await app.run("main", "return document.querySelector('[data-home-reading] h3')?.textContent ?? null")) === "John 3", {
+      timeout: 30000,
+      message: "Home's reading card",
+    });
+    await app.run("main", "[...document.querySelectorAll('[data-home-reading] button')].find((b) => b.textContent.trim() === 'Continue reading').click()");
+    await app.waitFor(async () => (await app.run("main", "return document.querySelector('[data-chapter-heading]')?.textContent ?? null")) === "John 3", {
+      timeout: 30000,
+      message: "the reader at John 3",
+    });
+  });
+  after(async () => {
+    if (app) await app.stop();
+    if (folder) rmSync(folder, { recursive: true, force: true });
+  });
+
+  test("John 3:16's verse menu opens the commentaries beside the text", async () => {
+    await app.waitFor(async () => await exists(app, verse16), { timeout: 30000, message: "John 3:16" });
+    await app.run(
+      "main",
+      `const verse = document.querySelector(arguments[0]);
+       verse.scrollIntoView({ block: "center" });
+       const box = verse.getBoundingClientRect();
+       verse.dispatchEvent(new MouseEvent("contextmenu", { bubbles: true, cancelable: true, clientX: box.left + 20, clientY: box.top + 5, button: 2 }));`,
+      verse16,
+    );
+    const items = () => app.run("main", "return [...document.querySelectorAll('[role=menuitem]')].map((i) => i.textContent)");
+    await app.waitFor(async () => (await items()).includes("Commentaries"), { message: "the Commentaries item" });
+    // Only the study tool this build has a screen for is offered.
+    assert.ok(!(await items()).includes("Strong’s"));
+    await app.run("main", "[...document.querySelectorAll('[role=menuitem]')].find((i) => i.textContent === 'Commentaries').click()");
+    await app.waitFor(async () => (await panelText(app)).includes("Download commentaries"), { timeout: 20000, message: "the panel" });
+    assert.ok((await app.run("main", "return document.body.innerText")).includes("John 3:16 · Study verse"));
+    const text = await panelText(app);
+    assert.ok(text.includes("Your commentaries have no entry for this verse."), text);
+    assert.ok(text.includes("Scofield Reference Notes (1917)"));
+    assert.ok(text.includes("Download · 0.3 MB"));
+    assert.ok(await exists(app, verse16), "the chapter stays shown beside the panel");
+    await app.screenshot("commentaries-empty");
+  });
+
+  test("an imported commentary shows its quotation for the verse, and is removed", async () => {
+    await app.webdriver("POST", `/element/${await element(app, "[data-testid=commentary-file]")}/value`, { text: join(folder, "commentary.json") });
+    await app.waitFor(async () => (await panelText(app)).includes("Saved commentaries"), { timeout: 30000, message: "the imported source" });
+    const text = await panelText(app);
+    assert.ok(text.includes("C. I. Scofield"), text);
+    assert.ok(text.includes("In no N.T. instance does it signify cessation of existence"), text);
+    // The file is byte for byte the catalog package's, so the catalog entry counts as saved (in
+    // the download list, folded away once a commentary is saved).
+    const all = await app.run("main", "return document.querySelector(arguments[0]).textContent", panel);
+    assert.ok(all.includes("Saved to your offline library."));
+    await app.screenshot("commentaries-imported");
+
+    await app.run("main", "document.querySelector('button[aria-label=\"Remove commentary.json\"]').click()");
+    await app.waitFor(async () => !(await panelText(app)).includes("Saved commentaries"), { timeout: 20000, message: "the removal" });
+    assert.ok((await panelText(app)).includes("Your commentaries have no entry for this verse."));
+    const sources = await app.invoke("main", "get_commentary_sources", {});
+    assert.deepEqual(sources, { ok: true, value: [] });
+  });
+});

@@ -1,0 +1,167 @@
+// The split view end to end: from John 3 in the KJV reader, "Split view" and the second
+// translation compare KJV with WEB; moving one pane to John 4 moves the other, scrolling one
+// scrolls the other, the separator answers the keyboard, and a saved workspace comes back after a
+// restart.
+import assert from "node:assert/strict";
+import { cpSync, mkdirSync, mkdtempSync, rmSync } from "node:fs";
+import { tmpdir } from "node:os";
+import { join } from "node:path";
+import { after, before, describe, test } from "node:test";
+
+import { startApp } from "./harness.mjs";
+
+const sleep = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
+// Xvfb has no GPU: without this WebKitGTK paints nothing into the screenshots.
+const env = { WEBKIT_DISABLE_COMPOSITING_MODE: "1" };
+
+// A profile copy without the caches (they hold the session's sockets); a file that vanishes
+// while it is copied starts the copy again.
+function copyHome(from, to) {
+  for (let attempt = 1; ; attempt += 1) {
+    try {
+      cpSync(from, to, { recursive: true, filter: (path) => !path.startsWith(join(from, ".cache")) });
+      return;
+    } catch (error) {
+      if (error?.code !== "ENOENT" || attempt === 5) throw error;
+      rmSync(to, { recursive: true, force: true });
+      mkdirSync(to, { recursive: true });
+    }
+  }
+}
+
+async function element(app, css) {
+  await app.use("main");
+  const found = await app.webdriver("POST", "/element", { using: "css selector", value: css });
+  return Object.values(found)[0];
+}
+async function type(app, css, text) {
+  await app.webdriver("POST", `/element/${await element(app, css)}/value`, { text });
+}
+async function keys(app, ...values) {
+  await app.use("main");
+  await app.webdriver("POST", "/actions", { actions: [{ type: "key", id: "keyboard", actions: values.flatMap((value) => [{ type: "keyDown", value }, { type: "keyUp", value }]) }] });
+}
+/** Picks an option of a select as a person would, through the change event React listens to. */
+async function choose(app, css, value) {
+  await app.run(
+    "main",
+    `const select = document.querySelector(arguments[0]);
+     const setter = Object.getOwnPropertyDescriptor(HTMLSelectElement.prototype, "value").set;
+     setter.call(select, String(arguments[1]));
+     select.dispatchEvent(new Event("change", { bubbles: true }));`,
+    css,
+    value,
+  );
+}
+const optionValue = (app, css, label) =>
+  app.run("main", "return [...document.querySelector(arguments[0]).options].find((option) => option.label === arguments[1])?.value ?? null", css, label);
+
+const split = "[data-page-screen='Split view']";
+const pane = (n) => `${split} [data-pane-index='${n}']`;
+const reader = "[data-page-screen=Bible]";
+const translationOf = (scope) => `${scope} select[aria-label^='Bible translation']`;
+const headingOf = (app, scope) => app.run("main", "const h = document.querySelector(arguments[0] + ' [data-chapter-heading]'); return h && document.querySelector(arguments[0] + ' [data-chapter-text] [data-verse]') ? h.textContent : null", scope);
+const chosen = (app, scope) => app.run("main", "return document.querySelector(arguments[0])?.selectedOptions[0]?.label ?? null", translationOf(scope));
+async function waitForChapter(app, scope, text, translation) {
+  await app.waitFor(async () => (await headingOf(app, scope)) === text && (!translation || (await chosen(app, scope)) === translation), { timeout: 20000, message: `${text}${translation ? " in " + translation : ""} in ${scope}` });
+}
+const pageShown = (app) => app.run("main", "return document.querySelector('[data-page]')?.dataset.page ?? null");
+
+async function restart(app) {
+  await sleep(1500);
+  app.run("main", "window.eluvora.window.close()").catch(() => {});
+  const exit = await Promise.race([app.exited, sleep(15000).then(() => null)]);
+  assert.ok(exit, "the program did not end after its window closed");
+  const home = mkdtempSync(join(tmpdir(), "eluvora-e2e-workspaces-"));
+  copyHome(app.home, home);
+  await app.stop();
+  const next = await startApp({ env, setupHome: ({ home: target }) => copyHome(home, target) });
+  rmSync(home, { recursive: true, force: true });
+  await next.waitFor(async () => (await next.labels()).join() === "main", { timeout: 60000, message: "only main left" });
+  return next;
+}
+
+describe("the split view", () => {
+  let app;
+  before(async () => {
+    app = await startApp({ env });
+    await app.waitFor(async () => (await app.labels()).join() === "main", { timeout: 60000, message: "only main left" });
+  });
+  after(async () => {
+    if (app) await app.stop();
+  });
+
+  test("compares John 3 in KJV and WEB in two clicks from the reader", async () => {
+    await app.run("main", "location.hash = '#/bible'");
+    await app.waitFor(async () => (await pageShown(app)) === "Bible", { message: "the Bible page" });
+    await app.waitFor(async () => (await headingOf(app, reader)) !== null, { timeout: 30000, message: "a chapter" });
+    await choose(app, translationOf(reader), await optionValue(app, translationOf(reader), "KJV"));
+    await app.click("main", `${reader} [data-book-button]`);
+    await type(app, "[data-book-picker] input", "John");
+    await app.click("main", "[data-book-picker] [data-book=JHN]");
+    await waitForChapter(app, reader, "John 1", "KJV");
+    await choose(app, `${reader} select[aria-label='Chapter']`, 3);
+    await waitForChapter(app, reader, "John 3", "KJV");
+
+    // First click: the header's split-view button.
+    await app.click("main", "button[aria-label='Open split view']");
+    await app.waitFor(async () => (await pageShown(app)) === "Split view", { message: "the split view" });
+    await waitForChapter(app, pane(1), "John 3", "KJV");
+    // Second click: the second translation in the other pane.
+    await choose(app, translationOf(pane(2)), await optionValue(app, translationOf(pane(2)), "WEB"));
+    await waitForChapter(app, pane(2), "John 3", "WEB");
+    const text = await app.run("main", "return document.querySelector(arguments[0] + ' [data-chapter-text]').textContent", pane(2));
+    assert.match(text, /For God so loved the world/);
+    await app.screenshot("workspaces-kjv-web");
+  });
+
+  test("the panes follow each other and scroll together", async () => {
+    await app.click("main", `${pane(1)} [data-next-chapter]`);
+    await waitForChapter(app, pane(1), "John 4", "KJV");
+    await waitForChapter(app, pane(2), "John 4", "WEB");
+    await app.click("main", `${pane(2)} [data-next-chapter]`);
+    await waitForChapter(app, pane(2), "John 5", "WEB");
+    await waitForChapter(app, pane(1), "John 5", "KJV");
+
+    const fraction = (n) => app.run("main", "const s = document.querySelector(arguments[0] + ' [data-reader-scroll]'); return s.scrollTop / (s.scrollHeight - s.clientHeight)", pane(n));
+    await app.run("main", "const s = document.querySelector(arguments[0] + ' [data-reader-scroll]'); s.scrollTop = 0.5 * (s.scrollHeight - s.clientHeight)", pane(1));
+    await app.waitFor(async () => Math.abs((await fraction(2)) - 0.5) < 0.02, { message: "the second pane at the same fraction" });
+    await app.screenshot("workspaces-synced");
+  });
+
+  test("the separator answers the keyboard", async () => {
+    const separator = `${split} [role=separator][aria-label='Resize study panes']`;
+    const value = () => app.run("main", "return document.querySelector(arguments[0]).getAttribute('aria-valuenow')", separator);
+    assert.equal(await value(), "52");
+    await app.run("main", "document.querySelector(arguments[0]).focus()", separator);
+    await keys(app, "\uE014");
+    await app.waitFor(async () => (await value()) === "54", { message: "ArrowRight by 2" });
+    await keys(app, "\uE011");
+    await app.waitFor(async () => (await value()) === "20", { message: "Home at 20" });
+    await keys(app, "\uE010");
+    await app.waitFor(async () => (await value()) === "80", { message: "End at 80" });
+  });
+
+  test("a saved workspace comes back after a restart", async () => {
+    await app.click("main", { xpath: "//button[normalize-space()='Workspaces']" });
+    await type(app, "input[aria-label='Workspace name']", "Gospel comparison");
+    await app.click("main", "[data-save-workspace]");
+    await app.waitFor(() => app.run("main", "return !!document.querySelector(\"[data-saved-workspace='Gospel comparison']\")"), { message: "the saved workspace listed" });
+    await app.click("main", { xpath: "//button[normalize-space()='Done']" });
+    // Move on after saving, so that opening the saved one visibly brings John 5 back.
+    await app.click("main", `${pane(1)} [data-next-chapter]`);
+    await waitForChapter(app, pane(2), "John 6", "WEB");
+
+    app = await restart(app);
+    // The split view was showing, so it opens again at its last state.
+    await app.waitFor(async () => (await pageShown(app)) === "Split view", { timeout: 20000, message: "the split view resumed" });
+    await waitForChapter(app, pane(1), "John 6", "KJV");
+    await waitForChapter(app, pane(2), "John 6", "WEB");
+
+    await app.click("main", { xpath: "//button[normalize-space()='Workspaces']" });
+    await app.click("main", "[data-saved-workspace='Gospel comparison'] [data-open-workspace]");
+    await waitForChapter(app, pane(1), "John 5", "KJV");
+    await waitForChapter(app, pane(2), "John 5", "WEB");
+    await app.screenshot("workspaces-restored");
+  });
+});

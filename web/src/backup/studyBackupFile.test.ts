@@ -1,0 +1,130 @@
+// The interface's study backup file check: each refusal's sentence, and the version the writer
+// chooses for what a file carries.
+import { describe, expect, it } from "vitest";
+import { defaultAppPreferences } from "../preferences/appPreferences";
+import { defaultReadingPreferences } from "../preferences/readingPreferences";
+import { buildStudyBackupText, checkStudyBackupFile, missingBibles, studyBackupVersion } from "./studyBackupFile";
+
+const ID = "0b6f2c1e-93a4-4d5b-8e7f-1a2b3c4d5e6f";
+const reading = { highlights: [], history: [], positions: [], listening: [] };
+const data = (extra: Record<string, unknown> = {}) => ({
+  notes: [],
+  notebooks: [],
+  resources: [],
+  drafts: [],
+  translations: [{ key: "bible-1", abbreviation: "TST", language: "en" }],
+  reading,
+  ...extra,
+});
+const file = (members: Record<string, unknown> = {}, dataMembers: Record<string, unknown> = {}) =>
+  JSON.stringify({ format: "eluvora-study", version: 3, backupId: ID, data: data(dataMembers), workspaces: { saved: [], last: null }, ...members });
+// Settings as an older version wrote them: without the members added later.
+const olderApp: Record<string, unknown> = { ...defaultAppPreferences };
+delete olderApp.pdfNavigation;
+const olderReading: Record<string, unknown> = { ...defaultReadingPreferences };
+delete olderReading.fontStyle;
+const settings = { app: olderApp, reading: olderReading, theme: "sepia" };
+const hex = (c: string) => c.repeat(64);
+const source = (entry: Record<string, unknown>, passages?: unknown[]) => ({
+  key: "commentary-1",
+  name: "Fathers",
+  sourceSha256: hex("a"),
+  contentSha256: hex("b"),
+  passages: passages ?? [{ bookCode: "JHN", chapter: 3, verse: 16, entries: [{ author: "A", quote: "q", source: "s", ...entry }] }],
+});
+
+describe("the study backup file check", () => {
+  it.each([
+    ["not JSON", "{", "Choose a valid Eluvora study backup."],
+    ["version 9", file({ version: 9 }), "Choose an Eluvora study backup."],
+    ["version as text", file({ version: "8" }), "Choose an Eluvora study backup."],
+    ["backup id without hyphens", file({ backupId: ID.replaceAll("-", "") }), "Choose an Eluvora study backup."],
+    ["version 4 without commentaries", file({ version: 4 }), "This backup is missing its commentary sources."],
+    ["commentaries in version 3", file({}, { commentaries: [source({})] }), "Commentary sources require backup version 4."],
+    ["a range in version 5", file({ version: 5 }, { commentaries: [source({ endVerse: 17 })] }), "This backup has invalid commentary quotations."],
+    [
+      "checksums equal but for case",
+      file({ version: 5 }, { commentaries: [source({}), { ...source({}), key: "commentary-2", sourceSha256: hex("A") }] }),
+      "This backup has invalid or duplicate commentary sources.",
+    ],
+    [
+      "a repeated passage",
+      file({ version: 5 }, {
+        commentaries: [source({}, [
+          { bookCode: "JHN", chapter: 3, verse: 16, entries: [{ author: "A", quote: "q", source: "s" }] },
+          { bookCode: "JHN", chapter: 3, verse: 16, entries: [{ author: "A", quote: "q", source: "s" }] },
+        ])],
+      }),
+      "This backup has invalid commentary passages.",
+    ],
+    ["removed study in version 2", file({ version: 2 }, { removedBibleStudy: [{ abbreviation: "OLD", language: "en", data: {} }] }), "Removed Bible study data requires backup version 3."],
+    ["2,001 notes", file({}, { notes: Array.from({ length: 2001 }, () => ({})) }), "This study backup exceeds the supported limits or contains invalid entries."],
+    ["a translation key twice", file({}, { translations: [{ key: "b", abbreviation: "A", language: "en" }, { key: "b", abbreviation: "B", language: "en" }] }), "This backup has invalid Bible metadata."],
+    ["a passage without language", file({}, { notes: [{ passage: { abbreviation: "TST" } }] }), "This backup has an invalid note passage."],
+    ["reading null in version 2", file({ version: 2 }, { reading: null }), "This backup is missing its reading data."],
+    [
+      "a highlight of an unknown Bible",
+      file({}, { reading: { ...reading, highlights: [{ translationKey: "bible-9", bookCode: "JHN", chapter: 3, verse: "1", color: "blue", updatedAt: 0 }] } }),
+      "This backup has invalid or duplicate highlights.",
+    ],
+    [
+      "a listening record without fileName",
+      file({}, { reading: { ...reading, listening: [{ id: "clip", position: 1 }] } }),
+      "This backup has invalid or duplicate listening positions.",
+    ],
+    ["a playback rate the settings would change", file({ preferences: { ...settings, app: { ...olderApp, playbackRate: 1.1 } } }), "This backup has invalid settings."],
+    ["an unknown theme", file({ preferences: { ...settings, theme: "neon" } }), "This backup has invalid settings."],
+    ["resume information without a passage", file({ lastActivity: { kind: "reading", name: "x", at: 1 } }), "This backup has invalid resume information."],
+    ["a manuscript in version 6", file({ version: 6 }, { personal: { plans: [], bookmarks: [], sermons: [{ manuscript: {} }] } }), "Sermon manuscripts require backup version 7."],
+    ["no workspace list", JSON.stringify({ format: "eluvora-study", version: 3, backupId: ID, data: data() }), "This backup has an invalid workspace list."],
+    ["no last session", file({ workspaces: { saved: [] } }), "This backup has an invalid workspace layout."],
+  ])("refuses %s", (_, text, sentence) => {
+    expect(() => checkStudyBackupFile(text)).toThrow(sentence);
+  });
+
+  it("accepts a version 1 file without reading data, capital hex in the id, and settings missing later members", () => {
+    const text = JSON.stringify({
+      format: "eluvora-study",
+      version: 1,
+      backupId: ID.toUpperCase(),
+      data: { notes: [], notebooks: [], resources: [], drafts: [], translations: [] },
+      preferences: settings,
+      workspaces: { saved: [], last: null },
+    });
+    expect(checkStudyBackupFile(text).preferences?.theme).toBe("sepia");
+  });
+
+  it("writes the first version whose content rule applies, and reads back what it writes", () => {
+    const workspaces = { saved: [], last: null };
+    expect(studyBackupVersion(data(), workspaces)).toBe(2);
+    expect(studyBackupVersion(data({ removedBibleStudy: [{}] }), workspaces)).toBe(3);
+    expect(studyBackupVersion(data({ commentaries: [source({})] }), workspaces)).toBe(4);
+    expect(studyBackupVersion(data({ commentaries: [source({ endVerse: 17 })] }), workspaces)).toBe(6);
+    expect(studyBackupVersion(data({ personal: { sermons: [{ manuscript: { type: "doc" } }] } }), workspaces)).toBe(7);
+    const text = buildStudyBackupText({
+      data: { ...data(), reading: null },
+      backupId: ID,
+      preferences: settings,
+      lastActivity: null,
+      workspaces,
+    });
+    const archive = checkStudyBackupFile(text);
+    expect(archive.version).toBe(2);
+    expect(archive.data.reading).toEqual(reading);
+  });
+
+  it("lists the Bibles the backup needs that are not installed, once each whatever the case", () => {
+    const archive = checkStudyBackupFile(
+      file({}, {
+        notes: [{ passage: { abbreviation: "kjv", language: "EN" } }],
+        drafts: [{ passage: { abbreviation: "KJV", language: "en" } }],
+        translations: [{ key: "bible-1", abbreviation: "TST", language: "en" }, { key: "bible-2", abbreviation: "SEC", language: "am" }],
+        reading: { ...reading, history: [{ translationKey: "bible-2", bookCode: "GEN", chapter: 1, visitedAt: 0 }] },
+      }),
+    );
+    expect(missingBibles(archive, [{ abbreviation: "tst", language: "EN" }])).toEqual([
+      { abbreviation: "kjv", language: "EN" },
+      { abbreviation: "SEC", language: "am" },
+    ]);
+  });
+});

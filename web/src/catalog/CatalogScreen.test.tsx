@@ -1,0 +1,99 @@
+// The catalog page's downloads and removals in the real interface, the bridge stubbed: a
+// card's download runs through the one controller with its progress on the card, opens the new
+// Bible, hides a cancellation and shows other failures; removal asks first and shows failures
+// in its dialog.
+import { act } from "react";
+import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
+import type { Translation } from "../native/types";
+import { deferred } from "../test/fakeHost";
+import { mountApp, type MountedApp } from "../test/mountApp";
+import type { DownloadProgress } from "../downloads/downloadController";
+
+const row = (id: string, extra: Record<string, unknown> = {}) => ({
+  id, name: `Bible ${id}`, abbreviation: id.toUpperCase(), language: "en", languageName: "English", direction: "ltr",
+  description: "", attribution: "Public domain.", license: "Public domain", licenseUrl: "", sourceUrl: "",
+  downloadUrl: `https://publisher.test/${id}.zip`, format: "usx", bookCount: 66, downloadBytes: 4_200_000, installedId: null, ...extra,
+});
+const installed: Translation = {
+  id: 7, name: "Bible pub", abbreviation: "PUB", language: "en", attribution: "Public domain.", direction: "ltr",
+  books: [{ code: "GEN", name: "Genesis", chapters: [1, 2] }],
+};
+
+let app: MountedApp;
+beforeEach(() => {
+  vi.stubGlobal("fetch", async () => new Response(null, { status: 503 }));
+  localStorage.clear();
+});
+afterEach(async () => {
+  await app.unmount();
+  vi.unstubAllGlobals();
+});
+
+const card = (id: string) => document.querySelector<HTMLElement>(`[data-catalog-id="${id}"]`)!;
+const within = (element: Element, text: string) =>
+  [...element.querySelectorAll<HTMLButtonElement>("button")].find((candidate) => candidate.textContent?.trim() === text);
+
+describe("catalog downloads", () => {
+  it("shows progress on the card, then opens the new Bible; failures show unless cancelled", async () => {
+    let reply = deferred<number>();
+    let channel: { onmessage: ((message: DownloadProgress) => void) | null } | null = null;
+    let library: Translation[] = [];
+    app = await mountApp("#/catalog", {
+      get_library: async () => ({ translations: library, position: null }),
+      get_public_content_catalog: async () => { throw new Error("offline"); },
+      get_bible_catalog: async () => [row("pub", { installedId: library.length ? 7 : null }), row("other")],
+      download_catalog_bible: (args) => {
+        channel = args.onProgress as typeof channel;
+        return reply.promise;
+      },
+    });
+    expect(card("pub").textContent).toContain("4.2 MB");
+    await app.press(within(card("pub"), "Download"));
+    expect(app.host.calls.find((call) => call.command === "download_catalog_bible")?.args.catalogId).toBe("pub");
+    await act(async () => channel!.onmessage!({ phase: "downloading", received: 2_100_000, total: 4_200_000 }));
+    await app.settle();
+    expect(card("pub").textContent).toContain("50% downloaded");
+    // Every card's buttons wait while a download runs.
+    expect(within(card("other"), "Download")?.disabled).toBe(true);
+
+    library = [installed];
+    await act(async () => reply.resolve(7));
+    await app.settle();
+    expect(window.location.hash).not.toBe("#/catalog");
+
+    window.location.hash = "#/catalog";
+    await app.settle();
+    for (const [failure, shown] of [["Download cancelled.", false], ["Expected 66 books, but the publisher archive contains 65. Nothing was installed.", true]] as const) {
+      reply = deferred<number>();
+      await app.press(within(card("other"), "Download"));
+      await act(async () => reply.reject(new Error(failure)));
+      await app.settle();
+      const alert = [...document.querySelectorAll("[role=alert]")].some((element) => element.textContent?.includes(failure));
+      expect(alert, failure).toBe(shown);
+    }
+  });
+
+  it("removes an installed Bible after asking, and shows a refusal in the dialog", async () => {
+    let refuse = true;
+    app = await mountApp("#/catalog", {
+      get_library: async () => ({ translations: [installed], position: null }),
+      get_public_content_catalog: async () => { throw new Error("offline"); },
+      get_bible_catalog: async () => [row("pub", { installedId: 7 })],
+      remove_bible: async () => {
+        if (refuse) throw new Error("Another download is in progress. Wait for it to finish or cancel it first.");
+        return null;
+      },
+    });
+    await app.press(within(card("pub"), "Source & attribution"));
+    await app.press(app.button("Remove Bible"));
+    expect(document.body.textContent).toContain("Remove this Bible?");
+    expect(app.host.calls.some((call) => call.command === "remove_bible")).toBe(false);
+    const confirm = () => [...document.querySelectorAll<HTMLButtonElement>("button")].filter((b) => b.textContent === "Remove Bible").at(-1);
+    await app.press(confirm());
+    expect(document.querySelector("[role=alert]")?.textContent).toBe("Another download is in progress. Wait for it to finish or cancel it first.");
+    refuse = false;
+    await app.press(confirm());
+    expect(app.host.calls.filter((call) => call.command === "remove_bible").map((call) => call.args)).toEqual([{ translationId: 7 }, { translationId: 7 }]);
+    expect(document.body.textContent).not.toContain("Remove this Bible?");
+  });
+});

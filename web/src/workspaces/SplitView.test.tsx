@@ -1,0 +1,176 @@
+// The split view with its real providers, stores and shell, the bridge stubbed at its one seam:
+// comparing translations, linked passages, synchronised scrolling, and stored snapshots read back.
+import { act } from "react";
+import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
+import type { Translation } from "../native/types";
+import { para, verse } from "../reader/testNodes";
+import { mountApp, type MountedApp } from "../test/mountApp";
+import type { Handler } from "../test/fakeHost";
+import { resetWorkspaceStore } from "./workspaceStore";
+
+const books = [{ code: "JHN", name: "John", chapters: [1, 2, 3, 4, 5] }];
+const kjv: Translation = { id: 1, name: "King James Version", abbreviation: "KJV", language: "en", attribution: "", direction: "ltr", books };
+const web: Translation = { ...kjv, id: 2, name: "World English Bible", abbreviation: "WEB" };
+const mark: Translation = { ...kjv, id: 3, name: "Mark Only", abbreviation: "MRK", books: [{ code: "MRK", name: "Mark", chapters: [1, 2] }] };
+
+function handlers(translations: Translation[] = [kjv, web], extra: Record<string, Handler> = {}): Record<string, Handler> {
+  return {
+    get_library: async () => ({ translations, position: { translationId: 1, bookCode: "JHN", chapter: 3 } }),
+    get_chapter: async (args) => {
+      const { translationId, bookCode, chapter } = args.position as { translationId: number; bookCode: string; chapter: number };
+      return { number: chapter, content: [para("p", verse("1"), `${translationId} ${bookCode} ${chapter} first.`, verse("2"), "Second.")] };
+    },
+    ...extra,
+  };
+}
+
+let app: MountedApp;
+const pane = (n: number) => app.container.querySelector(`[data-pane-index="${n}"]`)!;
+const heading = (n: number) => pane(n)?.querySelector("[data-chapter-heading]")?.textContent;
+const abbreviations: Record<string, string> = { "1": "KJV", "2": "WEB", "3": "MRK" };
+const translation = (n: number) => abbreviations[pane(n)?.querySelector<HTMLSelectElement>("select[aria-label^='Bible translation']")?.value ?? ""];
+const place = (n: number) => `${translation(n)} ${heading(n)}`;
+const scroller = (n: number) => pane(n).querySelector<HTMLElement>("[data-reader-scroll]")!;
+
+beforeEach(() => {
+  vi.stubGlobal("fetch", async () => new Response(null, { status: 503 }));
+  localStorage.clear();
+  resetWorkspaceStore();
+});
+afterEach(async () => {
+  await app?.unmount();
+  vi.unstubAllGlobals();
+});
+
+describe("the split view", () => {
+  it("compares the reader's passage in a second translation, and linked panes follow each other", async () => {
+    app = await mountApp("#/bible/split", handlers());
+    expect([place(1), place(2)]).toEqual(["KJV John 3", "WEB John 3"]);
+    await app.press(pane(1).querySelector("[data-next-chapter]"));
+    expect([place(1), place(2)]).toEqual(["KJV John 4", "WEB John 4"]);
+    await app.press(pane(2).querySelector("[data-previous-chapter]"));
+    expect([place(1), place(2)]).toEqual(["KJV John 3", "WEB John 3"]);
+    // The panes never save reading positions of their own.
+    expect(app.host.calls.filter((call) => call.command === "save_reading_position")).toEqual([]);
+  });
+
+  it("a pane whose translation lacks the passage opens its first chapter", async () => {
+    app = await mountApp("#/bible/split", handlers([kjv, mark]));
+    expect([place(1), place(2)]).toEqual(["KJV John 3", "MRK Mark 1"]);
+    await app.press(pane(1).querySelector("[data-next-chapter]"));
+    expect([place(1), place(2)]).toEqual(["KJV John 4", "MRK Mark 1"]);
+  });
+
+  it("stepping back through a pane's history unlinks the panes", async () => {
+    app = await mountApp("#/bible/split", handlers());
+    await app.press(pane(1).querySelector("[data-next-chapter]"));
+    await app.press(pane(2).querySelector("button[aria-label='Go back']"));
+    expect([place(1), place(2)]).toEqual(["KJV John 4", "WEB John 3"]);
+    await app.press(pane(1).querySelector("[data-next-chapter]"));
+    expect([place(1), place(2)]).toEqual(["KJV John 5", "WEB John 3"]);
+  });
+
+  it("scrolls the other Bible pane to the same fraction of its range", async () => {
+    app = await mountApp("#/bible/split", handlers());
+    const sizes = [
+      [2000, 500],
+      [1000, 400],
+    ];
+    sizes.forEach(([height, client], index) => {
+      Object.defineProperty(scroller(index + 1), "scrollHeight", { configurable: true, value: height });
+      Object.defineProperty(scroller(index + 1), "clientHeight", { configurable: true, value: client });
+    });
+    const follower = scroller(2);
+    const writes: number[] = [];
+    let top = 0;
+    Object.defineProperty(follower, "scrollTop", {
+      configurable: true,
+      get: () => top,
+      set: (value: number) => {
+        top = value;
+        writes.push(value);
+        follower.dispatchEvent(new Event("scroll"));
+      },
+    });
+    await act(async () => {
+      scroller(1).scrollTop = 750;
+      scroller(1).dispatchEvent(new Event("scroll"));
+    });
+    await vi.waitFor(() => expect(top).toBe(300));
+    await new Promise((resolve) => setTimeout(resolve, 100));
+    // The follower's own scroll event leaves the leader where it is, and the follower is set once.
+    expect(scroller(1).scrollTop).toBe(750);
+    expect(writes).toEqual([300]);
+  });
+
+  it.each([
+    ["unreadable JSON", "{not json", "Your last workspace could not be read. A new workspace was opened."],
+    ["a snapshot whose Bible was removed", JSON.stringify({ version: 1, open: true, pane: "Bible", primary: { translationId: 9, bookCode: "JHN", chapter: 3 } }), "A saved Bible passage is unavailable. This workspace uses an available passage instead."],
+  ])("a remembered %s gives a working workspace and a notice", async (_name, stored, notice) => {
+    localStorage.setItem("eluvora-last-workspace", stored);
+    app = await mountApp("#/bible/split", handlers());
+    expect(app.container.querySelector("[data-tab-workspace] [role=status]")?.textContent).toContain(notice);
+    expect(place(1)).toBe("KJV John 3");
+  });
+
+  it("adds a Bible from the picker, and a Bible already open in that pane is focused without a notice", async () => {
+    app = await mountApp("#/bible/split", handlers());
+    const tabs = () => [...app.container.querySelectorAll("[data-pane-index] [role=tab]")].map((tab) => tab.textContent);
+    const pick = async (abbreviation: string) => {
+      await app.press(pane(1).querySelector("button[aria-label='Add to workspace']"));
+      await app.press(document.querySelector(`[data-pick-translation="${abbreviation}"]`));
+    };
+    await pick("KJV");
+    expect(tabs()).toEqual(["KJV · John 3", "WEB · John 3"]);
+    expect(app.container.querySelector("[data-tab-workspace] [role=status]")).toBeNull();
+    await pick("WEB");
+    expect(tabs()).toEqual(["KJV · John 3", "WEB · John 3", "WEB · John 3"]);
+    expect(pane(1).querySelector("[role=tab][aria-selected=true]")?.textContent).toBe("WEB · John 3");
+  });
+
+  it("closes the focused pane's tab and reopens it with the window keys", async () => {
+    app = await mountApp("#/bible/split", handlers());
+    const tabs = () => [...app.container.querySelectorAll("[data-pane-index] [role=tab]")].map((tab) => tab.textContent);
+    expect(tabs()).toEqual(["KJV · John 3", "WEB · John 3"]);
+    await act(async () => window.dispatchEvent(new KeyboardEvent("keydown", { key: "w", ctrlKey: true })));
+    await app.settle();
+    // Closing the focused pane's only tab removes that pane.
+    expect(tabs()).toEqual(["WEB · John 3"]);
+    expect(app.container.querySelectorAll("[data-pane-index]")).toHaveLength(1);
+    await act(async () => window.dispatchEvent(new KeyboardEvent("keydown", { key: "T", ctrlKey: true, shiftKey: true })));
+    await app.settle();
+    expect(tabs()).toEqual(["WEB · John 3", "KJV · John 3"]);
+    expect(pane(1).querySelector("[role=tab][aria-selected=true]")?.textContent).toBe("KJV · John 3");
+  });
+});
+
+describe("the two-pane split of the mobile layout", () => {
+  beforeEach(() => {
+    vi.stubGlobal("matchMedia", (query: string) => ({ matches: query === "(max-width: 767px)", media: query, addEventListener() {}, removeEventListener() {} }));
+  });
+  const primary = () => app.container.querySelector("[data-split-primary]")!;
+  const secondary = () => app.container.querySelector("[data-split-secondary]")!;
+  const headingIn = (element: Element) => element.querySelector("[data-chapter-heading]")?.textContent;
+
+  it("links the second Bible to the first, and says when its translation lacks the passage", async () => {
+    app = await mountApp("#/bible/split", handlers([kjv, web, mark]));
+    expect([headingIn(primary()), headingIn(secondary())]).toEqual(["John 3", "John 3"]);
+    await app.press(primary().querySelector("[data-next-chapter]"));
+    expect([headingIn(primary()), headingIn(secondary())]).toEqual(["John 4", "John 4"]);
+
+    // The second pane on a Bible without John: linking cannot follow and says so.
+    const select = secondary().querySelector<HTMLSelectElement>("select[aria-label^='Bible translation']")!;
+    await act(async () => {
+      Object.getOwnPropertyDescriptor(HTMLSelectElement.prototype, "value")!.set!.call(select, "3");
+      select.dispatchEvent(new Event("change", { bubbles: true }));
+    });
+    await app.settle();
+    expect(headingIn(secondary())).toBe("Mark 1");
+    expect(app.container.textContent).toContain("This passage is not available in KJV.");
+
+    const separator = app.container.querySelector("[role=separator]")!;
+    expect(separator.getAttribute("aria-valuetext")).toBe("52 percent Bible pane");
+    await act(async () => separator.dispatchEvent(new KeyboardEvent("keydown", { key: "End", bubbles: true })));
+    expect(separator.getAttribute("aria-valuenow")).toBe("70");
+  });
+});

@@ -1,0 +1,914 @@
+// The tab workspace of the wide layout: up to three panes arranged by splits, each a strip of tabs.
+// Each tab's content lives in its own host element, rendered once through a portal and moved into
+// whichever pane holds the tab, so readers keep their state when tabs switch or move.
+
+import { useCallback, useEffect, useLayoutEffect, useMemo, useRef, useState, type DragEvent, type KeyboardEvent as ReactKeyboardEvent, type PointerEvent as ReactPointerEvent, type ReactNode } from "react";
+import { createPortal } from "react-dom";
+import { Menu } from "@base-ui/react/menu";
+import { BookOpen, ChevronLeft, ChevronRight, Ellipsis, Plus, X } from "lucide-react";
+import type { Translation } from "../native/types";
+import { fill, useTranslation } from "../preferences/i18n";
+import { ReaderView, type RestoredScroll } from "../reader/ReaderView";
+import type { ReaderPosition } from "../reader/visitHistory";
+import type { HighlightStore } from "../stores/highlightStore";
+import type { LibraryStore } from "../stores/libraryStore";
+import type { NotesStore } from "../stores/notesStore";
+import {
+  activate,
+  canAddPane,
+  closeTab,
+  findPane,
+  findTab,
+  focusPane,
+  moveBibleTab,
+  moveTab,
+  openItem,
+  paneOfTab,
+  reopenClosed,
+  setFlags,
+  setRatio,
+  TAB_LIMIT_MESSAGE,
+  tabCount,
+  type Edge,
+} from "./layout";
+import { MAX_TABS, newId, panesOf, readItem, readItemPosition, type ItemPosition, type LayoutNode, type PaneNode, type SplitNode, type WorkspaceItem, type WorkspaceLayout, type WorkspaceTab } from "./model";
+import { ScrollSync, scrollFraction } from "./scrollSync";
+
+export const DRAG_TYPE = "application/x-eluvora-workspace";
+const BLOCKED_MESSAGE = "Merge panes or move this tab into an existing pane to make room for another split.";
+const UNREADABLE_MESSAGE = "That item could not be opened in this workspace.";
+
+export interface TabWorkspaceProps {
+  layout: WorkspaceLayout;
+  onChange: (layout: WorkspaceLayout) => void;
+  active: boolean;
+  translations: readonly Translation[];
+  library: LibraryStore;
+  highlights: HighlightStore;
+  notes: NotesStore;
+  /** The passage of the focused pane's active Bible tab, reported as the reader's position. */
+  onFocusedPosition: (position: ReaderPosition) => void;
+  onOpenCatalog: () => void;
+  onOpenSettings: () => void;
+  message: string;
+  onMessage: (text: string) => void;
+}
+
+function bookName(translations: readonly Translation[], position: ItemPosition): string {
+  const translation = translations.find((candidate) => candidate.id === position.translationId);
+  return translation?.books.find((book) => book.code === position.bookCode)?.name ?? position.bookCode;
+}
+
+/** The label a tab shows: the item's own label, except that a stored title wins over the bare
+ * "Bible" or "Resources". */
+export function tabLabel(tab: WorkspaceTab, translations: readonly Translation[], t: (text: string) => string): string {
+  const item = tab.item;
+  let label: string;
+  switch (item.kind) {
+    case "bible": {
+      const translation = item.position && translations.find((candidate) => candidate.id === item.position!.translationId);
+      label = item.position && translation ? `${translation.abbreviation} · ${bookName(translations, item.position)} ${item.position.chapter}` : t("Bible");
+      break;
+    }
+    case "study": {
+      const tools = { commentaries: "Commentaries", references: "Cross-references", compare: "Compare", strongs: "Strong’s" };
+      label = item.position ? `${t(tools[item.tool])} · ${bookName(translations, item.position)} ${item.position.chapter}` : t(tools[item.tool]);
+      break;
+    }
+    case "resource":
+      label = t("Resources");
+      break;
+    case "note":
+      label = tab.title || t("Untitled note");
+      break;
+    case "notes":
+      label = t("Notes");
+      break;
+    case "videos":
+      label = `${t("Videos")} · ${item.bookCode}`;
+      break;
+  }
+  return (label === t("Bible") || label === t("Resources")) && tab.title ? tab.title : label;
+}
+
+/** Where a drop lands inside a pane body, from the pointer's place. */
+export function dropEdge(rect: { left: number; top: number; width: number; height: number }, x: number, y: number): Edge | null {
+  const side = Math.min(80, rect.width * 0.18);
+  if (x - rect.left <= side) return "left";
+  if (rect.left + rect.width - x <= side) return "right";
+  if (y - rect.top <= 80) return "top";
+  if (rect.top + rect.height - y <= 80) return "bottom";
+  return null;
+}
+
+const samePosition = (a: ItemPosition | null, b: ItemPosition | null) =>
+  !!a && !!b && a.translationId === b.translationId && a.bookCode === b.bookCode && a.chapter === b.chapter && a.verse === b.verse;
+
+export function TabWorkspace(props: TabWorkspaceProps) {
+  const { t } = useTranslation();
+  const { layout, onChange, translations } = props;
+  const latest = useRef(layout);
+  latest.current = layout;
+  const change = useCallback(
+    (next: WorkspaceLayout | ((layout: WorkspaceLayout) => WorkspaceLayout)) => {
+      const value = typeof next === "function" ? next(latest.current) : next;
+      if (value !== latest.current) {
+        latest.current = value;
+        onChange(value);
+      }
+      return value;
+    },
+    [onChange],
+  );
+  const root = useRef<HTMLDivElement>(null);
+  const bodies = useRef(new Map<string, HTMLDivElement>());
+  const [hosts] = useState(() => new Map<string, HTMLDivElement>());
+
+  const panes = panesOf(layout.root);
+  const tabs = panes.flatMap((pane) => pane.tabs);
+  const hostOf = useCallback(
+    (tab: WorkspaceTab) => {
+      let host = hosts.get(tab.id);
+      if (!host) {
+        host = document.createElement("div");
+        host.id = `workspace-content-${tab.id}`;
+        host.setAttribute("role", "tabpanel");
+        host.setAttribute("aria-labelledby", `workspace-tab-${tab.id}`);
+        host.className = "absolute inset-0 flex min-h-0 flex-col";
+        hosts.set(tab.id, host);
+      }
+      return host;
+    },
+    [hosts],
+  );
+  // Hosts move into the pane body holding their tab; inactive ones are hidden, closed ones removed.
+  useLayoutEffect(() => {
+    const live = new Set<string>();
+    for (const pane of panesOf(layout.root)) {
+      const body = bodies.current.get(pane.id);
+      for (const tab of pane.tabs) {
+        live.add(tab.id);
+        const host = hostOf(tab);
+        if (body && host.parentElement !== body) body.append(host);
+        host.hidden = tab.id !== pane.active;
+      }
+    }
+    for (const [id, host] of hosts) {
+      if (!live.has(id)) {
+        host.remove();
+        hosts.delete(id);
+      }
+    }
+  });
+
+  // Synchronised scrolling over the active Bible tabs of the panes.
+  const sync = useMemo(
+    () =>
+      new ScrollSync((leader) => {
+        const current = latest.current;
+        if (!current.syncScrolling) return [];
+        return panesOf(current.root)
+          .map((pane) => pane.tabs.find((tab) => tab.id === pane.active))
+          .filter((tab): tab is WorkspaceTab => !!tab && tab.item.kind === "bible")
+          .map((tab) => hosts.get(tab.id)?.querySelector<HTMLElement>("[data-reader-scroll]") ?? null)
+          .filter((element): element is HTMLElement => !!element && element !== leader);
+      }),
+    [hosts],
+  );
+  useEffect(() => () => sync.dispose(), [sync]);
+  // Scroll progress is written into the tab a moment after scrolling stops.
+  const progressTimers = useRef(new Map<string, ReturnType<typeof setTimeout>>());
+  useEffect(() => {
+    const element = root.current;
+    if (!element || !props.active) return;
+    const timers = progressTimers.current;
+    const onScroll = (event: Event) => {
+      const target = event.target as HTMLElement;
+      if (!(target instanceof HTMLElement) || !target.matches("[data-reader-scroll]")) return;
+      const host = target.closest<HTMLElement>("[id^=workspace-content-]");
+      if (!host) return;
+      const tabId = host.id.slice("workspace-content-".length);
+      const pane = paneOfTab(latest.current, tabId);
+      if (pane?.active === tabId && latest.current.syncScrolling) sync.scrolled(target);
+      clearTimeout(timers.get(tabId));
+      timers.set(
+        tabId,
+        setTimeout(() => {
+          const fraction = scrollFraction(target) ?? 0;
+          change((current) => {
+            const tab = findTab(current, tabId);
+            if (!tab || Math.abs(tab.scroll - fraction) < 0.001) return current;
+            return { ...current, root: replaceTab(current.root, tabId, { ...tab, scroll: fraction }) };
+          });
+        }, 200),
+      );
+    };
+    element.addEventListener("scroll", onScroll, true);
+    return () => {
+      element.removeEventListener("scroll", onScroll, true);
+      for (const timer of timers.values()) clearTimeout(timer);
+      timers.clear();
+    };
+  }, [props.active, sync, change]);
+
+  const paneSize = useCallback((paneId: string) => {
+    const rect = bodies.current.get(paneId)?.getBoundingClientRect();
+    return { width: rect?.width ?? 0, height: rect?.height ?? 0 };
+  }, []);
+
+  const focusedPosition = props.onFocusedPosition;
+  const focusedBible = useMemo(() => {
+    const pane = findPane(layout, layout.focusedPane);
+    const tab = pane?.tabs.find((candidate) => candidate.id === pane.active);
+    return tab?.item.kind === "bible" ? tab.item.position : null;
+  }, [layout]);
+  useEffect(() => {
+    if (props.active && focusedBible) focusedPosition(focusedBible);
+  }, [props.active, focusedBible, focusedPosition]);
+
+  const close = useCallback((tabId: string) => change((current) => closeTab(current, tabId)), [change]);
+  const reopen = useCallback(() => change((current) => reopenClosed(current)), [change]);
+
+  // Window keys while the workspace shows.
+  useEffect(() => {
+    if (!props.active) return;
+    const onKey = (event: KeyboardEvent) => {
+      if (event.altKey || document.querySelector("[role=dialog],[role=alertdialog],[role=menu]")) return;
+      const key = event.key.toLowerCase();
+      const current = latest.current;
+      if ((event.ctrlKey || event.metaKey) && !event.shiftKey && key === "w") {
+        const pane = findPane(current, current.focusedPane);
+        if (pane?.active) {
+          event.preventDefault();
+          close(pane.active);
+        }
+      } else if ((event.ctrlKey || event.metaKey) && event.shiftKey && key === "t") {
+        event.preventDefault();
+        reopen();
+      } else if ((event.key === "ArrowDown" || event.key === "ArrowUp") && !event.ctrlKey && !event.metaKey && !event.shiftKey) {
+        const focus = document.activeElement;
+        if (focus && focus !== document.body && focus.getAttribute("role") !== "tab") return;
+        const ordered = [findPane(current, current.focusedPane), ...panesOf(current.root)];
+        const bible = ordered.map((pane) => pane?.tabs.find((tab) => tab.id === pane.active)).find((tab) => tab?.item.kind === "bible");
+        const scroller = bible && hosts.get(bible.id)?.querySelector<HTMLElement>("[data-reader-scroll]");
+        if (!scroller) return;
+        event.preventDefault();
+        scroller.scrollBy({ top: event.key === "ArrowDown" ? 40 : -40 });
+      }
+    };
+    window.addEventListener("keydown", onKey);
+    return () => window.removeEventListener("keydown", onKey);
+  }, [props.active, close, reopen, hosts]);
+
+  const openBeside = (paneId: string, tab: WorkspaceTab) => {
+    const next = change((current) => openItem(current, { item: tab.item, title: tab.title, beside: true, paneId, size: paneSize(paneId) }));
+    if (next === layout && tabCount(layout) >= MAX_TABS) props.onMessage(TAB_LIMIT_MESSAGE);
+  };
+  const moveToEdge = (paneId: string, tabId: string, edge: Edge) => change((current) => moveTab(current, { tab: tabId, paneId, edge }));
+
+  // ---- Drag and drop ----
+  const [preview, setPreview] = useState<{ paneId: string; text: string } | null>(null);
+  const readDrop = (event: DragEvent): { tabId: string } | { item: WorkspaceItem; title: string } | null => {
+    try {
+      const data = JSON.parse(event.dataTransfer.getData(DRAG_TYPE)) as Record<string, unknown>;
+      if (typeof data.tabId === "string") return findTab(latest.current, data.tabId) ? { tabId: data.tabId } : null;
+      const item = readItem(data.item);
+      return item ? { item, title: typeof data.title === "string" ? data.title.slice(0, 300) : "" } : null;
+    } catch {
+      return null;
+    }
+  };
+  const edgeBlocked = (edge: Edge | null, paneId: string, movingTabId?: string) => {
+    if (!edge) return false;
+    const size = paneSize(paneId);
+    if (!canAddPane(latest.current, movingTabId)) return true;
+    return edge === "left" || edge === "right" ? size.width < 480 : size.height < 320;
+  };
+  const onBodyDragOver = (event: DragEvent, paneId: string) => {
+    if (!event.dataTransfer.types.includes(DRAG_TYPE)) return;
+    event.preventDefault();
+    const rect = event.currentTarget.getBoundingClientRect();
+    const edge = dropEdge(rect, event.clientX, event.clientY);
+    const labels: Record<Edge, string> = { top: "Split above", bottom: "Split below", left: "Split left", right: "Split right" };
+    const text = edgeBlocked(edge, paneId) ? "No room for another pane" : edge ? labels[edge] : "Open as a tab";
+    if (preview?.paneId !== paneId || preview.text !== text) setPreview({ paneId, text });
+  };
+  const drop = (event: DragEvent, paneId: string, edge: Edge | null, before?: string) => {
+    event.preventDefault();
+    setPreview(null);
+    const data = readDrop(event);
+    if (!data) return props.onMessage(UNREADABLE_MESSAGE);
+    const moving = "tabId" in data ? data.tabId : undefined;
+    if (edgeBlocked(edge, paneId, moving)) return props.onMessage(BLOCKED_MESSAGE);
+    const edgePart = edge ? { edge } : {};
+    if ("tabId" in data) change((current) => moveTab(current, { tab: data.tabId, paneId, ...edgePart, before }));
+    else {
+      const next = change((current) => moveTab(current, { tab: { id: newId(), title: data.title, scroll: 0, item: data.item }, paneId, ...edgePart, before }));
+      if (next === layout && tabCount(layout) >= MAX_TABS) props.onMessage(TAB_LIMIT_MESSAGE);
+    }
+  };
+
+  // ---- Rendering ----
+  const renderNode = (node: LayoutNode): ReactNode =>
+    node.kind === "pane" ? renderPane(node) : <Split key={node.id} node={node} onRatio={(ratio) => change((current) => setRatio(current, node.id, ratio))} first={renderNode(node.first)} second={renderNode(node.second)} />;
+
+  const bibleActives = panes.filter((pane) => pane.tabs.find((tab) => tab.id === pane.active)?.item.kind === "bible").length;
+
+  const renderPane = (pane: PaneNode) => {
+    const focused = pane.id === layout.focusedPane;
+    const activeTab = pane.tabs.find((tab) => tab.id === pane.active) ?? null;
+    const paneIndex = panes.findIndex((candidate) => candidate.id === pane.id);
+    const others = panes.filter((candidate) => candidate.id !== pane.id);
+    const rightPossible = !!activeTab && canAddPane(layout, activeTab.id) && !(pane.tabs.length === 1);
+    return (
+      <section
+        key={pane.id}
+        className={`flex min-h-0 min-w-0 flex-1 flex-col overflow-hidden rounded-xl border ${focused ? "border-primary/50" : "border-border"} bg-background`}
+        data-pane={pane.id}
+        data-pane-index={paneIndex + 1}
+        aria-label={fill(t("Pane {n}"), { n: paneIndex + 1 })}
+        onPointerDownCapture={() => change((current) => focusPane(current, pane.id))}
+        onFocusCapture={() => change((current) => focusPane(current, pane.id))}
+      >
+        <div className="flex items-center gap-1 border-b border-border px-1">
+          <TabStrip
+            tabs={pane.tabs}
+            active={pane.active}
+            label={(tab) => tabLabel(tab, translations, t)}
+            onActivate={(tabId) => change((current) => activate(current, tabId))}
+            onClose={close}
+            onDropTab={(event, before) => drop(event, pane.id, null, before)}
+          />
+          <button
+            type="button"
+            className="grid h-7 w-7 shrink-0 place-items-center rounded-md text-muted-foreground hover:bg-accent"
+            aria-label={t("Add to workspace")}
+            title={t("Add to workspace")}
+            onClick={(event) => openPickerAt(event.currentTarget, pane.id)}
+          >
+            <Plus className="h-4 w-4" />
+          </button>
+          <Menu.Root>
+            <Menu.Trigger className="grid h-7 w-7 shrink-0 place-items-center rounded-md text-muted-foreground hover:bg-accent" aria-label={t("Pane and tab actions")} title={t("Pane and tab actions")}>
+              <Ellipsis className="h-4 w-4" />
+            </Menu.Trigger>
+            <Menu.Portal>
+              <Menu.Positioner align="end" sideOffset={4} className="z-50">
+                <Menu.Popup className="min-w-56 rounded-xl border border-border bg-popover p-1 text-sm text-popover-foreground shadow-xl outline-none">
+                  <Menu.Item className={menuItem} disabled={!activeTab} onClick={() => activeTab && close(activeTab.id)}>
+                    {t("Close tab")}
+                  </Menu.Item>
+                  <Menu.Item className={menuItem} disabled={tabs.length === 0} onClick={() => change((current) => tabsClosed(current))}>
+                    {t("Close all tabs")}
+                  </Menu.Item>
+                  <Menu.Item className={menuItem} disabled={layout.closed.length === 0} onClick={reopen}>
+                    {t("Reopen closed tab")}
+                  </Menu.Item>
+                  <Menu.Separator className="my-1 h-px bg-border" />
+                  <Menu.Item className={menuItem} disabled={!rightPossible} onClick={() => activeTab && moveToEdge(pane.id, activeTab.id, "right")}>
+                    {t("Move tab to right split")}
+                  </Menu.Item>
+                  <Menu.Item className={menuItem} disabled={!rightPossible} onClick={() => activeTab && moveToEdge(pane.id, activeTab.id, "bottom")}>
+                    {t("Move tab to split below")}
+                  </Menu.Item>
+                  {others.map((other) => (
+                    <Menu.Item key={other.id} className={menuItem} disabled={!activeTab} onClick={() => activeTab && change((current) => moveTab(current, { tab: activeTab.id, paneId: other.id }))}>
+                      {fill(t("Move tab to pane {n}"), { n: panes.indexOf(other) + 1 })}
+                    </Menu.Item>
+                  ))}
+                  <Menu.Item className={menuItem} disabled={!activeTab || activeTab.item.kind === "note" || activeTab.item.kind === "notes" || !canAddPane(layout)} onClick={() => activeTab && openBeside(pane.id, activeTab)}>
+                    {t("Open beside")}
+                  </Menu.Item>
+                  {bibleActives >= 2 && activeTab?.item.kind === "bible" && (
+                    <>
+                      <Menu.Separator className="my-1 h-px bg-border" />
+                      <Menu.CheckboxItem className={menuItem} checked={!!layout.linkPassages} onCheckedChange={(on) => change((current) => setFlags(current, { linkPassages: on }))}>
+                        <Menu.CheckboxItemIndicator className="mr-2">✓</Menu.CheckboxItemIndicator>
+                        {t("Link passages")}
+                      </Menu.CheckboxItem>
+                      <Menu.CheckboxItem className={menuItem} checked={!!layout.syncScrolling} onCheckedChange={(on) => change((current) => setFlags(current, { syncScrolling: on }))}>
+                        <Menu.CheckboxItemIndicator className="mr-2">✓</Menu.CheckboxItemIndicator>
+                        {t("Sync scrolling")}
+                      </Menu.CheckboxItem>
+                    </>
+                  )}
+                </Menu.Popup>
+              </Menu.Positioner>
+            </Menu.Portal>
+          </Menu.Root>
+        </div>
+        <div
+          ref={(element) => {
+            if (element) bodies.current.set(pane.id, element);
+            else bodies.current.delete(pane.id);
+          }}
+          className="relative min-h-0 flex-1"
+          data-pane-body=""
+          onDragOver={(event) => onBodyDragOver(event, pane.id)}
+          onDragLeave={() => setPreview(null)}
+          onDrop={(event) => drop(event, pane.id, dropEdge(event.currentTarget.getBoundingClientRect(), event.clientX, event.clientY))}
+        >
+          {pane.tabs.length === 0 && (
+            <div className="grid h-full place-items-center p-6 text-center">
+              <div className="flex flex-col items-center gap-3">
+                <p className="font-display text-lg font-semibold">{t("Start your workspace")}</p>
+                <button type="button" className="h-9 rounded-lg bg-primary px-4 text-sm font-medium text-primary-foreground" onClick={(event) => openPickerAt(event.currentTarget, pane.id)}>
+                  {t("Choose a Bible")}
+                </button>
+              </div>
+            </div>
+          )}
+          {preview?.paneId === pane.id && (
+            <div className="pointer-events-none absolute inset-2 z-30 grid place-items-center rounded-lg border-2 border-dashed border-primary/60 bg-primary/5 text-sm font-medium">{t(preview.text)}</div>
+          )}
+        </div>
+      </section>
+    );
+  };
+
+  // ---- The Bibles picker ----
+  const [picker, setPicker] = useState<{ paneId: string; anchor: HTMLElement } | null>(null);
+  const openPickerAt = (anchor: HTMLElement, paneId: string) => setPicker({ anchor, paneId });
+  const pickerPosition = (translation: Translation): ItemPosition | null => {
+    const pane = picker && findPane(layout, picker.paneId);
+    const activeTab = pane?.tabs.find((tab) => tab.id === pane.active);
+    const current = (activeTab?.item.kind === "bible" ? activeTab.item.position : null) ?? focusedBible;
+    const book = current && translation.books.find((candidate) => candidate.code === current.bookCode);
+    if (current && book && book.chapters.includes(current.chapter)) return { ...current, translationId: translation.id };
+    const first = translation.books.find((candidate) => candidate.chapters.length > 0);
+    return first ? { translationId: translation.id, bookCode: first.code, chapter: first.chapters.find((n) => n > 0) ?? first.chapters[0] } : null;
+  };
+  const pickBible = (translation: Translation, beside: boolean) => {
+    if (!picker) return;
+    const position = pickerPosition(translation);
+    const paneId = picker.paneId;
+    setPicker(null);
+    const next = change((current) => openItem(current, { item: { kind: "bible", position }, title: "Bible", paneId, beside, size: paneSize(paneId) }));
+    if (next === layout && tabCount(layout) >= MAX_TABS) props.onMessage(TAB_LIMIT_MESSAGE);
+  };
+
+  return (
+    <div ref={root} className="relative flex min-h-0 flex-1 flex-col p-2" data-tab-workspace="">
+      {props.message && (
+        <div role="status" className="mb-2 flex items-center gap-2 rounded-xl border border-border bg-muted px-3 py-2 text-sm">
+          <span className="flex-1">{t(props.message)}</span>
+          <button type="button" aria-label={t("Dismiss")} onClick={() => props.onMessage("")}>
+            <X className="h-4 w-4" />
+          </button>
+        </div>
+      )}
+      <div className="flex min-h-0 flex-1">{renderNode(layout.root)}</div>
+      {tabs.map((tab) =>
+        createPortal(
+          <TabContent
+            tab={tab}
+            active={props.active}
+            translations={translations}
+            library={props.library}
+            highlights={props.highlights}
+            notes={props.notes}
+            onPosition={(position) => change((current) => moveBibleTab(current, tab.id, position, translations))}
+            onOpenCatalog={props.onOpenCatalog}
+            onOpenSettings={props.onOpenSettings}
+            onHistoryNavigation={() => change((current) => (current.linkPassages || current.syncScrolling ? setFlags(current, { linkPassages: false, syncScrolling: false }) : current))}
+          />,
+          hostOf(tab),
+          tab.id,
+        ),
+      )}
+      {picker && (
+        <BiblesPicker
+          anchor={picker.anchor}
+          translations={translations}
+          canBeside={(findPane(layout, picker.paneId)?.tabs.length ?? 0) > 0}
+          onPick={pickBible}
+          onClose={() => setPicker(null)}
+        />
+      )}
+    </div>
+  );
+}
+
+const menuItem = "flex w-full cursor-default items-center rounded-lg px-3 py-1.5 text-left outline-none data-[disabled]:opacity-40 data-[highlighted]:bg-accent";
+
+function replaceTab(node: LayoutNode, tabId: string, tab: WorkspaceTab): LayoutNode {
+  if (node.kind === "pane") return node.tabs.some((candidate) => candidate.id === tabId) ? { ...node, tabs: node.tabs.map((candidate) => (candidate.id === tabId ? tab : candidate)) } : node;
+  return { ...node, first: replaceTab(node.first, tabId, tab), second: replaceTab(node.second, tabId, tab) };
+}
+
+/** "Close all tabs": every tab closes, one by one, into the closed list. */
+function tabsClosed(layout: WorkspaceLayout): WorkspaceLayout {
+  let next = layout;
+  for (const tab of panesOf(layout.root).flatMap((pane) => pane.tabs)) next = closeTab(next, tab.id);
+  return next;
+}
+
+function TabStrip({
+  tabs,
+  active,
+  label,
+  onActivate,
+  onClose,
+  onDropTab,
+}: {
+  tabs: WorkspaceTab[];
+  active: string | null;
+  label: (tab: WorkspaceTab) => string;
+  onActivate: (tabId: string) => void;
+  onClose: (tabId: string) => void;
+  onDropTab: (event: DragEvent, before?: string) => void;
+}) {
+  const { t } = useTranslation();
+  const strip = useRef<HTMLDivElement>(null);
+  const [overflow, setOverflow] = useState(false);
+  useLayoutEffect(() => {
+    const element = strip.current;
+    if (!element) return;
+    const measure = () => setOverflow(element.scrollWidth > element.clientWidth + 1);
+    measure();
+    const observer = typeof ResizeObserver === "function" ? new ResizeObserver(measure) : null;
+    observer?.observe(element);
+    return () => observer?.disconnect();
+  }, [tabs.length]);
+  // The active tab stays in view, with a small margin.
+  useEffect(() => {
+    const element = strip.current;
+    const tab = active && element?.querySelector<HTMLElement>(`[data-tab-id="${CSS.escape(active)}"]`);
+    if (!element || !tab) return;
+    if (tab.offsetLeft - 4 < element.scrollLeft) element.scrollLeft = tab.offsetLeft - 4;
+    else if (tab.offsetLeft + tab.offsetWidth + 4 > element.scrollLeft + element.clientWidth) element.scrollLeft = tab.offsetLeft + tab.offsetWidth + 4 - element.clientWidth;
+  }, [active]);
+  const scrollBy = (direction: -1 | 1) => {
+    const element = strip.current;
+    if (element) element.scrollLeft += direction * Math.max(120, element.clientWidth * 0.7);
+  };
+  const onKeyDown = (event: ReactKeyboardEvent, index: number) => {
+    let next: number | null = null;
+    if (event.key === "ArrowRight") next = (index + 1) % tabs.length;
+    else if (event.key === "ArrowLeft") next = (index - 1 + tabs.length) % tabs.length;
+    else if (event.key === "Home") next = 0;
+    else if (event.key === "End") next = tabs.length - 1;
+    else if (event.key === "Delete") {
+      event.preventDefault();
+      onClose(tabs[index].id);
+      return;
+    }
+    if (next === null) return;
+    event.preventDefault();
+    onActivate(tabs[next].id);
+    strip.current?.querySelector<HTMLElement>(`[data-tab-id="${CSS.escape(tabs[next].id)}"]`)?.focus();
+  };
+  return (
+    <div className="flex min-w-0 flex-1 items-center">
+      {overflow && (
+        <button type="button" className="grid h-7 w-6 place-items-center text-muted-foreground" aria-label={t("Scroll tabs left")} onClick={() => scrollBy(-1)}>
+          <ChevronLeft className="h-4 w-4" />
+        </button>
+      )}
+      <div
+        ref={strip}
+        role="tablist"
+        aria-label={t("Open study items")}
+        className="flex min-w-0 flex-1 items-center gap-0.5 overflow-x-auto py-1 [scrollbar-width:none]"
+        onWheel={(event) => {
+          const element = strip.current;
+          if (!element || element.scrollWidth <= element.clientWidth || event.deltaY === 0) return;
+          element.scrollLeft += event.deltaMode === 1 ? event.deltaY * 16 : event.deltaMode === 2 ? event.deltaY * element.clientWidth : event.deltaY;
+        }}
+        onDragOver={(event) => {
+          if (event.dataTransfer.types.includes(DRAG_TYPE)) event.preventDefault();
+        }}
+        onDrop={(event) => {
+          const under = (event.target as Element).closest<HTMLElement>("[data-tab-id]");
+          onDropTab(event, under?.dataset.tabId);
+        }}
+      >
+        {tabs.map((tab, index) => {
+          const text = label(tab);
+          const selected = tab.id === active;
+          return (
+            <div
+              key={tab.id}
+              className={`group flex h-8 max-w-56 shrink-0 items-center gap-1 rounded-lg px-2 text-sm ${selected ? "bg-accent font-medium text-foreground" : "text-muted-foreground hover:bg-accent/60"}`}
+              draggable
+              onDragStart={(event) => {
+                event.dataTransfer.setData(DRAG_TYPE, JSON.stringify({ tabId: tab.id }));
+                event.dataTransfer.setData("text/plain", text);
+                event.dataTransfer.effectAllowed = "move";
+              }}
+            >
+              <button
+                type="button"
+                role="tab"
+                id={`workspace-tab-${tab.id}`}
+                data-tab-id={tab.id}
+                aria-selected={selected}
+                aria-controls={`workspace-content-${tab.id}`}
+                tabIndex={selected ? 0 : -1}
+                className="flex min-w-0 items-center gap-1.5 outline-none focus-visible:underline"
+                onClick={() => onActivate(tab.id)}
+                onKeyDown={(event) => onKeyDown(event, index)}
+                title={text}
+              >
+                <BookOpen className="h-3.5 w-3.5 shrink-0" aria-hidden />
+                <span className="truncate">{text}</span>
+              </button>
+              <button type="button" className="grid h-5 w-5 shrink-0 place-items-center rounded opacity-60 hover:bg-background hover:opacity-100" aria-label={fill(t("Close {title}"), { title: text })} onClick={() => onClose(tab.id)}>
+                <X className="h-3 w-3" />
+              </button>
+            </div>
+          );
+        })}
+      </div>
+      {overflow && (
+        <button type="button" className="grid h-7 w-6 place-items-center text-muted-foreground" aria-label={t("Scroll tabs right")} onClick={() => scrollBy(1)}>
+          <ChevronRight className="h-4 w-4" />
+        </button>
+      )}
+    </div>
+  );
+}
+
+/** A split of two nodes with its separator. A horizontal split goes side by side only while it is
+ * at least 480 px wide. */
+function Split({ node, first, second, onRatio }: { node: SplitNode; first: ReactNode; second: ReactNode; onRatio: (ratio: number) => void }) {
+  const box = useRef<HTMLDivElement>(null);
+  const [wide, setWide] = useState(true);
+  const [dragging, setDragging] = useState<number | null>(null);
+  useLayoutEffect(() => {
+    const element = box.current;
+    if (!element) return;
+    const measure = () => setWide(element.getBoundingClientRect().width >= 480);
+    measure();
+    const observer = typeof ResizeObserver === "function" ? new ResizeObserver(measure) : null;
+    observer?.observe(element);
+    return () => observer?.disconnect();
+  }, []);
+  const sideBySide = node.axis === "horizontal" && wide;
+  const ratio = dragging ?? node.ratio;
+  return (
+    <div ref={box} className={`flex min-h-0 min-w-0 flex-1 ${sideBySide ? "flex-row" : "flex-col"}`} data-split={node.id}>
+      <div className="flex min-h-0 min-w-0" style={{ flex: `${ratio} 1 0` }}>
+        {first}
+      </div>
+      <Separator
+        vertical={sideBySide}
+        value={Math.round(ratio)}
+        label="Resize study panes"
+        min={20}
+        max={80}
+        box={box}
+        onPaint={setDragging}
+        onCommit={(value) => {
+          setDragging(null);
+          onRatio(value);
+        }}
+      />
+      <div className="flex min-h-0 min-w-0" style={{ flex: `${100 - ratio} 1 0` }}>
+        {second}
+      </div>
+    </div>
+  );
+}
+
+/** A drag-resize separator: a slider with aria values, arrow keys by 2, Home and End, a double
+ * click back to the middle; dragging paints the ratio and commits it on release. Right-to-left
+ * pages mirror the horizontal keys and pointer. */
+export function Separator({
+  vertical,
+  value,
+  label,
+  min,
+  max,
+  box,
+  onPaint,
+  onCommit,
+  valueText,
+  resetTo = 50,
+}: {
+  vertical: boolean;
+  value: number;
+  label: string;
+  min: number;
+  max: number;
+  box: { current: HTMLElement | null };
+  onPaint: (value: number) => void;
+  onCommit: (value: number) => void;
+  valueText?: string;
+  resetTo?: number;
+}) {
+  const { t } = useTranslation();
+  const clampValue = (next: number) => Math.min(max, Math.max(min, next));
+  const rtl = () => !!box.current && getComputedStyle(box.current).direction === "rtl";
+  const fromPointer = (event: ReactPointerEvent) => {
+    const rect = box.current!.getBoundingClientRect();
+    const share = vertical ? (event.clientX - rect.left) / rect.width : (event.clientY - rect.top) / rect.height;
+    return clampValue(Math.round((vertical && rtl() ? 1 - share : share) * 100));
+  };
+  const dragged = useRef<number | null>(null);
+  return (
+    <div
+      role="separator"
+      tabIndex={0}
+      aria-label={t(label)}
+      aria-orientation={vertical ? "vertical" : "horizontal"}
+      aria-valuemin={min}
+      aria-valuemax={max}
+      aria-valuenow={value}
+      aria-valuetext={valueText}
+      className={`shrink-0 touch-none rounded-full outline-none hover:bg-primary/30 focus-visible:bg-primary/50 ${vertical ? "mx-0.5 w-1.5 cursor-col-resize" : "my-0.5 h-1.5 cursor-row-resize"}`}
+      onPointerDown={(event) => {
+        if (event.button !== 0) return;
+        event.currentTarget.setPointerCapture?.(event.pointerId);
+        dragged.current = value;
+      }}
+      onPointerMove={(event) => {
+        if (dragged.current === null) return;
+        dragged.current = fromPointer(event);
+        onPaint(dragged.current);
+      }}
+      onPointerUp={(event) => {
+        if (dragged.current === null) return;
+        event.currentTarget.releasePointerCapture?.(event.pointerId);
+        const final = dragged.current;
+        dragged.current = null;
+        onCommit(final);
+      }}
+      onDoubleClick={() => onCommit(resetTo)}
+      onKeyDown={(event) => {
+        const mirrored = vertical && rtl();
+        let next: number | null = null;
+        if (event.key === "ArrowLeft" || event.key === "ArrowUp") next = value + (mirrored && event.key === "ArrowLeft" ? 2 : -2);
+        else if (event.key === "ArrowRight" || event.key === "ArrowDown") next = value + (mirrored && event.key === "ArrowRight" ? -2 : 2);
+        else if (event.key === "Home") next = min;
+        else if (event.key === "End") next = max;
+        if (next === null) return;
+        event.preventDefault();
+        onCommit(clampValue(next));
+      }}
+    />
+  );
+}
+
+function TabContent({
+  tab,
+  active,
+  translations,
+  library,
+  highlights,
+  notes,
+  onPosition,
+  onOpenCatalog,
+  onOpenSettings,
+  onHistoryNavigation,
+}: {
+  tab: WorkspaceTab;
+  active: boolean;
+  translations: readonly Translation[];
+  library: LibraryStore;
+  highlights: HighlightStore;
+  notes: NotesStore;
+  onPosition: (position: ItemPosition) => void;
+  onOpenCatalog: () => void;
+  onOpenSettings: () => void;
+  onHistoryNavigation: () => void;
+}) {
+  const { t } = useTranslation();
+  const item = tab.item;
+  const position = item.kind === "bible" ? item.position : null;
+  // The reader is told about a passage only when it changed from outside (linking, a citation);
+  // its own moves come back through onPositionChange and are not sent back to it.
+  const reported = useRef<ItemPosition | null>(position);
+  const [requested, setRequested] = useState<ReaderPosition | null>(null);
+  useEffect(() => {
+    if (position && !samePosition(position, reported.current)) {
+      reported.current = position;
+      setRequested({ ...position });
+    }
+  }, [position]);
+  const [restoredScroll] = useState<RestoredScroll | null>(() => (position && tab.scroll > 0 ? { revision: 1, progress: tab.scroll, position } : null));
+  const noRead = useCallback(async () => {}, []);
+  const onPositionChange = useCallback(
+    (next: ReaderPosition) => {
+      const value = readItemPosition(next);
+      if (!value) return;
+      reported.current = value;
+      onPosition(value);
+    },
+    [onPosition],
+  );
+
+  if ("unavailable" in item && item.unavailable) {
+    return (
+      <Notice title={t("This item was unavailable when the workspace was restored.")} text={t("Open its source from Add to workspace after reinstalling or restoring it.")} />
+    );
+  }
+  if (item.kind !== "bible") {
+    return <Notice title={t("This page is not available in this version of Eluvora yet.")} text="" />;
+  }
+  const translation = position && translations.find((candidate) => candidate.id === position.translationId);
+  const book = translation && translation.books.find((candidate) => candidate.code === position!.bookCode);
+  if (position && translations.length > 0 && !(book && book.chapters.includes(position.chapter))) {
+    return (
+      <Notice title={t("This Bible passage is unavailable.")} text={t("Reinstall its edition to return to this tab.")}>
+        <button type="button" className="h-9 rounded-lg bg-primary px-4 text-sm font-medium text-primary-foreground" onClick={onOpenCatalog}>
+          {t("Browse Bibles")}
+        </button>
+      </Notice>
+    );
+  }
+  return (
+    <ReaderView
+      libraryState={library}
+      active={active}
+      pane
+      initialPosition={position}
+      requestedPassage={requested}
+      restoredScroll={restoredScroll}
+      onRead={noRead}
+      onPositionChange={onPositionChange}
+      highlights={highlights}
+      notes={notes}
+      onOpenCatalog={onOpenCatalog}
+      onOpenSettings={onOpenSettings}
+      onHistoryNavigation={onHistoryNavigation}
+    />
+  );
+}
+
+function Notice({ title, text, children }: { title: string; text: string; children?: ReactNode }) {
+  return (
+    <div className="grid h-full place-items-center p-6 text-center">
+      <div className="flex max-w-sm flex-col items-center gap-2">
+        <p className="font-medium">{title}</p>
+        {text && <p className="text-sm text-muted-foreground">{text}</p>}
+        {children}
+      </div>
+    </div>
+  );
+}
+
+function BiblesPicker({
+  anchor,
+  translations,
+  canBeside,
+  onPick,
+  onClose,
+}: {
+  anchor: HTMLElement;
+  translations: readonly Translation[];
+  canBeside: boolean;
+  onPick: (translation: Translation, beside: boolean) => void;
+  onClose: () => void;
+}) {
+  const { t } = useTranslation();
+  const [query, setQuery] = useState("");
+  const box = useRef<HTMLDivElement>(null);
+  const rect = anchor.getBoundingClientRect();
+  useEffect(() => {
+    box.current?.querySelector<HTMLInputElement>("input")?.focus();
+    const onDown = (event: PointerEvent) => {
+      if (!box.current?.contains(event.target as Node) && !anchor.contains(event.target as Node)) onClose();
+    };
+    document.addEventListener("pointerdown", onDown);
+    return () => document.removeEventListener("pointerdown", onDown);
+  }, [anchor, onClose]);
+  const words = query.toLowerCase().split(/\s+/).filter(Boolean);
+  const rows = translations.filter((translation) => {
+    const text = `${translation.name} ${translation.abbreviation}`.toLowerCase();
+    return words.every((word) => text.includes(word));
+  });
+  return createPortal(
+    <div
+      ref={box}
+      role="dialog"
+      aria-label={t("Add to workspace")}
+      className="fixed z-50 w-72 rounded-xl border border-border bg-popover p-2 text-sm text-popover-foreground shadow-xl"
+      style={{ top: rect.bottom + 4, left: Math.max(8, Math.min(rect.left, window.innerWidth - 296)) }}
+      onKeyDown={(event) => {
+        if (event.key === "Escape") onClose();
+      }}
+    >
+      <p className="px-1 pb-1 font-medium">{t("Bibles")}</p>
+      <input className="mb-2 h-8 w-full rounded-lg border border-border bg-background px-2" placeholder={t("Search Bibles or books")} aria-label={t("Search Bibles or books")} value={query} onChange={(event) => setQuery(event.target.value)} />
+      {translations.length === 0 && <p className="px-1 py-2 text-muted-foreground">{t("No Bibles in your library yet.")}</p>}
+      {translations.length > 0 && rows.length === 0 && <p className="px-1 py-2 text-muted-foreground">{t("No matches.")}</p>}
+      <ul className="max-h-72 overflow-y-auto">
+        {rows.map((translation) => (
+          <li key={translation.id} className="flex items-center gap-1">
+            <button type="button" className="flex min-w-0 flex-1 flex-col rounded-lg px-2 py-1.5 text-left hover:bg-accent" onClick={() => onPick(translation, false)} data-pick-translation={translation.abbreviation}>
+              <span className="truncate">{translation.name}</span>
+              <span className="text-xs text-muted-foreground">{translation.abbreviation}</span>
+            </button>
+            {canBeside && (
+              <button type="button" className="shrink-0 rounded-lg px-2 py-1 text-xs hover:bg-accent" onClick={() => onPick(translation, true)}>
+                {t("Open beside")}
+              </button>
+            )}
+          </li>
+        ))}
+      </ul>
+    </div>,
+    document.body,
+  );
+}

@@ -1,0 +1,234 @@
+// The two-pane split of the mobile layout: the primary reader and one secondary view, with a
+// divider, linked passages and synchronised scrolling between the two Bible panes.
+
+import { useCallback, useEffect, useLayoutEffect, useMemo, useRef, useState } from "react";
+import type { Translation } from "../native/types";
+import { fill, useTranslation } from "../preferences/i18n";
+import { ReaderView, type RestoredScroll } from "../reader/ReaderView";
+import type { ReaderPosition } from "../reader/visitHistory";
+import type { HighlightStore } from "../stores/highlightStore";
+import type { LibraryStore } from "../stores/libraryStore";
+import type { NotesStore } from "../stores/notesStore";
+import { readSnapshotPosition, secondaryViews, type SecondaryView, type SnapshotPosition, type WorkspaceSnapshot } from "./model";
+import { ScrollSync } from "./scrollSync";
+import { Separator } from "./TabWorkspace";
+
+export interface TwoPaneSplitProps {
+  snapshot: WorkspaceSnapshot;
+  onChange: (change: (snapshot: WorkspaceSnapshot) => WorkspaceSnapshot) => void;
+  active: boolean;
+  translations: readonly Translation[];
+  library: LibraryStore;
+  highlights: HighlightStore;
+  notes: NotesStore;
+  onPrimaryPosition: (position: ReaderPosition) => void;
+  onOpenCatalog: () => void;
+  onOpenSettings: () => void;
+  onMessage: (text: string) => void;
+  /** Increased whenever a snapshot is applied, so that the panes take its passages and scroll. */
+  revision: number;
+}
+
+const same = (a: SnapshotPosition | null, b: SnapshotPosition | null) =>
+  !!a && !!b && a.translationId === b.translationId && a.bookCode === b.bookCode && a.chapter === b.chapter && a.verse === b.verse;
+
+/** The same book and chapter (and verse) in a translation, or null when it lacks them. */
+export function samePassageIn(translation: Translation | undefined, position: SnapshotPosition): SnapshotPosition | null {
+  const book = translation?.books.find((candidate) => candidate.code === position.bookCode);
+  return translation && book && book.chapters.includes(position.chapter) ? { ...position, translationId: translation.id } : null;
+}
+
+export function TwoPaneSplit(props: TwoPaneSplitProps) {
+  const { t } = useTranslation();
+  const { snapshot, onChange, translations } = props;
+  const box = useRef<HTMLDivElement>(null);
+  const [boxWidth, setBoxWidth] = useState(0);
+  const [painted, setPainted] = useState<number | null>(null);
+  useLayoutEffect(() => {
+    const element = box.current;
+    if (!element) return;
+    const measure = () => setBoxWidth(element.getBoundingClientRect().width);
+    measure();
+    const observer = typeof ResizeObserver === "function" ? new ResizeObserver(measure) : null;
+    observer?.observe(element);
+    return () => observer?.disconnect();
+  }, []);
+  const sideBySide = snapshot.direction === "horizontal" || (snapshot.direction === "auto" && boxWidth >= 720);
+  const width = painted ?? snapshot.width;
+
+  // Passages handed to each reader: from a snapshot, from linking, from "Match Bible passage".
+  const [requests, setRequests] = useState<{ primary: ReaderPosition | null; secondary: ReaderPosition | null }>({ primary: null, secondary: null });
+  const restores = useMemo<{ primary: RestoredScroll | null; secondary: RestoredScroll | null }>(
+    () => ({
+      primary: snapshot.primary ? { revision: props.revision, progress: snapshot.scroll.primary, position: snapshot.primary } : null,
+      secondary: snapshot.secondary ? { revision: props.revision, progress: snapshot.scroll.secondary, position: snapshot.secondary } : null,
+    }),
+    // Only a newly applied snapshot restores scroll.
+    // eslint-disable-next-line react-hooks/exhaustive-deps
+    [props.revision],
+  );
+  useEffect(() => {
+    setRequests({ primary: snapshot.primary ? { ...snapshot.primary } : null, secondary: snapshot.secondary ? { ...snapshot.secondary } : null });
+    // eslint-disable-next-line react-hooks/exhaustive-deps
+  }, [props.revision]);
+
+  const linking = useRef(false);
+  const follow = useCallback(
+    (side: "primary" | "secondary", position: SnapshotPosition, current: WorkspaceSnapshot) => {
+      const other = side === "primary" ? "secondary" : "primary";
+      const otherPosition = current[other];
+      if (!otherPosition) return;
+      const translation = translations.find((candidate) => candidate.id === otherPosition.translationId);
+      const target = samePassageIn(translation, position);
+      if (!target) {
+        props.onMessage(fill(t("This passage is not available in {abbreviation}."), { abbreviation: translation?.abbreviation ?? "" }));
+        return;
+      }
+      if (same(target, otherPosition)) return;
+      linking.current = true;
+      setRequests((value) => ({ ...value, [other]: { ...target } }));
+    },
+    [translations, props, t],
+  );
+  const moved = (side: "primary" | "secondary") => (next: ReaderPosition) => {
+    const position = readSnapshotPosition(next);
+    if (!position) return;
+    if (side === "primary") props.onPrimaryPosition(next);
+    const byLink = linking.current;
+    linking.current = false;
+    onChange((current) => {
+      if (same(current[side], position)) return current;
+      const updated = { ...current, [side]: position };
+      if (current.linked && !byLink) follow(side, position, updated);
+      return updated;
+    });
+  };
+
+  // Synchronised scrolling: the pane last scrolled by the user leads.
+  const primaryHost = useRef<HTMLDivElement>(null);
+  const secondaryHost = useRef<HTMLDivElement>(null);
+  const sync = useMemo(
+    () =>
+      new ScrollSync((leader) => {
+        const hosts = [primaryHost.current, secondaryHost.current];
+        return hosts.map((host) => host?.querySelector<HTMLElement>("[data-reader-scroll]") ?? null).filter((element): element is HTMLElement => !!element && element !== leader);
+      }),
+    [],
+  );
+  useEffect(() => () => sync.dispose(), [sync]);
+  const scrollTimer = useRef<ReturnType<typeof setTimeout> | null>(null);
+  const onScroll = (side: "primary" | "secondary") => (event: React.UIEvent) => {
+    const target = event.target as HTMLElement;
+    if (!target.matches?.("[data-reader-scroll]")) return;
+    if (snapshot.syncScrolling && snapshot.pane === "Bible") sync.scrolled(target);
+    if (scrollTimer.current) clearTimeout(scrollTimer.current);
+    scrollTimer.current = setTimeout(() => {
+      const range = target.scrollHeight - target.clientHeight;
+      const progress = range > 0 ? Math.min(1, Math.max(0, target.scrollTop / range)) : 0;
+      onChange((current) => ({ ...current, scroll: { ...current.scroll, [side]: progress } }));
+    }, 200);
+  };
+  useEffect(() => () => void (scrollTimer.current && clearTimeout(scrollTimer.current)), []);
+
+  const setLinked = (on: boolean) => {
+    onChange((current) => ({ ...current, linked: on }));
+    if (on && snapshot.primary) follow("primary", snapshot.primary, snapshot);
+  };
+  const noRead = useCallback(async () => {}, []);
+  const button = "h-8 rounded-lg border border-border px-3 text-xs font-medium hover:bg-accent aria-pressed:bg-accent";
+
+  return (
+    <div className="flex min-h-0 flex-1 flex-col">
+      <div className="flex flex-wrap items-center gap-1.5 px-3 py-2" role="toolbar" aria-label={t("Split view")}>
+        <select
+          className="h-8 rounded-lg border border-border bg-background px-2 text-xs"
+          aria-label={t("Second pane")}
+          value={snapshot.pane}
+          onChange={(event) => onChange((current) => ({ ...current, pane: event.target.value as SecondaryView }))}
+        >
+          {secondaryViews.map((view) => (
+            <option key={view} value={view}>
+              {t(view)}
+            </option>
+          ))}
+        </select>
+        {snapshot.pane === "Bible" && (
+          <>
+            <button type="button" className={button} aria-pressed={snapshot.linked} onClick={() => setLinked(!snapshot.linked)}>
+              {t(snapshot.linked ? "Passages linked" : "Link passages")}
+            </button>
+            <button
+              type="button"
+              className={button}
+              aria-pressed={snapshot.syncScrolling}
+              title={t("Scroll both Bible panes together")}
+              onClick={() => onChange((current) => ({ ...current, syncScrolling: !current.syncScrolling }))}
+            >
+              {t(snapshot.syncScrolling ? "Scrolling synced" : "Sync scrolling")}
+            </button>
+            <button type="button" className={button} disabled={!snapshot.primary || !snapshot.secondary} onClick={() => snapshot.primary && follow("primary", snapshot.primary, { ...snapshot, linked: true })}>
+              {t("Match Bible passage")}
+            </button>
+          </>
+        )}
+      </div>
+      <div ref={box} className={`flex min-h-0 flex-1 ${sideBySide ? "flex-row" : "flex-col"}`}>
+        <div ref={primaryHost} className="flex min-h-0 min-w-0 flex-col" style={{ flex: `${width} 1 0` }} onScrollCapture={onScroll("primary")} data-split-primary="">
+          <ReaderView
+            libraryState={props.library}
+            active={props.active}
+            pane
+            initialPosition={snapshot.primary}
+            requestedPassage={requests.primary}
+            restoredScroll={restores.primary}
+            onRead={noRead}
+            onPositionChange={moved("primary")}
+            highlights={props.highlights}
+            notes={props.notes}
+            onOpenCatalog={props.onOpenCatalog}
+            onOpenSettings={props.onOpenSettings}
+            onHistoryNavigation={() => onChange((current) => ({ ...current, linked: false, syncScrolling: false }))}
+          />
+        </div>
+        <div className={sideBySide ? "w-4 shrink-0 flex justify-center" : "h-5 shrink-0 flex items-center"}>
+          <Separator
+            vertical={sideBySide}
+            value={Math.round(width)}
+            label="Resize split view"
+            valueText={fill(t("{N} percent Bible pane"), { N: Math.round(width) })}
+            min={30}
+            max={70}
+            resetTo={52}
+            box={box}
+            onPaint={setPainted}
+            onCommit={(value) => {
+              setPainted(null);
+              onChange((current) => ({ ...current, width: value }));
+            }}
+          />
+        </div>
+        <div ref={secondaryHost} className="flex min-h-0 min-w-0 flex-col" style={{ flex: `${100 - width} 1 0` }} onScrollCapture={onScroll("secondary")} data-split-secondary="">
+          {snapshot.pane === "Bible" ? (
+            <ReaderView
+              libraryState={props.library}
+              active={props.active}
+              pane
+              initialPosition={snapshot.secondary}
+              requestedPassage={requests.secondary}
+              restoredScroll={restores.secondary}
+              onRead={noRead}
+              onPositionChange={moved("secondary")}
+              highlights={props.highlights}
+              notes={props.notes}
+              onOpenCatalog={props.onOpenCatalog}
+              onOpenSettings={props.onOpenSettings}
+              onHistoryNavigation={() => onChange((current) => ({ ...current, linked: false, syncScrolling: false }))}
+            />
+          ) : (
+            <p className="grid flex-1 place-items-center p-6 text-center text-sm text-muted-foreground">{t("This page is not available in this version of Eluvora yet.")}</p>
+          )}
+        </div>
+      </div>
+    </div>
+  );
+}

@@ -1,0 +1,136 @@
+// Tab layout operations: room rules, where a tab goes, which tab becomes active, and linking.
+import { describe, expect, it } from "vitest";
+import { besidePlacement, closeTab, mergePanes, moveBibleTab, moveTab, openItem, reopenClosed, tabCount } from "./layout";
+import { panesOf, readLayout, type WorkspaceLayout, type WorkspaceTab } from "./model";
+
+const tab = (id: string, chapter = 3, translationId = 1): WorkspaceTab => ({ id, title: "Bible", scroll: 0, item: { kind: "bible", position: { translationId, bookCode: "JHN", chapter } } });
+const pane = (id: string, tabs: WorkspaceTab[], active = tabs[0]?.id ?? null) => ({ kind: "pane" as const, id, tabs, active });
+function make(root: WorkspaceLayout["root"], extra: Partial<WorkspaceLayout> = {}): WorkspaceLayout {
+  return { version: 1, root, focusedPane: panesOf(root)[0].id, closed: [], ...extra };
+}
+const shape = (layout: WorkspaceLayout) => panesOf(layout.root).map((node) => `${node.tabs.map((t) => t.id).join(",")}|${node.active}`);
+const valid = (layout: WorkspaceLayout) => expect(readLayout(JSON.parse(JSON.stringify(layout)))).not.toBeNull();
+
+const three = () =>
+  make({
+    kind: "split",
+    id: "S",
+    axis: "horizontal",
+    ratio: 50,
+    first: pane("A", [tab("a1"), tab("a2")]),
+    second: { kind: "split", id: "T", axis: "vertical", ratio: 50, first: pane("B", [tab("b1")]), second: pane("C", [tab("c1"), tab("c2")]) },
+  });
+
+describe("moving tabs", () => {
+  it("moves the only tab of a pane into a split beside another pane of a full layout", () => {
+    const moved = moveTab(three(), { tab: "b1", paneId: "A", edge: "right" });
+    expect(shape(moved)).toEqual(["a1,a2|a1", "b1|b1", "c1,c2|c1"]);
+    expect(panesOf(moved.root)).toHaveLength(3);
+    expect(moved.focusedPane).toBe(panesOf(moved.root)[1].id);
+    valid(moved);
+  });
+
+  it.each([
+    ["a tab from a pane that keeps others, to an edge of a full layout", { tab: "a2", paneId: "B", edge: "bottom" as const }],
+    ["into a pane that does not exist", { tab: "a2", paneId: "Q" }],
+    ["before itself in its own pane", { tab: "a2", paneId: "A", before: "a2" }],
+  ])("changes nothing when moving %s", (_name, request) => {
+    const layout = three();
+    expect(moveTab(layout, request)).toBe(layout);
+  });
+
+  it.each([
+    // Closing the active middle tab activates the tab now at its index; leaving for an edge, the previous one.
+    ["closing the active middle tab", (l: WorkspaceLayout) => closeTab(l, "x2"), "x1,x3|x3"],
+    ["taking the active middle tab to an edge", (l: WorkspaceLayout) => moveTab(l, { tab: "x2", paneId: "X", edge: "right" }), "x1,x3|x1"],
+    ["moving the active middle tab to another pane", (l: WorkspaceLayout) => moveTab(l, { tab: "x2", paneId: "Y" }), "x1,x3|x3"],
+    ["reordering the active middle tab to the end", (l: WorkspaceLayout) => moveTab(l, { tab: "x2", paneId: "X" }), "x1,x3,x2|x2"],
+  ])("%s", (_name, run, expected) => {
+    const layout = make({ kind: "split", id: "S", axis: "horizontal", ratio: 50, first: pane("X", [tab("x1"), tab("x2"), tab("x3")], "x2"), second: pane("Y", [tab("y1")]) });
+    const next = run(layout);
+    expect(shape(next)[0]).toBe(expected);
+    valid(next);
+  });
+
+  it("removes a pane emptied by a move and replaces its split by the other child", () => {
+    const moved = moveTab(three(), { tab: "b1", paneId: "C" });
+    expect(shape(moved)).toEqual(["a1,a2|a1", "c1,c2,b1|b1"]);
+    valid(moved);
+  });
+});
+
+describe("opening, closing and reopening", () => {
+  it("refuses a 33rd tab and reopening into a full workspace", () => {
+    const full = make(pane("A", Array.from({ length: 32 }, (_, i) => tab(`t${i}`, 1 + (i % 4), 1 + i))), { closed: [tab("gone")] });
+    expect(openItem(full, { item: { kind: "notes" }, title: "Notes" })).toBe(full);
+    expect(reopenClosed(full)).toBe(full);
+  });
+
+  it("focuses an equal tab instead of adding one, and a note is never duplicated beside", () => {
+    const layout = make({ kind: "split", id: "S", axis: "horizontal", ratio: 50, first: pane("A", [tab("a1")]), second: pane("B", [{ id: "n1", title: "Note", scroll: 0, item: { kind: "note", noteId: 9, draftKey: "k" } }]) });
+    const focused = openItem(layout, { item: { kind: "bible", position: { translationId: 1, bookCode: "JHN", chapter: 3 } }, title: "Bible" });
+    expect(tabCount(focused)).toBe(2);
+    const note = openItem(layout, { item: { kind: "note", noteId: 9, draftKey: "other" }, title: "Note", beside: true, size: { width: 900, height: 600 } });
+    expect(tabCount(note)).toBe(2);
+    expect(note.focusedPane).toBe("B");
+  });
+
+  it("closes into the closed list, keeps its last ten, and reopens the last into the focused pane", () => {
+    let layout = make(pane("A", Array.from({ length: 12 }, (_, i) => tab(`t${i}`, 1 + (i % 4), 1 + i))));
+    for (let i = 0; i < 12; i += 1) layout = closeTab(layout, `t${i}`);
+    expect(layout.closed.map((t) => t.id)).toEqual(["t2", "t3", "t4", "t5", "t6", "t7", "t8", "t9", "t10", "t11"]);
+    expect(shape(layout)).toEqual(["|null"]);
+    valid(layout);
+    const reopened = reopenClosed(layout);
+    expect(shape(reopened)).toEqual(["t11|t11"]);
+    expect(reopened.closed).toHaveLength(9);
+  });
+
+  it("merges every pane into the focused one, keeping its active tab", () => {
+    const merged = mergePanes({ ...three(), focusedPane: "C" });
+    expect(shape(merged)).toEqual(["a1,a2,b1,c1,c2|c1"]);
+    valid(merged);
+  });
+
+  it.each([
+    [{ width: 600, height: 400 }, { edge: "right" }],
+    [{ width: 400, height: 400 }, { edge: "bottom" }],
+    [{ width: 100, height: 100 }, { edge: "bottom" }],
+    [{ width: 0, height: 0 }, { edge: "right" }],
+  ])("places beside a lone pane of size %j at %j", (size, expected) => {
+    expect(besidePlacement(make(pane("A", [tab("a1")])), "A", size, "bible")).toMatchObject(expected);
+  });
+
+  it("places beside into a pane of the same kind when no pane fits", () => {
+    const layout = three();
+    expect(besidePlacement(layout, "A", { width: 900, height: 900 }, "bible")).toEqual({ paneId: "B" });
+  });
+});
+
+describe("linked passages", () => {
+  const translations = [
+    { id: 1, books: [{ code: "JHN", chapters: [1, 2, 3, 4] }] },
+    { id: 2, books: [{ code: "JHN", chapters: [1, 2, 3, 4] }] },
+    { id: 3, books: [{ code: "MAT", chapters: [0, 1, 2] }] },
+  ];
+  const linked = (on: boolean) =>
+    make({ kind: "split", id: "S", axis: "horizontal", ratio: 50, first: pane("A", [tab("a1", 3, 1)]), second: { kind: "split", id: "T", axis: "vertical", ratio: 50, first: pane("B", [tab("b1", 3, 2)]), second: pane("C", [tab("c1", 3, 3)]) } }, { linkPassages: on });
+  const positions = (layout: WorkspaceLayout) => panesOf(layout.root).map((node) => node.tabs[0].item).map((item) => item.kind === "bible" && item.position && `${item.position.translationId}:${item.position.bookCode} ${item.position.chapter}${item.position.verse ? ":" + item.position.verse : ""}`);
+
+  it("moves the other panes' active Bible tabs to the passage in their own translation, else their first chapter", () => {
+    const next = moveBibleTab(linked(true), "a1", { translationId: 1, bookCode: "JHN", chapter: 4, verse: "2" }, translations);
+    expect(positions(next)).toEqual(["1:JHN 4:2", "2:JHN 4:2", "3:MAT 1"]);
+  });
+
+  it("moves only its own tab when linking is off", () => {
+    const next = moveBibleTab(linked(false), "b1", { translationId: 2, bookCode: "JHN", chapter: 1 }, translations);
+    expect(positions(next)).toEqual(["1:JHN 3", "2:JHN 1", "3:JHN 3"]);
+  });
+
+  it("lets a video list without a chosen lesson follow its Bible tab", () => {
+    const videos: WorkspaceTab = { id: "v1", title: "Videos", scroll: 0, item: { kind: "videos", bookCode: "JHN", chapter: 3, sourceTab: "a1", videoId: null } };
+    const layout = make({ kind: "split", id: "S", axis: "horizontal", ratio: 50, first: pane("A", [tab("a1")]), second: pane("B", [videos]) });
+    const next = moveBibleTab(layout, "a1", { translationId: 1, bookCode: "JHN", chapter: 4 }, translations);
+    expect(panesOf(next.root)[1].tabs[0].item).toMatchObject({ bookCode: "JHN", chapter: 4 });
+  });
+});
