@@ -67,28 +67,6 @@ void use_audio_network(AudioNetwork network) {
     network_slot() = std::make_unique<AudioNetwork>(std::move(network));
 }
 
-Status use_audio_test_network(std::string_view settings_text) {
-    const json::Value value = TRY(json::parse(settings_text));
-    if (!value.is_object()) return fail("The audio test network must be an object.");
-    auto text = [&](std::string_view key) -> Result<std::string> {
-        const json::Value* member = value.find(key);
-        if (!member) return fail("The audio test network needs \"" + std::string(key) + "\".");
-        return json::read_string(*member);
-    };
-    ::eluvora::downloads::DownloadSettings settings = ::eluvora::downloads::DownloadSettings::program();
-    AudioNetwork network = AudioNetwork::program();
-    network.timing_host = TRY(text("timingHost"));
-    network.file_host = TRY(text("fileHost"));
-    settings.publisher_hosts.push_back(network.timing_host);
-    settings.publisher_hosts.push_back(network.file_host);
-    settings.ca_file = TRY(text("caFile"));
-    if (const json::Value* entries = value.find("connectTo"))
-        settings.connect_to = TRY(json::read_list<std::string>(*entries, json::read_string));
-    network.engine = std::make_shared<::eluvora::downloads::DownloadEngine>(std::move(settings));
-    use_audio_network(std::move(network));
-    return ok();
-}
-
 std::string wordproject_credit() {
     return std::string("Amharic Bible audio from WordProject. https://") + build_settings::WORDPROJECT_SITE_HOST +
            "/bibles/audio/17_amharic/index.htm";

@@ -44,9 +44,6 @@ struct AudioNetwork {
 // The network in use: the program's, unless a test put another in its place.
 AudioNetwork audio_network();
 void use_audio_network(AudioNetwork network);
-// For the program under automation only: the audio hosts of a settings text {"timingHost",
-// "fileHost", "caFile", "connectTo": [curl CONNECT_TO entries]}, trusted besides the build's.
-Status use_audio_test_network(std::string_view settings_text);
 
 // The built-in description (a JSON array of objects) and its reader: the seven fields kept,
 // other keys read past, a missing or non-text field or a repeated key refused.

@@ -1,5 +1,5 @@
-// Listening in the real window: the program's audio commands point at a loopback publisher
-// (timing host and file host over HTTPS with a test CA) serving John 3:1-3 of the KJV spoken
+// Listening in the real window: the build's audio publisher hosts answer at a loopback address
+// (over HTTPS with a test CA, see loopback_host.mjs) serving John 3:1-3 of the KJV spoken
 // by espeak-ng, with a timing file made from the measured lengths of the spoken verses. John 3
 // is opened, "Listen" chooses the KJV narration, "Save for offline" downloads the chapter
 // through the download engine, the saved file plays through the asset scheme while the verse
@@ -7,13 +7,13 @@
 // position.
 import assert from "node:assert/strict";
 import { execFileSync } from "node:child_process";
-import { cpSync, mkdirSync, mkdtempSync, readFileSync, rmSync, writeFileSync } from "node:fs";
-import { createServer } from "node:https";
+import { cpSync, mkdirSync, mkdtempSync, readFileSync, rmSync } from "node:fs";
 import { tmpdir } from "node:os";
 import { join } from "node:path";
 import { after, before, describe, test } from "node:test";
 
 import { sourceDir, startApp } from "./harness.mjs";
+import { startLoopbackHost } from "./loopback_host.mjs";
 
 const sleep = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
 const env = { WEBKIT_DISABLE_COMPOSITING_MODE: "1" };
@@ -32,15 +32,11 @@ function copyHome(from, to) {
 }
 
 /** A CA and a certificate for the two publisher hosts, made with openssl. */
-function certificates(folder) {
-  const run = (...args) => execFileSync("openssl", args, { cwd: folder, stdio: "ignore" });
-  run("req", "-x509", "-newkey", "rsa:2048", "-nodes", "-days", "2", "-subj", "/CN=Eluvora-Test-CA", "-keyout", "ca.key", "-out", "ca.pem",
-    "-addext", "basicConstraints=critical,CA:TRUE", "-addext", "keyUsage=critical,keyCertSign");
-  writeFileSync(join(folder, "hosts.ext"), "subjectAltName=DNS:timing.test,DNS:files.test\nbasicConstraints=CA:FALSE\nextendedKeyUsage=serverAuth\n");
-  run("req", "-newkey", "rsa:2048", "-nodes", "-subj", "/CN=timing.test", "-keyout", "hosts.key", "-out", "hosts.csr");
-  run("x509", "-req", "-days", "2", "-in", "hosts.csr", "-CA", "ca.pem", "-CAkey", "ca.key", "-CAcreateserial", "-out", "hosts.pem", "-extfile", "hosts.ext");
-  return { ca: join(folder, "ca.pem"), key: readFileSync(join(folder, "hosts.key")), cert: readFileSync(join(folder, "hosts.pem")) };
-}
+// The audio publisher hosts of this build, from its configuration.
+const cache = readFileSync(join(process.env.ELUVORA_BUILD_DIR ?? join(sourceDir, "build"), "CMakeCache.txt"), "utf8");
+const setting = (name) => new RegExp(`^${name}:STRING=(.*)$`, "m").exec(cache)[1];
+const timingHost = setting("ELUVORA_AUDIO_TIMING_HOST");
+const fileHost = setting("ELUVORA_AUDIO_FILE_HOST");
 
 const heading = (app) => app.run("main", "const h = document.querySelector('[data-chapter-heading]'); return h ? h.textContent : null");
 const chapterShown = (app) => app.run("main", "return !!document.querySelector('[data-chapter-text] [data-verse]')");
@@ -68,8 +64,7 @@ const audioState = (app) =>
 
 describe("listening to a chapter", () => {
   let folder;
-  let server;
-  let network;
+  let host;
   let timings;
   const requests = [];
   let saved;
@@ -82,16 +77,14 @@ describe("listening to a chapter", () => {
     const recording = readFileSync(join(folder, "spoken/John_3.mp3"));
     const timing = readFileSync(join(folder, "spoken/timing.json"));
     timings = JSON.parse(timing).verses;
-    const tls = certificates(folder);
-    server = createServer({ key: tls.key, cert: tls.cert }, (req, res) => {
+    // The program reaches the build's publisher hosts at a loopback address (see loopback_host.mjs).
+    host = await startLoopbackHost([timingHost, fileHost], (req, res) => {
       const key = `${req.headers.host}${req.url}`;
       requests.push(key);
-      const body = { "timing.test/audio/player/timing_kjv/john_3.json": timing, "files.test/audio/kjv/John_3.mp3": recording }[key];
+      const body = { [`${timingHost}/audio/player/timing_kjv/john_3.json`]: timing, [`${fileHost}/audio/kjv/John_3.mp3`]: recording }[key];
       res.writeHead(body ? 200 : 404, { "content-length": body ? body.length : 0 });
       res.end(body);
     });
-    await new Promise((resolve) => server.listen(0, "127.0.0.1", resolve));
-    network = JSON.stringify({ timingHost: "timing.test", fileHost: "files.test", caFile: tls.ca, connectTo: [`::127.0.0.1:${server.address().port}`] });
 
     // A data folder whose interface starts on the Bible page.
     const setup = await startApp({ env });
@@ -107,13 +100,13 @@ describe("listening to a chapter", () => {
     } finally {
       await setup.stop();
     }
-    first = await startApp({ env, args: [`--audio-test-network=${network}`], setupHome: ({ home }) => copyHome(saved, home) });
+    first = await startApp({ env, launcher: host.launcher, setupHome: ({ home }) => copyHome(saved, home) });
     await first.waitFor(async () => (await first.labels()).join() === "main", { timeout: 60000, message: "only main left" });
   });
   after(async () => {
     if (first) await first.stop();
     if (second) await second.stop();
-    server?.close();
+    host?.close();
     if (folder) rmSync(folder, { recursive: true, force: true });
   });
 
@@ -142,12 +135,12 @@ describe("listening to a chapter", () => {
     await first.click("main", "[data-listen-menu] button");
     await first.waitFor(() => first.run("main", "return document.querySelector('[data-player-title]')?.textContent"), { timeout: 20000, message: "the player" });
     assert.equal(await first.run("main", "return document.querySelector('[data-player-title]').textContent"), "John 3");
-    assert.ok(requests.includes("timing.test/audio/player/timing_kjv/john_3.json"), "the timing file came from the loopback publisher");
+    assert.ok(requests.includes(`${timingHost}/audio/player/timing_kjv/john_3.json`), "the timing file came from the loopback publisher");
 
     // Saved for offline through the download engine, then played from the saved file.
     await first.click("main", { xpath: "//aside[@data-media-player]//button[normalize-space()='Save for offline']" });
     await first.waitFor(async () => (await audioState(first))?.src.startsWith("blob:"), { timeout: 30000, message: "the saved file in the player" });
-    assert.ok(requests.includes("files.test/audio/kjv/John_3.mp3"), "the recording came from the loopback file host");
+    assert.ok(requests.includes(`${fileHost}/audio/kjv/John_3.mp3`), "the recording came from the loopback file host");
     const library = await first.invoke("main", "get_media_library");
     assert.equal(library.value[0].id, "kjv-elwyth-JHN-3");
     assert.equal(library.value[0].verseTimings.length, 3);
@@ -181,7 +174,7 @@ describe("listening to a chapter", () => {
     await first.stop();
     first = null;
     const requestsBefore = requests.length;
-    second = await startApp({ env, args: [`--audio-test-network=${network}`], setupHome: ({ home: target }) => copyHome(home, target) });
+    second = await startApp({ env, launcher: host.launcher, setupHome: ({ home: target }) => copyHome(home, target) });
     await second.waitFor(async () => (await second.labels()).join() === "main", { timeout: 60000, message: "only main left" });
     await waitForChapter(second, "John 3");
     await second.click("main", "button[aria-label='Listen to chapter']");
