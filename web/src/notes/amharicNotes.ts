@@ -3,6 +3,9 @@
 
 export const notesAmharic: Record<string, string> = {
   // Notes page.
+  "Export and backup": "ላክና ምትኬ አስቀምጥ",
+  "Keep a copy of your notes.": "የማስታወሻዎችዎን ቅጂ ያስቀምጡ።",
+  "Export Markdown": "በማርክዳውን ላክ",
   "All notes": "ሁሉም ማስታወሻዎች",
   Unfiled: "ያልተመደቡ",
   Collections: "ስብስቦች",
