@@ -8,7 +8,7 @@ import { EditorContent, useEditor } from "@tiptap/react";
 import { isAndroid, isNative } from "../native/bridge";
 import { focusNoteWindow, openNoteWindow } from "../native/commands";
 import { errorText } from "../native/errors";
-import type { Library, SaveNoteRequest, SavedPassage } from "../native/types";
+import type { Library, Note, SaveNoteRequest, SavedPassage } from "../native/types";
 import { fill, useTranslation } from "../preferences/i18n";
 import type { SelectedVerse } from "../reader/verseActions";
 import { verseLabelList } from "../reader/verseLabels";
@@ -23,6 +23,8 @@ import { documentMarkdown } from "./markdown";
 import { needsAdvancedEditor, quotationBlocks, withoutAtomMarks, type DocNode } from "./noteDocument";
 import { parseTags } from "./noteList";
 import { PassageChooser, type ChooserMode } from "./PassageChooser";
+import { NoteLinkDialog } from "./NoteLinkDialog";
+import { backlinksOf } from "./noteLinks";
 import { exportNote, type ExportKind } from "./noteExport";
 
 export interface NoteEditorHandle {
@@ -66,6 +68,7 @@ export const NoteEditor = forwardRef<NoteEditorHandle, NoteEditorProps>(function
   const [notebookId, setNotebookId] = useState<number | null>(startRequest?.notebookId ?? draft.note?.notebookId ?? draft.notebookId ?? null);
   const [passage, setPassage] = useState<EditorPassage | null>(draft.passage);
   const [chooser, setChooser] = useState<ChooserMode | null>(null);
+  const [linking, setLinking] = useState(false);
   const [document, setDocument] = useState<DocNode>(start);
   const [advanced, setAdvanced] = useState(() => !!props.standalone || needsAdvancedEditor(start));
   const [busy, setBusy] = useState(false);
@@ -350,6 +353,15 @@ export const NoteEditor = forwardRef<NoteEditorHandle, NoteEditorProps>(function
     />
   );
   const translations = props.library?.().translations ?? [];
+  const selfId = saver?.noteId ?? autosaver.state.noteId;
+  const selfKey = notes.notes.find((note) => note.id === selfId)?.linkKey;
+  const backlinks = useMemo(() => backlinksOf(notes.notes, selfKey, selfId), [notes.notes, selfKey, selfId]);
+  const insertNoteLink = (target: Note) => {
+    setLinking(false);
+    if (!basic) return;
+    const label = target.title.trim() || t("Untitled note");
+    basic.chain().focus().insertContentAt(basic.state.selection.to, { type: "noteLink", attrs: { key: target.linkKey, label } }).run();
+  };
   const tool = "h-8 rounded-md px-2 text-sm hover:bg-accent disabled:opacity-50";
   const tools = (
     <div className="ml-auto flex items-center gap-1">
@@ -358,6 +370,7 @@ export const NoteEditor = forwardRef<NoteEditorHandle, NoteEditorProps>(function
         event.target.value = "";
         if (choice === "surface") switchSurface();
         if (choice === "window") void openInWindow();
+        if (choice === "note") setLinking(true);
         if (choice === "verses" || choice === "passage") setChooser(choice === "verses" ? "quote" : "link");
         if (choice === "delete") setConfirm("delete");
       }}>
@@ -367,6 +380,7 @@ export const NoteEditor = forwardRef<NoteEditorHandle, NoteEditorProps>(function
         )}
         {!props.standalone && isNative() && !isAndroid() && <option value="window">{t("Open in separate window")}</option>}
         {!advanced && <option value="verses" disabled={translations.length === 0}>{t("Insert verses")}</option>}
+        {!advanced && <option value="note" disabled={notes.loading || !!notes.error}>{t("Link to note")}</option>}
         {!advanced && !passage && <option value="passage" disabled={translations.length === 0}>{t("Link to passage")}</option>}
         {saver?.noteId != null && <option value="delete">{t("Delete note")}</option>}
       </select>
@@ -430,6 +444,20 @@ export const NoteEditor = forwardRef<NoteEditorHandle, NoteEditorProps>(function
             <input className="h-8 rounded-md border border-border bg-background px-2" maxLength={820} placeholder={t("prayer, sermon, questions")} value={tags} disabled={busy} onChange={(event) => setTags(event.target.value)} />
             <span className="text-xs text-muted-foreground">{t("Separate tags with commas.")}</span>
           </label>
+          {backlinks.length > 0 && (
+            <div className="grid gap-1">
+              <span>{fill(backlinks.length === 1 ? t("Linked from {n} note") : t("Linked from {n} notes"), { n: backlinks.length })}</span>
+              <ul className="grid gap-1">
+                {backlinks.map((note) => (
+                  <li key={note.id}>
+                    <button type="button" className="text-left text-primary hover:underline" onClick={() => props.onNoteLink?.(note.linkKey)}>
+                      {note.title.trim() || t("Untitled note")}
+                    </button>
+                  </li>
+                ))}
+              </ul>
+            </div>
+          )}
           {passage && <p>{`${t("Linked passage")}: ${passage.bookName} ${passage.chapter}:${verseLabelList(passage.verses)} (${passage.abbreviation})`}</p>}
         </div>
       </details>
@@ -439,6 +467,7 @@ export const NoteEditor = forwardRef<NoteEditorHandle, NoteEditorProps>(function
         {saver?.error && <button type="button" className={tool} onClick={() => flush().catch(() => {})}>{t("Retry save")}</button>}
         <button type="button" className="h-8 rounded-lg bg-primary px-4 text-primary-foreground disabled:opacity-50" disabled={busy} onClick={() => void close()}>{t("Done")}</button>
       </footer>
+      {linking && <NoteLinkDialog notes={notes.notes} selfId={selfId} onChoose={insertNoteLink} onClose={() => setLinking(false)} />}
       {chooser && (
         <PassageChooser
           translations={translations}

@@ -51,9 +51,12 @@ afterEach(async () => {
   host.remove();
 });
 
-async function mount(note?: Note) {
+const onNoteLink = vi.fn();
+
+async function mount(note?: Note, others: Note[] = []) {
+  onNoteLink.mockReset();
   const store = new NotesStore({
-    notes: async () => [],
+    notes: async () => (note ? [note, ...others] : others),
     drafts: async () => [],
     notebooks: async () => [],
     autosave: async (key, request) => {
@@ -73,9 +76,10 @@ async function mount(note?: Note) {
   await act(async () => {
     root.render(
       <AppPreferencesProvider>
-        <NoteEditor draft={{ key: "k", passage: null, note }} store={store} library={() => library} onClose={() => {}} />
+        <NoteEditor draft={{ key: "k", passage: null, note }} store={store} library={() => library} onClose={() => {}} onNoteLink={onNoteLink} />
       </AppPreferencesProvider>,
     );
+    await store.reload();
     await tick();
   });
 }
@@ -107,6 +111,36 @@ async function pick(select: HTMLSelectElement, value: string) {
 }
 const toChapter = (n: string) => pick(dialog().querySelector<HTMLSelectElement>("select[aria-label='Passage chapter']")!, n);
 const toolChoices = () => [...container.querySelectorAll<HTMLOptionElement>("select[aria-label='Note tools'] option")].map((option) => option.textContent);
+
+const paragraph = (...content: DocNode[]): DocNode => ({ type: "doc", content: [{ type: "paragraph", content }] });
+
+describe("links between notes", () => {
+  it("links to another note found by search, and lists the notes that link here", async () => {
+    const self = savedNote({ id: 5, position: null, verses: [], title: "Grace", content: paragraph({ type: "text", text: "Grace" }), notebookId: null, tags: [] });
+    const hope = { ...self, id: 7, linkKey: "7".padStart(32, "0"), title: "Hope", plainText: "anchor of the soul", content: paragraph({ type: "text", text: "anchor" }) };
+    const citing = { ...self, id: 8, linkKey: "8".padStart(32, "0"), title: "Faith", content: { type: "doc", content: [{ type: "bulletList", content: [{ type: "listItem", content: [paragraph({ type: "noteLink", attrs: { key: self.linkKey.toUpperCase(), label: "Grace" } }).content![0]] }] }] } };
+    await mount(self, [hope, citing]);
+
+    expect(container.textContent).toContain("Linked from 1 note");
+    await click(buttonIn(container, "Faith"));
+    expect(onNoteLink).toHaveBeenCalledWith(citing.linkKey);
+
+    await tool("note");
+    const titles = () => [...dialog().querySelectorAll("li button span:first-child")].map((span) => span.textContent);
+    expect(titles()).toEqual(["Faith", "Hope"]);
+    await act(async () => {
+      const search = dialog().querySelector<HTMLInputElement>("input[aria-label='Find a note to link']")!;
+      Object.getOwnPropertyDescriptor(HTMLInputElement.prototype, "value")!.set!.call(search, "anchor");
+      search.dispatchEvent(new Event("input", { bubbles: true }));
+    });
+    expect(titles()).toEqual(["Hope"]);
+    await click(buttonIn(dialog(), "Hopeanchor of the soul"));
+    expect(container.querySelector("[role=dialog]")).toBeNull();
+    await act(async () => await new Promise((resolve) => setTimeout(resolve, 700)));
+    const links = (saved.at(-1)!.content as DocNode).content!.flatMap((block) => block.content ?? []).filter((node) => node.type === "noteLink");
+    expect(links.map((node) => node.attrs)).toEqual([{ key: hope.linkKey, label: "Hope" }]);
+  });
+});
 
 describe("the basic editor's Bible tools", () => {
   it("links a saved note to the chosen verses after saving its pending edits", async () => {

@@ -6,6 +6,15 @@ export const notesAmharic: Record<string, string> = {
   "Export and backup": "ላክና ምትኬ አስቀምጥ",
   "Keep a copy of your notes.": "የማስታወሻዎችዎን ቅጂ ያስቀምጡ።",
   "Export Markdown": "በማርክዳውን ላክ",
+  // Links between notes.
+  "Link to note": "ከማስታወሻ ጋር አገናኝ",
+  "Link to a note": "ከአንድ ማስታወሻ ጋር አገናኝ",
+  "Connect related writing. The linked note will show a backlink to this note.": "ተዛማጅ ጽሑፎችን ያገናኙ። የተገናኘው ማስታወሻ ወደዚህ ማስታወሻ የሚመልስ አገናኝ ያሳያል።",
+  "Find a note to link": "የሚገናኝ ማስታወሻ ፈልግ",
+  "Search notes…": "ማስታወሻዎችን ፈልግ…",
+  "No other saved notes match. Create another note to link your writing.": "የሚዛመድ ሌላ የተቀመጠ ማስታወሻ የለም። ጽሑፍዎን ለማገናኘት ሌላ ማስታወሻ ይፍጠሩ።",
+  "Linked from {n} note": "ከ{n} ማስታወሻ ተገናኝቷል",
+  "Linked from {n} notes": "ከ{n} ማስታወሻዎች ተገናኝቷል",
   // Passage chooser and the basic editor's Bible tools.
   "Insert verses": "ጥቅሶችን አስገባ",
   "Link to passage": "ከምንባብ ጋር አገናኝ",
