@@ -5,7 +5,10 @@
 import { downloadsAmharic } from "../downloads/amharic";
 import { catalogAmharic } from "../catalog/amharic";
 import { notesAmharic } from "../notes/amharicNotes";
+import { studyAmharic } from "../study/passage/amharicStudy";
+import { documentsAmharic } from "../documents/amharic";
 import { personalAmharic } from "../personal/amharicPersonal";
+import { audioAmharic } from "../audio/amharic";
 import { updatesAmharic } from "../updates/amharic";
 import { workspacesAmharic } from "../workspaces/amharic";
 import { amharicScreens } from "./amharicScreens";
@@ -290,6 +293,9 @@ export const amharic: Record<string, string> = {
   "Choose one of the available highlight colors.": "ካሉት የድምቀት ቀለሞች አንዱን ይምረጡ።",
   "Select between 1 and 200 verses to highlight.": "ለማድመቅ ከ1 እስከ 200 ቁጥሮችን ይምረጡ።",
   ...notesAmharic,
+  ...documentsAmharic,
   ...personalAmharic,
   ...workspacesAmharic,
+  ...studyAmharic,
+  ...audioAmharic,
 };
