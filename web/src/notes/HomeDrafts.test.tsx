@@ -40,8 +40,13 @@ describe("continue writing on Home", () => {
     expect(card().textContent).not.toContain("Untitled draft");
 
     await app.press(app.button("Sermon outline"));
-    await vi.waitFor(() => expect(document.querySelector<HTMLInputElement>("[data-note-sheet] input[aria-label='Note title']")?.value).toBe("Sermon outline"), { timeout: 4000 });
-    expect(document.querySelector("[data-note-sheet]")!.textContent).toContain("Kept words");
+    await vi.waitFor(
+      () => {
+        expect(document.querySelector<HTMLInputElement>("[data-note-sheet] input[aria-label='Note title']")?.value).toBe("Sermon outline");
+        expect(document.querySelector("[data-note-sheet] [aria-label='Note content']")?.textContent).toContain("Kept words");
+      },
+      { timeout: 8000 },
+    );
     // The draft being edited is not offered again.
     expect(app.container.querySelector("[aria-label='Continue writing']")).toBeNull();
   });

@@ -444,6 +444,7 @@ export const NoteEditor = forwardRef<NoteEditorHandle, NoteEditorProps>(function
             <input className="h-8 rounded-md border border-border bg-background px-2" maxLength={820} placeholder={t("prayer, sermon, questions")} value={tags} disabled={busy} onChange={(event) => setTags(event.target.value)} />
             <span className="text-xs text-muted-foreground">{t("Separate tags with commas.")}</span>
           </label>
+          {passage && <p>{`${t("Linked passage")}: ${passage.bookName} ${passage.chapter}:${verseLabelList(passage.verses)} (${passage.abbreviation})`}</p>}
           {backlinks.length > 0 && (
             <div className="grid gap-1">
               <span>{fill(backlinks.length === 1 ? t("Linked from {n} note") : t("Linked from {n} notes"), { n: backlinks.length })}</span>
@@ -458,7 +459,6 @@ export const NoteEditor = forwardRef<NoteEditorHandle, NoteEditorProps>(function
               </ul>
             </div>
           )}
-          {passage && <p>{`${t("Linked passage")}: ${passage.bookName} ${passage.chapter}:${verseLabelList(passage.verses)} (${passage.abbreviation})`}</p>}
         </div>
       </details>
       {message && <p role="alert" className="px-5 py-1 text-sm text-destructive">{message}</p>}
