@@ -6,6 +6,7 @@ import { downloadsAmharic } from "../downloads/amharic";
 import { catalogAmharic } from "../catalog/amharic";
 import { notesAmharic } from "../notes/amharicNotes";
 import { personalAmharic } from "../personal/amharicPersonal";
+import { sermonsAmharic } from "../sermons/amharicSermons";
 import { updatesAmharic } from "../updates/amharic";
 import { workspacesAmharic } from "../workspaces/amharic";
 import { amharicScreens } from "./amharicScreens";
@@ -291,5 +292,6 @@ export const amharic: Record<string, string> = {
   "Select between 1 and 200 verses to highlight.": "ለማድመቅ ከ1 እስከ 200 ቁጥሮችን ይምረጡ።",
   ...notesAmharic,
   ...personalAmharic,
+  ...sermonsAmharic,
   ...workspacesAmharic,
 };
