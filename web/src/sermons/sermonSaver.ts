@@ -74,7 +74,7 @@ export class SermonSaver {
     if (!project || JSON.stringify(project) === this.savedText) return;
     this.update({ saving: true, error: "" });
     try {
-      while (project && JSON.stringify(project) !== this.savedText) {
+      while (project && !this.state.deleting && JSON.stringify(project) !== this.savedText) {
         const text = JSON.stringify(project);
         await this.options.save(forSaving(project, (this.options.now ?? Date.now)()));
         // A project opened meanwhile counts as saved already; keep saving only our own copy.
