@@ -2,15 +2,16 @@
 // headings 1–3, bold, italic, underline, lists, block quotes, hard breaks and passage citations),
 // with its formatting toolbar, saved-quotation insertion and the word count.
 
-import { useEffect, useRef } from "react";
+import { useEffect, useRef, useState } from "react";
 import type { Editor, Extensions } from "@tiptap/core";
 import { EditorContent, useEditor, useEditorState } from "@tiptap/react";
 import StarterKit from "@tiptap/starter-kit";
 import { Placeholder } from "@tiptap/extensions";
-import type { SavedPassage } from "../native/types";
+import type { SavedPassage, Translation } from "../native/types";
+import { PassageChooser } from "../personal/PassageChooser";
 import { fill, useTranslation } from "../preferences/i18n";
 import { PassageCitation } from "../notes/basicExtensions";
-import { emptyDocument, withoutAtomMarks, type DocNode } from "../notes/noteDocument";
+import { emptyDocument, quotationBlocks, withoutAtomMarks, type DocNode } from "../notes/noteDocument";
 import { quotationChoiceLabel, savedQuotationBlocks, wordCount, type SermonProject } from "./sermonProject";
 import { secondaryButton } from "../personal/StatusLine";
 
@@ -44,6 +45,7 @@ export function insertBlocks(editor: Editor, blocks: DocNode[]): void {
 
 export function ManuscriptEditor(props: {
   project: SermonProject;
+  translations: readonly Translation[];
   onChange: (manuscript: DocNode) => void;
   onPassage: (passage: SavedPassage) => void;
 }) {
@@ -53,6 +55,7 @@ export function ManuscriptEditor(props: {
   const passage = useRef(props.onPassage);
   passage.current = props.onPassage;
   const projectId = props.project.id;
+  const [choosing, setChoosing] = useState(false);
 
   const editor = useEditor({
     extensions: manuscriptExtensions(t("Begin your manuscript…")),
@@ -126,6 +129,9 @@ export function ManuscriptEditor(props: {
         {tool("Block quotation", status.blockquote, () => chain().toggleBlockquote().run())}
         {tool("Undo", false, () => chain().undo().run(), !status.canUndo)}
         {tool("Redo", false, () => chain().redo().run(), !status.canRedo)}
+        <button type="button" className={`${secondaryButton} h-8 px-2`} disabled={props.translations.length === 0} onClick={() => setChoosing(true)}>
+          {t("Insert Scripture")}
+        </button>
         {props.project.quotations.length > 0 && (
           <select
             aria-label={t("Insert saved quotation…")}
@@ -148,6 +154,14 @@ export function ManuscriptEditor(props: {
       <div className="rounded-xl border border-border bg-background">
         <EditorContent editor={editor} />
       </div>
+      {choosing && (
+        <PassageChooser
+          translations={props.translations}
+          mode="quote"
+          onClose={() => setChoosing(false)}
+          onChoose={async (_passage, verses) => insertBlocks(editor, quotationBlocks(verses))}
+        />
+      )}
       <p className="text-xs text-muted-foreground" aria-live="polite">
         {fill(t(status.words === 1 ? "{n} word" : "{n} words"), { n: number })}
       </p>

@@ -12,7 +12,8 @@ import { primaryButton, secondaryButton, StatusLine } from "../personal/StatusLi
 import { passageLabel } from "../personal/savedPassage";
 import { useShellStores } from "../shell/ShellStores";
 import { useStore } from "../stores/store";
-import { newProject, openingTab, typedQuotation, type SermonProject, type SermonQuotation } from "./sermonProject";
+import { PassageChooser } from "../personal/PassageChooser";
+import { newProject, openingTab, scriptureQuotation, typedQuotation, type SermonProject, type SermonQuotation } from "./sermonProject";
 import { SermonSaver, type SermonSaverState } from "./sermonSaver";
 
 // The editor loads with the first manuscript opened, not with the window.
@@ -35,6 +36,9 @@ export function SermonsScreen({ active }: { active: boolean }) {
   const [tab, setTab] = useState<"manuscript" | "preparation">("manuscript");
   const [creating, setCreating] = useState(false);
   const [quoting, setQuoting] = useState(false);
+  const [choosing, setChoosing] = useState(false);
+  const { library } = useStore(stores.library);
+  const translations = library.translations;
   const [deleting, setDeleting] = useState<SermonProject | null>(null);
   const projects = state.sermons.map(asProject);
   const open = view.project;
@@ -151,7 +155,7 @@ export function SermonsScreen({ active }: { active: boolean }) {
               {/* The manuscript stays mounted while the page lives, so its undo history survives tab switches. */}
               <div role="tabpanel" hidden={tab !== "manuscript"} aria-label={t("Manuscript")}>
                 <Suspense fallback={<p role="status">{t("Opening manuscript…")}</p>}>
-                  <ManuscriptEditor project={open} onChange={(manuscript) => edit({ manuscript })} onPassage={(passage) => void openPassage(passage)} />
+                  <ManuscriptEditor project={open} translations={translations} onChange={(manuscript) => edit({ manuscript })} onPassage={(passage) => void openPassage(passage)} />
                 </Suspense>
               </div>
               {tab === "preparation" && (
@@ -167,6 +171,7 @@ export function SermonsScreen({ active }: { active: boolean }) {
                   <section aria-label={t("Quotations")} className="flex flex-col gap-2">
                     <div className="flex items-center gap-2">
                       <h3 className="flex-1 font-semibold">{t("Quotations")}</h3>
+                      <button type="button" className={secondaryButton} disabled={translations.length === 0} onClick={() => setChoosing(true)}>{t("Quote Scripture")}</button>
                       <button type="button" className={secondaryButton} onClick={() => setQuoting(true)}>{t("Add quotation")}</button>
                     </div>
                     {open.quotations.length === 0 && <p className="text-sm text-muted-foreground">{t("Collect Scripture and quotations with their sources.")}</p>}
@@ -215,6 +220,18 @@ export function SermonsScreen({ active }: { active: boolean }) {
             saver.open(project);
             setTab("manuscript");
             setCreating(false);
+          }}
+        />
+      )}
+      {choosing && open && (
+        <PassageChooser
+          translations={translations}
+          mode="sermon"
+          onClose={() => setChoosing(false)}
+          onChoose={async (passage, verses) => {
+            // A quotation from Scripture is saved at once rather than after the pause.
+            saver.edit(open.id, { quotations: [...open.quotations, scriptureQuotation(passage, verses)] });
+            await saver.flush();
           }}
         />
       )}

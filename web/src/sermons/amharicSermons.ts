@@ -62,6 +62,7 @@ export const sermonsAmharic: Record<string, string> = {
   Undo: "ቀልብስ",
   Redo: "ድገም",
   "Insert saved quotation…": "የተቀመጠ ጥቅስ አስገባ…",
+  "Insert Scripture": "የመጽሐፍ ቅዱስ ጥቅስ አስገባ",
   "{n} word": "{n} ቃል",
   "{n} words": "{n} ቃላት",
 };

@@ -4,6 +4,8 @@
 
 import type { SavedPassage } from "../native/types";
 import { checkPassageCitation, type DocNode } from "../notes/noteDocument";
+import { copyPassage, passageLabel } from "../personal/savedPassage";
+import type { SelectedVerse } from "../reader/verseActions";
 
 export interface SermonQuotation {
   id: string;
@@ -47,6 +49,17 @@ export function wordCount(text: string): number {
 /** A quotation typed by the user: text and source trimmed, no passage. */
 export function typedQuotation(text: string, source: string, id: string = newId()): SermonQuotation {
   return { id, text: text.trim(), source: source.trim(), passage: null };
+}
+
+/** Chosen verses as a quotation: one "{label} {text}" line per verse, the passage as its source. */
+export function scriptureQuotation(passage: SavedPassage, verses: readonly SelectedVerse[], id: string = newId()): SermonQuotation {
+  const saved = copyPassage(passage);
+  return {
+    id,
+    text: verses.map((verse) => `${verse.verse} ${verse.text}`.trim()).join("\n"),
+    source: `${passageLabel(saved)} · ${saved.abbreviation}`,
+    passage: saved,
+  };
 }
 
 /** How a saved quotation is offered in the manuscript's insert menu. */
