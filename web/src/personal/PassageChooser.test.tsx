@@ -37,7 +37,7 @@ afterEach(() => {
   document.body.innerHTML = "";
 });
 
-async function mount(props: { onChoose: (...args: never[]) => Promise<void>; chapters?: Record<string, number>; mode?: "sermon" | "link" }) {
+async function mount(props: { onChoose: Parameters<typeof PassageChooser>[0]["onChoose"]; chapters?: Record<string, number>; mode?: "sermon" | "link" }) {
   const container = document.createElement("div");
   document.body.append(container);
   root = createRoot(container);

@@ -13,6 +13,7 @@ import { passageLabel } from "../personal/savedPassage";
 import { useShellStores } from "../shell/ShellStores";
 import { useStore } from "../stores/store";
 import { PassageChooser } from "../personal/PassageChooser";
+import { NotesSwitch } from "./NotesSwitch";
 import { newProject, openingTab, scriptureQuotation, typedQuotation, type SermonProject, type SermonQuotation } from "./sermonProject";
 import { SermonSaver, type SermonSaverState } from "./sermonSaver";
 
@@ -80,6 +81,8 @@ export function SermonsScreen({ active }: { active: boolean }) {
   };
 
   return (
+    <>
+    <NotesSwitch current="Sermons" />
     <section className="mx-auto flex w-full max-w-6xl flex-col gap-4 p-6" aria-labelledby="sermons-title">
       <header className="flex flex-wrap items-end gap-3">
         <div className="flex-1">
@@ -258,6 +261,7 @@ export function SermonsScreen({ active }: { active: boolean }) {
         </div>
       )}
     </section>
+    </>
   );
 }
 
