@@ -13,7 +13,8 @@ import { fill, useTranslation } from "../preferences/i18n";
 import { PassageCitation } from "../notes/basicExtensions";
 import { emptyDocument, quotationBlocks, withoutAtomMarks, type DocNode } from "../notes/noteDocument";
 import { quotationChoiceLabel, savedQuotationBlocks, wordCount, type SermonProject } from "./sermonProject";
-import { secondaryButton } from "../personal/StatusLine";
+
+const toolButton = "inline-flex h-8 items-center rounded-md border border-border px-2 text-xs font-medium disabled:opacity-50";
 
 // The placeholder paragraph shows its text through a pseudo-element.
 const placeholderStyle =
@@ -98,7 +99,7 @@ export function ManuscriptEditor(props: {
   if (!editor || !status) return <p role="status">{t("Opening manuscript…")}</p>;
   const chain = () => editor.chain().focus();
   const tool = (label: string, active: boolean, run: () => void, disabled = false) => (
-    <button type="button" className={`${secondaryButton} h-8 px-2 ${active ? "bg-muted" : ""}`} aria-pressed={active} disabled={disabled} onClick={run}>
+    <button type="button" className={`${toolButton} ${active ? "bg-muted" : ""}`} aria-pressed={active} disabled={disabled} onClick={run}>
       {t(label)}
     </button>
   );
@@ -129,7 +130,7 @@ export function ManuscriptEditor(props: {
         {tool("Block quotation", status.blockquote, () => chain().toggleBlockquote().run())}
         {tool("Undo", false, () => chain().undo().run(), !status.canUndo)}
         {tool("Redo", false, () => chain().redo().run(), !status.canRedo)}
-        <button type="button" className={`${secondaryButton} h-8 px-2`} disabled={props.translations.length === 0} onClick={() => setChoosing(true)}>
+        <button type="button" className={toolButton} disabled={props.translations.length === 0} onClick={() => setChoosing(true)}>
           {t("Insert Scripture")}
         </button>
         {props.project.quotations.length > 0 && (

@@ -101,8 +101,8 @@ export function SermonsScreen({ active }: { active: boolean }) {
           <p className="text-sm text-muted-foreground">{t("Create a project to gather the shape of your sermon and the study behind it.")}</p>
         </div>
       ) : (
-        <div className="grid gap-4 md:grid-cols-[16rem_1fr]">
-          <ul className="flex flex-col gap-2" aria-label={t("Sermon projects")}>
+        <div className="flex flex-wrap items-start gap-4">
+          <ul className="flex max-w-xs flex-[1_1_12rem] flex-col gap-2" aria-label={t("Sermon projects")}>
             {projects.map((project) => {
               const shown = open?.id === project.id ? open : project;
               return (
@@ -123,16 +123,16 @@ export function SermonsScreen({ active }: { active: boolean }) {
             })}
           </ul>
           {open ? (
-            <section aria-label={t("Sermon workspace")} className="flex min-w-0 flex-col gap-3">
+            <section aria-label={t("Sermon workspace")} className="flex min-w-0 flex-[3_1_24rem] flex-col gap-3">
               <div className="flex flex-wrap items-center gap-2">
                 <input
                   aria-label={t("Sermon title")}
-                  className={`${field} flex-1 font-display text-xl font-semibold`}
+                  className={`${field} basis-full font-display text-xl font-semibold`}
                   maxLength={120}
                   value={open.title}
                   onChange={(event) => edit({ title: event.target.value })}
                 />
-                <span role="status" className="text-xs text-muted-foreground">{status}</span>
+                <span role="status" className="flex-1 text-xs text-muted-foreground">{status}</span>
                 <button type="button" className={secondaryButton} disabled={!view.dirty || view.saving} onClick={() => void save()}>
                   {t("Save sermon")}
                 </button>
@@ -208,7 +208,7 @@ export function SermonsScreen({ active }: { active: boolean }) {
               )}
             </section>
           ) : (
-            <p className="text-sm text-muted-foreground">{t("Choose a sermon project to open its workspace.")}</p>
+            <p className="flex-[3_1_24rem] text-sm text-muted-foreground">{t("Choose a sermon project to open its workspace.")}</p>
           )}
         </div>
       )}
