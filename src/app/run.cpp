@@ -16,6 +16,7 @@
 #include "media/video_player_server.hpp"
 
 #include "build_settings.hpp"
+#include "media/audio_catalog.hpp"
 
 #include <cstring>
 #include <filesystem>
@@ -79,6 +80,14 @@ int run(int argc, char** argv) {
     options.downloads_dir = app->downloads_dir;
     options.automation = automation;
     if (automation) options.page_root = option_value(argc, argv, "--page-root");
+    // End-to-end tests point the audio commands at loopback hosts of their own.
+    if (automation) {
+        const std::string audio_network = option_value(argc, argv, "--audio-test-network");
+        if (!audio_network.empty()) {
+            auto applied = scripture::use_audio_test_network(audio_network);
+            if (!applied.ok()) fail_fast("Invalid --audio-test-network: " + applied.error());
+        }
+    }
     options.hooks.setup = [app] { return setup_library_path(*app); };
     options.hooks.window_event = [app](const std::string& label, host::WindowEvent event) {
         startup::handle_window_event(*app->windows, *app->startup, label, event);

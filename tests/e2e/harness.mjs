@@ -145,6 +145,8 @@ export async function startApp({ args = [], env = {}, testPages = false, setupHo
   delete childEnv.WAYLAND_DISPLAY;
   const programArgs = ["--automation", ...(testPages ? ["--page-root=__test/"] : []), ...args];
   const [command, commandArgs] = launcher ? [launcher[0], [...launcher.slice(1), binary, ...programArgs]] : [binary, programArgs];
+  // The wall-clock time of the launch, after the profile was set up (benchmarks start here).
+  const launchedAt = Date.now();
   const program = spawn(command, commandArgs, { env: childEnv, stdio: ["ignore", "pipe", "pipe"] });
   let stderr = "";
   program.stderr.on("data", (chunk) => (stderr += chunk));
@@ -188,6 +190,7 @@ export async function startApp({ args = [], env = {}, testPages = false, setupHo
     home,
     dataDir,
     display: screen,
+    launchedAt,
     exited,
     stderr: () => stderr,
     webdriver: (method, path, body) => wd(method, `${sid}${path}`, body),
@@ -284,16 +287,6 @@ export async function startApp({ args = [], env = {}, testPages = false, setupHo
         const shot = spawn("import", ["-display", screen, "-window", "root", file], { stdio: "ignore" });
         shot.on("exit", (code) => (code === 0 ? resolveShot() : reject(new Error(`import failed (${code})`))));
       });
-      return file;
-    },
-
-    // One window's page, through WebDriver (works for windows on screen).
-    async screenshotWindow(label, name) {
-      await app.use(label);
-      const data = await wd("GET", `${sid}/screenshot`);
-      mkdirSync(artifactsDir, { recursive: true });
-      const file = join(artifactsDir, `${name}.png`);
-      writeFileSync(file, Buffer.from(data, "base64"));
       return file;
     },
 

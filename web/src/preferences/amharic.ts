@@ -5,8 +5,11 @@
 import { downloadsAmharic } from "../downloads/amharic";
 import { catalogAmharic } from "../catalog/amharic";
 import { notesAmharic } from "../notes/amharicNotes";
+import { studyAmharic } from "../study/passage/amharicStudy";
+import { documentsAmharic } from "../documents/amharic";
 import { personalAmharic } from "../personal/amharicPersonal";
 import { sermonsAmharic } from "../sermons/amharicSermons";
+import { audioAmharic } from "../audio/amharic";
 import { updatesAmharic } from "../updates/amharic";
 import { workspacesAmharic } from "../workspaces/amharic";
 import { amharicScreens } from "./amharicScreens";
@@ -291,7 +294,10 @@ export const amharic: Record<string, string> = {
   "Choose one of the available highlight colors.": "ካሉት የድምቀት ቀለሞች አንዱን ይምረጡ።",
   "Select between 1 and 200 verses to highlight.": "ለማድመቅ ከ1 እስከ 200 ቁጥሮችን ይምረጡ።",
   ...notesAmharic,
+  ...documentsAmharic,
   ...personalAmharic,
   ...sermonsAmharic,
   ...workspacesAmharic,
+  ...studyAmharic,
+  ...audioAmharic,
 };

@@ -28,10 +28,13 @@ import { UpdateController } from "../updates/updateController";
 import { DownloadController } from "../downloads/downloadController";
 import { DownloadsContext } from "../downloads/DownloadsContext";
 import { DownloadsDrawer } from "../downloads/DownloadsDrawer";
+import { StudyResourcesDialog } from "../documents/StudyResourcesDialog";
+import { pdfQuotationBlocks } from "../documents/pdfQuotation";
 import { videoCatalogStore } from "../videos/videoCatalog";
 import { NoteEditorsProvider, useNoteEditors, type NoteEditorsApi } from "../notes/NoteEditors";
 import { AppActionsMenu } from "./AppActionsMenu";
 import { BOTTOM_BAR_HEIGHT, BottomBar } from "./BottomBar";
+import { MediaPlayer } from "../audio/MediaPlayer";
 import { closeFailurePrefix, createCloseHandler } from "./closeFlush";
 import { CommandPalette } from "./CommandPalette";
 import { EmptyPage } from "./EmptyPage";
@@ -179,6 +182,7 @@ function ShellFrame() {
   // The one download controller of the main window, and its drawer.
   const [downloads] = useState(() => new DownloadController({ language: () => languageRef.current }));
   const [downloadsOpen, setDownloadsOpen] = useState(false);
+  const [resourcesOpen, setResourcesOpen] = useState(false);
 
   // Content catalog and update checks, once per main window.
   const showUpdate = useRef(() => setUpdatesOpen(true));
@@ -372,6 +376,7 @@ function ShellFrame() {
               onNavigate={navigate}
               onSearch={toggleSearch}
               onSettings={() => openSettings()}
+              onResources={isNative() ? () => setResourcesOpen(true) : undefined}
               onCommands={() => palette.toggle()}
               onToggle={() => setSidebarCollapsed((value) => !value)}
             />
@@ -429,6 +434,7 @@ function ShellFrame() {
                 })}
               </div>
             </AppActionsMenu>
+            <MediaPlayer playback={stores.playback} media={stores.media} onMessage={setShellMessage} />
           </main>
           {searchOpen && (
             <StudySearchPanel
@@ -460,6 +466,16 @@ function ShellFrame() {
           onRetried={() => {
             void stores.library.reload().catch(() => {});
             void stores.media.reload();
+          }}
+        />
+        <StudyResourcesDialog
+          open={resourcesOpen}
+          onClose={() => setResourcesOpen(false)}
+          onQuote={(quotation) => {
+            // A quotation starts a new note beside the document's citation.
+            setResourcesOpen(false);
+            navigate("Notes");
+            void noteEditors.current?.openNote({ passage: null, quote: pdfQuotationBlocks(quotation) });
           }}
         />
         <CommandPalette targets={paletteTargets} disabled={settingsSection !== null} />
