@@ -149,9 +149,9 @@ export function SermonsScreen({ active }: { active: boolean }) {
                 </div>
               )}
               <div role="tablist" aria-label={t("Sermon writing")} className="flex gap-1">
-                {(["manuscript", "preparation"] as const).map((name) => (
+                {([["manuscript", t("Manuscript")], ["preparation", t("Preparation")]] as const).map(([name, label]) => (
                   <button key={name} type="button" role="tab" aria-selected={tab === name} className={`${secondaryButton} ${tab === name ? "bg-muted" : ""}`} onClick={() => setTab(name)}>
-                    {t(name === "manuscript" ? "Manuscript" : "Preparation")}
+                    {label}
                   </button>
                 ))}
               </div>
