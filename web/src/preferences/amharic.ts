@@ -8,6 +8,7 @@ import { notesAmharic } from "../notes/amharicNotes";
 import { studyAmharic } from "../study/passage/amharicStudy";
 import { documentsAmharic } from "../documents/amharic";
 import { personalAmharic } from "../personal/amharicPersonal";
+import { sermonsAmharic } from "../sermons/amharicSermons";
 import { audioAmharic } from "../audio/amharic";
 import { updatesAmharic } from "../updates/amharic";
 import { workspacesAmharic } from "../workspaces/amharic";
@@ -295,6 +296,7 @@ export const amharic: Record<string, string> = {
   ...notesAmharic,
   ...documentsAmharic,
   ...personalAmharic,
+  ...sermonsAmharic,
   ...workspacesAmharic,
   ...studyAmharic,
   ...audioAmharic,
