@@ -22,7 +22,7 @@ import { newDraftKey, startingDocument, type EditorDraft, type EditorPassage } f
 import { documentMarkdown } from "./markdown";
 import { needsAdvancedEditor, quotationBlocks, withoutAtomMarks, type DocNode } from "./noteDocument";
 import { parseTags } from "./noteList";
-import { PassageChooser, type ChooserMode } from "./PassageChooser";
+import { PassageChooser, type ChooserMode } from "../personal/PassageChooser";
 import { NoteLinkDialog } from "./NoteLinkDialog";
 import { backlinksOf } from "./noteLinks";
 import { exportNote, type ExportKind } from "./noteExport";
