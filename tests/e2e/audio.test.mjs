@@ -7,31 +7,18 @@
 // position.
 import assert from "node:assert/strict";
 import { execFileSync } from "node:child_process";
-import { cpSync, mkdirSync, mkdtempSync, readFileSync, rmSync } from "node:fs";
+import { mkdirSync, mkdtempSync, readFileSync, rmSync } from "node:fs";
 import { tmpdir } from "node:os";
 import { join } from "node:path";
 import { after, before, describe, test } from "node:test";
 
-import { sourceDir, startApp } from "./harness.mjs";
+import { copyHome, sourceDir, startApp } from "./harness.mjs";
 import { startLoopbackHost } from "./loopback_host.mjs";
 
 const sleep = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
 const env = { WEBKIT_DISABLE_COMPOSITING_MODE: "1" };
 
-function copyHome(from, to) {
-  for (let attempt = 1; ; attempt += 1) {
-    try {
-      cpSync(from, to, { recursive: true, filter: (path) => !path.startsWith(join(from, ".cache")) });
-      return;
-    } catch (error) {
-      if (error?.code !== "ENOENT" || attempt === 5) throw error;
-      rmSync(to, { recursive: true, force: true });
-      mkdirSync(to, { recursive: true });
-    }
-  }
-}
 
-/** A CA and a certificate for the two publisher hosts, made with openssl. */
 // The audio publisher hosts of this build, from its configuration.
 const cache = readFileSync(join(process.env.ELUVORA_BUILD_DIR ?? join(sourceDir, "build"), "CMakeCache.txt"), "utf8");
 const setting = (name) => new RegExp(`^${name}:STRING=(.*)$`, "m").exec(cache)[1];

@@ -16,7 +16,7 @@
 // The program is started by the harness (not by the driver), so its exit code and standard
 // error are observed; the driver attaches to its inspector server (--target).
 import { spawn } from "node:child_process";
-import { mkdtempSync, mkdirSync, rmSync, writeFileSync } from "node:fs";
+import { cpSync, mkdtempSync, mkdirSync, rmSync } from "node:fs";
 import { createServer } from "node:net";
 import { tmpdir } from "node:os";
 import { dirname, join, resolve } from "node:path";
@@ -123,6 +123,21 @@ const settleScript = `
 // `launcher` (a command and its arguments) runs the program through another program, which
 // receives the binary and its arguments after its own: a test that gives the program a
 // private view of the system (its own name table and certificate roots) starts it that way.
+/** Copies a profile (its home folder) for a later start, leaving out caches. A file that the
+ *  program still running in it removes during the copy starts the copy again. */
+export function copyHome(from, to) {
+  for (let attempt = 1; ; attempt += 1) {
+    try {
+      cpSync(from, to, { recursive: true, filter: (path) => !path.startsWith(join(from, ".cache")) });
+      return;
+    } catch (error) {
+      if (error?.code !== "ENOENT" || attempt === 5) throw error;
+      rmSync(to, { recursive: true, force: true });
+      mkdirSync(to, { recursive: true });
+    }
+  }
+}
+
 export async function startApp({ args = [], env = {}, testPages = false, setupHome, launcher } = {}) {
   const home = mkdtempSync(join(tmpdir(), "eluvora-e2e-"));
   const dataDir = join(home, ".local/share/org.eluvora.desktop");

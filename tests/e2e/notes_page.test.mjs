@@ -4,12 +4,12 @@
 // document and a PDF, which `unzip -t` and `pdfinfo` open.
 import assert from "node:assert/strict";
 import { execFileSync } from "node:child_process";
-import { cpSync, existsSync, mkdirSync, mkdtempSync, readdirSync, rmSync } from "node:fs";
+import { existsSync, mkdtempSync, readdirSync, rmSync } from "node:fs";
 import { tmpdir } from "node:os";
 import { join } from "node:path";
 import { after, before, describe, test } from "node:test";
 
-import { startApp } from "./harness.mjs";
+import { copyHome, startApp } from "./harness.mjs";
 
 const sleep = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
 // Xvfb has no GPU: without this WebKitGTK paints nothing into the screenshots.
@@ -17,18 +17,6 @@ const env = { WEBKIT_DISABLE_COMPOSITING_MODE: "1" };
 
 // A profile copy without the caches; a copy that meets a file WebKit's helpers just removed
 // starts again.
-function copyHome(from, to) {
-  for (let attempt = 1; ; attempt += 1) {
-    try {
-      cpSync(from, to, { recursive: true, filter: (path) => !path.startsWith(join(from, ".cache")) });
-      return;
-    } catch (error) {
-      if (error?.code !== "ENOENT" || attempt === 5) throw error;
-      rmSync(to, { recursive: true, force: true });
-      mkdirSync(to, { recursive: true });
-    }
-  }
-}
 
 async function closeAndSave(app) {
   // Not awaited: the driver may never answer a script whose window goes away.

@@ -3,29 +3,17 @@
 // opens John 3, find in chapter finds "world", a highlight on John 3:16–17 is stored and shown
 // again after a restart, and the reader reopens at the last position.
 import assert from "node:assert/strict";
-import { cpSync, mkdirSync, mkdtempSync, rmSync } from "node:fs";
+import { mkdtempSync, rmSync } from "node:fs";
 import { tmpdir } from "node:os";
 import { join } from "node:path";
 import { after, before, describe, test } from "node:test";
 
-import { startApp } from "./harness.mjs";
+import { copyHome, startApp } from "./harness.mjs";
 
 const sleep = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
 // A profile copy without the caches (they hold the session's sockets). WebKit's helper
 // processes can outlive the program for a moment and remove a database's "-shm" file while
 // it is copied; a copy that meets a vanished file starts again.
-function copyHome(from, to) {
-  for (let attempt = 1; ; attempt += 1) {
-    try {
-      cpSync(from, to, { recursive: true, filter: (path) => !path.startsWith(join(from, ".cache")) });
-      return;
-    } catch (error) {
-      if (error?.code !== "ENOENT" || attempt === 5) throw error;
-      rmSync(to, { recursive: true, force: true });
-      mkdirSync(to, { recursive: true });
-    }
-  }
-}
 // Xvfb has no GPU: without this WebKitGTK paints nothing into the screenshots.
 const env = { WEBKIT_DISABLE_COMPOSITING_MODE: "1" };
 

@@ -5,29 +5,17 @@
 // tagged KJV text and the dictionary entry of G25.
 import assert from "node:assert/strict";
 import { execFileSync } from "node:child_process";
-import { cpSync, mkdirSync, mkdtempSync, readFileSync, rmSync } from "node:fs";
+import { mkdtempSync, readFileSync, rmSync } from "node:fs";
 import { tmpdir } from "node:os";
 import { join } from "node:path";
 import { after, before, describe, test } from "node:test";
 
-import { sourceDir, startApp } from "./harness.mjs";
+import { copyHome, sourceDir, startApp } from "./harness.mjs";
 
 const sleep = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
 const env = { WEBKIT_DISABLE_COMPOSITING_MODE: "1" };
 const buildDir = process.env.ELUVORA_BINARY ? join(process.env.ELUVORA_BINARY, "..") : join(sourceDir, "build");
 
-function copyHome(from, to) {
-  for (let attempt = 1; ; attempt += 1) {
-    try {
-      cpSync(from, to, { recursive: true, filter: (path) => !path.startsWith(join(from, ".cache")) });
-      return;
-    } catch (error) {
-      if (error?.code !== "ENOENT" || attempt === 5) throw error;
-      rmSync(to, { recursive: true, force: true });
-      mkdirSync(to, { recursive: true });
-    }
-  }
-}
 
 const quote = (text) => `'${String(text).replaceAll("'", "''")}'`;
 

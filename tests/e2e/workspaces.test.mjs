@@ -3,12 +3,12 @@
 // scrolls the other, the separator answers the keyboard, and a saved workspace comes back after a
 // restart.
 import assert from "node:assert/strict";
-import { cpSync, mkdirSync, mkdtempSync, rmSync } from "node:fs";
+import { mkdtempSync, rmSync } from "node:fs";
 import { tmpdir } from "node:os";
 import { join } from "node:path";
 import { after, before, describe, test } from "node:test";
 
-import { startApp } from "./harness.mjs";
+import { copyHome, startApp } from "./harness.mjs";
 
 const sleep = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
 // Xvfb has no GPU: without this WebKitGTK paints nothing into the screenshots.
@@ -16,18 +16,6 @@ const env = { WEBKIT_DISABLE_COMPOSITING_MODE: "1" };
 
 // A profile copy without the caches (they hold the session's sockets); a file that vanishes
 // while it is copied starts the copy again.
-function copyHome(from, to) {
-  for (let attempt = 1; ; attempt += 1) {
-    try {
-      cpSync(from, to, { recursive: true, filter: (path) => !path.startsWith(join(from, ".cache")) });
-      return;
-    } catch (error) {
-      if (error?.code !== "ENOENT" || attempt === 5) throw error;
-      rmSync(to, { recursive: true, force: true });
-      mkdirSync(to, { recursive: true });
-    }
-  }
-}
 
 async function element(app, css) {
   await app.use("main");
