@@ -136,4 +136,4 @@ add_test(NAME interface_content_catalog_matches_content_host
 add_test(NAME interface_content_catalog_refuses_missing_bibles
   COMMAND ${CMAKE_COMMAND} -DMODE=check -DINTERFACE=${CMAKE_SOURCE_DIR}/tests/fixtures/content_catalog/bibles_missing.json ${eluvora_interface_catalog_args})
 set_tests_properties(interface_content_catalog_refuses_missing_bibles PROPERTIES
-  PASS_REGULAR_EXPRESSION "differs from the content host's")
+  PASS_REGULAR_EXPRESSION "differs[ \n]+from[ \n]+the[ \n]+content[ \n]+host's")

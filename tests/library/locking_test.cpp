@@ -210,7 +210,9 @@ TEST_F(Writers, AWriterHeldPastTheBusyTimeoutFailsWithSqlitesMessageAndStoresNot
     auto old_db = open_raw(old_library);
     EXPECT_EQ(scalar(old_db, "PRAGMA user_version"), 9);
 
-    // Once the lock is free the same calls succeed.
+    // Once the lock is free the same calls succeed, with the program's own timeout: six writers
+    // at once can wait longer than the shortened one on a loaded machine.
+    set_connection_settings_for_testing(std::nullopt);
     answers = run_together(writes);
     expect_all_succeeded(writes, answers);
     EXPECT_TRUE(open_library_database(old_library).ok());
