@@ -9,6 +9,7 @@ import { personalAmharic } from "../personal/amharicPersonal";
 import { updatesAmharic } from "../updates/amharic";
 import { workspacesAmharic } from "../workspaces/amharic";
 import { amharicScreens } from "./amharicScreens";
+import { setupAmharic } from "../setup/amharic";
 import { commentariesAmharic } from "../study/commentaries/amharic";
 
 export const amharic: Record<string, string> = {
@@ -17,6 +18,7 @@ export const amharic: Record<string, string> = {
   ...updatesAmharic,
   ...catalogAmharic,
   ...commentariesAmharic,
+  ...setupAmharic,
   // Pages.
   Home: "መነሻ",
   Bible: "መጽሐፍ ቅዱስ",
