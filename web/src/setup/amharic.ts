@@ -16,7 +16,6 @@ export const setupAmharic: Record<string, string> = {
   "Text size · {size}px": "የጽሑፍ መጠን · {size}px",
   "Setup text size": "የማዋቀሪያ የጽሑፍ መጠን",
   "Preparing your Bible…": "መጽሐፍ ቅዱስዎ በመዘጋጀት ላይ ነው…",
-  "Start reading": "ማንበብ ይጀምሩ",
   "Set up later": "በኋላ ያዋቅሩ",
   "You can change these choices in Settings.": "እነዚህን ምርጫዎች በቅንብሮች ውስጥ መቀየር ይችላሉ።",
   "Your Bible could not be opened. Retry to finish setup.": "መጽሐፍ ቅዱስዎ ሊከፈት አልቻለም። ማዋቀሩን ለመጨረስ እንደገና ይሞክሩ።",
