@@ -28,6 +28,25 @@ add_custom_command(
   COMMENT "Generating the built-in Bible archive from the SWORD modules"
   VERBATIM)
 
+# The Strong's study package "study.json": the KJV's Strong's tags from the built-in archive
+# and the Strong's dictionaries of sword-dict-strongs-greek and sword-dict-strongs-hebrew.
+add_executable(eluvora_study_package_generator ${CMAKE_SOURCE_DIR}/tools/study_package/generate_study_package.cpp)
+target_link_libraries(eluvora_study_package_generator PRIVATE nlohmann_json::nlohmann_json PkgConfig::LIBZIP)
+set(eluvora_study_package_json ${CMAKE_BINARY_DIR}/generated/study.json)
+file(GLOB eluvora_strongs_inputs
+  ${ELUVORA_SWORD_DIR}/mods.d/strongsgreek.conf ${ELUVORA_SWORD_DIR}/mods.d/strongshebrew.conf
+  ${ELUVORA_SWORD_DIR}/modules/lexdict/zld/strongsgreek/* ${ELUVORA_SWORD_DIR}/modules/lexdict/zld/strongshebrew/*)
+add_custom_command(
+  OUTPUT ${eluvora_study_package_json}
+  COMMAND ${CMAKE_COMMAND} -E env SWORD_PATH=${ELUVORA_SWORD_DIR}
+          $<TARGET_FILE:eluvora_study_package_generator>
+          --mod2imp ${ELUVORA_MOD2IMP}
+          --bibles ${eluvora_builtin_bibles_zip}
+          --output ${eluvora_study_package_json}
+  DEPENDS eluvora_study_package_generator ${eluvora_builtin_bibles_zip} ${eluvora_strongs_inputs}
+  COMMENT "Generating the Strong's study package from the SWORD modules"
+  VERBATIM)
+
 # The content host: a static folder (catalog.json and the objects it names) made from the
 # built-in archive, with the program's built-in content catalog and hosted resource catalog
 # written by the same run, so that their sizes and digests are those of real files.
@@ -53,11 +72,12 @@ add_custom_command(
           --output ${ELUVORA_CONTENT_HOST_DIR}
           --content-catalog ${eluvora_content_catalog_json}
           --hosted-catalog ${eluvora_hosted_catalog_json}
+          --study ${eluvora_study_package_json}
           --commentary-template ${CMAKE_SOURCE_DIR}/data/commentary_host.json
           --books ${CMAKE_SOURCE_DIR}/data/book_catalog.json
           --mod2imp ${ELUVORA_MOD2IMP} --sword-path ${ELUVORA_SWORD_DIR}
           --commentary-catalog ${eluvora_commentary_catalog_json}
-  DEPENDS eluvora_content_host_builder ${eluvora_builtin_bibles_zip}
+  DEPENDS eluvora_content_host_builder ${eluvora_builtin_bibles_zip} ${eluvora_study_package_json}
           ${CMAKE_SOURCE_DIR}/data/content_host.json ${CMAKE_SOURCE_DIR}/data/hosted_catalog.json
           ${CMAKE_SOURCE_DIR}/data/commentary_host.json ${CMAKE_SOURCE_DIR}/data/book_catalog.json
           ${eluvora_sword_commentary_inputs}
@@ -101,3 +121,5 @@ eluvora_embed_data(eluvora_commentaries commentary_data.S
   "eluvora_data_commentary_books_json=${CMAKE_SOURCE_DIR}/data/commentary_books.json")
 eluvora_embed_data(eluvora_translations builtin_bibles_data.S
   "eluvora_builtin_bibles_zip=${eluvora_builtin_bibles_zip}")
+eluvora_embed_data(eluvora_study study_data.S
+  "eluvora_data_study_editions_json=${CMAKE_SOURCE_DIR}/data/study_editions.json")

@@ -11,9 +11,10 @@ packages=(
   libgumbo-dev libcpp-httplib-dev libbrotli-dev brotli libicu-dev libxml2-dev libxml2-utils
   libgtk-3-dev libwebkit2gtk-4.1-dev webkit2gtk-driver xvfb xauth dbus-x11 at-spi2-core
   googletest libgtest-dev libgmock-dev libbenchmark-dev
-  sword-text-kjv sword-text-web sword-text-sparv sword-comm-tdavid sword-comm-scofield libsword-utils diatheke
+  sword-text-kjv sword-text-web sword-text-sparv sword-comm-tdavid sword-comm-scofield sword-dict-strongs-greek sword-dict-strongs-hebrew
+  libsword-utils diatheke
   sox espeak-ng lame vorbis-tools ffmpeg
-  fonts-noto-core fonts-sil-abyssinica imagemagick poppler-utils
+  fonts-noto-core fonts-sil-abyssinica imagemagick poppler-utils tesseract-ocr-eng tesseract-ocr-amh
 )
 
 # The interface's build tools need Node.js 20.19 or newer; Debian 12 ships 18, and its npm

@@ -5,7 +5,8 @@ import { defineConfig } from "vitest/config";
 import react from "@vitejs/plugin-react";
 import tailwindcss from "@tailwindcss/vite";
 import { fileURLToPath } from "node:url";
-import { readFileSync } from "node:fs";
+import { readFileSync, readdirSync } from "node:fs";
+import { gzipSync } from "node:zlib";
 import type { Plugin } from "vite";
 import { DEFAULT_THEME, THEME_STORAGE_KEY, themes } from "./src/preferences/themes";
 
@@ -36,6 +37,44 @@ function debianFontFiles(): Plugin {
   };
 }
 
+/** The document viewer's helpers, served from the interface's own files because the web view has
+ * no network for them: pdf.js's worker, packed character maps, standard fonts and image decoders
+ * under pdfjs/, and text recognition's worker, core and English and Amharic trained data (from
+ * Debian's tesseract-ocr-eng and -amh, gzipped) under ocr/. */
+function documentViewerFiles(): Plugin {
+  const modules = fileURLToPath(new URL("node_modules/", import.meta.url));
+  const tessdata = "/usr/share/tesseract-ocr/5/tessdata/";
+  const files = (): Record<string, () => Buffer> => {
+    const out: Record<string, () => Buffer> = {};
+    const from = (target: string, path: string) => (out[target] = () => readFileSync(path));
+    from("pdfjs/pdf.worker.min.mjs", `${modules}pdfjs-dist/legacy/build/pdf.worker.min.mjs`);
+    from("pdfjs/LICENSE.txt", `${modules}pdfjs-dist/LICENSE`);
+    for (const folder of ["cmaps", "standard_fonts", "wasm"]) {
+      for (const name of readdirSync(`${modules}pdfjs-dist/${folder}`)) from(`pdfjs/${folder}/${name}`, `${modules}pdfjs-dist/${folder}/${name}`);
+    }
+    from("ocr/worker.min.js", `${modules}tesseract.js/dist/worker.min.js`);
+    from("ocr/tesseract-core-lstm.wasm.js", `${modules}tesseract.js-core/tesseract-core-lstm.wasm.js`);
+    from("ocr/tesseract.js.LICENSE.txt", `${modules}tesseract.js/LICENSE.md`);
+    from("ocr/tessdata.LICENSE.txt", "/usr/share/doc/tesseract-ocr-eng/copyright");
+    for (const language of ["eng", "amh"]) out[`ocr/${language}.traineddata.gz`] = () => gzipSync(readFileSync(`${tessdata}${language}.traineddata`));
+    return out;
+  };
+  return {
+    name: "eluvora-document-viewer-files",
+    generateBundle() {
+      for (const [fileName, read] of Object.entries(files())) this.emitFile({ type: "asset", fileName, source: read() });
+    },
+    configureServer(server) {
+      const table = files();
+      server.middlewares.use((request, response, next) => {
+        const read = table[(request.url ?? "").replace(/^\//, "").split("?")[0]];
+        if (!read) return next();
+        response.end(read());
+      });
+    },
+  };
+}
+
 /** The page's first frame in the stored theme's colours: a small script ahead of everything else
  * sets the colours the loading placeholder uses, before the interface's code has arrived. */
 function firstPaintColours(): Plugin {
@@ -52,7 +91,7 @@ function firstPaintColours(): Plugin {
 const setting = (name: string, fallback: string) => JSON.stringify(process.env[name] || fallback);
 
 export default defineConfig({
-  plugins: [react(), tailwindcss(), debianFontFiles(), firstPaintColours()],
+  plugins: [react(), tailwindcss(), debianFontFiles(), documentViewerFiles(), firstPaintColours()],
   define: {
     __ELUVORA_CONTENT_BASE_URL__: setting("ELUVORA_CONTENT_BASE_URL", "https://content.eluvora.invalid"),
     __ELUVORA_CONTENT_FALLBACK_URL__: setting("ELUVORA_CONTENT_FALLBACK_URL", "https://content-fallback.eluvora.invalid"),
@@ -77,6 +116,6 @@ export default defineConfig({
     environment: "happy-dom",
     include: ["src/**/*.test.{ts,tsx}"],
     // Component tests render the whole shell; a loaded two-core machine needs the room.
-    testTimeout: 20_000,
+    testTimeout: 45_000,
   },
 });

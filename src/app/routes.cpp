@@ -13,6 +13,7 @@
 #include "media/routes.hpp"
 #include "notes/routes.hpp"
 #include "personal/routes.hpp"
+#include "study/routes.hpp"
 #include "translations/routes.hpp"
 #include "updates/routes.hpp"
 #include "downloads/download_slot.hpp"
@@ -135,7 +136,7 @@ std::vector<Route> shell_routes() {
 std::vector<Route> all_routes() {
     std::vector<Route> routes;
     for (auto list : {shell_routes(), library_routes(), translations_routes(), catalogs_routes(), media_routes(), notes_routes(),
-                      personal_routes(), documents_routes(), exports_routes(), commentaries_routes(), backup_routes(), updates_routes()}) {
+                      study_routes(), personal_routes(), documents_routes(), exports_routes(), commentaries_routes(), backup_routes(), updates_routes()}) {
         for (auto& route : list) routes.push_back(std::move(route));
     }
     return routes;

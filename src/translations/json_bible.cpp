@@ -370,21 +370,6 @@ std::string escape_xml_text(std::string_view text) {
     return out;
 }
 
-bool is_strongs_number(std::string_view text) {
-    if (text.size() < 2 || text.size() > 6) return false;
-    if (text[0] != 'G' && text[0] != 'H') return false;
-    if (text[1] == '0') return false;
-    for (std::size_t i = 1; i < text.size(); ++i)
-        if (!is_digit(text[i])) return false;
-    return true;
-}
-
-std::optional<std::string> find_invalid_strongs_number(const std::vector<std::string>& numbers) {
-    for (const std::string& number : numbers)
-        if (!is_strongs_number(number)) return number;
-    return std::nullopt;
-}
-
 Result<std::vector<UsxFile>> convert_json_bible(std::string_view text) {
     if (text.size() > MAX_PACKAGE_BYTES) return fail("JSON Bibles must be under 30 MB.");
     static constexpr std::string_view bom = "\xEF\xBB\xBF";

@@ -13,6 +13,7 @@
 // title, or U+FFFE/U+FFFF anywhere, is refused with a sentence naming the book and the field.
 #pragma once
 
+#include "study/strongs.hpp"
 #include "translations/install.hpp"
 #include "support/result.hpp"
 
@@ -38,10 +39,9 @@ std::optional<std::uint32_t> parse_json_verse_number(std::string_view part);
 std::string escape_xml_text(std::string_view text);
 void append_escaped_xml(std::string& out, std::string_view text);
 
-// The first text that is not a Strong's number ("G" or "H", then 1 to 5 digits, the first
-// not "0"), or nothing when all are.
-std::optional<std::string> find_invalid_strongs_number(const std::vector<std::string>& numbers);
-bool is_strongs_number(std::string_view text);
+// The Strong's number rule is the study package's own (study/strongs.hpp).
+using study::find_invalid_strongs_number;
+using study::is_strongs_number;
 
 // Command import_json_bible: creates the library folder, opens the library, converts the
 // package and installs it with the metadata. On any failure nothing is installed.

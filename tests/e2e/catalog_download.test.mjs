@@ -7,14 +7,12 @@
 // the download can be watched and cancelled. Then it installs and opens in the reader, is
 // removed with a highlight on it, and installed again: the highlight comes back.
 import assert from "node:assert/strict";
-import { execFileSync } from "node:child_process";
-import { copyFileSync, mkdtempSync, readFileSync, rmSync, writeFileSync, appendFileSync } from "node:fs";
-import { createServer } from "node:https";
-import { tmpdir } from "node:os";
+import { readFileSync } from "node:fs";
 import { join } from "node:path";
 import { after, before, describe, test } from "node:test";
 
 import { sourceDir, startApp } from "./harness.mjs";
+import { startLoopbackHost } from "./loopback_host.mjs";
 
 const env = { WEBKIT_DISABLE_COMPOSITING_MODE: "1" };
 const contentHostDir = process.env.ELUVORA_CONTENT_HOST_DIR ?? join(sourceDir, "build/content-host");
@@ -25,36 +23,18 @@ const builtCatalog = JSON.parse(readFileSync(join(contentHostDir, "catalog.json"
 const webEntry = builtCatalog.bibles.find((bible) => bible.id === "web");
 const contentHost = new URL(webEntry.downloadUrl).hostname;
 
-function makeCertificates(folder) {
-  const openssl = (...args) => execFileSync("openssl", args, { cwd: folder, stdio: "ignore" });
-  openssl("req", "-x509", "-newkey", "rsa:2048", "-nodes", "-days", "2", "-subj", "/CN=Eluvora E2E CA", "-keyout", "ca.key",
-    "-out", "ca.pem", "-addext", "basicConstraints=critical,CA:TRUE", "-addext", "keyUsage=critical,keyCertSign");
-  writeFileSync(join(folder, "host.ext"), `subjectAltName=DNS:${contentHost}\nbasicConstraints=CA:FALSE\nextendedKeyUsage=serverAuth\n`);
-  openssl("req", "-newkey", "rsa:2048", "-nodes", "-subj", `/CN=${contentHost}`, "-keyout", "host.key", "-out", "host.csr");
-  openssl("x509", "-req", "-days", "2", "-in", "host.csr", "-CA", "ca.pem", "-CAkey", "ca.key", "-CAcreateserial",
-    "-out", "host.pem", "-extfile", "host.ext");
-}
-
 describe("a catalog Bible from a loopback content host", () => {
   let app;
-  let server;
-  let folder;
+  let host;
   let slow = true;
   const requests = [];
-  const address = `127.${20 + Math.floor(Math.random() * 200)}.${Math.floor(Math.random() * 250)}.${2 + Math.floor(Math.random() * 250)}`;
 
   before(async () => {
-    folder = mkdtempSync(join(tmpdir(), "eluvora-e2e-host-"));
-    makeCertificates(folder);
-    copyFileSync("/etc/ssl/certs/ca-certificates.crt", join(folder, "roots.pem"));
-    appendFileSync(join(folder, "roots.pem"), readFileSync(join(folder, "ca.pem")));
-    writeFileSync(join(folder, "hosts"), `127.0.0.1 localhost\n${address} ${contentHost}\n`);
-
     const catalog = structuredClone(builtCatalog);
     catalog.revision = "e2e-2";
     catalog.bibles.push({ ...webEntry, id: "web-online", name: "World English Bible (online)", abbreviation: "WEBO", bundled: false });
     const archive = readFileSync(join(contentHostDir, "bibles/web/v1/bible.zip"));
-    server = createServer({ key: readFileSync(join(folder, "host.key")), cert: readFileSync(join(folder, "host.pem")) }, async (req, res) => {
+    host = await startLoopbackHost(contentHost, async (req, res) => {
       requests.push(req.url);
       if (req.url === "/catalog.json") return res.end(JSON.stringify(catalog));
       if (req.url !== "/bibles/web/v1/bible.zip") return res.writeHead(404).end();
@@ -66,11 +46,7 @@ describe("a catalog Bible from a loopback content host", () => {
       }
       res.end();
     });
-    await new Promise((resolve) => server.listen(443, address, resolve));
-
-    // The program sees the name table and roots above as the system's, and nothing else changes.
-    const sandbox = `mount --bind ${join(folder, "hosts")} /etc/hosts && mount --bind ${join(folder, "roots.pem")} /etc/ssl/certs/ca-certificates.crt && exec "$@"`;
-    app = await startApp({ env, launcher: ["unshare", "--mount", "--propagation", "private", "--", "sh", "-c", sandbox, "sh"] });
+    app = await startApp({ env, launcher: host.launcher });
     await app.waitFor(async () => (await app.labels()).join() === "main", { timeout: 60000, message: "only main left" });
     await app.use("main");
     await app.run("main", "location.hash = '#/catalog'");
@@ -81,8 +57,7 @@ describe("a catalog Bible from a loopback content host", () => {
   });
   after(async () => {
     if (app) await app.stop();
-    server?.close();
-    if (folder) rmSync(folder, { recursive: true, force: true });
+    host?.close();
   });
 
   const card = "[data-catalog-id='web-online']";

@@ -303,16 +303,6 @@ export async function startApp({ args = [], env = {}, testPages = false, setupHo
       return file;
     },
 
-    // One window's page, through WebDriver (works for windows on screen).
-    async screenshotWindow(label, name) {
-      await app.use(label);
-      const data = await wd("GET", `${sid}/screenshot`);
-      mkdirSync(artifactsDir, { recursive: true });
-      const file = join(artifactsDir, `${name}.png`);
-      writeFileSync(file, Buffer.from(data, "base64"));
-      return file;
-    },
-
     async stop() {
       driver.kill();
       if (program.exitCode === null && program.signalCode === null) program.kill();

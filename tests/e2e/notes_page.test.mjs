@@ -167,7 +167,8 @@ describe("notes in the real window", () => {
     await second.waitFor(async () => (await second.labels()).includes(label), { timeout: 20000, message: "the note window" });
     await second.waitFor(async () => (await text(second, label, "[aria-label='Advanced note content']"))?.includes("Love that gives everything."), { timeout: 20000, message: "the note in its window" });
     assert.equal(await second.run("main", "return !!document.querySelector('[aria-label=\"Note content\"]')"), false, "the in-app editor closed");
-    await second.screenshotWindow(label, "notes-window");
+    // The whole screen: a WebDriver screenshot of a second window can hang on a loaded machine.
+    await second.screenshot("notes-window");
 
     const downloads = join(second.home, "Downloads");
     for (const [kind, file] of [["docx", "God-so-loved.docx"], ["pdf", "God-so-loved.pdf"]]) {

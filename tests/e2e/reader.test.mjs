@@ -189,8 +189,14 @@ describe("the reader", () => {
     await waitForChapter(second, "John 3");
     assert.equal(await second.run("main", "return document.querySelector(arguments[0]).selectedOptions[0].label", translationSelect), "KJV");
     await second.waitFor(() => second.run("main", "return [...document.querySelectorAll('[data-highlight]')].map((mark) => mark.dataset.highlight).join()").then((labels) => labels.includes("16") && labels.includes("17")), { message: "the highlight after a restart" });
-    const colour = await second.run("main", "return getComputedStyle(document.querySelector('[data-highlight=\"16\"]')).backgroundColor");
-    assert.match(colour, /^rgba\(255, 254, 0, 0\.4/);
+    // Yellow at its 48% over the page, drawn as one opaque colour.
+    const [colour, page] = await second.run(
+      "main",
+      "return [getComputedStyle(document.querySelector('[data-highlight=\"16\"]')).backgroundColor, getComputedStyle(document.documentElement).getPropertyValue('--background').trim()]",
+    );
+    const under = [1, 3, 5].map((at) => parseInt(page.slice(at, at + 2), 16));
+    const yellow = [255, 254, 0].map((value, index) => Math.round((value * 48 + under[index] * 52) / 100));
+    assert.equal(colour, `rgb(${yellow.join(", ")})`);
     await second.screenshot("reader-highlight-after-restart");
   });
 });

@@ -5,6 +5,7 @@
 //   <output>/catalog.json                     the content catalog
 //   <output>/bibles/<id>/v1/bible.zip         a verse-per-line archive per content catalog Bible
 //   <output>/app/bibles/<id>/v1/bible.zip     a JSON Bible package ("bible.json") per hosted object
+//   <output>/app/study/kjv-study.json.zip     the Strong's study package ("study.json"), when given
 //   <output>/study/commentaries/<id>/v1/commentary.zip   a commentary package per SWORD
 //                                             commentary module this machine has
 //
@@ -15,7 +16,7 @@
 //
 // usage: build_content_host --bibles builtin_bibles.zip --template data/content_host.json
 //          --hosted-template data/hosted_catalog.json --base-url https://… --output DIR
-//          --content-catalog FILE --hosted-catalog FILE
+//          --content-catalog FILE --hosted-catalog FILE [--study study.json]
 //          --commentary-template data/commentary_host.json --books data/book_catalog.json
 //          --mod2imp PATH --sword-path DIR --commentary-catalog FILE
 //
@@ -210,6 +211,14 @@ int main(int argc, char** argv) {
         entry["objectKey"] = key;
         entry["sha256"] = sha256_hex(bytes);
         entry["downloadBytes"] = bytes.size();
+    }
+    // The study package, the hosted catalog's "study" object.
+    if (options.count("--study")) {
+        const std::string key = "study/kjv-study.json.zip";
+        const std::string bytes =
+            zip_bytes(output / "app" / (key + ".build"), {{"study.json", read_file(options["--study"])}});
+        write_file(output / "app" / key, bytes);
+        hosted["study"] = {{"objectKey", key}, {"sha256", sha256_hex(bytes)}, {"downloadBytes", bytes.size()}};
     }
     write_file(options["--hosted-catalog"], hosted.dump(2) + "\n");
 

@@ -5,6 +5,8 @@
 import { downloadsAmharic } from "../downloads/amharic";
 import { catalogAmharic } from "../catalog/amharic";
 import { notesAmharic } from "../notes/amharicNotes";
+import { studyAmharic } from "../study/passage/amharicStudy";
+import { documentsAmharic } from "../documents/amharic";
 import { personalAmharic } from "../personal/amharicPersonal";
 import { updatesAmharic } from "../updates/amharic";
 import { workspacesAmharic } from "../workspaces/amharic";
@@ -292,6 +294,8 @@ export const amharic: Record<string, string> = {
   "Choose one of the available highlight colors.": "ካሉት የድምቀት ቀለሞች አንዱን ይምረጡ።",
   "Select between 1 and 200 verses to highlight.": "ለማድመቅ ከ1 እስከ 200 ቁጥሮችን ይምረጡ።",
   ...notesAmharic,
+  ...documentsAmharic,
   ...personalAmharic,
   ...workspacesAmharic,
+  ...studyAmharic,
 };

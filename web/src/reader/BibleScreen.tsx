@@ -14,13 +14,14 @@ import { useStore } from "../stores/store";
 import { ReaderView } from "./ReaderView";
 import { useVerseActions } from "../personal/verseActions";
 import type { ReaderPosition } from "./visitHistory";
+import { PassageStudyDialog, type StudyRequest } from "../study/passage/PassageStudyDialog";
 import type { SelectedVerse } from "./verseActions";
 import type { StudyTool } from "./SelectionBar";
 import { useDownloads } from "../downloads/DownloadsContext";
 import { CommentariesDrawer } from "../study/commentaries/CommentariesDrawer";
 
 // The study tools this build has screens for.
-const offeredTools: readonly StudyTool[] = ["commentaries"];
+const offeredTools: readonly StudyTool[] = ["references", "strongs", "commentaries", "compare"];
 
 export function BibleScreen({ active }: { active: boolean }) {
   const stores = useShellStores();
@@ -35,6 +36,7 @@ export function BibleScreen({ active }: { active: boolean }) {
   const recordHistory = preferences.recordHistory;
   const editors = useNoteEditors();
   const personal = useVerseActions();
+  const [study, setStudy] = useState<StudyRequest | null>(null);
   const downloads = useDownloads();
   const [studied, setStudied] = useState<SelectedVerse | null>(null);
 
@@ -84,8 +86,17 @@ export function BibleScreen({ active }: { active: boolean }) {
       onOpenSettings={() => shell.openSettings("Reading")}
       onOpenStudyWorkspace={() => shell.navigate("Split view")}
       studyToolsOffered={offeredTools}
-      onStudyVerse={(verse, tool) => tool === "commentaries" && setStudied(verse)}
+      onStudyVerse={(verse, tool) =>
+        tool === "commentaries"
+          ? setStudied(verse)
+          : setStudy({
+              position: { translationId: verse.translationId, bookCode: verse.bookCode, chapter: verse.chapter, verse: verse.verse },
+              bookName: verse.bookName,
+              tool,
+            })
+      }
     />
+    <PassageStudyDialog request={study} translations={library.translations} onClose={() => setStudy(null)} />
     {personal.dialog}
     <CommentariesDrawer verse={studied} downloads={downloads} onClose={() => setStudied(null)} />
     </>

@@ -123,8 +123,8 @@ export function ReaderView(props: ReaderViewProps) {
   const translation = current ? translations.find((candidate) => candidate.id === current.translationId) ?? null : null;
   const book = translation && current ? translation.books.find((candidate) => candidate.code === current.bookCode) : undefined;
   const studyMode = props.pane || preferences.mode === "study";
-  // Reading mode keeps to reading: the note actions belong to study mode.
-  const notesOnlyInStudy = studyMode ? {} : { onAddNote: undefined, onInsertVerses: undefined };
+  // Reading mode keeps to reading: the note actions and the study tools belong to study mode.
+  const notesOnlyInStudy = studyMode ? {} : { onAddNote: undefined, onInsertVerses: undefined, onStudyVerse: undefined };
   const libraryReady = !libraryState.loading;
   const waitingForRequest = !!props.requestedPassage && handledRequest.current !== props.requestedPassage;
   const ready = props.active && libraryReady && !waitingForRequest;

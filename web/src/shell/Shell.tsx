@@ -28,6 +28,8 @@ import { UpdateController } from "../updates/updateController";
 import { DownloadController } from "../downloads/downloadController";
 import { DownloadsContext } from "../downloads/DownloadsContext";
 import { DownloadsDrawer } from "../downloads/DownloadsDrawer";
+import { StudyResourcesDialog } from "../documents/StudyResourcesDialog";
+import { pdfQuotationBlocks } from "../documents/pdfQuotation";
 import { videoCatalogStore } from "../videos/videoCatalog";
 import { NoteEditorsProvider, useNoteEditors, type NoteEditorsApi } from "../notes/NoteEditors";
 import { AppActionsMenu } from "./AppActionsMenu";
@@ -180,6 +182,7 @@ function ShellFrame() {
   // The one download controller of the main window, and its drawer.
   const [downloads] = useState(() => new DownloadController({ language: () => languageRef.current }));
   const [downloadsOpen, setDownloadsOpen] = useState(false);
+  const [resourcesOpen, setResourcesOpen] = useState(false);
 
   // Content catalog and update checks, once per main window.
   const showUpdate = useRef(() => setUpdatesOpen(true));
@@ -383,6 +386,7 @@ function ShellFrame() {
               onNavigate={navigate}
               onSearch={toggleSearch}
               onSettings={() => openSettings()}
+              onResources={isNative() ? () => setResourcesOpen(true) : undefined}
               onCommands={() => palette.toggle()}
               onToggle={() => setSidebarCollapsed((value) => !value)}
             />
@@ -471,6 +475,16 @@ function ShellFrame() {
           onRetried={() => {
             void stores.library.reload().catch(() => {});
             void stores.media.reload();
+          }}
+        />
+        <StudyResourcesDialog
+          open={resourcesOpen}
+          onClose={() => setResourcesOpen(false)}
+          onQuote={(quotation) => {
+            // A quotation starts a new note beside the document's citation.
+            setResourcesOpen(false);
+            navigate("Notes");
+            void noteEditors.current?.openNote({ passage: null, quote: pdfQuotationBlocks(quotation) });
           }}
         />
         <CommandPalette targets={paletteTargets} disabled={settingsSection !== null || setupOpen} />

@@ -1,6 +1,6 @@
 // The floating, collapsible sidebar of the desktop layout.
 
-import { Command, PanelLeft, Search, Settings } from "lucide-react";
+import { Command, LibraryBig, PanelLeft, Search, Settings } from "lucide-react";
 import { useTranslation } from "../preferences/i18n";
 import { documentsGroup, isActiveItem, mainGroup, pageIcons, paletteShortcut } from "./navigation";
 import { builtPages, isBuilt, routeOf, type Page } from "./routes";
@@ -11,6 +11,8 @@ interface Props {
   onNavigate: (page: Page) => void;
   onSearch: () => void;
   onSettings: () => void;
+  /** Opens the study resources; the button shows only when given. */
+  onResources?: () => void;
   onCommands: () => void;
   onToggle: () => void;
 }
@@ -40,7 +42,7 @@ function Item({ page, collapsed, current, onNavigate }: { page: Page; collapsed:
   );
 }
 
-export function Sidebar({ collapsed, current, onNavigate, onSearch, onSettings, onCommands, onToggle }: Props) {
+export function Sidebar({ collapsed, current, onNavigate, onSearch, onSettings, onResources, onCommands, onToggle }: Props) {
   const { t } = useTranslation();
   const footerButton = "flex h-9 w-full items-center gap-3 rounded-lg px-2.5 text-sm text-sidebar-foreground/80 hover:bg-sidebar-accent/70";
   return (
@@ -88,6 +90,12 @@ export function Sidebar({ collapsed, current, onNavigate, onSearch, onSettings, 
       </ul>
       </div>
       <div className="flex shrink-0 flex-col gap-0.5 border-t border-sidebar-border pt-2 mt-2">
+        {onResources && (
+          <button type="button" className={footerButton} onClick={onResources} title={collapsed ? t("Study resources") : undefined}>
+            <LibraryBig className="h-4 w-4 shrink-0" aria-hidden />
+            {!collapsed && t("Study resources")}
+          </button>
+        )}
         <button type="button" className={footerButton} onClick={onSettings} title={collapsed ? t("Settings") : undefined}>
           <Settings className="h-4 w-4 shrink-0" aria-hidden />
           {!collapsed && t("Settings")}

@@ -1,0 +1,150 @@
+// Study documents in the real window: a Markdown file, an EPUB and a PDF (all made here from
+// the KJV's Genesis 1) are imported through the resources dialog, listed and opened; a scanned copy of the PDF page (rendered to an image by poppler and
+// wrapped back into a PDF) is recognized by the offline text recognition.
+import assert from "node:assert/strict";
+import { execFileSync } from "node:child_process";
+import { mkdtempSync, readFileSync, rmSync, writeFileSync } from "node:fs";
+import { tmpdir } from "node:os";
+import { join } from "node:path";
+import { deflateSync } from "node:zlib";
+import { after, before, describe, test } from "node:test";
+
+import { startApp } from "./harness.mjs";
+
+const env = { WEBKIT_DISABLE_COMPOSITING_MODE: "1" };
+const GENESIS = [
+  "In the beginning God created the heaven and the earth.",
+  "And the earth was without form, and void; and darkness was upon the face of the deep.",
+  "And God said, Let there be light: and there was light.",
+];
+
+/** A PDF from numbered objects, with a correct cross-reference table. */
+function pdfFrom(objects) {
+  const parts = [Buffer.from("%PDF-1.4\n")];
+  const offsets = [];
+  let length = parts[0].length;
+  objects.forEach((body, index) => {
+    offsets.push(length);
+    const chunk = Buffer.concat([Buffer.from(`${index + 1} 0 obj\n`), Buffer.isBuffer(body) ? body : Buffer.from(body), Buffer.from("\nendobj\n")]);
+    parts.push(chunk);
+    length += chunk.length;
+  });
+  const xref = [`xref\n0 ${objects.length + 1}\n0000000000 65535 f \n`, ...offsets.map((o) => `${String(o).padStart(10, "0")} 00000 n \n`)].join("");
+  parts.push(Buffer.from(`${xref}trailer\n<< /Size ${objects.length + 1} /Root 1 0 R >>\nstartxref\n${length}\n%%EOF\n`));
+  return Buffer.concat(parts);
+}
+
+function stream(dictionary, data) {
+  return Buffer.concat([Buffer.from(`<< ${dictionary} /Length ${data.length} >>\nstream\n`), data, Buffer.from("\nendstream")]);
+}
+
+function textPdf() {
+  const lines = GENESIS.map((line, k) => `BT /F1 14 Tf 60 ${720 - k * 28} Td (${line}) Tj ET`).join("\n");
+  return pdfFrom([
+    "<< /Type /Catalog /Pages 2 0 R >>",
+    "<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
+    "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] /Resources << /Font << /F1 5 0 R >> >> /Contents 4 0 R >>",
+    stream("", Buffer.from(lines)),
+    "<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica >>",
+  ]);
+}
+
+/** The page drawn by poppler at 150 dpi in grey, wrapped as the only content of a new PDF. */
+function scannedPdf(folder, source) {
+  execFileSync("pdftoppm", ["-r", "150", "-gray", "-singlefile", source, join(folder, "scan")]);
+  const pgm = readFileSync(join(folder, "scan.pgm"));
+  const header = pgm.toString("latin1", 0, 64).match(/^P5\s+(\d+)\s+(\d+)\s+255\s/);
+  const [width, height] = [Number(header[1]), Number(header[2])];
+  const pixels = pgm.subarray(header[0].length);
+  return pdfFrom([
+    "<< /Type /Catalog /Pages 2 0 R >>",
+    "<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
+    "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] /Resources << /XObject << /Im1 5 0 R >> >> /Contents 4 0 R >>",
+    stream("", Buffer.from("q 612 0 0 792 0 0 cm /Im1 Do Q")),
+    stream(`/Type /XObject /Subtype /Image /Width ${width} /Height ${height} /ColorSpace /DeviceGray /BitsPerComponent 8 /Filter /FlateDecode`, deflateSync(pixels)),
+  ]);
+}
+
+function epub(folder) {
+  const book = join(folder, "book");
+  execFileSync("mkdir", ["-p", join(book, "META-INF"), join(book, "OEBPS")]);
+  writeFileSync(join(book, "mimetype"), "application/epub+zip");
+  writeFileSync(join(book, "META-INF/container.xml"), `<?xml version="1.0"?><container xmlns="urn:oasis:names:tc:opendocument:xmlns:container" version="1.0"><rootfiles><rootfile full-path="OEBPS/content.opf" media-type="application/oebps-package+xml"/></rootfiles></container>`);
+  writeFileSync(join(book, "OEBPS/content.opf"), `<?xml version="1.0"?><package xmlns="http://www.idpf.org/2007/opf" version="3.0"><manifest><item id="g1" href="genesis1.xhtml" media-type="application/xhtml+xml"/></manifest><spine><itemref idref="g1"/></spine></package>`);
+  writeFileSync(join(book, "OEBPS/genesis1.xhtml"), `<?xml version="1.0" encoding="utf-8"?><!DOCTYPE html><html xmlns="http://www.w3.org/1999/xhtml"><head><title>Genesis</title></head><body><h1>Genesis 1</h1>${GENESIS.map((v) => `<p>${v}</p>`).join("")}</body></html>`);
+  execFileSync("zip", ["-X", "-0", "-q", join(folder, "Genesis.epub"), "mimetype"], { cwd: book });
+  execFileSync("zip", ["-X", "-r", "-q", join(folder, "Genesis.epub"), "META-INF", "OEBPS"], { cwd: book });
+  return readFileSync(join(folder, "Genesis.epub"));
+}
+
+async function chooseFiles(app, files) {
+  await app.run(
+    "main",
+    `const input = document.querySelector('input[type="file"][accept*=".epub"]');
+     const transfer = new DataTransfer();
+     for (const [name, data] of arguments[0]) transfer.items.add(new File([Uint8Array.from(atob(data), (c) => c.charCodeAt(0))], name));
+     input.files = transfer.files;
+     input.dispatchEvent(new Event("change", { bubbles: true }));`,
+    files.map(([name, bytes]) => [name, bytes.toString("base64")]),
+  );
+}
+
+const text = (app, css) => app.run("main", "return document.querySelector(arguments[0])?.textContent ?? null", css);
+
+describe("study documents in the real window", () => {
+  let app;
+  let folder;
+  before(async () => {
+    folder = mkdtempSync(join(tmpdir(), "eluvora-e2e-documents-"));
+    app = await startApp({ env });
+    await app.waitFor(async () => (await app.labels()).join() === "main", { timeout: 60000, message: "only main left" });
+  });
+  after(async () => {
+    if (app) await app.stop();
+    rmSync(folder, { recursive: true, force: true });
+  });
+
+  test("imports and reads a Markdown file, an EPUB and a PDF", async () => {
+    writeFileSync(join(folder, "genesis.pdf"), textPdf());
+    await app.waitFor(() => app.run("main", "return !!Array.from(document.querySelectorAll('button')).find((b) => b.textContent === 'Study resources')"), { timeout: 30000, message: "the sidebar button" });
+    await app.run("main", "Array.from(document.querySelectorAll('button')).find((b) => b.textContent === 'Study resources').click()");
+    await app.waitFor(async () => (await text(app, "[role=dialog]"))?.includes("Your study resource library"), { timeout: 15000, message: "the empty library" });
+    const markdown = Buffer.from(`# Creation\n\n${GENESIS[0]}\n\n<script>window.hacked = 1</script>`);
+    await chooseFiles(app, [["Creation.md", markdown], ["Genesis.epub", epub(folder)], ["Genesis.pdf", readFileSync(join(folder, "genesis.pdf"))]]);
+    await app.waitFor(async () => (await text(app, "[role=dialog] article h1")) === "Creation", { timeout: 30000, message: "the Markdown file opened" });
+    assert.equal(await app.run("main", "return window.hacked ?? null"), null);
+    await app.screenshot("documents-markdown");
+
+    const listed = await app.invoke("main", "get_study_resources");
+    assert.equal(listed.ok, true, listed.error);
+    assert.deepEqual(listed.value.map((entry) => [entry.name, entry.format]), [["Genesis.pdf", "pdf"], ["Genesis.epub", "epub"], ["Creation.md", "text"]]);
+
+    const choose = (id) => app.run("main", `const s = document.querySelector('select[aria-label="Reading resource"]'); Object.getOwnPropertyDescriptor(HTMLSelectElement.prototype, "value").set.call(s, String(arguments[0])); s.dispatchEvent(new Event("change", { bubbles: true }));`, id);
+    await choose(listed.value[1].id);
+    await app.waitFor(async () => (await text(app, "[role=dialog] article"))?.includes("darkness was upon the face of the deep"), { timeout: 15000, message: "the EPUB chapter" });
+    await choose(listed.value[0].id);
+    await app.waitFor(() => app.run("main", "return !!document.querySelector('[data-pdf-page=\"1\"] canvas') && !!document.querySelector('[data-pdf-page=\"1\"] .textLayer span')"), { timeout: 30000, message: "the PDF page drawn with its text layer" });
+    const layer = await text(app, '[data-pdf-page="1"] .textLayer');
+    assert.match(layer, /In the beginning God created/);
+    await app.screenshot("documents-pdf");
+
+  });
+
+  test("recognizes the words of a scanned page", async () => {
+    await chooseFiles(app, [["Genesis scan.pdf", scannedPdf(folder, join(folder, "genesis.pdf"))]]);
+    const page = '[data-pdf-viewer="Genesis scan.pdf"] [data-pdf-page="1"] canvas';
+    await app.waitFor(() => app.run("main", "return !!document.querySelector(arguments[0])", page), { timeout: 30000, message: "the scanned page drawn" });
+    assert.equal(await text(app, '[data-pdf-viewer="Genesis scan.pdf"] .textLayer'), "", "the scan has no text of its own");
+    await app.run("main", "Array.from(document.querySelectorAll('button')).find((b) => b.textContent === 'Extract text').click()");
+    const panel = '[role="status"][aria-label^="Extract text"]';
+    let shown = null;
+    await app
+      .waitFor(async () => !/Recognizing|Extracting/.test((shown = await text(app, panel)) ?? "Extracting"), { timeout: 240000, interval: 1000, message: "the end of recognition" })
+      .catch((error) => assert.fail(`${error.message}; the panel showed: ${shown}`));
+    const recognized = (await text(app, "[data-extracted-text]")) ?? (await text(app, panel));
+    assert.match(recognized, /beginning God created/);
+    assert.match(await text(app, panel), /Recognized from the page image/);
+    assert.match(await text(app, '[data-pdf-viewer="Genesis scan.pdf"] [data-recognized-layer]'), /beginning/);
+    await app.screenshot("documents-recognized");
+  });
+});

@@ -1,0 +1,44 @@
+// A loopback HTTPS host under one of the build's own host names, for end-to-end tests of the
+// shipped program: a CA made here with openssl signs the host's certificate, and the program
+// runs in a mount namespace of its own whose name table sends that host name to a loopback
+// address and whose system roots include the CA. Nothing in the program knows it is tested.
+// Needs root (port 443 and the private mounts).
+import { execFileSync } from "node:child_process";
+import { appendFileSync, copyFileSync, mkdtempSync, readFileSync, rmSync, writeFileSync } from "node:fs";
+import { createServer } from "node:https";
+import { tmpdir } from "node:os";
+import { join } from "node:path";
+
+function makeCertificates(folder, hostname) {
+  const openssl = (...args) => execFileSync("openssl", args, { cwd: folder, stdio: "ignore" });
+  openssl("req", "-x509", "-newkey", "rsa:2048", "-nodes", "-days", "2", "-subj", "/CN=Eluvora E2E CA", "-keyout", "ca.key",
+    "-out", "ca.pem", "-addext", "basicConstraints=critical,CA:TRUE", "-addext", "keyUsage=critical,keyCertSign");
+  writeFileSync(join(folder, "host.ext"), `subjectAltName=DNS:${hostname}\nbasicConstraints=CA:FALSE\nextendedKeyUsage=serverAuth\n`);
+  openssl("req", "-newkey", "rsa:2048", "-nodes", "-subj", `/CN=${hostname}`, "-keyout", "host.key", "-out", "host.csr");
+  openssl("x509", "-req", "-days", "2", "-in", "host.csr", "-CA", "ca.pem", "-CAkey", "ca.key", "-CAcreateserial",
+    "-out", "host.pem", "-extfile", "host.ext");
+}
+
+/**
+ * Serves `handler` as https://<hostname>/ on a random loopback address. Returns the launcher
+ * that startApp runs the program through, and close().
+ */
+export async function startLoopbackHost(hostname, handler) {
+  const folder = mkdtempSync(join(tmpdir(), "eluvora-e2e-host-"));
+  makeCertificates(folder, hostname);
+  copyFileSync("/etc/ssl/certs/ca-certificates.crt", join(folder, "roots.pem"));
+  appendFileSync(join(folder, "roots.pem"), readFileSync(join(folder, "ca.pem")));
+  const address = `127.${20 + Math.floor(Math.random() * 200)}.${Math.floor(Math.random() * 250)}.${2 + Math.floor(Math.random() * 250)}`;
+  writeFileSync(join(folder, "hosts"), `127.0.0.1 localhost\n${address} ${hostname}\n`);
+  const server = createServer({ key: readFileSync(join(folder, "host.key")), cert: readFileSync(join(folder, "host.pem")) }, handler);
+  await new Promise((resolve) => server.listen(443, address, resolve));
+  // The program sees the name table and roots above as the system's, and nothing else changes.
+  const sandbox = `mount --bind ${join(folder, "hosts")} /etc/hosts && mount --bind ${join(folder, "roots.pem")} /etc/ssl/certs/ca-certificates.crt && exec "$@"`;
+  return {
+    launcher: ["unshare", "--mount", "--propagation", "private", "--", "sh", "-c", sandbox, "sh"],
+    close() {
+      server.close();
+      rmSync(folder, { recursive: true, force: true });
+    },
+  };
+}

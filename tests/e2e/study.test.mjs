@@ -1,0 +1,131 @@
+// The passage study pane in the real window: the library holds John 3:16's rows of the
+// generated Strong's study package (build/generated/study.json: its tagged verse and the
+// dictionary entries of its numbers, copied into the library's study tables as the installer
+// stores them), the reader selects John 3:16 and opens "Strong’s", and the pane shows the
+// tagged KJV text and the dictionary entry of G25.
+import assert from "node:assert/strict";
+import { execFileSync } from "node:child_process";
+import { cpSync, mkdirSync, mkdtempSync, readFileSync, rmSync } from "node:fs";
+import { tmpdir } from "node:os";
+import { join } from "node:path";
+import { after, before, describe, test } from "node:test";
+
+import { sourceDir, startApp } from "./harness.mjs";
+
+const sleep = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
+const env = { WEBKIT_DISABLE_COMPOSITING_MODE: "1" };
+const buildDir = process.env.ELUVORA_BINARY ? join(process.env.ELUVORA_BINARY, "..") : join(sourceDir, "build");
+
+function copyHome(from, to) {
+  for (let attempt = 1; ; attempt += 1) {
+    try {
+      cpSync(from, to, { recursive: true, filter: (path) => !path.startsWith(join(from, ".cache")) });
+      return;
+    } catch (error) {
+      if (error?.code !== "ENOENT" || attempt === 5) throw error;
+      rmSync(to, { recursive: true, force: true });
+      mkdirSync(to, { recursive: true });
+    }
+  }
+}
+
+const quote = (text) => `'${String(text).replaceAll("'", "''")}'`;
+
+/** The package's rows for one verse, written as the installer writes them. */
+function studyRows(bookCode, chapter, verse) {
+  const study = JSON.parse(readFileSync(join(buildDir, "generated/study.json"), "utf8"));
+  const tagged = study.verses.find((v) => v.bookCode === bookCode && v.chapter === chapter && v.verse === verse);
+  const entries = study.entries.filter((entry) => tagged.numbers.includes(entry.number));
+  const sql = [
+    "BEGIN;",
+    `INSERT INTO strongs_verses(book_code,chapter,verse,data) VALUES(${quote(bookCode)},${chapter},${quote(verse)},${quote(JSON.stringify(tagged))});`,
+    ...entries.map((entry) => `INSERT INTO strongs_entries(number,data) VALUES(${quote(entry.number)},${quote(JSON.stringify(entry))});`),
+    `INSERT INTO study_resource_install(id,sha256,attribution) VALUES('kjv-study','e2e',${quote(study.attribution)});`,
+    "COMMIT;",
+  ];
+  return { sql: sql.join("\n"), tagged, entries };
+}
+
+async function preparedHome() {
+  const app = await startApp({ env });
+  try {
+    await app.waitFor(async () => (await app.labels()).join() === "main", { timeout: 60000, message: "only main left" });
+    await app.run("main", `localStorage.setItem("eluvora-app-preferences", JSON.stringify({ startPage: "Bible" }));`);
+    await app.invoke("main", "get_library");
+    await sleep(2000);
+    app.run("main", "window.eluvora.window.close()").catch(() => {});
+    await Promise.race([app.exited, sleep(15000)]);
+    const saved = mkdtempSync(join(tmpdir(), "eluvora-e2e-study-"));
+    copyHome(app.home, saved);
+    return { saved, dataDir: app.dataDir.replace(app.home, saved) };
+  } finally {
+    await app.stop();
+  }
+}
+
+async function choose(app, css, value) {
+  await app.run(
+    "main",
+    `const select = document.querySelector(arguments[0]);
+     const setter = Object.getOwnPropertyDescriptor(HTMLSelectElement.prototype, "value").set;
+     setter.call(select, String(arguments[1]));
+     select.dispatchEvent(new Event("change", { bubbles: true }));`,
+    css,
+    value,
+  );
+}
+
+const bodyText = (app) => app.run("main", "return document.body.innerText");
+const heading = (app) => app.run("main", "const h = document.querySelector('[data-chapter-heading]'); return h ? h.textContent : null");
+
+describe("the passage study pane", () => {
+  let saved;
+  let app;
+  let rows;
+  before(async () => {
+    const prepared = await preparedHome();
+    saved = prepared.saved;
+    rows = studyRows("JHN", 3, "16");
+    execFileSync("sqlite3", [join(prepared.dataDir, "library.sqlite")], { input: rows.sql });
+    app = await startApp({ env, setupHome: ({ home }) => copyHome(saved, home) });
+    await app.waitFor(async () => (await app.labels()).join() === "main", { timeout: 60000, message: "only main left" });
+    await app.use("main");
+  });
+  after(async () => {
+    if (app) await app.stop();
+    if (saved) rmSync(saved, { recursive: true, force: true });
+  });
+
+  test("John 3:16's Strong's tab shows the tagged verse and its dictionary entries", async () => {
+    await app.waitFor(async () => !!(await app.run("main", "return document.querySelector('[data-chapter-text] [data-verse]')")), { timeout: 30000, message: "a chapter" });
+    const translationSelect = "select[aria-label^='Bible translation']";
+    const kjv = await app.run("main", `return [...document.querySelector(arguments[0]).options].find((o) => o.label === "KJV")?.value ?? null`, translationSelect);
+    await choose(app, translationSelect, kjv);
+    await app.click("main", "[data-book-button]");
+    await app.waitFor(() => app.run("main", "return !!document.querySelector('[data-book-picker] input')"), { message: "the book picker" });
+    const input = Object.values(await app.webdriver("POST", "/element", { using: "css selector", value: "[data-book-picker] input" }))[0];
+    await app.webdriver("POST", `/element/${input}/value`, { text: "John" });
+    await app.waitFor(() => app.run("main", "return !!document.querySelector('[data-book-picker] [data-book=JHN]')"), { message: "John in the book picker" });
+    await app.click("main", "[data-book-picker] [data-book=JHN]");
+    await app.waitFor(async () => (await heading(app)) === "John 1", { timeout: 20000, message: "John 1" });
+    await choose(app, "select[aria-label='Chapter']", 3);
+    await app.waitFor(async () => (await heading(app)) === "John 3", { timeout: 20000, message: "John 3" });
+
+    // The study tools belong to study mode.
+    await app.click("main", "button[aria-label='Study mode']");
+    await app.waitFor(() => app.run("main", "return document.querySelector(\"button[aria-label='Study mode']\").getAttribute('aria-pressed') === 'true'"), { message: "study mode" });
+    await app.click("main", "button[aria-label='Select John 3:16']");
+    await app.waitFor(() => app.run("main", "return !!document.querySelector('[data-selection-bar]')"), { message: "the selection bar" });
+    await app.run("main", "[...document.querySelectorAll('[data-selection-bar] button')].find((b) => b.textContent === 'Strong’s').click()");
+    await app.waitFor(async () => (await bodyText(app)).includes("Strong’s tags for the KJV passage at 3:16"), { timeout: 20000, message: "the Strong's tab" });
+
+    const text = await bodyText(app);
+    assert.ok(text.includes(`16 ${rows.tagged.text}`), "the tagged KJV verse");
+    const love = rows.entries.find((entry) => entry.number === "G25");
+    assert.ok(love, "G25 is tagged in John 3:16");
+    assert.ok(text.includes(`G25 ${love.lemma} ${love.transliteration}`), "the dictionary entry of G25");
+    await app.run("main", "[...document.querySelectorAll('details > summary')].find((s) => s.textContent.startsWith('G25 ')).click()");
+    await app.waitFor(async () => (await bodyText(app)).includes(love.definition), { message: "G25's definition" });
+    await app.screenshot("passage-study-strongs");
+  });
+});

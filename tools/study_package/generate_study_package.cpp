@@ -1,0 +1,261 @@
+// Build-time generator of the Strong's study package "study.json", made only from public-domain
+// material that Debian ships:
+//   - the Strong's-tagged King James text: the "kjv.json" package of the built-in Bible
+//     archive, itself made from engKJV2006eb (sword-text-kjv), whose tags are already read
+//     as "H430" rather than the module's "H0430";
+//   - Strong's Greek and Hebrew dictionaries: the SWORD modules StrongsGreek and
+//     StrongsHebrew (sword-dict-strongs-greek, sword-dict-strongs-hebrew), read with mod2imp.
+// Each dictionary entry's TEI markup becomes plain text: the first <orth> is the lemma, the
+// <orth type="trans"> the transliteration, the <pron> the pronunciation, and the rest of the
+// entry (the ASCII beta-code spellings dropped) the definition, split at Strong's own usage
+// marker (":--" in the Greek, ": -" in the Hebrew) into the definition and the KJV usage.
+// No public cross-reference table is packaged for the build, so "references" stays empty.
+//
+// usage: generate_study_package --mod2imp PATH --bibles builtin_bibles.zip --output study.json
+#include <nlohmann/json.hpp>
+#include <zip.h>
+
+#include <array>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <iostream>
+#include <map>
+#include <optional>
+#include <set>
+#include <sstream>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace {
+
+using nlohmann::ordered_json;
+
+[[noreturn]] void die(const std::string& message) {
+    std::cerr << "generate_study_package: " << message << "\n";
+    std::exit(1);
+}
+
+std::string run_capture(const std::string& command) {
+    FILE* pipe = popen(command.c_str(), "r");
+    if (!pipe) die("cannot run " + command);
+    std::string out;
+    std::array<char, 65536> buffer;
+    std::size_t n;
+    while ((n = std::fread(buffer.data(), 1, buffer.size(), pipe)) > 0) out.append(buffer.data(), n);
+    if (pclose(pipe) != 0) die("failed: " + command);
+    return out;
+}
+
+std::string read_zip_entry(const std::string& path, const std::string& name) {
+    int error = 0;
+    zip_t* archive = zip_open(path.c_str(), ZIP_RDONLY, &error);
+    if (!archive) die("cannot open " + path);
+    zip_stat_t stat;
+    if (zip_stat(archive, name.c_str(), 0, &stat) != 0) die("no " + name + " in " + path);
+    zip_file_t* file = zip_fopen(archive, name.c_str(), 0);
+    if (!file) die("cannot open " + name);
+    std::string content(stat.size, '\0');
+    if (zip_fread(file, content.data(), stat.size) != static_cast<zip_int64_t>(stat.size)) die("short " + name);
+    zip_fclose(file);
+    zip_close(archive);
+    return content;
+}
+
+bool is_strongs_number(std::string_view t) {
+    if (t.size() < 2 || t.size() > 6 || (t[0] != 'G' && t[0] != 'H') || t[1] == '0') return false;
+    for (std::size_t i = 1; i < t.size(); ++i)
+        if (t[i] < '0' || t[i] > '9') return false;
+    return true;
+}
+
+// Collapses runs of white space into one blank and trims the ends.
+std::string collapse(std::string_view text) {
+    std::string out;
+    bool blank = false;
+    for (char c : text) {
+        if (c == ' ' || c == '\t' || c == '\n' || c == '\r') {
+            blank = true;
+            continue;
+        }
+        if (blank && !out.empty()) out += ' ';
+        blank = false;
+        out += c;
+    }
+    return out;
+}
+
+std::string decode_entities(std::string_view text) {
+    std::string out;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        if (text[i] == '&') {
+            static const std::pair<std::string_view, char> names[] = {
+                {"&amp;", '&'}, {"&lt;", '<'}, {"&gt;", '>'}, {"&quot;", '"'}, {"&apos;", '\''}};
+            bool done = false;
+            for (const auto& [name, c] : names)
+                if (text.substr(i, name.size()) == name) {
+                    out += c;
+                    i += name.size() - 1;
+                    done = true;
+                    break;
+                }
+            if (done) continue;
+        }
+        out += text[i];
+    }
+    return out;
+}
+
+// The text of markup: tags removed (a line break tag becomes a blank), entities decoded.
+std::string plain(std::string_view markup) {
+    std::string out;
+    for (std::size_t i = 0; i < markup.size(); ++i) {
+        if (markup[i] == '<') {
+            const std::size_t end = markup.find('>', i);
+            if (end == std::string_view::npos) die("unclosed tag in dictionary markup");
+            if (markup.substr(i, 3) == "<lb") out += ' ';
+            i = end;
+            continue;
+        }
+        out += markup[i];
+    }
+    return collapse(decode_entities(out));
+}
+
+// The content of the first element that opens with `open` (a start tag prefix such as
+// `<orth>` or `<pron`), and the offset just after its end tag.
+std::optional<std::pair<std::string, std::size_t>> element(std::string_view markup, std::string_view open,
+                                                           std::string_view close, std::size_t from = 0) {
+    const std::size_t at = markup.find(open, from);
+    if (at == std::string_view::npos) return std::nullopt;
+    const std::size_t content = markup.find('>', at) + 1;
+    const std::size_t end = markup.find(close, content);
+    if (end == std::string_view::npos) die("unclosed element in dictionary markup");
+    return std::make_pair(std::string(markup.substr(content, end - content)), end + close.size());
+}
+
+// Removes every element that opens with `open` together with its content.
+std::string without(std::string markup, std::string_view open, std::string_view close) {
+    for (std::size_t at; (at = markup.find(open)) != std::string::npos;) {
+        const std::size_t end = markup.find(close, at);
+        if (end == std::string::npos) die("unclosed element in dictionary markup");
+        markup.erase(at, end + close.size() - at);
+    }
+    return markup;
+}
+
+struct Entry {
+    std::string number, lemma, transliteration, pronunciation, definition, usage;
+};
+
+// The entries of one dictionary module, from mod2imp's "$$$key" / body lines.
+std::vector<Entry> read_dictionary(const std::string& mod2imp, const std::string& module, char prefix,
+                                   std::string_view usage_marker) {
+    const std::string dump = run_capture(mod2imp + " " + module);
+    std::vector<Entry> entries;
+    std::set<std::string> seen;
+    std::istringstream lines(dump);
+    std::string line, key;
+    while (std::getline(lines, line)) {
+        if (line.rfind("$$$", 0) == 0) {
+            key = line.substr(3);
+            continue;
+        }
+        const std::string_view body = line;
+        if (body.find("<entryFree") == std::string_view::npos) continue;
+        unsigned long value = 0;
+        try {
+            value = std::stoul(key);
+        } catch (...) {
+            continue;  // module headers and other non-numbered keys
+        }
+        Entry entry;
+        entry.number = std::string(1, prefix) + std::to_string(value);
+        if (!is_strongs_number(entry.number) || !seen.insert(entry.number).second) continue;
+        const std::string markup = without(std::string(body), "<orth type=\"writing\">", "</orth>");
+        std::size_t rest = 0;
+        if (auto lemma = element(markup, "<orth>", "</orth>")) entry.lemma = plain(lemma->first), rest = lemma->second;
+        if (auto trans = element(markup, "<orth rend=\"bold\" type=\"trans\">", "</orth>"))
+            entry.transliteration = plain(trans->first), rest = std::max(rest, trans->second);
+        if (auto pron = element(markup, "<pron", "</pron>"))
+            entry.pronunciation = plain(pron->first), rest = std::max(rest, pron->second);
+        std::string text = plain(std::string_view(markup).substr(rest));
+        // The marker may stand after a line break, which became a blank.
+        std::size_t marker = text.find(usage_marker), marker_size = usage_marker.size();
+        if (marker == std::string::npos) {
+            const std::string spaced = std::string(usage_marker.substr(0, 1)) + " " + std::string(usage_marker.substr(1));
+            marker = text.find(spaced), marker_size = spaced.size();
+        }
+        if (marker != std::string::npos) {
+            entry.usage = collapse(text.substr(marker + marker_size));
+            text.resize(marker);
+        }
+        entry.definition = collapse(text);
+        entries.push_back(std::move(entry));
+    }
+    if (entries.size() < 1000) die("too few entries in " + module);
+    return entries;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    std::map<std::string, std::string> options;
+    for (int i = 1; i + 1 < argc; i += 2) options[argv[i]] = argv[i + 1];
+    for (const char* required : {"--mod2imp", "--bibles", "--output"})
+        if (!options.count(required)) die(std::string("missing option ") + required);
+
+    ordered_json document = ordered_json::object();
+    document["format"] = "eluvora-study";
+    document["version"] = 1;
+
+    ordered_json entries = ordered_json::array();
+    for (const auto& [module, prefix, marker] : {std::tuple{"StrongsGreek", 'G', ":--"}, std::tuple{"StrongsHebrew", 'H', ": -"}})
+        for (const Entry& e : read_dictionary(options["--mod2imp"], module, prefix, marker))
+            entries.push_back({{"number", e.number}, {"lemma", e.lemma}, {"transliteration", e.transliteration},
+                               {"pronunciation", e.pronunciation}, {"definition", e.definition}, {"usage", e.usage}});
+    document["entries"] = std::move(entries);
+
+    // The tagged verses, in the package's book order and chapter and verse number order.
+    const ordered_json kjv = ordered_json::parse(read_zip_entry(options["--bibles"], "kjv.json"));
+    ordered_json verses = ordered_json::array();
+    for (const auto& [code, book] : kjv.at("books").items()) {
+        std::map<unsigned long, const ordered_json*> chapters;
+        for (const auto& [number, chapter] : book.at("chapters").items()) chapters[std::stoul(number)] = &chapter;
+        for (const auto& [chapter_number, chapter] : chapters) {
+            std::map<unsigned long, std::pair<std::string, const ordered_json*>> ordered;
+            for (const auto& [label, verse] : chapter->items()) ordered[std::stoul(label)] = {label, &verse};
+            for (const auto& [order, item] : ordered) {
+                const ordered_json& verse = *item.second;
+                ordered_json numbers = ordered_json::array();
+                std::string text = verse.is_string() ? verse.get<std::string>() : verse.at("text").get<std::string>();
+                if (verse.is_object() && verse.contains("strongs"))
+                    for (const auto& number : verse.at("strongs")) {
+                        if (!is_strongs_number(number.get<std::string>())) die("bad Strong's number in kjv.json");
+                        numbers.push_back(number);
+                    }
+                if (numbers.size() > 500) die("a verse with more than 500 Strong's numbers");
+                verses.push_back({{"bookCode", code}, {"chapter", chapter_number}, {"verse", item.first},
+                                  {"text", text}, {"numbers", std::move(numbers)}});
+            }
+        }
+    }
+    document["verses"] = std::move(verses);
+    document["references"] = ordered_json::array();
+    document["attribution"] =
+        "Strong's Greek and Hebrew dictionaries (James Strong, 1890; public domain) from the SWORD modules "
+        "StrongsGreek (XML edition by Ulrik Sandborg-Petersen) and StrongsHebrew (Jens Grebner), as packaged in "
+        "Debian's sword-dict-strongs-greek and sword-dict-strongs-hebrew, their markup turned into plain text. King "
+        "James Version (1769 standardized text; public domain) with Strong's numbers from the SWORD module "
+        "engKJV2006eb (eBible.org), as packaged in Debian's sword-text-kjv. No cross references are included yet.";
+
+    const std::string text = document.dump();
+    const std::string temporary = options["--output"] + ".tmp";
+    {
+        std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
+        if (!out.write(text.data(), static_cast<std::streamsize>(text.size()))) die("cannot write " + temporary);
+    }
+    if (std::rename(temporary.c_str(), options["--output"].c_str()) != 0) die("cannot rename " + temporary);
+    return 0;
+}

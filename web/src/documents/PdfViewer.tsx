@@ -1,0 +1,321 @@
+// The PDF viewer: pages drawn by pdf.js only when near the view, each with its text layer for
+// selection; a page indicator, zoom, text extraction (with recognition of scanned pages, which
+// can be cancelled), and quoting the selected text into a note with its PDF citation.
+
+import { useEffect, useMemo, useRef, useState } from "react";
+import { TextLayer } from "pdfjs-dist/legacy/build/pdf.mjs";
+import "pdfjs-dist/web/pdf_viewer.css";
+import type { PDFDocumentLoadingTask, PDFDocumentProxy, PDFPageProxy } from "pdfjs-dist";
+import { useTranslation } from "../preferences/i18n";
+import { base64ToBytes } from "./base64";
+import { loadPdf } from "./pdf";
+import { looksScanned, RecognitionAborted, recognizeCanvas, type Recognition } from "./recognition";
+
+export interface PdfQuotation {
+  title: string;
+  firstPage: number;
+  lastPage: number;
+  top: number;
+  text: string;
+  sha256: string;
+}
+
+interface Props {
+  data: string;
+  title: string;
+  onQuote?: (quotation: PdfQuotation) => void;
+}
+
+const MAX_CANVAS_PIXELS = 12_000_000;
+
+async function sha256Hex(bytes: Uint8Array): Promise<string> {
+  const digest = await crypto.subtle.digest("SHA-256", bytes as BufferSource);
+  return Array.from(new Uint8Array(digest), (b) => b.toString(16).padStart(2, "0")).join("");
+}
+
+// The page's text items read from pdf.js's stream with a reader: getTextContent iterates the
+// stream with for await, which this web view's streams do not offer.
+async function pageText(page: PDFPageProxy): Promise<string> {
+  const reader = page.streamTextContent().getReader();
+  const parts: string[] = [];
+  for (;;) {
+    const { done, value } = await reader.read();
+    if (done) break;
+    for (const item of (value as { items: Array<{ str?: string; hasEOL?: boolean }> }).items) {
+      if (typeof item.str === "string") parts.push(item.str + (item.hasEOL ? "\n" : " "));
+    }
+  }
+  return parts.join("").trim();
+}
+
+function PdfPage({ pdf, number, width, ratio, recognized }: { pdf: PDFDocumentProxy; number: number; width: number; ratio: number; recognized?: Recognition }) {
+  const holder = useRef<HTMLDivElement>(null);
+  const [near, setNear] = useState(false);
+  const [error, setError] = useState<string | null>(null);
+  useEffect(() => {
+    const element = holder.current;
+    if (!element) return;
+    const observer = new IntersectionObserver((entries) => setNear(entries.some((entry) => entry.isIntersecting)), { rootMargin: "200% 0px" });
+    observer.observe(element);
+    return () => observer.disconnect();
+  }, []);
+  useEffect(() => {
+    const element = holder.current;
+    if (!near || !element) return;
+    let cancelled = false;
+    let task: { cancel(): void } | null = null;
+    let textLayer: TextLayer | null = null;
+    void (async () => {
+      try {
+        const page = await pdf.getPage(number);
+        if (cancelled) return;
+        const base = page.getViewport({ scale: 1 });
+        const viewport = page.getViewport({ scale: width / base.width });
+        const factor = Math.min(window.devicePixelRatio || 1, 2, Math.sqrt(MAX_CANVAS_PIXELS / (viewport.width * viewport.height)));
+        const canvas = document.createElement("canvas");
+        canvas.width = Math.floor(viewport.width * factor);
+        canvas.height = Math.floor(viewport.height * factor);
+        canvas.style.width = `${viewport.width}px`;
+        canvas.style.height = `${viewport.height}px`;
+        const render = page.render({ canvas, viewport, transform: factor === 1 ? undefined : [factor, 0, 0, factor, 0, 0], background: "white" });
+        task = render;
+        await render.promise;
+        if (cancelled) return;
+        const layer = document.createElement("div");
+        layer.className = "textLayer absolute inset-0";
+        layer.style.setProperty("--scale-factor", String(viewport.scale));
+        element.replaceChildren(canvas, layer);
+        if (!recognized) {
+          textLayer = new TextLayer({ textContentSource: page.streamTextContent({ includeMarkedContent: true }), container: layer, viewport });
+          await textLayer.render();
+        }
+      } catch (reason) {
+        if (!cancelled && (reason as Error)?.name !== "RenderingCancelledException") setError(String((reason as Error)?.message ?? reason));
+      }
+    })();
+    return () => {
+      cancelled = true;
+      task?.cancel();
+      textLayer?.cancel();
+    };
+  }, [near, pdf, number, width, recognized]);
+  return (
+    <div className="relative mx-auto my-3 bg-white shadow" style={{ width, minHeight: Math.max(36, Math.round(width * ratio)) }} data-pdf-page={number}>
+      <div ref={holder} className="relative" />
+      {recognized && (
+        <div className="absolute inset-0 select-text text-transparent" data-recognized-layer>
+          {recognized.lines.map((line, l) =>
+            line.map((word, w) => (
+              <span
+                key={`${l}-${w}`}
+                className="absolute whitespace-pre leading-none"
+                style={{ left: `${word.rect.left * 100}%`, top: `${word.rect.top * 100}%`, fontSize: word.rect.height * width * ratio, fontFamily: "sans-serif" }}
+              >
+                {word.text + (w < line.length - 1 ? " " : "")}
+              </span>
+            )),
+          )}
+        </div>
+      )}
+      {error && (
+        <div role="alert" className="absolute inset-x-2 top-2 rounded bg-destructive/10 p-2 text-sm">
+          {error}
+          <button type="button" className="ml-2 underline" onClick={() => setError(null)}>
+            Dismiss
+          </button>
+        </div>
+      )}
+    </div>
+  );
+}
+
+export function PdfViewer({ data, title, onQuote }: Props) {
+  const { t } = useTranslation();
+  const bytes = useMemo(() => base64ToBytes(data), [data]);
+  const [pdf, setPdf] = useState<PDFDocumentProxy | null>(null);
+  const [ratio, setRatio] = useState(1.3);
+  const [error, setError] = useState<string | null>(null);
+  const [zoom, setZoom] = useState(1);
+  const [page, setPage] = useState(1);
+  const [viewerWidth, setViewerWidth] = useState(800);
+  const [extract, setExtract] = useState<{ page: number; busy: string | null; text: string | null; error: string | null } | null>(null);
+  const [recognized, setRecognized] = useState<Record<number, Recognition>>({});
+  const [selection, setSelection] = useState<{ text: string; pages: number[]; top: number } | null>(null);
+  const scroller = useRef<HTMLDivElement>(null);
+  const abort = useRef<AbortController | null>(null);
+  const digest = useRef<Promise<string> | null>(null);
+
+  useEffect(() => {
+    let task: PDFDocumentLoadingTask | null = loadPdf(bytes.slice());
+    let cancelled = false;
+    task.promise.then(
+      async (loaded) => {
+        if (cancelled) return;
+        const first = await loaded.getPage(1);
+        const box = first.getViewport({ scale: 1 });
+        setRatio(box.height / box.width || 1.3);
+        setPdf(loaded);
+      },
+      (reason) => {
+        if (!cancelled) setError(String(reason?.message ?? reason));
+        void task?.destroy();
+        task = null;
+      },
+    );
+    return () => {
+      cancelled = true;
+      abort.current?.abort();
+      void task?.destroy();
+    };
+  }, [bytes]);
+
+  useEffect(() => {
+    const element = scroller.current;
+    if (!element) return;
+    const observer = new ResizeObserver(() => setViewerWidth(element.clientWidth));
+    observer.observe(element);
+    return () => observer.disconnect();
+  }, [pdf]);
+
+  // The selection inside the pages, as the quotation and its place.
+  useEffect(() => {
+    const update = () => {
+      const current = document.getSelection();
+      const root = scroller.current;
+      if (!current || current.isCollapsed || !root || !current.anchorNode || !root.contains(current.anchorNode)) return setSelection(null);
+      const text = current.toString().trim();
+      if (!text) return setSelection(null);
+      const pages = new Set<number>();
+      let top = 1;
+      const range = current.getRangeAt(0);
+      for (const element of Array.from(root.querySelectorAll<HTMLElement>("[data-pdf-page]"))) {
+        if (!range.intersectsNode(element)) continue;
+        const number = Number(element.dataset.pdfPage);
+        pages.add(number);
+        if (number === Math.min(...pages)) {
+          const box = element.getBoundingClientRect();
+          const rects = Array.from(range.getClientRects()).filter((rect) => rect.bottom > box.top && rect.top < box.bottom);
+          if (rects.length) top = Math.max(0, Math.min(1, (Math.min(...rects.map((rect) => rect.top)) - box.top) / box.height));
+        }
+      }
+      if (pages.size) setSelection({ text, pages: [...pages].sort((a, b) => a - b), top });
+    };
+    document.addEventListener("selectionchange", update);
+    return () => document.removeEventListener("selectionchange", update);
+  }, []);
+
+  const width = Math.round(Math.min(1024, viewerWidth - 24) * zoom);
+
+  const onScroll = () => {
+    const root = scroller.current;
+    if (!root) return;
+    const probe = root.getBoundingClientRect().top + 16;
+    const pages = Array.from(root.querySelectorAll<HTMLElement>("[data-pdf-page]"));
+    const atEnd = root.scrollTop + root.clientHeight >= root.scrollHeight - 2;
+    const found = atEnd ? pages[pages.length - 1] : pages.find((element) => element.getBoundingClientRect().bottom > probe);
+    if (found) setPage(Number(found.dataset.pdfPage));
+  };
+
+  const extractText = async (number: number) => {
+    if (!pdf) return;
+    abort.current?.abort();
+    const controller = new AbortController();
+    abort.current = controller;
+    setExtract({ page: number, busy: t("Extracting text…"), text: null, error: null });
+    try {
+      const pdfPage = await pdf.getPage(number);
+      const text = await pageText(pdfPage);
+      if (!looksScanned(text)) return setExtract({ page: number, busy: null, text, error: null });
+      setExtract({ page: number, busy: t("Recognizing scanned text…"), text: null, error: null });
+      const box = pdfPage.getViewport({ scale: 1 });
+      const scale = Math.min(300 / 72, Math.sqrt(8_000_000 / (box.width * box.height)), 4096 / Math.max(box.width, box.height));
+      const viewport = pdfPage.getViewport({ scale });
+      const canvas = document.createElement("canvas");
+      canvas.width = Math.ceil(viewport.width);
+      canvas.height = Math.ceil(viewport.height);
+      const render = pdfPage.render({ canvas, viewport, background: "white" });
+      controller.signal.addEventListener("abort", () => render.cancel(), { once: true });
+      await render.promise;
+      const busy = t("Recognizing scanned text…");
+      const result = await recognizeCanvas(canvas, Math.round(scale * 72), controller.signal, (step, progress) => {
+        if (!controller.signal.aborted) setExtract({ page: number, busy: `${busy} ${step} ${Math.round(progress * 100)} %`, text: null, error: null });
+      });
+      setRecognized((all) => ({ ...all, [number]: result }));
+      setExtract({ page: number, busy: null, text: result.text, error: null });
+    } catch (reason) {
+      if (reason instanceof RecognitionAborted || controller.signal.aborted) return;
+      setExtract({ page: number, busy: null, text: null, error: String((reason as Error)?.message ?? reason) });
+    }
+  };
+
+  const quote = async () => {
+    if (!selection || !onQuote) return;
+    digest.current ??= sha256Hex(bytes);
+    const sha256 = await digest.current;
+    onQuote({ title, firstPage: selection.pages[0], lastPage: selection.pages[selection.pages.length - 1], top: selection.top, text: selection.text, sha256 });
+  };
+
+  if (error) return <p role="alert" className="p-4 text-sm">{error}</p>;
+  if (!pdf) return <p className="p-4 text-sm text-muted-foreground">{t("Opening PDF…")}</p>;
+  return (
+    <div className="flex min-h-0 flex-1 flex-col" data-pdf-viewer={title}>
+      <div className="flex flex-wrap items-center gap-2 border-b border-border px-3 py-2 text-sm" role="toolbar" aria-label={t("PDF tools")}>
+        <span aria-label={t("Go to page")}>{`${page} / ${pdf.numPages}`}</span>
+        <button type="button" className="rounded border border-border px-2" onClick={() => setZoom((z) => Math.max(0.75, z / 1.2))}>
+          {t("Zoom out")}
+        </button>
+        <button type="button" className="rounded border border-border px-2" onClick={() => setZoom(1)}>
+          {`${Math.round(zoom * 100)} %`}
+        </button>
+        <button type="button" className="rounded border border-border px-2" onClick={() => setZoom((z) => Math.min(3, z * 1.2))}>
+          {t("Zoom in")}
+        </button>
+        <button type="button" className="rounded border border-border px-2" onClick={() => void extractText(page)}>
+          {t("Extract text")}
+        </button>
+        {selection && onQuote && (
+          <button type="button" className="rounded bg-primary px-2 text-primary-foreground" onClick={() => void quote()}>
+            {t("Quote in note")}
+          </button>
+        )}
+      </div>
+      {extract && (
+        <div className="max-h-48 overflow-auto border-b border-border bg-muted/40 px-3 py-2 text-sm" role="status" aria-label={`Extract text · ${extract.page}`}>
+          <div className="mb-1 flex items-center gap-2 font-medium">
+            {`${t("Extract text")} · ${extract.page}`}
+            {extract.busy && (
+              <button type="button" className="underline" onClick={() => { abort.current?.abort(); setExtract(null); }}>
+                {t("Cancel")}
+              </button>
+            )}
+            <button type="button" className="ml-auto underline" onClick={() => { abort.current?.abort(); setExtract(null); }}>
+              {t("Close")}
+            </button>
+          </div>
+          {extract.busy && <p>{extract.busy}</p>}
+          {extract.error && (
+            <p>
+              {extract.error}{" "}
+              <button type="button" className="underline" onClick={() => void extractText(extract.page)}>
+                {t("Retry")}
+              </button>
+            </p>
+          )}
+          {extract.text !== null && (extract.text ? (
+            <>
+              {recognized[extract.page] && <p className="text-muted-foreground">{t("Recognized from the page image. You can now select text on the PDF page.")}</p>}
+              <p className="whitespace-pre-wrap select-text" data-extracted-text>{extract.text}</p>
+            </>
+          ) : (
+            <p>{t("This page has no extractable text.")}</p>
+          ))}
+        </div>
+      )}
+      <div ref={scroller} className="min-h-0 flex-1 overflow-auto bg-muted/30 py-3" onScroll={onScroll} data-pdf-pages>
+        {Array.from({ length: pdf.numPages }, (_, k) => (
+          <PdfPage key={k + 1} pdf={pdf} number={k + 1} width={width} ratio={ratio} recognized={recognized[k + 1]} />
+        ))}
+      </div>
+    </div>
+  );
+}

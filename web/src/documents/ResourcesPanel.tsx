@@ -1,0 +1,278 @@
+// The study resources panel: lists the stored documents, opens one (a PDF in the viewer, an EPUB
+// by chapter, a Markdown file rendered safely, a text file as it is), adds files through the
+// document reader and removes documents. It remembers the resource and section last read.
+
+import { useCallback, useEffect, useRef, useState } from "react";
+import { deleteStudyResource, getStudyResource, getStudyResources, importStudyResources } from "../native/commands";
+import { subscribeResourceRevision } from "../native/resourceRevision";
+import { fill, useTranslation } from "../preferences/i18n";
+import { convert, extensionOf, type ResourceDocument } from "./documentReader";
+import { renderMarkdown } from "./markdown";
+import { PdfViewer, type PdfQuotation } from "./PdfViewer";
+
+export interface StudyResourceItem {
+  id: number;
+  name: string;
+  createdAt: number;
+  format: "pdf" | "epub" | "text";
+}
+
+export interface StudyResourceFull extends StudyResourceItem {
+  text: string;
+  document?: ResourceDocument;
+}
+
+const SELECTED_KEY = "eluvora-reading-resource";
+const sectionKey = (id: number) => `eluvora-resource-section-${id}`;
+export const ACCEPT = ".txt,.md,.markdown,.pdf,.epub,text/plain,text/markdown,application/pdf,application/epub+zip";
+const MAX_FILES = 20;
+const MAX_TOTAL_BYTES = 100_000_000;
+
+function storedId(): number | null {
+  const value = Number(localStorage.getItem(SELECTED_KEY));
+  return Number.isSafeInteger(value) && value > 0 ? value : null;
+}
+
+function storedSection(id: number): number {
+  const value = Number(localStorage.getItem(sectionKey(id)));
+  return Number.isSafeInteger(value) && value >= 0 && value <= 9999 ? value : 0;
+}
+
+function message(reason: unknown): string {
+  return reason instanceof Error ? reason.message : String(reason);
+}
+
+interface Props {
+  onQuote?: (quotation: PdfQuotation) => void;
+}
+
+export function ResourcesPanel({ onQuote }: Props) {
+  const { t } = useTranslation();
+  const [list, setList] = useState<StudyResourceItem[] | null>(null);
+  const [listError, setListError] = useState<string | null>(null);
+  const [selected, setSelected] = useState<number | null>(storedId);
+  const [resource, setResource] = useState<StudyResourceFull | null>(null);
+  const [opening, setOpening] = useState(false);
+  const [section, setSection] = useState(0);
+  const [notice, setNotice] = useState<string | null>(null);
+  const [saving, setSaving] = useState(false);
+  const [confirming, setConfirming] = useState(false);
+  const chooser = useRef<HTMLInputElement>(null);
+
+  const load = useCallback(async () => {
+    try {
+      setListError(null);
+      setList(await getStudyResources<StudyResourceItem[]>());
+    } catch (reason) {
+      setListError(message(reason));
+    }
+  }, []);
+  useEffect(() => {
+    void load();
+    return subscribeResourceRevision(() => void load());
+  }, [load]);
+
+  // A selection that is gone moves to the first resource.
+  useEffect(() => {
+    if (!list) return;
+    if (selected === null || !list.some((item) => item.id === selected)) setSelected(list[0]?.id ?? null);
+  }, [list, selected]);
+
+  useEffect(() => {
+    if (selected === null) {
+      setResource(null);
+      return;
+    }
+    localStorage.setItem(SELECTED_KEY, String(selected));
+    let cancelled = false;
+    setOpening(true);
+    getStudyResource<StudyResourceFull>(selected).then(
+      (full) => {
+        if (cancelled) return;
+        setResource(full);
+        setSection(Math.min(storedSection(full.id), Math.max(0, (full.document?.sections.length ?? 1) - 1)));
+        setOpening(false);
+      },
+      (reason) => {
+        if (cancelled) return;
+        setNotice(message(reason));
+        setOpening(false);
+      },
+    );
+    return () => {
+      cancelled = true;
+    };
+  }, [selected]);
+
+  const changeSection = (next: number) => {
+    if (!resource) return;
+    setSection(next);
+    localStorage.setItem(sectionKey(resource.id), String(next));
+  };
+
+  const add = async (files: File[]) => {
+    setNotice(null);
+    if (files.length === 0) return;
+    if (files.length > MAX_FILES || files.reduce((sum, file) => sum + file.size, 0) > MAX_TOTAL_BYTES) {
+      setNotice(t("Choose up to 20 files, totaling at most 100 MB."));
+      return;
+    }
+    setSaving(true);
+    try {
+      const records = [];
+      for (const file of files) records.push(await convert(file));
+      const reply = await importStudyResources<StudyResourceItem[]>(records);
+      setList(reply);
+      setSelected((reply.find((item) => item.name === files[0].name) ?? reply[0])?.id ?? null);
+    } catch (reason) {
+      setNotice(message(reason));
+    } finally {
+      setSaving(false);
+    }
+  };
+
+  const remove = async () => {
+    if (!resource) return;
+    setConfirming(false);
+    try {
+      await deleteStudyResource(resource.id);
+      const reply = await getStudyResources<StudyResourceItem[]>();
+      setList(reply);
+      setSelected(reply[0]?.id ?? null);
+    } catch (reason) {
+      setNotice(message(reason));
+    }
+  };
+
+  const picker = (
+    <input
+      ref={chooser}
+      type="file"
+      multiple
+      accept={ACCEPT}
+      className="hidden"
+      aria-label={t("Add resource")}
+      onChange={(event) => {
+        const files = Array.from(event.currentTarget.files ?? []);
+        event.currentTarget.value = "";
+        void add(files);
+      }}
+    />
+  );
+
+  if (listError) {
+    return (
+      <div role="alert" className="p-4 text-sm">
+        {listError}{" "}
+        <button type="button" className="underline" onClick={() => void load()}>
+          {t("Retry")}
+        </button>
+      </div>
+    );
+  }
+  if (!list) return <p className="p-4 text-sm text-muted-foreground">{t("Loading your resources…")}</p>;
+
+  const noticeView = notice && (
+    <p role="alert" className="mx-3 my-2 rounded-lg border border-border bg-muted px-3 py-2 text-sm">
+      {notice}
+    </p>
+  );
+
+  if (list.length === 0) {
+    return (
+      <div className="flex flex-col items-start gap-3 p-6">
+        {picker}
+        <h2 className="font-display text-lg font-semibold">{t("Your study resource library")}</h2>
+        <p className="text-sm text-muted-foreground">
+          {t("Add text, Markdown, PDF or EPUB study guides and commentaries to read beside Scripture. Your resources stay available offline after restarting.")}
+        </p>
+        <button type="button" className="rounded-lg bg-primary px-3 py-1.5 text-primary-foreground" disabled={saving} onClick={() => chooser.current?.click()}>
+          {saving ? t("Saving…") : t("Add a study resource")}
+        </button>
+        {noticeView}
+      </div>
+    );
+  }
+
+  const sections = resource?.document?.sections ?? [];
+  const shown = resource && resource.id === selected ? resource : null;
+  return (
+    <div className="flex min-h-0 flex-1 flex-col">
+      {picker}
+      <div className="flex flex-wrap items-center gap-2 border-b border-border px-3 py-2 text-sm">
+        <select aria-label={t("Reading resource")} className="max-w-64 rounded border border-border bg-background px-2 py-1" value={selected ?? ""} onChange={(event) => setSelected(Number(event.target.value))}>
+          {list.map((item) => (
+            <option key={item.id} value={item.id}>
+              {item.name}
+            </option>
+          ))}
+        </select>
+        {shown?.document?.format === "epub" && (
+          <>
+            <button type="button" aria-label={t("Previous resource section")} disabled={section === 0} onClick={() => changeSection(section - 1)}>
+              ‹
+            </button>
+            <select aria-label={t("EPUB chapter")} className="max-w-56 rounded border border-border bg-background px-2 py-1" value={section} onChange={(event) => changeSection(Number(event.target.value))}>
+              {sections.map((entry, index) => (
+                <option key={index} value={index}>{`${entry.title} (${index + 1} / ${sections.length})`}</option>
+              ))}
+            </select>
+            <button type="button" aria-label={t("Next resource section")} disabled={section >= sections.length - 1} onClick={() => changeSection(section + 1)}>
+              ›
+            </button>
+          </>
+        )}
+        <button type="button" className="ml-auto rounded-lg border border-border px-2 py-1" disabled={saving} onClick={() => chooser.current?.click()}>
+          {saving ? t("Saving…") : t("Add resource")}
+        </button>
+        <button type="button" className="rounded-lg border border-border px-2 py-1" disabled={!shown} onClick={() => setConfirming(true)}>
+          {t("Remove resource")}
+        </button>
+      </div>
+      {noticeView}
+      {confirming && shown && (
+        <div role="alertdialog" aria-label={t("Remove this resource?")} className="mx-3 my-2 rounded-lg border border-border p-3 text-sm">
+          <p className="font-medium">{t("Remove this resource?")}</p>
+          <p className="text-muted-foreground">{fill(t("Remove {name} from your library. You can add its original file again later."), { name: shown.name })}</p>
+          <div className="mt-2 flex gap-2">
+            <button type="button" className="rounded border border-border px-2" onClick={() => setConfirming(false)}>
+              {t("Keep resource")}
+            </button>
+            <button type="button" className="rounded bg-destructive px-2 text-white" onClick={() => void remove()}>
+              {t("Remove resource")}
+            </button>
+          </div>
+        </div>
+      )}
+      {opening || !shown ? (
+        <p className="p-4 text-sm text-muted-foreground">{t("Opening resource…")}</p>
+      ) : shown.document?.format === "pdf" && shown.document.data ? (
+        <PdfViewer key={shown.id} data={shown.document.data} title={shown.name} onQuote={onQuote} />
+      ) : (
+        <ResourceText resource={shown} section={section} />
+      )}
+    </div>
+  );
+}
+
+function ResourceText({ resource, section }: { resource: StudyResourceFull; section: number }) {
+  const { t } = useTranslation();
+  const entry = resource.document?.sections[section];
+  if (entry) {
+    const prefix = `${entry.title}\n\n`;
+    const body = entry.text.startsWith(prefix) ? entry.text.slice(prefix.length) : entry.text;
+    return (
+      <article className="min-h-0 flex-1 overflow-auto px-6 py-4">
+        <h2 className="mb-3 font-display text-xl font-semibold">{entry.title}</h2>
+        <div className="whitespace-pre-wrap leading-relaxed">{body}</div>
+      </article>
+    );
+  }
+  if (!resource.text) return <p className="p-4 text-sm text-muted-foreground">{t("This file is empty.")}</p>;
+  const markdown = ["md", "markdown"].includes(extensionOf(resource.name));
+  return (
+    <article className="min-h-0 flex-1 overflow-auto px-6 py-4 leading-relaxed">
+      {markdown ? <div className="prose-study" dangerouslySetInnerHTML={{ __html: renderMarkdown(resource.text) }} /> : <div className="whitespace-pre-wrap">{resource.text}</div>}
+    </article>
+  );
+}

@@ -1,0 +1,35 @@
+// Amharic texts of the study resources, the document reader and the PDF viewer; the interface
+// dictionary (preferences/amharic.ts) takes them in whole.
+
+export const documentsAmharic: Record<string, string> = {
+  "Study resources": "የጥናት መርጃዎች",
+  "Your offline documents": "ከመስመር ውጭ ያሉ ሰነዶችዎ",
+  "Your study resource library": "የጥናት መርጃ ቤተ መጻሕፍትዎ",
+  "Add text, Markdown, PDF or EPUB study guides and commentaries to read beside Scripture. Your resources stay available offline after restarting.":
+    "ከመጽሐፍ ቅዱስ ጎን ለማንበብ የጽሑፍ፣ Markdown፣ PDF ወይም EPUB የጥናት መመሪያዎችንና ማብራሪያዎችን ያክሉ። መርጃዎችዎ እንደገና ከጀመሩ በኋላም ከመስመር ውጭ ይገኛሉ።",
+  "Add a study resource": "የጥናት መርጃ ያክሉ",
+  "Add resource": "መርጃ ያክሉ",
+  "Remove resource": "መርጃውን ያስወግዱ",
+  "Keep resource": "መርጃውን ያቆዩ",
+  "Remove this resource?": "ይህ መርጃ ይወገድ?",
+  "Remove {name} from your library. You can add its original file again later.": "{name}ን ከቤተ መጻሕፍትዎ ያስወግዱ። የመጀመሪያውን ፋይል በኋላ እንደገና ማከል ይችላሉ።",
+  "Loading your resources…": "መርጃዎችዎ በመጫን ላይ…",
+  "Opening resource…": "መርጃው በመከፈት ላይ…",
+  "Reading resource": "የሚነበብ መርጃ",
+  "Previous resource section": "የቀደመው የመርጃ ክፍል",
+  "Next resource section": "የሚቀጥለው የመርጃ ክፍል",
+  "EPUB chapter": "የEPUB ምዕራፍ",
+  "This file is empty.": "ይህ ፋይል ባዶ ነው።",
+  "Choose up to 20 files, totaling at most 100 MB.": "በድምሩ እስከ 100 MB የሆኑ እስከ 20 ፋይሎችን ይምረጡ።",
+  "Opening PDF…": "PDF በመከፈት ላይ…",
+  "PDF tools": "የPDF መሣሪያዎች",
+  "Go to page": "ወደ ገጽ ይሂዱ",
+  "Zoom out": "አሳንስ",
+  "Zoom in": "አጉላ",
+  "Extract text": "ጽሑፍ አውጣ",
+  "Extracting text…": "ጽሑፍ በማውጣት ላይ…",
+  "Recognizing scanned text…": "የተቃኘ ጽሑፍ በመለየት ላይ…",
+  "Recognized from the page image. You can now select text on the PDF page.": "ከገጹ ምስል ተለይቷል። አሁን በPDF ገጹ ላይ ጽሑፍ መምረጥ ይችላሉ።",
+  "This page has no extractable text.": "ይህ ገጽ የሚወጣ ጽሑፍ የለውም።",
+  "Quote in note": "በማስታወሻ ውስጥ ጥቀስ",
+};

@@ -1,0 +1,177 @@
+// The passage study pane with the bridge stubbed at its one seam: the study package card and
+// its download, the Strong's tab over a range label's merged replies, the lexicon lookup,
+// labels without numbers, and the version comparison.
+import { act } from "react";
+import { createRoot, type Root } from "react-dom/client";
+import { afterEach, beforeEach, describe, expect, it } from "vitest";
+import { AppPreferencesProvider } from "../../preferences/AppPreferencesProvider";
+import { defaultAppPreferences } from "../../preferences/appPreferences";
+import { DownloadController } from "../../downloads/downloadController";
+import { installFakeHost, tick, type FakeHost, type Handler } from "../../test/fakeHost";
+import type { Translation } from "../../native/types";
+import { para, verse, verseEnd } from "../../reader/testNodes";
+import { PassageStudyPanel } from "./PassageStudyPanel";
+import { mergeStudies, referenceLabel, verseLabelNumbers, type PassageStudy } from "./studyData";
+
+(globalThis as { IS_REACT_ACT_ENVIRONMENT?: boolean }).IS_REACT_ACT_ENVIRONMENT = true;
+
+const book = (code: string, name: string) => ({ code, name, chapters: 50 }) as unknown as Translation["books"][number];
+const kjv: Translation = { id: 1, name: "King James Version", abbreviation: "KJV", language: "en", attribution: "", direction: "ltr", books: [book("JHN", "John"), book("ACT", "Acts")] };
+const web: Translation = { id: 2, name: "World English Bible", abbreviation: "WEB", language: "en", attribution: "", direction: "ltr", books: [book("JHN", "John")] };
+
+function chapter(verses: Record<string, string>) {
+  return { number: 3, content: [para("p", ...Object.entries(verses).flatMap(([label, text]) => [verse(label), text, verseEnd(label)]))] };
+}
+
+const entry = (number: string, lemma: string) => ({ number, lemma, transliteration: "tr", pronunciation: "pr", definition: `def of ${number}`, usage: `usage of ${number}` });
+
+function study(label: string, numbers: string[], installed = true): PassageStudy {
+  return {
+    installed,
+    attribution: installed ? "Strong's credit" : "",
+    tagged: installed ? { bookCode: "JHN", chapter: 3, verse: label, text: `KJV text ${label}`, numbers } : null,
+    entries: installed ? numbers.map((n) => entry(n, `lemma ${n}`)) : [],
+    references: [],
+    installedEditions: installed ? ["step-lexicons"] : [],
+    treasury: [],
+  };
+}
+
+let host: FakeHost;
+let root: Root;
+let container: HTMLElement;
+let installed = true;
+
+function handlers(extra: Record<string, Handler> = {}): Record<string, Handler> {
+  return {
+    get_chapter: (args) => {
+      const position = args.position as { translationId: number };
+      return position.translationId === 1 ? chapter({ "16": "For God so loved", "17-18": "For God sent", "19a": "And this" }) : chapter({ "16": "For God so loved the world (WEB)" });
+    },
+    get_passage_study: (args) => {
+      const label = args.verse as string;
+      return study(label, label === "17" ? ["G25", "G3056"] : label === "18" ? ["G3056", "G2316"] : ["G25"], installed);
+    },
+    get_step_lexicon: (args) =>
+      args.number === "G25" ? [{ tag: "G0025 love", related: "", lemma: "ἀγαπάω", transliteration: "agapaō", morphology: "verb", gloss: "to love", definition: "one\ntwo" }] : [],
+    ...extra,
+  };
+}
+
+beforeEach(() => {
+  installed = true;
+  container = document.createElement("div");
+  document.body.append(container);
+  root = createRoot(container);
+});
+
+afterEach(async () => {
+  await act(async () => root.unmount());
+  container.remove();
+  host?.remove();
+});
+
+async function show(label: string, tool: "strongs" | "references" | "compare" = "strongs", controller = new DownloadController({ phone: () => false })) {
+  await act(async () =>
+    root.render(
+      <AppPreferencesProvider initial={defaultAppPreferences}>
+        <PassageStudyPanel position={{ translationId: 1, bookCode: "JHN", chapter: 3, verse: label }} translations={[kjv, web]} downloads={controller} tool={tool} />
+      </AppPreferencesProvider>,
+    ),
+  );
+  await act(async () => {
+    await tick();
+    await tick();
+  });
+}
+
+const text = () => container.textContent ?? "";
+const button = (name: string) => [...container.querySelectorAll("button")].find((candidate) => candidate.textContent?.startsWith(name)) as HTMLButtonElement;
+
+describe("study data", () => {
+  it("reads verse label numbers", () => {
+    const cases: Array<[string, string[]]> = [["16", ["16"]], ["16-18", ["16", "17", "18"]], ["3a", []], ["016", []], ["18-16", []], ["1000", []], ["0", []]];
+    for (const [label, numbers] of cases) expect(verseLabelNumbers(label), label).toEqual(numbers);
+  });
+
+  it("labels references and merges replies by number and label", () => {
+    const name = (code: string) => ({ JHN: "John", ACT: "Acts" })[code] ?? code;
+    const at = (bookCode: string, chapter: number, verse: string) => ({ bookCode, chapter, verse });
+    const cases: Array<[ReturnType<typeof at>, ReturnType<typeof at>, string]> = [
+      [at("JHN", 3, "16"), at("JHN", 3, "16"), "John 3:16"],
+      [at("JHN", 3, "16"), at("JHN", 3, "18"), "John 3:16–18"],
+      [at("JHN", 3, "36"), at("JHN", 4, "2"), "John 3:36–4:2"],
+      [at("JHN", 21, "25"), at("ACT", 1, "1"), "John 21:25–Acts 1:1"],
+    ];
+    for (const [start, end, label] of cases) expect(referenceLabel({ start, end }, name)).toBe(label);
+    const first = { ...study("17", ["G25", "G3056"]), references: [{ start: at("ACT", 1, "1"), end: at("ACT", 1, "1") }] };
+    const second = { ...study("18", ["G3056", "G2316"]), installed: false, references: [{ start: at("ACT", 1, "1"), end: at("ACT", 1, "1") }] };
+    const merged = mergeStudies([first, second], ["17", "18"], name);
+    expect(merged.installed).toBe(true);
+    expect(merged.entries.map((e) => e.number)).toEqual(["G25", "G3056", "G2316"]);
+    expect(merged.references.map((r) => r.label)).toEqual(["Acts 1:1"]);
+    expect(merged.tagged.map((t) => t.verse)).toEqual(["17", "18"]);
+  });
+});
+
+describe("the passage study pane", () => {
+  it("offers the study package when it is not saved, and reloads after its download", async () => {
+    installed = false;
+    host = installFakeHost(
+      handlers({
+        download_study_resources: async () => {
+          installed = true;
+          return null;
+        },
+      }),
+    );
+    await show("16");
+    expect(text()).toContain("Add Strong’s and cross-references");
+    const save = button("Save study resources · ");
+    expect(save.textContent).toMatch(/^Save study resources · \d+\.\d MB$/);
+    await act(async () => {
+      save.click();
+      await tick();
+      await tick();
+      await tick();
+    });
+    expect(host.calls.find((call) => call.command === "download_study_resources")?.args).toMatchObject({ operationId: expect.any(String) });
+    expect(host.calls.find((call) => call.command === "download_study_resources")?.args).not.toHaveProperty("resourceId");
+    expect(text()).toContain("KJV text 16");
+  });
+
+  it("merges a range label's verses and looks up the lexicon", async () => {
+    host = installFakeHost(handlers());
+    await show("17-18");
+    const studied = host.calls.filter((call) => call.command === "get_passage_study").map((call) => call.args.verse);
+    expect(studied).toEqual(["17", "18"]);
+    expect(text()).toContain("KJV text 17");
+    expect(text()).toContain("KJV text 18");
+    expect(container.querySelectorAll("details summary").length).toBeGreaterThanOrEqual(3);
+    expect([...container.querySelectorAll("details > summary")].map((s) => s.textContent).filter((s) => s?.startsWith("G"))).toEqual([
+      "G25 lemma G25 tr",
+      "G3056 lemma G3056 tr",
+      "G2316 lemma G2316 tr",
+    ]);
+    // The lexicon edition is installed: opening it looks up the first tagged number.
+    const lexicon = [...container.querySelectorAll("details")].find((d) => d.querySelector("summary")?.textContent === "STEPBible Greek and Hebrew lexicons")!;
+    await act(async () => {
+      lexicon.open = true;
+      lexicon.dispatchEvent(new Event("toggle"));
+      await tick();
+      await tick();
+    });
+    expect(host.calls.filter((call) => call.command === "get_step_lexicon").map((call) => call.args.number)).toEqual(["G25"]);
+    expect(text()).toContain("ἀγαπάω · to love G0025");
+  });
+
+  it("refuses labels without study numbers and compares versions by label", async () => {
+    host = installFakeHost(handlers());
+    await show("19a");
+    expect(text()).toContain("This verse label has no verified mapping to the study numbering.");
+    expect(host.calls.some((call) => call.command === "get_passage_study")).toBe(false);
+    await show("16", "compare");
+    expect(text()).toContain("For God so loved the world (WEB)");
+    expect(text()).toContain("KJV · 3:16");
+  });
+});

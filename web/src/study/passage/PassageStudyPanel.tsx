@@ -1,0 +1,409 @@
+// The passage study pane: for one verse of an open chapter, its Strong's tags and dictionary
+// entries (with the lexicon edition card), its cross references (with the treasury edition
+// card) and the same verse in every installed Bible. Everything comes from the native study
+// commands; what is not installed offers its download through the one download controller.
+
+import { useCallback, useEffect, useMemo, useRef, useState } from "react";
+import { getChapter } from "../../native/commands";
+import { errorText } from "../../native/errors";
+import type { Translation } from "../../native/types";
+import { fill, useTranslation } from "../../preferences/i18n";
+import { buildVerseIndex } from "../../reader/verseIndex";
+import type { Chapter } from "../../reader/content";
+import { DownloadProgressView } from "../../downloads/DownloadProgressView";
+import { isCancellation, type DownloadController } from "../../downloads/downloadController";
+import { useStore } from "../../stores/store";
+import {
+  editionAvailable,
+  getPassageStudy,
+  getStepLexicon,
+  hostedStudyPackage,
+  mergeStudies,
+  sizeMb,
+  studyEditions,
+  verseLabelNumbers,
+  type LexiconSense,
+  type MergedStudy,
+  type StudyEdition,
+} from "./studyData";
+
+export type PassageStudyTool = "strongs" | "references" | "compare";
+
+export interface StudyPosition {
+  translationId: number;
+  bookCode: string;
+  chapter: number;
+  verse?: string;
+}
+
+interface Props {
+  position: StudyPosition | null;
+  translations: readonly Translation[];
+  downloads: DownloadController;
+  tool?: PassageStudyTool;
+  onVerseChange?: (verse: string) => void;
+}
+
+const tools: ReadonlyArray<{ tool: PassageStudyTool; label: string }> = [
+  { tool: "strongs", label: "Strong’s" },
+  { tool: "references", label: "Cross-references" },
+  { tool: "compare", label: "Compare versions" },
+];
+
+const card = "flex flex-col gap-2 rounded-xl border border-border p-3";
+const buttonClass = "h-8 rounded-lg bg-primary px-3 text-sm font-medium text-primary-foreground disabled:opacity-60";
+
+export function PassageStudyPanel({ position, translations, downloads, tool: requested = "strongs", onVerseChange }: Props) {
+  const { t } = useTranslation();
+  const [tool, setTool] = useState<PassageStudyTool>(requested);
+  useEffect(() => setTool(requested), [requested]);
+  const [labels, setLabels] = useState<string[]>([]);
+  const [verse, setVerse] = useState<string>(position?.verse ?? "1");
+  const [error, setError] = useState("");
+  const translation = translations.find((candidate) => candidate.id === position?.translationId) ?? translations[0];
+  const bookName = useCallback(
+    (code: string) => translation?.books.find((book) => book.code === code)?.name ?? code,
+    [translation],
+  );
+
+  useEffect(() => {
+    if (!position) return;
+    let live = true;
+    getChapter<Chapter>({ translationId: position.translationId, bookCode: position.bookCode, chapter: position.chapter }).then(
+      (chapter) => {
+        if (!live) return;
+        const order = buildVerseIndex(chapter.content).order;
+        setLabels(order);
+        setVerse(position.verse && order.includes(position.verse) ? position.verse : (order[0] ?? "1"));
+      },
+      (failure) => live && setError(errorText(failure)),
+    );
+    return () => {
+      live = false;
+    };
+  }, [position]);
+
+  if (!position) return <p className="text-sm text-muted-foreground">{t("Open a Bible chapter to study a passage.")}</p>;
+  return (
+    <section className="flex flex-col gap-3" aria-label={t("Passage study")}>
+      <div role="tablist" className="flex gap-1 overflow-x-auto">
+        {tools.map((entry) => (
+          <button
+            key={entry.tool}
+            role="tab"
+            type="button"
+            aria-selected={tool === entry.tool}
+            className="rounded-lg px-3 py-1.5 text-sm aria-selected:bg-accent aria-selected:font-medium"
+            onClick={() => setTool(entry.tool)}
+          >
+            {t(entry.label)}
+          </button>
+        ))}
+      </div>
+      <label className="flex items-center gap-2 text-sm">
+        {t("Study verse")}
+        <select
+          className="rounded-md border border-border bg-background px-2 py-1"
+          value={verse}
+          onChange={(event) => {
+            setVerse(event.target.value);
+            onVerseChange?.(event.target.value);
+          }}
+        >
+          {(labels.length ? labels : [verse]).map((label) => (
+            <option key={label} value={label}>
+              {fill(t("Verse {label}"), { label })}
+            </option>
+          ))}
+        </select>
+      </label>
+      {error && (
+        <div role="alert" className="flex items-start justify-between gap-2 rounded-xl border border-destructive/40 bg-destructive/10 p-3 text-sm">
+          <span>{error}</span>
+          <button type="button" className="text-xs" onClick={() => setError("")}>
+            {t("Dismiss")}
+          </button>
+        </div>
+      )}
+      {tool === "compare" ? (
+        <CompareVersions position={position} verse={verse} translations={translations} />
+      ) : (
+        <NumberedTool tool={tool} position={position} verse={verse} bookName={bookName} downloads={downloads} onError={setError} />
+      )}
+    </section>
+  );
+}
+
+function NumberedTool(props: {
+  tool: "strongs" | "references";
+  position: StudyPosition;
+  verse: string;
+  bookName: (code: string) => string;
+  downloads: DownloadController;
+  onError: (text: string) => void;
+}) {
+  const { t } = useTranslation();
+  const { position, verse, bookName, downloads, onError } = props;
+  const numbers = useMemo(() => verseLabelNumbers(verse), [verse]);
+  const [study, setStudy] = useState<MergedStudy | null>(null);
+  const [revision, setRevision] = useState(0);
+  const guard = useRef(0);
+
+  useEffect(() => {
+    if (numbers.length === 0) return;
+    const load = ++guard.current;
+    setStudy(null);
+    Promise.all(numbers.map((number) => getPassageStudy(position.bookCode, position.chapter, number))).then(
+      (replies) => load === guard.current && setStudy(mergeStudies(replies, numbers, bookName)),
+      (failure) => load === guard.current && onError(errorText(failure)),
+    );
+  }, [numbers, position.bookCode, position.chapter, bookName, onError, revision]);
+
+  const reload = () => setRevision((value) => value + 1);
+  if (numbers.length === 0) return <p className="text-sm">{t("This verse label has no verified mapping to the study numbering.")}</p>;
+  if (!study) return <p className="text-sm text-muted-foreground">{t("Loading study data…")}</p>;
+  if (!study.installed) return <PackageCard downloads={downloads} onDone={reload} onError={onError} />;
+
+  const attribution = (
+    <details className="text-xs text-muted-foreground">
+      <summary>{t("Source & attribution")}</summary>
+      <p>{study.attribution}</p>
+    </details>
+  );
+  if (props.tool === "references") {
+    return (
+      <div className="flex flex-col gap-3">
+        <p className="text-sm text-muted-foreground">
+          {t("References use KJV verse numbering. Check the numbering when editions differ. Longer ranges open at their first verse.")}
+        </p>
+        {study.references.length === 0 ? (
+          <p className="text-sm">{t("No cross-references are available for this verse.")}</p>
+        ) : (
+          <ul className="flex flex-col gap-1 text-sm">
+            {study.references.map(({ label }) => (
+              <li key={label}>{label}</li>
+            ))}
+          </ul>
+        )}
+        <EditionCard edition={studyEditions[0]} study={study} downloads={downloads} onDone={reload} onError={onError}>
+          {study.treasury.map(({ verse: number, parts }) =>
+            parts.length === 0 ? (
+              <p key={number} className="text-sm">{t("No Treasury entry for this verse.")}</p>
+            ) : (
+              <p key={number} className="text-sm">
+                {parts.map((part, i) => (part[1] ? <a key={i} aria-label={fill(t("Open {reference} in study pane"), { reference: part[1] })}>{part[0]}</a> : <span key={i}>{part[0]}</span>))}
+              </p>
+            ),
+          )}
+        </EditionCard>
+        {attribution}
+      </div>
+    );
+  }
+  const first = numbers[0];
+  return (
+    <div className="flex flex-col gap-3">
+      <p className="text-sm text-muted-foreground">
+        {fill(t("Strong’s tags for the KJV passage at {chapter}:{verse}. Use the quoted KJV text alongside your Bible; tags apply to the whole verse."), {
+          chapter: position.chapter,
+          verse: numbers.length > 1 ? `${first}-${numbers[numbers.length - 1]}` : first,
+        })}
+      </p>
+      {study.tagged.map((tagged) => (
+        <blockquote key={tagged.verse} className="border-l-2 border-primary pl-3 text-sm" aria-label={`KJV · ${tagged.chapter}:${tagged.verse}`}>
+          {tagged.verse} {tagged.text}
+        </blockquote>
+      ))}
+      {study.entries.length === 0 ? (
+        <p className="text-sm">{t("No dictionary entries are available for this verse.")}</p>
+      ) : (
+        <div className="flex flex-col gap-1">
+          {study.entries.map((entry) => (
+            <details key={entry.number} className="rounded-lg border border-border px-3 py-2 text-sm">
+              <summary>
+                <span className="font-medium">{entry.number}</span> {entry.lemma} <span className="italic">{entry.transliteration}</span>
+              </summary>
+              <p className="mt-1">{entry.definition}</p>
+              {entry.pronunciation && (
+                <p>
+                  {t("Pronunciation:")} {entry.pronunciation}
+                </p>
+              )}
+              {entry.usage && (
+                <p>
+                  {t("KJV usage:")} {entry.usage}
+                </p>
+              )}
+            </details>
+          ))}
+        </div>
+      )}
+      <EditionCard edition={studyEditions[1]} study={study} downloads={downloads} onDone={reload} onError={onError}>
+        <LexiconLookup numbers={[...new Set(study.tagged.flatMap((tagged) => tagged.numbers))]} onError={onError} />
+      </EditionCard>
+      {attribution}
+    </div>
+  );
+}
+
+function useDownload(downloads: DownloadController, onDone: () => void, onError: (text: string) => void) {
+  const { active } = useStore(downloads);
+  const start = (run: () => Promise<unknown>) =>
+    run().then(onDone, (failure) => {
+      if (!isCancellation(failure)) onError(errorText(failure));
+    });
+  return { busy: active !== null, start };
+}
+
+function PackageCard({ downloads, onDone, onError }: { downloads: DownloadController; onDone: () => void; onError: (text: string) => void }) {
+  const { t } = useTranslation();
+  const { busy, start } = useDownload(downloads, onDone, onError);
+  return (
+    <div className={card}>
+      <h3 className="font-medium">{t("Add Strong’s and cross-references")}</h3>
+      <p className="text-sm">{t("Save the dictionary, KJV verse tags and cross-references once, then use them alongside any Bible offline.")}</p>
+      {hostedStudyPackage ? (
+        <button type="button" className={buttonClass} disabled={busy} onClick={() => start(() => downloads.study())}>
+          {fill(t("Save study resources · {size} MB"), { size: sizeMb(hostedStudyPackage.downloadBytes) })}
+        </button>
+      ) : (
+        <p className="text-sm text-muted-foreground">{t("Resource downloads are being prepared.")}</p>
+      )}
+      <DownloadProgressView controller={downloads} targetId="kjv-study" />
+    </div>
+  );
+}
+
+function EditionCard(props: {
+  edition: StudyEdition;
+  study: MergedStudy;
+  downloads: DownloadController;
+  onDone: () => void;
+  onError: (text: string) => void;
+  children: React.ReactNode;
+}) {
+  const { t } = useTranslation();
+  const { edition, study, downloads } = props;
+  const { busy, start } = useDownload(downloads, props.onDone, props.onError);
+  const [open, setOpen] = useState(false);
+  if (study.installedEditions.includes(edition.id)) {
+    return (
+      <details className={card} onToggle={(event) => setOpen((event.target as HTMLDetailsElement).open)}>
+        <summary className="font-medium">{edition.name}</summary>
+        {open && props.children}
+        <p className="text-xs text-muted-foreground">{edition.attribution}</p>
+      </details>
+    );
+  }
+  return (
+    <div className={card}>
+      <h3 className="font-medium">{edition.name}</h3>
+      {editionAvailable(edition) ? (
+        <button type="button" className={buttonClass} disabled={busy} onClick={() => start(() => downloads.studyEdition(edition.id, edition.name))}>
+          {fill(t("Download · {size} MB"), { size: sizeMb(edition.downloadBytes) })}
+        </button>
+      ) : (
+        <p className="text-sm text-muted-foreground">{t("This study edition is not available yet.")}</p>
+      )}
+      <DownloadProgressView controller={downloads} targetId={edition.id} />
+    </div>
+  );
+}
+
+function LexiconLookup({ numbers, onError }: { numbers: string[]; onError: (text: string) => void }) {
+  const { t } = useTranslation();
+  const [senses, setSenses] = useState<LexiconSense[] | null>(null);
+  const [typed, setTyped] = useState("");
+  const lookUp = useCallback(
+    (number: string) => {
+      setSenses(null);
+      getStepLexicon(number).then(setSenses, (failure) => onError(errorText(failure)));
+    },
+    [onError],
+  );
+  useEffect(() => {
+    if (numbers[0]) lookUp(numbers[0]);
+  }, [numbers, lookUp]);
+  return (
+    <div className="flex flex-col gap-2 text-sm">
+      <div className="flex flex-wrap gap-1">
+        {numbers.map((number) => (
+          <button key={number} type="button" className="rounded-md border border-border px-2 py-0.5" onClick={() => lookUp(number)}>
+            {number}
+          </button>
+        ))}
+      </div>
+      <form
+        className="flex gap-2"
+        onSubmit={(event) => {
+          event.preventDefault();
+          lookUp(typed.trim().toUpperCase());
+        }}
+      >
+        <input aria-label={t("Strong’s number")} placeholder="G3056 / H430" value={typed} onChange={(event) => setTyped(event.target.value)} className="rounded-md border border-border px-2" />
+        <button type="submit" className={buttonClass}>
+          {t("Look up")}
+        </button>
+      </form>
+      {senses?.length === 0 && <p>{t("No STEPBible entries for this number.")}</p>}
+      {senses?.map((sense, i) => (
+        <details key={`${sense.tag}/${i}`} open={senses.length === 1} className="rounded-lg border border-border px-3 py-2">
+          <summary>
+            {sense.lemma} · {sense.gloss} {sense.tag.split(" ")[0]}
+          </summary>
+          <p>
+            {sense.transliteration} · {sense.morphology} · {sense.tag} {sense.related}
+          </p>
+          <p className="whitespace-pre-line">{sense.definition}</p>
+        </details>
+      ))}
+    </div>
+  );
+}
+
+function CompareVersions({ position, verse, translations }: { position: StudyPosition; verse: string; translations: readonly Translation[] }) {
+  const { t } = useTranslation();
+  const [rows, setRows] = useState<Array<{ translation: Translation; text: string | null; error?: string }> | null>(null);
+  useEffect(() => {
+    let live = true;
+    setRows(null);
+    Promise.all(
+      translations.map(async (translation) => {
+        if (!translation.books.some((book) => book.code === position.bookCode)) return { translation, text: null };
+        try {
+          const chapter = await getChapter<Chapter>({ translationId: translation.id, bookCode: position.bookCode, chapter: position.chapter });
+          const text = buildVerseIndex(chapter.content).texts.get(verse);
+          return { translation, text: text ?? null };
+        } catch (failure) {
+          return { translation, text: null, error: errorText(failure) };
+        }
+      }),
+    ).then((made) => live && setRows(made));
+    return () => {
+      live = false;
+    };
+  }, [translations, position.bookCode, position.chapter, verse]);
+  return (
+    <div className="flex flex-col gap-2">
+      <p className="text-sm text-muted-foreground">{t("Compare the same verse numbers in your installed Bibles. Some editions use different numbering.")}</p>
+      {translations.length < 2 && <p className="text-sm">{t("Add another Bible from the catalog to compare versions.")}</p>}
+      {!rows ? (
+        <p className="text-sm text-muted-foreground">{t("Loading versions…")}</p>
+      ) : (
+        rows.map(({ translation, text, error }) => (
+          <article key={translation.id} className={card}>
+            <h3 className="font-medium">{translation.name}</h3>
+            <p className="text-xs text-muted-foreground">{`${translation.abbreviation} · ${position.chapter}:${verse}`}</p>
+            {error ? (
+              <p role="alert" className="text-sm">{error}</p>
+            ) : text === null ? (
+              <p className="text-sm">{t("This passage is unavailable in this edition.")}</p>
+            ) : (
+              <p className="text-sm">{text || t("The source retains an empty verse here.")}</p>
+            )}
+          </article>
+        ))
+      )}
+    </div>
+  );
+}

@@ -1,0 +1,38 @@
+// The Amharic texts of the passage study pane.
+
+export const studyAmharic: Record<string, string> = {
+  "Close study": "ጥናቱን ዝጋ",
+  "Open a Bible chapter to study a passage.": "ክፍልን ለማጥናት የመጽሐፍ ቅዱስ ምዕራፍ ይክፈቱ።",
+  "Passage study": "የክፍል ጥናት",
+  "Study verse": "የሚጠና ቁጥር",
+  "Verse {label}": "ቁጥር {label}",
+  "This verse label has no verified mapping to the study numbering.": "ይህ የቁጥር መለያ ከጥናቱ ቁጥር አሰጣጥ ጋር የተረጋገጠ ግንኙነት የለውም።",
+  "Loading study data…": "የጥናት መረጃ በመጫን ላይ…",
+  "Source & attribution": "ምንጭና ባለቤትነት",
+  "References use KJV verse numbering. Check the numbering when editions differ. Longer ranges open at their first verse.":
+    "ጥቅሶቹ የKJVን የቁጥር አሰጣጥ ይጠቀማሉ። እትሞች ሲለያዩ ቁጥሩን ያረጋግጡ። ረጅም ክፍሎች በመጀመሪያ ቁጥራቸው ይከፈታሉ።",
+  "No cross-references are available for this verse.": "ለዚህ ቁጥር ተዛማጅ ጥቅሶች የሉም።",
+  "No Treasury entry for this verse.": "ለዚህ ቁጥር የTreasury ግቤት የለም።",
+  "Strong’s tags for the KJV passage at {chapter}:{verse}. Use the quoted KJV text alongside your Bible; tags apply to the whole verse.":
+    "ለKJV ክፍል {chapter}:{verse} የStrong መለያዎች። የተጠቀሰውን የKJV ጽሑፍ ከመጽሐፍ ቅዱስዎ ጋር ይጠቀሙ፤ መለያዎቹ ለሙሉው ቁጥር ያገለግላሉ።",
+  "No dictionary entries are available for this verse.": "ለዚህ ቁጥር የመዝገበ ቃላት ግቤቶች የሉም።",
+  "Pronunciation:": "አጠራር፦",
+  "KJV usage:": "በKJV ያለው አጠቃቀም፦",
+  "Add Strong’s and cross-references": "የStrong መዝገበ ቃላትንና ተዛማጅ ጥቅሶችን ያክሉ",
+  "Save the dictionary, KJV verse tags and cross-references once, then use them alongside any Bible offline.":
+    "መዝገበ ቃላቱን፣ የKJV ቁጥር መለያዎችንና ተዛማጅ ጥቅሶችን አንድ ጊዜ ያስቀምጡ፤ ከዚያ ከማንኛውም መጽሐፍ ቅዱስ ጋር ያለ ኢንተርኔት ይጠቀሙባቸው።",
+  "Save study resources · {size} MB": "የጥናት ግብዓቶችን አስቀምጥ · {size} MB",
+  "Resource downloads are being prepared.": "የግብዓት ማውረጃዎች በዝግጅት ላይ ናቸው።",
+  "Download · {size} MB": "አውርድ · {size} MB",
+  "This study edition is not available yet.": "ይህ የጥናት እትም ገና አልቀረበም።",
+  "Strong’s number": "የStrong ቁጥር",
+  "Look up": "ፈልግ",
+  "No STEPBible entries for this number.": "ለዚህ ቁጥር የSTEPBible ግቤቶች የሉም።",
+  "Compare the same verse numbers in your installed Bibles. Some editions use different numbering.":
+    "በተጫኑት መጽሐፍ ቅዱሶችዎ ተመሳሳይ ቁጥሮችን ያወዳድሩ። አንዳንድ እትሞች የተለየ የቁጥር አሰጣጥ ይጠቀማሉ።",
+  "Add another Bible from the catalog to compare versions.": "ትርጉሞችን ለማወዳደር ከካታሎጉ ሌላ መጽሐፍ ቅዱስ ያክሉ።",
+  "Loading versions…": "ትርጉሞችን በመጫን ላይ…",
+  "This passage is unavailable in this edition.": "ይህ ክፍል በዚህ እትም ውስጥ የለም።",
+  "The source retains an empty verse here.": "ምንጩ እዚህ ባዶ ቁጥር ይዟል።",
+  Dismiss: "አሰናብት",
+};
