@@ -123,23 +123,7 @@ const settleScript = `
 // `launcher` (a command and its arguments) runs the program through another program, which
 // receives the binary and its arguments after its own: a test that gives the program a
 // private view of the system (its own name table and certificate roots) starts it that way.
-// A fresh HOME has an empty library, so the main window offers first-run setup; unless a test
-// asks for it (`firstRun`), the window postpones it as soon as it appears, as a user pressing
-// "Set up later" would.
-const postponeSetupScript = `
-  const postpone = () => {
-    const later = [...document.querySelectorAll("[data-setup] button")].find((button) => button.textContent.trim() === "Set up later");
-    if (later) later.click();
-    return Boolean(later);
-  };
-  if (!postpone()) {
-    const observer = new MutationObserver(() => postpone() && observer.disconnect());
-    observer.observe(document.documentElement, { childList: true, subtree: true });
-    setTimeout(() => observer.disconnect(), 60000);
-  }
-`;
-
-export async function startApp({ args = [], env = {}, testPages = false, setupHome, launcher, firstRun = false } = {}) {
+export async function startApp({ args = [], env = {}, testPages = false, setupHome, launcher } = {}) {
   const home = mkdtempSync(join(tmpdir(), "eluvora-e2e-"));
   const dataDir = join(home, ".local/share/org.eluvora.desktop");
   mkdirSync(join(home, "Downloads"), { recursive: true });
@@ -314,13 +298,5 @@ export async function startApp({ args = [], env = {}, testPages = false, setupHo
       }
     },
   };
-  if (!firstRun) {
-    try {
-      await app.waitFor(async () => (await app.labels()).includes("main"), { timeout: 10000, message: "the main window" });
-      await app.run("main", postponeSetupScript);
-    } catch {
-      // A program started without a main window has no setup to postpone.
-    }
-  }
   return app;
 }
