@@ -32,6 +32,24 @@ std::vector<double> sorted_times(int runs, const std::function<void(int)>& work)
     return times;
 }
 
+// The times of `runs` turns of each of several works, taken in turns within one loop (the
+// first work, the second, …, then again), so that a machine that slows down or warms up
+// midway weighs on every side alike. Each work's times come back shortest first.
+template <typename Unit = std::milli>
+std::vector<std::vector<double>> sorted_times_in_turns(int runs, const std::vector<std::function<void()>>& works) {
+    std::vector<std::vector<double>> times(works.size());
+    for (auto& list : times) list.reserve(static_cast<std::size_t>(runs));
+    for (int run = 0; run < runs; ++run) {
+        for (std::size_t k = 0; k < works.size(); ++k) {
+            const auto start = Clock::now();
+            works[k]();
+            times[k].push_back(elapsed_since<Unit>(start));
+        }
+    }
+    for (auto& list : times) std::sort(list.begin(), list.end());
+    return times;
+}
+
 // The middle of some times (the upper middle of an even count).
 inline double median(std::vector<double> times) {
     std::sort(times.begin(), times.end());

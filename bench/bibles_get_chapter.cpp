@@ -1,12 +1,13 @@
 // get_chapter on the installed built-in KJV (Psalm 119, the longest chapter, and John 3), from
 // the argument text to the answer text, as the command route runs it: parse the arguments,
 // open the library, select and parse the stored chapter, write the answer. The floor is a
-// bare sqlite3 open + prepared select of the same row + a JSON parse of the same text.
-// Target: within 2x of the floor. Reports median and p99.
+// bare sqlite3 open + prepared select of the same row + a JSON parse of the same text. The two
+// take turns in one loop. Target: within 2x of the floor. Reports median and p99.
 //
 // usage: bench_bibles_get_chapter [runs]
 #include "bench_support.hpp"
 #include "commands/command.hpp"
+#include "library/routes.hpp"
 #include "translations/builtin_bibles.hpp"
 #include "storage/records.hpp"
 
@@ -26,8 +27,7 @@ struct Stats {
     double median = 0, p99 = 0;
 };
 
-static Stats measure(int runs, const std::function<void()>& work) {
-    const auto times = bench::sorted_times<std::micro>(runs, [&](int) { work(); });
+static Stats stats(const std::vector<double>& times) {
     return {times[times.size() / 2], times[std::min(times.size() - 1, times.size() * 99 / 100)]};
 }
 
@@ -56,14 +56,14 @@ int main(int argc, char** argv) {
         const std::string args = "{\"position\":{\"translationId\":" + std::to_string(kjv) + ",\"bookCode\":\"" +
                                  target.book + "\",\"chapter\":" + std::to_string(target.chapter) + "}}";
         std::size_t answer_bytes = 0;
-        const Stats command = measure(runs, [&] {
+        const auto command_run = [&] {
             commands::Invocation invocation{"get_chapter", json::parse(args, json::Repeats::LastWins).value(), "main", {}};
             commands::CommandContext context(invocation, handle);
             auto answer = route->body(context);
             if (!answer.ok()) std::fprintf(stderr, "%s\n", answer.error().c_str()), std::exit(1);
             answer_bytes = answer->size();
-        });
-        const Stats floor = measure(runs, [&] {
+        };
+        const auto floor_run = [&] {
             sqlite3* db = nullptr;
             sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READWRITE, nullptr);
             sqlite3_stmt* statement = nullptr;
@@ -78,7 +78,10 @@ int main(int argc, char** argv) {
             answer_bytes += value.size() == 0;
             sqlite3_finalize(statement);
             sqlite3_close(db);
-        });
+        };
+        const auto times = bench::sorted_times_in_turns<std::micro>(runs, {command_run, floor_run});
+        const Stats command = stats(times[0]);
+        const Stats floor = stats(times[1]);
         std::printf("%s %u (%zu bytes): get_chapter median %.0f us p99 %.0f us; floor median %.0f us p99 %.0f us; "
                     "ratio median %.2fx p99 %.2fx\n",
                     target.book, target.chapter, answer_bytes, command.median, command.p99, floor.median, floor.p99,

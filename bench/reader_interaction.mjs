@@ -1,7 +1,8 @@
 // Reader benchmark in the real program under Xvfb (run by hand, not a test):
 //   node bench/reader_interaction.mjs [runs]
-// 1. Cold start: from launching the program to the first chapter text painted in "main" with
-//    the start page "Bible" (the page's "eluvora-first-chapter-painted" mark), median of runs.
+// 1. Cold start: from launching the program (after its profile was copied) to the first chapter
+//    text painted in "main" with the start page "Bible" (the page's
+//    "eluvora-first-chapter-painted" mark), median of runs.
 // 2. On Psalm 119 (KJV, the longest chapter): a keystroke in the find bar to the painted result,
 //    and "Next" from Psalm 118 to Psalm 119 painted; medians of repeated runs.
 // ELUVORA_BINARY selects the program (default build/eluvora).
@@ -93,7 +94,6 @@ const cold = [];
 let interactive;
 try {
   for (let run = 0; run < runs; run += 1) {
-    const launched = Date.now();
     const app = await startApp({ env, setupHome: ({ home }) => copyHome(saved, home) });
     try {
       await onlyMain(app);
@@ -101,7 +101,7 @@ try {
         () => app.run("main", `const mark = performance.getEntriesByName("eluvora-first-chapter-painted")[0]; return mark ? performance.timeOrigin + mark.startTime : null`),
         { timeout: 30000, message: "the first chapter painted" },
       );
-      cold.push(paintedAt - launched);
+      cold.push(paintedAt - app.launchedAt);
       if (run === runs - 1) interactive = app;
     } finally {
       if (run !== runs - 1) await app.stop();

@@ -123,3 +123,17 @@ eluvora_embed_data(eluvora_translations builtin_bibles_data.S
   "eluvora_builtin_bibles_zip=${eluvora_builtin_bibles_zip}")
 eluvora_embed_data(eluvora_study study_data.S
   "eluvora_data_study_editions_json=${CMAKE_SOURCE_DIR}/data/study_editions.json")
+
+# The interface's copy of the content catalog follows the content host: a test refuses drift,
+# and a target rewrites the copy from the generated catalog.
+set(eluvora_interface_catalog_args -DGENERATED=${eluvora_content_catalog_json} -P ${CMAKE_SOURCE_DIR}/cmake/interface_content_catalog.cmake)
+add_custom_target(update_interface_content_catalog
+  COMMAND ${CMAKE_COMMAND} -DMODE=update -DINTERFACE=${CMAKE_SOURCE_DIR}/data/content_catalog.json ${eluvora_interface_catalog_args}
+  DEPENDS ${eluvora_content_catalog_json}
+  COMMENT "Writing the content host's catalog into the interface's data")
+add_test(NAME interface_content_catalog_matches_content_host
+  COMMAND ${CMAKE_COMMAND} -DMODE=check -DINTERFACE=${CMAKE_SOURCE_DIR}/data/content_catalog.json ${eluvora_interface_catalog_args})
+add_test(NAME interface_content_catalog_refuses_missing_bibles
+  COMMAND ${CMAKE_COMMAND} -DMODE=check -DINTERFACE=${CMAKE_SOURCE_DIR}/tests/fixtures/content_catalog/bibles_missing.json ${eluvora_interface_catalog_args})
+set_tests_properties(interface_content_catalog_refuses_missing_bibles PROPERTIES
+  PASS_REGULAR_EXPRESSION "differs from the content host's")

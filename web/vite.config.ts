@@ -97,6 +97,7 @@ export default defineConfig({
     __ELUVORA_CONTENT_FALLBACK_URL__: setting("ELUVORA_CONTENT_FALLBACK_URL", "https://content-fallback.eluvora.invalid"),
     __ELUVORA_VIDEO_EXCLUDED_PUBLISHER__: setting("ELUVORA_VIDEO_EXCLUDED_PUBLISHER", ""),
     __ELUVORA_VIDEO_EXCLUDED_TEACHER__: setting("ELUVORA_VIDEO_EXCLUDED_TEACHER", ""),
+    __ELUVORA_WORDPROJECT_URL__: setting("ELUVORA_WORDPROJECT_URL", "https://www.wordproject.org/"),
     __ELUVORA_ASSET_REPOSITORY__: setting("ELUVORA_ASSET_REPOSITORY_URL", "https://code.eluvora.invalid/eluvora/bible-assets"),
   },
   server: { port: 1420, strictPort: true, fs: { allow: [fileURLToPath(new URL("..", import.meta.url))] } },

@@ -249,6 +249,8 @@ DownloadSettings DownloadSettings::program() {
     settings.hosting = load_content_hosting();
     settings.resource_base_text = app_resource_base_text();
     settings.publisher_hosts = split_hosts(build_settings::PUBLISHER_HOSTS);
+    settings.publisher_hosts.push_back(build_settings::AUDIO_TIMING_HOST);
+    settings.publisher_hosts.push_back(build_settings::AUDIO_FILE_HOST);
     return settings;
 }
 

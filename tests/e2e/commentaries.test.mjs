@@ -1,16 +1,17 @@
 // The commentaries panel in the real window: John 3:16 opens in the reader, its verse menu
 // opens "Commentaries" beside the text, a commentary file (the converted Scofield notes of the
 // build's content host) is imported through the panel's file chooser, its quotation for the
-// verse is read, and the source is removed again. The program's content host cannot be reached
-// from here, so the catalog entries offer their download without one being run.
+// verse is read, and the source is removed again; then the same commentary is downloaded from a
+// loopback copy of the build's content host, with its progress, and read.
 import assert from "node:assert/strict";
 import { execFileSync } from "node:child_process";
-import { mkdtempSync, rmSync } from "node:fs";
+import { existsSync, mkdtempSync, readFileSync, rmSync } from "node:fs";
 import { tmpdir } from "node:os";
 import { join } from "node:path";
 import { after, before, describe, test } from "node:test";
 
 import { sourceDir, startApp } from "./harness.mjs";
+import { startLoopbackHost } from "./loopback_host.mjs";
 
 // Xvfb has no GPU: without this WebKitGTK paints nothing into the screenshots.
 const env = { WEBKIT_DISABLE_COMPOSITING_MODE: "1" };
@@ -26,13 +27,32 @@ async function element(app, css) {
   return Object.values(found)[0];
 }
 
+const contentHostDir = join(buildDir, "content-host");
+const contentHost = new URL(JSON.parse(readFileSync(join(contentHostDir, "catalog.json"), "utf8")).bibles[0].downloadUrl).hostname;
+const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
+
 describe("the commentaries panel in the real window", () => {
   let app;
   let folder;
+  let host;
+  const requests = [];
   before(async () => {
     folder = mkdtempSync(join(tmpdir(), "eluvora-e2e-commentary-"));
-    execFileSync("unzip", ["-q", join(buildDir, "content-host/study/commentaries/scofield-notes/v1/commentary.zip"), "-d", folder]);
-    app = await startApp({ env });
+    execFileSync("unzip", ["-q", join(contentHostDir, "study/commentaries/scofield-notes/v1/commentary.zip"), "-d", folder]);
+    // The build's content host, file for file, sending its files slowly enough to be watched.
+    host = await startLoopbackHost(contentHost, async (req, res) => {
+      requests.push(req.url);
+      const file = join(contentHostDir, new URL(req.url, "https://host").pathname);
+      if (!file.startsWith(contentHostDir + "/") || !existsSync(file)) return res.writeHead(404).end();
+      const bytes = readFileSync(file);
+      res.writeHead(200, { "content-length": bytes.length });
+      for (let at = 0; at < bytes.length && !res.destroyed; at += 16384) {
+        res.write(bytes.subarray(at, at + 16384));
+        await sleep(100);
+      }
+      res.end();
+    });
+    app = await startApp({ env, launcher: host.launcher });
     await app.waitFor(async () => (await app.labels()).join() === "main", { timeout: 60000, message: "only main left" });
     const library = await app.invoke("main", "get_library");
     assert.equal(library.ok, true, library.error);
@@ -56,11 +76,15 @@ describe("the commentaries panel in the real window", () => {
   });
   after(async () => {
     if (app) await app.stop();
+    host?.close();
     if (folder) rmSync(folder, { recursive: true, force: true });
   });
 
   test("John 3:16's verse menu opens the commentaries beside the text", async () => {
     await app.waitFor(async () => await exists(app, verse16), { timeout: 30000, message: "John 3:16" });
+    // The study tools belong to study mode.
+    await app.click("main", "button[aria-label='Study mode']");
+    await app.waitFor(() => app.run("main", "return document.querySelector(\"button[aria-label='Study mode']\").getAttribute('aria-pressed') === 'true'"), { message: "study mode" });
     await app.run(
       "main",
       `const verse = document.querySelector(arguments[0]);
@@ -71,8 +95,6 @@ describe("the commentaries panel in the real window", () => {
     );
     const items = () => app.run("main", "return [...document.querySelectorAll('[role=menuitem]')].map((i) => i.textContent)");
     await app.waitFor(async () => (await items()).includes("Commentaries"), { message: "the Commentaries item" });
-    // Only the study tool this build has a screen for is offered.
-    assert.ok(!(await items()).includes("Strong’s"));
     await app.run("main", "[...document.querySelectorAll('[role=menuitem]')].find((i) => i.textContent === 'Commentaries').click()");
     await app.waitFor(async () => (await panelText(app)).includes("Download commentaries"), { timeout: 20000, message: "the panel" });
     assert.ok((await app.run("main", "return document.body.innerText")).includes("John 3:16 · Study verse"));
@@ -101,5 +123,22 @@ describe("the commentaries panel in the real window", () => {
     assert.ok((await panelText(app)).includes("Your commentaries have no entry for this verse."));
     const sources = await app.invoke("main", "get_commentary_sources", {});
     assert.deepEqual(sources, { ok: true, value: [] });
+  });
+
+  test("a catalog commentary downloads from the content host with progress and shows its quotation", async () => {
+    // With no commentary saved the download list is open.
+    const download = "//section[@aria-label='Commentaries']//div[@aria-label='Scofield Reference Notes (1917)']//button[starts-with(normalize-space(), 'Download ·')]";
+    await app.click("main", { xpath: download });
+    await app.waitFor(async () => /\d+%/.test(await panelText(app)), { timeout: 15000, message: "the download's progress" });
+    await app.screenshot("commentaries-downloading", { settle: 200 });
+    await app.waitFor(async () => (await panelText(app)).includes("In no N.T. instance does it signify cessation of existence"), {
+      timeout: 60000,
+      message: "the downloaded quotation",
+    });
+    assert.ok(requests.includes("/study/commentaries/scofield-notes/v1/commentary.zip"), requests.join());
+    const sources = await app.invoke("main", "get_commentary_sources", {});
+    assert.equal(sources.ok, true);
+    assert.equal(sources.value.length, 1);
+    await app.screenshot("commentaries-downloaded");
   });
 });

@@ -145,6 +145,8 @@ export async function startApp({ args = [], env = {}, testPages = false, setupHo
   delete childEnv.WAYLAND_DISPLAY;
   const programArgs = ["--automation", ...(testPages ? ["--page-root=__test/"] : []), ...args];
   const [command, commandArgs] = launcher ? [launcher[0], [...launcher.slice(1), binary, ...programArgs]] : [binary, programArgs];
+  // The wall-clock time of the launch, after the profile was set up (benchmarks start here).
+  const launchedAt = Date.now();
   const program = spawn(command, commandArgs, { env: childEnv, stdio: ["ignore", "pipe", "pipe"] });
   let stderr = "";
   program.stderr.on("data", (chunk) => (stderr += chunk));
@@ -188,6 +190,7 @@ export async function startApp({ args = [], env = {}, testPages = false, setupHo
     home,
     dataDir,
     display: screen,
+    launchedAt,
     exited,
     stderr: () => stderr,
     webdriver: (method, path, body) => wd(method, `${sid}${path}`, body),

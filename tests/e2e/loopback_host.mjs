@@ -9,27 +9,30 @@ import { createServer } from "node:https";
 import { tmpdir } from "node:os";
 import { join } from "node:path";
 
-function makeCertificates(folder, hostname) {
+function makeCertificates(folder, hostnames) {
   const openssl = (...args) => execFileSync("openssl", args, { cwd: folder, stdio: "ignore" });
   openssl("req", "-x509", "-newkey", "rsa:2048", "-nodes", "-days", "2", "-subj", "/CN=Eluvora E2E CA", "-keyout", "ca.key",
     "-out", "ca.pem", "-addext", "basicConstraints=critical,CA:TRUE", "-addext", "keyUsage=critical,keyCertSign");
-  writeFileSync(join(folder, "host.ext"), `subjectAltName=DNS:${hostname}\nbasicConstraints=CA:FALSE\nextendedKeyUsage=serverAuth\n`);
-  openssl("req", "-newkey", "rsa:2048", "-nodes", "-subj", `/CN=${hostname}`, "-keyout", "host.key", "-out", "host.csr");
+  const names = hostnames.map((name) => `DNS:${name}`).join(",");
+  writeFileSync(join(folder, "host.ext"), `subjectAltName=${names}\nbasicConstraints=CA:FALSE\nextendedKeyUsage=serverAuth\n`);
+  openssl("req", "-newkey", "rsa:2048", "-nodes", "-subj", `/CN=${hostnames[0]}`, "-keyout", "host.key", "-out", "host.csr");
   openssl("x509", "-req", "-days", "2", "-in", "host.csr", "-CA", "ca.pem", "-CAkey", "ca.key", "-CAcreateserial",
     "-out", "host.pem", "-extfile", "host.ext");
 }
 
 /**
- * Serves `handler` as https://<hostname>/ on a random loopback address. Returns the launcher
- * that startApp runs the program through, and close().
+ * Serves `handler` as https://<hostname>/ (one name or a list of names, told apart by the Host
+ * header) on a random loopback address. Returns the launcher that startApp runs the program
+ * through, and close().
  */
 export async function startLoopbackHost(hostname, handler) {
+  const hostnames = [hostname].flat();
   const folder = mkdtempSync(join(tmpdir(), "eluvora-e2e-host-"));
-  makeCertificates(folder, hostname);
+  makeCertificates(folder, hostnames);
   copyFileSync("/etc/ssl/certs/ca-certificates.crt", join(folder, "roots.pem"));
   appendFileSync(join(folder, "roots.pem"), readFileSync(join(folder, "ca.pem")));
   const address = `127.${20 + Math.floor(Math.random() * 200)}.${Math.floor(Math.random() * 250)}.${2 + Math.floor(Math.random() * 250)}`;
-  writeFileSync(join(folder, "hosts"), `127.0.0.1 localhost\n${address} ${hostname}\n`);
+  writeFileSync(join(folder, "hosts"), `127.0.0.1 localhost\n${address} ${hostnames.join(" ")}\n`);
   const server = createServer({ key: readFileSync(join(folder, "host.key")), cert: readFileSync(join(folder, "host.pem")) }, handler);
   await new Promise((resolve) => server.listen(443, address, resolve));
   // The program sees the name table and roots above as the system's, and nothing else changes.

@@ -210,7 +210,7 @@ TEST_F(PersonalStore, DailyProgressSaveReplaceMergeAndCut) {
     EXPECT_NE(failed.error().find("missing field `devotionalCompleted`"), std::string::npos) << failed.error();
 }
 
-TEST(PersonalAndMediaRoutes, TenTaskCommands) {
+TEST(PersonalAndMediaRoutes, FifteenTaskCommands) {
     std::set<std::string> names;
     auto routes = commands::personal_routes();
     for (auto& route : commands::media_routes()) routes.push_back(std::move(route));
@@ -221,5 +221,7 @@ TEST(PersonalAndMediaRoutes, TenTaskCommands) {
     EXPECT_EQ(names, (std::set<std::string>{"get_personal_library", "save_personal_item", "delete_personal_item",
                                             "save_daily_progress", "get_daily_progress", "get_media_library",
                                             "get_media_source", "import_media_file", "save_media_position",
-                                            "delete_media_file"}));
+                                            "delete_media_file", "get_audio_chapter", "download_audio_chapter",
+                                            "download_audio_edition", "download_wordproject_audio_book",
+                                            "get_android_audio_queue"}));
 }

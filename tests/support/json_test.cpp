@@ -134,6 +134,78 @@ TEST(JsonRead, RepeatedKeysKeptOrLastWins) {
     EXPECT_EQ(write(*kept), "[{\"x\":3,\"y\":{\"z\":2}}]");
 }
 
+// Strings are scanned eight bytes at a time: a quotation mark, escape, control character or
+// UTF-8 sequence must be seen at every offset within a word, and a run must be copied whole.
+TEST(JsonRead, StringSpecialsAreSeenAtEveryOffsetInAWord) {
+    struct Case {
+        const char* special;  // as written inside the JSON string
+        const char* read;     // what the string then holds at that place, or nullptr: refused
+    } cases[] = {
+        {"\\\"", "\""}, {"\\n", "\n"}, {"\\u00e9", "\xC3\xA9"}, {"\xC3\xA9", "\xC3\xA9"},
+        {"\xF0\x9F\x98\x80", "\xF0\x9F\x98\x80"}, {"\x01", nullptr}, {"\x1F", nullptr}, {"\xC3", nullptr},
+        {"\xED\xA0\x80", nullptr},
+    };
+    for (const auto& c : cases) {
+        for (std::size_t before = 0; before < 17; ++before) {
+            const std::string head(before, 'a');
+            const std::string tail = "0123456789abcdef";
+            auto r = parse("\"" + head + c.special + tail + "\"");
+            if (!c.read) {
+                EXPECT_FALSE(r.ok()) << before << " " << c.special;
+                continue;
+            }
+            ASSERT_TRUE(r.ok()) << before << " " << c.special << ": " << r.error();
+            EXPECT_EQ(r->text, head + c.read + tail) << before;
+        }
+    }
+    // A closing quotation mark at each offset ends the string there, the rest is a fault.
+    for (std::size_t at = 0; at < 17; ++at) {
+        const std::string inner(at, 'b');
+        auto r = parse("[\"" + inner + "\",\"" + inner + "x\"]");
+        ASSERT_TRUE(r.ok()) << at;
+        EXPECT_EQ(r->items[0].text, inner);
+        EXPECT_EQ(r->items[1].text, inner + "x");
+        EXPECT_EQ(parse_error("\"" + inner + "\"x"), "trailing characters at line 1 column " + std::to_string(at + 3));
+    }
+}
+
+// Children wait on one stack per kind until their container closes, and with LastWins a
+// repeated key's value takes the first one's place there: nested containers under repeated
+// keys, arrays inside objects inside arrays, and objects past the indexed size must all come
+// out whole and in place.
+TEST(JsonRead, NestedContainersUnderRepeatedKeysComeOutInPlace) {
+    struct Case {
+        const char* text;
+        const char* last_wins;
+    } cases[] = {
+        {"{\"a\":{\"x\":1},\"b\":[1,[2]],\"a\":{\"y\":[3,{\"z\":4,\"z\":5}]}}", "{\"a\":{\"y\":[3,{\"z\":5}]},\"b\":[1,[2]]}"},
+        {"[{\"a\":[1,2],\"a\":[]},[{\"b\":{},\"b\":{\"c\":null}}],{}]", "[{\"a\":[]},[{\"b\":{\"c\":null}}],{}]"},
+        {"[[[]],{\"k\":[[{\"k\":1}]],\"k\":\"s\"},[{\"k\":true}]]", "[[[]],{\"k\":\"s\"},[{\"k\":true}]]"},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(round_trip(c.text, KeyOrder::AsStored, Repeats::LastWins), c.last_wins) << c.text;
+        EXPECT_EQ(round_trip(c.text), c.text);  // Keep: everything as written
+    }
+    // Two objects past the indexed size one after the other in an array, each with repeats
+    // whose values are containers: the second must not see the first one's keys.
+    std::string big = "[";
+    std::string expected = "[";
+    for (int object = 0; object < 2; ++object) {
+        big += object ? ",{" : "{";
+        expected += object ? ",{" : "{";
+        for (int k = 0; k < 20; ++k) {
+            const std::string key = "\"k" + std::to_string(k + object * 5) + "\":";
+            big += key + "[" + std::to_string(k) + "],";
+            expected += key + (k == 2 ? "{\"last\":" + std::to_string(object) + "}" : "[" + std::to_string(k) + "]") + (k < 19 ? "," : "");
+        }
+        big += "\"k" + std::to_string(2 + object * 5) + "\":{\"last\":" + std::to_string(object) + "}}";
+        expected += "}";
+    }
+    big += "]";
+    expected += "]";
+    EXPECT_EQ(round_trip(big, KeyOrder::AsStored, Repeats::LastWins), expected);
+}
+
 TEST(JsonRead, PositionsMarkWhereEachValueEnds) {
     auto r = parse("{\n  \"a\": [1, \"xy\"],\n  \"b\": {}\n}");
     ASSERT_TRUE(r.ok());

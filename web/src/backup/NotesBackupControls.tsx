@@ -1,9 +1,11 @@
-// The notes backup: "Back up notes" saves every note as a notes backup file into Downloads;
+// The notes backup: "Export Markdown" saves every note as one readable Markdown file and
+// "Back up notes" saves them as a notes backup file, both into Downloads;
 // "Restore backup" checks a chosen file, asks for confirmation and adds the notes the library
 // lacks (the native restore repeats every check).
 
-import { useContext, useRef, useState } from "react";
-import { getNotesBackup, restoreNotes, saveExport } from "../native/commands";
+import { useContext, useEffect, useRef, useState, useSyncExternalStore } from "react";
+import { getNotes, getNotesBackup, restoreNotes, saveExport } from "../native/commands";
+import { notesMarkdown } from "../notes/markdown";
 import { isNative } from "../native/bridge";
 import { fill, shownError, useTranslation } from "../preferences/i18n";
 import { notify, useLoadingNotification } from "../shell/notifications";
@@ -23,22 +25,34 @@ export function checkNotesBackupText(text: string): number {
   return notes.length;
 }
 
-export function NotesBackupControls() {
+const idle = { subscribe: () => () => {}, loading: () => false };
+
+/** `flush` saves the hosting page's pending edits before anything is read or merged; the host
+ * hears through `onBusyChange` while a backup or restore runs (it must then stay open). */
+export function NotesBackupControls(props: { flush?: () => Promise<void>; onBusyChange?: (busy: boolean) => void }) {
   const { t } = useTranslation();
   const stores = useContext(ShellStoresContext);
+  const notesLoading = useSyncExternalStore(
+    stores?.notes.subscribe ?? idle.subscribe,
+    stores ? () => stores.notes.getSnapshot().loading : idle.loading,
+  );
   const [busy, setBusy] = useState(false);
   const [error, setError] = useState<string | null>(null);
   const [pending, setPending] = useState<{ name: string; contents: string; count: number } | null>(null);
   const fileInput = useRef<HTMLInputElement>(null);
   const native = isNative();
   useLoadingNotification(busy, "Saving or restoring your notes…");
+  const onBusyChange = props.onBusyChange;
+  useEffect(() => onBusyChange?.(busy || pending !== null), [busy, pending, onBusyChange]);
 
-  async function backUp() {
+  async function save(kind: "md" | "json") {
+    if (busy) return;
     setBusy(true);
     setError(null);
     try {
-      const backup = await getNotesBackup();
-      const path = await saveExport(`eluvora-notes-${utcDate()}.json`, JSON.stringify(backup, null, 2));
+      await props.flush?.();
+      const contents = kind === "md" ? notesMarkdown(await getNotes()) : JSON.stringify(await getNotesBackup(), null, 2);
+      const path = await saveExport(`eluvora-notes-${utcDate()}.${kind}`, contents);
       notify.saved(path, "Notes saved");
     } catch (failure) {
       setError(shownError(failure, t));
@@ -63,6 +77,7 @@ export function NotesBackupControls() {
     if (!pending) return;
     setBusy(true);
     try {
+      await props.flush?.();
       const { added, skipped } = await restoreNotes(pending.contents);
       void stores?.notes.reload();
       notify.success(fill(t("Restored {added} notes. {skipped} notes were already in your library."), { added, skipped }));
@@ -77,7 +92,10 @@ export function NotesBackupControls() {
   return (
     <div className="flex flex-col gap-3" data-notes-backup>
       <div className="flex flex-wrap gap-2">
-        <button type="button" className={buttonClass} disabled={busy || !native} onClick={() => void backUp()}>
+        <button type="button" className={buttonClass} disabled={busy || notesLoading || !native} onClick={() => void save("md")}>
+          {t("Export Markdown")}
+        </button>
+        <button type="button" className={buttonClass} disabled={busy || notesLoading || !native} onClick={() => void save("json")}>
           {t("Back up notes")}
         </button>
         <button type="button" className={buttonClass} disabled={busy || !native} onClick={() => fileInput.current?.click()}>

@@ -97,3 +97,71 @@ describe("catalog downloads", () => {
     expect(document.body.textContent).not.toContain("Remove this Bible?");
   });
 });
+
+describe("catalog browsing", () => {
+  let opened: string[] = [];
+  const stubOpener = () => {
+    opened = [];
+    const record = async (url: string) => void opened.push(url);
+    window.eluvora!.opener = { openUrl: record, openPath: record, revealItemInDir: record } as NonNullable<typeof window.eluvora>["opener"];
+  };
+
+  it("narrows the list by a language found in the combobox, and says when none matches", async () => {
+    app = await mountApp("#/catalog", {
+      get_public_content_catalog: async () => { throw new Error("offline"); },
+      get_bible_catalog: async () => [
+        row("pub"),
+        row("amh", { name: "መጽሐፍ ቅዱስ", language: "am", languageName: "Amharic", nativeLanguageName: "አማርኛ" }),
+        row("amh2", { language: "am", languageName: "Amharic", nativeLanguageName: "አማርኛ" }),
+      ],
+    });
+    const field = document.querySelector<HTMLInputElement>('input[aria-label="Catalog language"]');
+    // The list opens as a user presses the field, then narrows as they type.
+    const openList = () =>
+      act(async () => {
+        field!.dispatchEvent(new MouseEvent("pointerdown", { bubbles: true }));
+        field!.dispatchEvent(new MouseEvent("mousedown", { bubbles: true }));
+      });
+    const options = () => [...document.querySelectorAll('[role="option"]')].map((option) => option.textContent);
+    await openList();
+    await app.type(field, "amh");
+    expect(options()).toEqual(["Amharic · አማርኛ2"]);
+    await app.press(document.querySelector('[role="option"]'));
+    expect([...document.querySelectorAll("[data-catalog-id]")].map((card) => card.getAttribute("data-catalog-id"))).toEqual(["amh", "amh2"]);
+    expect(document.body.textContent).toContain("2 translations");
+    expect(document.body.textContent).not.toContain(" · 1 language");
+
+    await openList();
+    await app.type(field, "klingon");
+    expect(options()).toEqual([]);
+    expect(document.body.textContent).toContain("No matching languages.");
+  });
+
+  it("shows a Bible's details and opens its publisher pages with the host's opener", async () => {
+    app = await mountApp("#/catalog", {
+      get_library: async () => ({ translations: [installed], position: null }),
+      get_public_content_catalog: async () => { throw new Error("offline"); },
+      get_bible_catalog: async () => [
+        row("pub", { installedId: 7, description: "A public edition.", sourceUrl: "https://publisher.test/pub/", licenseUrl: "https://publisher.test/terms" }),
+        row("planned", { planned: true, downloadUrl: null, bookCount: 27, languageName: "Greek", language: "el" }),
+      ],
+    });
+    stubOpener();
+    await app.press(within(card("pub"), "Source & attribution"));
+    const dialog = () => document.querySelector<HTMLElement>('[role="dialog"]')!;
+    expect(dialog().textContent).toContain("Your Bible library");
+    expect(dialog().textContent).toContain("English · 66 books");
+    expect(dialog().textContent).toContain("Saved on this device");
+    // No approved cover art is listed for this row, so its credit section stays away.
+    expect(dialog().textContent).not.toContain("Cover artwork");
+    await app.press(within(dialog(), "Publisher source"));
+    await app.press(within(dialog(), "License & permission"));
+    expect(opened).toEqual(["https://publisher.test/pub/", "https://publisher.test/terms"]);
+    await app.press(within(dialog(), "Close"));
+
+    opened = [];
+    await app.press(app.button("Topical verses"));
+    await app.press(app.button("Search WordProject"));
+    expect(opened).toEqual(["https://www.wordproject.org/bibles/verses/index.htm", "https://www.wordproject.org/bibles/search/index.htm"]);
+  });
+});

@@ -5,6 +5,7 @@
 // Downloads run through the shell's one download controller; an installed Bible is removed
 // from its details dialog, its study data set aside by the native side until it returns.
 
+import { Combobox } from "@base-ui/react/combobox";
 import { Dialog } from "@base-ui/react/dialog";
 import { useCallback, useEffect, useMemo, useState } from "react";
 import { CardDownloadProgress, DownloadProgressView } from "../downloads/DownloadProgressView";
@@ -34,8 +35,11 @@ import {
   type Availability,
   type CatalogFilter,
   type CatalogRow,
+  type LanguageOption,
 } from "./catalogRows";
+import { cover as coverOf } from "./covers";
 import { ImportBibleDialog } from "./ImportBibleDialog";
+import { wordprojectPages } from "./publisherPages";
 
 const coverColours: Array<[string, string]> = [
   ["#36594e", "#c4d8cf"],
@@ -202,17 +206,12 @@ export function CatalogScreen() {
             value={filter.search}
             onChange={(event) => change({ search: event.target.value })}
           />
-          <select
-            className={select}
-            aria-label={t("Catalog language")}
-            value={filter.language ?? ""}
-            onChange={(event) => change({ language: event.target.value || null })}
-          >
-            <option value="">{`${t("All languages")} (${rows.length})`}</option>
-            {languages.map((option) => (
-              <option key={option.value} value={option.value}>{`${option.label} (${option.count})`}</option>
-            ))}
-          </select>
+          <LanguageFilter
+            options={languages}
+            total={rows.length}
+            value={filter.language}
+            onChange={(language) => change({ language })}
+          />
           <select
             className={select}
             aria-label={t("Catalog availability")}
@@ -233,6 +232,19 @@ export function CatalogScreen() {
             ))}
           </select>
         </div>
+
+        <details className="rounded-xl border border-border px-3 py-2 text-sm">
+          <summary className="cursor-pointer font-medium">{t("More from WordProject")}</summary>
+          <ul className="mt-2 flex flex-wrap gap-2">
+            {wordprojectPages().map((page) => (
+              <li key={page.url}>
+                <button type="button" className={`${button} border border-border`} onClick={() => void openUrl(page.url)}>
+                  {t(page.label)}
+                </button>
+              </li>
+            ))}
+          </ul>
+        </details>
 
         {!native && (
           <p className="text-sm text-muted-foreground">{t("Download a Bible ZIP here, or use the Eluvora app to save a translation directly to your offline library.")}</p>
@@ -289,6 +301,69 @@ export function CatalogScreen() {
   );
 }
 
+/** The approved publisher cover when it loads, else the drawn illustration in the row's colours. */
+function BibleCover({ row }: { row: CatalogRow }) {
+  const art = coverOf(row.id);
+  const [failed, setFailed] = useState(false);
+  const [cover, tint] = coverColoursOf(row.id);
+  if (art && !failed)
+    return <img className="h-28 w-20 shrink-0 rounded-lg object-cover" src={art.imageSrc} alt="" onError={() => setFailed(true)} />;
+  const languageName = row.languageName || row.language;
+  return (
+    <div
+      className="flex h-28 w-20 shrink-0 flex-col items-center justify-center rounded-lg p-2 text-center text-[0.65rem] font-semibold uppercase leading-tight"
+      style={{ background: cover, color: tint }}
+      aria-hidden
+      data-cover="illustration"
+    >
+      <span>Holy Bible</span>
+      <span className="mt-1 text-sm">{row.abbreviation}</span>
+      <span className="mt-1 font-normal normal-case">{row.language === "en" ? "English edition" : languageName.split(" · ")[0]}</span>
+    </div>
+  );
+}
+
+/** "Catalog language": a searchable list of the catalog's languages with their row counts. */
+function LanguageFilter({ options, total, value, onChange }: { options: LanguageOption[]; total: number; value: string | null; onChange: (language: string | null) => void }) {
+  const { t } = useTranslation();
+  const all: LanguageOption = { value: "", label: t("All languages"), count: total };
+  const items = [all, ...options];
+  const selected = items.find((option) => option.value === (value ?? "")) ?? all;
+  return (
+    <Combobox.Root
+      items={items}
+      value={selected}
+      onValueChange={(option: LanguageOption | null) => onChange(option?.value ? option.value : null)}
+      itemToStringLabel={(option: LanguageOption) => option.label}
+      isItemEqualToValue={(item: LanguageOption, current: LanguageOption) => item.value === current.value}
+    >
+      <Combobox.InputGroup className="relative">
+        <Combobox.Input className="h-9 w-56 rounded-lg border border-input bg-background px-2 pr-8 text-sm" aria-label={t("Catalog language")} placeholder={t("Find a language…")} />
+        <Combobox.Trigger className="absolute inset-y-0 right-0 w-8 text-muted-foreground" aria-label={t("Catalog language")}>
+          ▾
+        </Combobox.Trigger>
+      </Combobox.InputGroup>
+      <Combobox.Portal>
+        <Combobox.Positioner className="z-50 outline-none" sideOffset={4}>
+          <Combobox.Popup className="max-h-80 w-[var(--anchor-width)] min-w-56 overflow-y-auto rounded-lg border border-border bg-popover p-1 text-sm shadow-lg">
+            <Combobox.Empty>
+              <p className="px-2 py-3 text-muted-foreground">{t("No matching languages.")}</p>
+            </Combobox.Empty>
+            <Combobox.List>
+              {(option: LanguageOption) => (
+                <Combobox.Item key={option.value} value={option} className="flex cursor-default justify-between gap-3 rounded-md px-2 py-1.5 data-highlighted:bg-accent">
+                  <span>{option.label}</span>
+                  <span className="text-muted-foreground">{option.count}</span>
+                </Combobox.Item>
+              )}
+            </Combobox.List>
+          </Combobox.Popup>
+        </Combobox.Positioner>
+      </Combobox.Portal>
+    </Combobox.Root>
+  );
+}
+
 interface CardProps {
   row: CatalogRow;
   native: boolean;
@@ -325,15 +400,7 @@ function CatalogCard({ row, native, busy, downloads, onOpen, onDownload, onDetai
       data-installed={row.installedId != null ? "true" : "false"}
       style={{ "--catalog-cover": cover, "--catalog-tint": tint } as React.CSSProperties}
     >
-      <div
-        className="flex h-28 w-20 shrink-0 flex-col items-center justify-center rounded-lg p-2 text-center text-[0.65rem] font-semibold uppercase leading-tight"
-        style={{ background: "var(--catalog-cover)", color: "var(--catalog-tint)" }}
-        aria-hidden
-      >
-        <span>Holy Bible</span>
-        <span className="mt-1 text-sm">{row.abbreviation}</span>
-        <span className="mt-1 font-normal normal-case">{row.language === "en" ? "English edition" : languageName.split(" · ")[0]}</span>
-      </div>
+      <BibleCover row={row} />
       <div className="flex min-w-0 flex-1 flex-col gap-1">
         <div className="flex items-start justify-between gap-2">
           <h3 className="font-semibold leading-snug" lang={row.language} dir={row.direction === "rtl" ? "rtl" : "ltr"}>
@@ -424,38 +491,58 @@ function DetailsDialog({ row, attribution, blocked, onClose, onOpen, onRemove }:
     }
   };
   const installed = row?.installedId != null;
+  const art = row ? coverOf(row.id) : null;
   return (
     <Dialog.Root open={row !== null} onOpenChange={(open) => !open && close()}>
       <Dialog.Portal>
         <Dialog.Backdrop className="fixed inset-0 z-40 bg-black/40" />
-        <Dialog.Popup className="fixed left-1/2 top-1/2 z-50 flex max-h-[85vh] w-[min(36rem,92vw)] -translate-x-1/2 -translate-y-1/2 flex-col gap-3 overflow-y-auto rounded-2xl border border-border bg-background p-5 shadow-xl">
+        <Dialog.Popup className="fixed left-1/2 top-1/2 z-50 flex max-h-[85vh] w-[min(44rem,92vw)] -translate-x-1/2 -translate-y-1/2 flex-col gap-3 overflow-y-auto rounded-2xl border border-border bg-background p-5 shadow-xl">
           {row && (
             <>
-              <p className="text-xs font-medium uppercase tracking-wide text-muted-foreground">{t(row.planned ? "Planned edition" : "Your Bible library")}</p>
               <Dialog.Title className="text-lg font-semibold">{t("Bible information")}</Dialog.Title>
-              <p className="font-medium" lang={row.language}>
-                {row.name}
-              </p>
-              {row.description && <p className="text-sm text-muted-foreground">{row.description}</p>}
-              <h3 className="text-sm font-semibold">{t("Source & license")}</h3>
-              {row.license && <p className="text-sm">{row.license}</p>}
-              {row.sourceUrl && (
-                <button type="button" className="self-start text-sm text-primary underline" onClick={() => void openUrl(row.sourceUrl!)}>
-                  {t("Publisher source")}
-                </button>
-              )}
-              {row.licenseUrl && (
-                <button type="button" className="self-start text-sm text-primary underline" onClick={() => void openUrl(row.licenseUrl!)}>
-                  {t("License & permission")}
-                </button>
-              )}
-              {attribution && (
-                <details className="text-sm">
-                  <summary className="cursor-pointer">{t("Full attribution")}</summary>
-                  <p className="mt-1 whitespace-pre-wrap text-muted-foreground">{attribution}</p>
-                </details>
-              )}
-              {installed && <p className="text-sm text-muted-foreground">{t("Saved on this device")}</p>}
+              <div className="flex flex-col gap-4 sm:flex-row">
+                <aside className="flex shrink-0 flex-col gap-1 sm:w-40" aria-label={row.name}>
+                  <BibleCover row={row} />
+                  <p className="text-xs font-medium uppercase tracking-wide text-muted-foreground">{t(row.planned ? "Planned edition" : "Your Bible library")}</p>
+                  <p className="font-medium" lang={row.language} dir={row.direction === "rtl" ? "rtl" : "ltr"}>
+                    {row.name}
+                  </p>
+                  {row.description && <p className="text-sm text-muted-foreground">{row.description}</p>}
+                  <p className="text-sm text-muted-foreground">
+                    {`${row.languageName || row.language} · ${fill(t("{n} books"), { n: row.bookCount ?? 0 })}`}
+                  </p>
+                </aside>
+                <div className="flex min-w-0 flex-1 flex-col gap-3">
+                  <h3 className="text-sm font-semibold">{t("Source & license")}</h3>
+                  {row.license && <p className="text-sm">{row.license}</p>}
+                  {row.sourceUrl && (
+                    <button type="button" className="self-start text-sm text-primary underline" onClick={() => void openUrl(row.sourceUrl!)}>
+                      {t("Publisher source")}
+                    </button>
+                  )}
+                  {attribution && (
+                    <details className="text-sm">
+                      <summary className="cursor-pointer">{t("Full attribution")}</summary>
+                      <p className="mt-1 whitespace-pre-wrap text-muted-foreground">{attribution}</p>
+                    </details>
+                  )}
+                  {art && (
+                    <details className="text-sm">
+                      <summary className="cursor-pointer">{t("Cover artwork")}</summary>
+                      <p className="mt-1 text-muted-foreground">{art.credit}</p>
+                      <button type="button" className="text-sm text-primary underline" onClick={() => void openUrl(art.sourceUrl!)}>
+                        {t("Artwork source")}
+                      </button>
+                    </details>
+                  )}
+                  {installed && <p className="text-sm text-muted-foreground">{t("Saved on this device")}</p>}
+                  {row.licenseUrl && (
+                    <button type="button" className="self-start text-sm text-primary underline" onClick={() => void openUrl(row.licenseUrl!)}>
+                      {t("License & permission")}
+                    </button>
+                  )}
+                </div>
+              </div>
               {failure && (
                 <p role="alert" className="rounded-lg border border-destructive/40 bg-destructive/10 p-2 text-sm text-destructive">
                   {failure}

@@ -1,6 +1,16 @@
 // Amharic texts of the catalog page and the import dialog.
 
 export const catalogAmharic: Record<string, string> = {
+  "More from WordProject": "ተጨማሪ ከWordProject",
+  "Topical verses": "በርዕስ የተደራጁ ጥቅሶች",
+  "Parallel Bibles": "ትይዩ መጽሐፍ ቅዱሶች",
+  "PDF Bibles": "PDF መጽሐፍ ቅዱሶች",
+  "Bible resources": "የመጽሐፍ ቅዱስ መርጃዎች",
+  "Search WordProject": "WordProjectን ፈልግ",
+  "Find a language…": "ቋንቋ ይፈልጉ…",
+  "No matching languages.": "የሚዛመድ ቋንቋ የለም።",
+  "Cover artwork": "የሽፋን ሥዕል",
+  "Artwork source": "የሥዕሉ ምንጭ",
   "Add to library": "ወደ ቤተ መጻሕፍት አክል",
   "Bible information": "የመጽሐፍ ቅዱስ መረጃ",
   Close: "ዝጋ",

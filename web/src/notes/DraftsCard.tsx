@@ -1,10 +1,28 @@
 // "Continue writing": the autosaved drafts other than the open editor's, each resumable or
-// dismissable. Shown on the Notes page's dialog (and the home screen).
+// dismissable. Shown on the Notes page's dialog and on the home screen.
 
 import { useState } from "react";
 import { errorText } from "../native/errors";
 import type { NoteDraft } from "../native/types";
 import { fill, useTranslation } from "../preferences/i18n";
+import { useShellStores } from "../shell/ShellStores";
+import { useStore } from "../stores/store";
+import { useNoteEditors } from "./NoteEditors";
+
+/** The card on the home screen, over the shell's notes and its note editors. */
+export function HomeDraftsCard() {
+  const stores = useShellStores();
+  const editors = useNoteEditors();
+  const notes = useStore(stores.notes);
+  return (
+    <DraftsCard
+      drafts={notes.drafts}
+      activeKey={editors?.activeKey ?? null}
+      onResume={(draft) => editors?.resumeDraft(draft)}
+      onDismiss={(key) => stores.notes.dismissDraft(key)}
+    />
+  );
+}
 
 export function otherDrafts(drafts: readonly NoteDraft[], activeKey: string | null): NoteDraft[] {
   return drafts.filter((draft) => draft.key !== activeKey);

@@ -8,7 +8,7 @@ import { EditorContent, useEditor } from "@tiptap/react";
 import { isAndroid, isNative } from "../native/bridge";
 import { focusNoteWindow, openNoteWindow } from "../native/commands";
 import { errorText } from "../native/errors";
-import type { SaveNoteRequest, SavedPassage } from "../native/types";
+import type { Library, Note, SaveNoteRequest, SavedPassage } from "../native/types";
 import { fill, useTranslation } from "../preferences/i18n";
 import type { SelectedVerse } from "../reader/verseActions";
 import { verseLabelList } from "../reader/verseLabels";
@@ -22,6 +22,9 @@ import { newDraftKey, startingDocument, type EditorDraft, type EditorPassage } f
 import { documentMarkdown } from "./markdown";
 import { needsAdvancedEditor, quotationBlocks, withoutAtomMarks, type DocNode } from "./noteDocument";
 import { parseTags } from "./noteList";
+import { PassageChooser, type ChooserMode } from "../personal/PassageChooser";
+import { NoteLinkDialog } from "./NoteLinkDialog";
+import { backlinksOf } from "./noteLinks";
 import { exportNote, type ExportKind } from "./noteExport";
 
 export interface NoteEditorHandle {
@@ -35,6 +38,8 @@ export interface NoteEditorProps {
   draft: EditorDraft;
   store: NotesStore;
   standalone?: boolean;
+  /** The installed Bibles, for linking a passage and inserting verses. */
+  library?: () => Library;
   onClose: () => void;
   onPassage?: (citation: SavedPassage) => void;
   onNoteLink?: (key: string) => void;
@@ -61,7 +66,9 @@ export const NoteEditor = forwardRef<NoteEditorHandle, NoteEditorProps>(function
   const [title, setTitle] = useState(startRequest?.title ?? draft.note?.title ?? "");
   const [tags, setTags] = useState((startRequest?.tags ?? draft.note?.tags ?? []).join(", "));
   const [notebookId, setNotebookId] = useState<number | null>(startRequest?.notebookId ?? draft.note?.notebookId ?? draft.notebookId ?? null);
-  const [passage] = useState<EditorPassage | null>(draft.passage);
+  const [passage, setPassage] = useState<EditorPassage | null>(draft.passage);
+  const [chooser, setChooser] = useState<ChooserMode | null>(null);
+  const [linking, setLinking] = useState(false);
   const [document, setDocument] = useState<DocNode>(start);
   const [advanced, setAdvanced] = useState(() => !!props.standalone || needsAdvancedEditor(start));
   const [busy, setBusy] = useState(false);
@@ -249,11 +256,7 @@ export const NoteEditor = forwardRef<NoteEditorHandle, NoteEditorProps>(function
     }
   };
 
-  useImperativeHandle(ref, () => ({
-    flush,
-    savedId: () => autosaver.state.noteId,
-    requestClose: close,
-    async insertVerses(verses) {
+  const insertVerses = async (verses: SelectedVerse[]) => {
       const blocks = quotationBlocks(verses);
       if (busy || confirm || closed.current) throw new Error(t("Wait for the note editor to be ready, then try again."));
       if (advanced) {
@@ -266,7 +269,30 @@ export const NoteEditor = forwardRef<NoteEditorHandle, NoteEditorProps>(function
       const at = $to.depth > 0 ? $to.after(1) : basic.state.doc.content.size;
       const inserted = basic.chain().insertContentAt(at, blocks).focus().run();
       if (!inserted) throw new Error(t("The quotation could not be inserted. Try placing the cursor in your note again."));
-    },
+  };
+
+  // A saved note is linked at once (after its pending edits are saved, with autosave held back
+  // meanwhile); an unsaved one only takes the passage, which its next autosave carries.
+  const linkPassage = async (chosen: EditorPassage) => {
+    if (busy || saver?.saving) throw new Error(t("Wait for your note to finish saving."));
+    await flush();
+    autosaver.pause();
+    try {
+      const id = autosaver.state.noteId;
+      if (id !== null) {
+        await store.linkPassage(id, { translationId: chosen.translationId, bookCode: chosen.bookCode, chapter: chosen.chapter, verses: chosen.verses });
+      }
+      setPassage(chosen);
+    } finally {
+      autosaver.resume();
+    }
+  };
+
+  useImperativeHandle(ref, () => ({
+    flush,
+    savedId: () => autosaver.state.noteId,
+    requestClose: close,
+    insertVerses,
   }));
 
   // A note window closes through the editor: flush, then destroy the window.
@@ -326,6 +352,16 @@ export const NoteEditor = forwardRef<NoteEditorHandle, NoteEditorProps>(function
       onChange={(event) => setTitle(event.target.value.replace(/[\r\n]+/g, " "))}
     />
   );
+  const translations = props.library?.().translations ?? [];
+  const selfId = saver?.noteId ?? autosaver.state.noteId;
+  const selfKey = notes.notes.find((note) => note.id === selfId)?.linkKey;
+  const backlinks = useMemo(() => backlinksOf(notes.notes, selfKey, selfId), [notes.notes, selfKey, selfId]);
+  const insertNoteLink = (target: Note) => {
+    setLinking(false);
+    if (!basic) return;
+    const label = target.title.trim() || t("Untitled note");
+    basic.chain().focus().insertContentAt(basic.state.selection.to, { type: "noteLink", attrs: { key: target.linkKey, label } }).run();
+  };
   const tool = "h-8 rounded-md px-2 text-sm hover:bg-accent disabled:opacity-50";
   const tools = (
     <div className="ml-auto flex items-center gap-1">
@@ -334,6 +370,8 @@ export const NoteEditor = forwardRef<NoteEditorHandle, NoteEditorProps>(function
         event.target.value = "";
         if (choice === "surface") switchSurface();
         if (choice === "window") void openInWindow();
+        if (choice === "note") setLinking(true);
+        if (choice === "verses" || choice === "passage") setChooser(choice === "verses" ? "quote" : "link");
         if (choice === "delete") setConfirm("delete");
       }}>
         <option value="">{t("Note tools")}</option>
@@ -341,6 +379,9 @@ export const NoteEditor = forwardRef<NoteEditorHandle, NoteEditorProps>(function
           <option value="surface" disabled={advanced && mustStayAdvanced}>{advanced ? t("Use basic editor") : t("Open advanced editor")}</option>
         )}
         {!props.standalone && isNative() && !isAndroid() && <option value="window">{t("Open in separate window")}</option>}
+        {!advanced && <option value="verses" disabled={translations.length === 0}>{t("Insert verses")}</option>}
+        {!advanced && <option value="note" disabled={notes.loading || !!notes.error}>{t("Link to note")}</option>}
+        {!advanced && !passage && <option value="passage" disabled={translations.length === 0}>{t("Link to passage")}</option>}
         {saver?.noteId != null && <option value="delete">{t("Delete note")}</option>}
       </select>
       <button type="button" className={tool} aria-label={t("Close note editor")} onClick={() => void close()} disabled={busy}>✕</button>
@@ -404,6 +445,20 @@ export const NoteEditor = forwardRef<NoteEditorHandle, NoteEditorProps>(function
             <span className="text-xs text-muted-foreground">{t("Separate tags with commas.")}</span>
           </label>
           {passage && <p>{`${t("Linked passage")}: ${passage.bookName} ${passage.chapter}:${verseLabelList(passage.verses)} (${passage.abbreviation})`}</p>}
+          {backlinks.length > 0 && (
+            <div className="grid gap-1">
+              <span>{fill(backlinks.length === 1 ? t("Linked from {n} note") : t("Linked from {n} notes"), { n: backlinks.length })}</span>
+              <ul className="grid gap-1">
+                {backlinks.map((note) => (
+                  <li key={note.id}>
+                    <button type="button" className="text-left text-primary hover:underline" onClick={() => props.onNoteLink?.(note.linkKey)}>
+                      {note.title.trim() || t("Untitled note")}
+                    </button>
+                  </li>
+                ))}
+              </ul>
+            </div>
+          )}
         </div>
       </details>
       {message && <p role="alert" className="px-5 py-1 text-sm text-destructive">{message}</p>}
@@ -412,6 +467,16 @@ export const NoteEditor = forwardRef<NoteEditorHandle, NoteEditorProps>(function
         {saver?.error && <button type="button" className={tool} onClick={() => flush().catch(() => {})}>{t("Retry save")}</button>}
         <button type="button" className="h-8 rounded-lg bg-primary px-4 text-primary-foreground disabled:opacity-50" disabled={busy} onClick={() => void close()}>{t("Done")}</button>
       </footer>
+      {linking && <NoteLinkDialog notes={notes.notes} selfId={selfId} onChoose={insertNoteLink} onClose={() => setLinking(false)} />}
+      {chooser && (
+        <PassageChooser
+          translations={translations}
+          initial={passage}
+          mode={chooser}
+          onChoose={(chosen, verses) => (chooser === "link" ? linkPassage(chosen) : insertVerses(verses))}
+          onClose={() => setChooser(null)}
+        />
+      )}
       {confirm && (() => {
         const deleting = confirm === "delete";
         return (

@@ -149,6 +149,7 @@ export function NoteEditorsProvider(props: {
       ref={editor}
       draft={open.draft}
       store={props.store}
+      library={props.library}
       onClose={onClose}
       onPassage={(citation) => {
         props.onOpenPassage(citation).catch((error) => props.onMessage(error instanceof Error ? error.message : String(error)));

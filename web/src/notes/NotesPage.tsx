@@ -3,6 +3,7 @@
 // window, the detail pane that hosts the open note editor.
 
 import { useEffect, useMemo, useRef, useState, type ReactNode } from "react";
+import { NotesBackupControls } from "../backup/NotesBackupControls";
 import { observeElementRect, useVirtualizer } from "@tanstack/react-virtual";
 import { isNative } from "../native/bridge";
 import { errorText } from "../native/errors";
@@ -28,7 +29,8 @@ type Dialog =
   | { kind: "rename"; id: number; name: string }
   | { kind: "delete"; id: number; name: string }
   | { kind: "move"; ids: number[] }
-  | { kind: "drafts" };
+  | { kind: "drafts" }
+  | { kind: "backup" };
 
 export function NotesPage() {
   const stores = useShellStores();
@@ -160,6 +162,9 @@ export function NotesView(props: { store: NotesStore; editors: NoteEditorsApi | 
               {fill(t("Continue writing ({n})"), { n: drafts.length })}
             </button>
           )}
+          <button type="button" className="rounded-md px-2 py-1 hover:bg-accent disabled:opacity-50" disabled={!canChange} onClick={() => setDialog({ kind: "backup" })}>
+            {t("Export and backup")}
+          </button>
           <button type="button" className="rounded-md px-2 py-1 hover:bg-accent" disabled={!canChange && !selecting} onClick={() => {
             setSelecting((on) => !on);
             clearSelection();
@@ -343,6 +348,8 @@ function NotesDialog(props: {
   const [destination, setDestination] = useState<string>("");
   const [saving, setSaving] = useState(false);
   const [error, setError] = useState("");
+  const [backupBusy, setBackupBusy] = useState(false);
+  const locked = saving || backupBusy;
 
   const submit = async () => {
     if (props.blocked || saving) return;
@@ -368,17 +375,24 @@ function NotesDialog(props: {
     }
   };
 
-  const titles: Record<string, string> = { new: "New collection", rename: "Rename collection", delete: "Delete collection", move: "Move to collection", drafts: "Continue writing" };
+  const titles: Record<string, string> = { new: "New collection", rename: "Rename collection", delete: "Delete collection", move: "Move to collection", drafts: "Continue writing", backup: "Export and backup" };
   const submitLabel = saving
     ? "Saving…"
-    : { new: "Create collection", rename: "Save changes", delete: "Delete collection", move: "Move notes", drafts: "" }[dialog.kind];
+    : { new: "Create collection", rename: "Save changes", delete: "Delete collection", move: "Move notes", drafts: "", backup: "" }[dialog.kind];
   const disabled = props.blocked || saving || ((dialog.kind === "new" || dialog.kind === "rename") && !name.trim()) || (dialog.kind === "move" && !destination);
 
   return (
-    <div role="dialog" aria-modal="true" aria-label={t(titles[dialog.kind])} className="fixed inset-0 z-50 grid place-items-center bg-black/30" onKeyDown={(event) => event.key === "Escape" && !saving && props.onClose()}>
+    <div role="dialog" aria-modal="true" aria-label={t(titles[dialog.kind])} className="fixed inset-0 z-50 grid place-items-center bg-black/30" onKeyDown={(event) => event.key === "Escape" && !locked && props.onClose()}>
       <div className="w-[min(28rem,calc(100vw-2rem))] rounded-2xl border border-border bg-popover p-5 text-popover-foreground shadow-2xl">
         <h2 className="font-display text-lg font-semibold">{t(titles[dialog.kind])}</h2>
-        {dialog.kind === "drafts" ? (
+        {dialog.kind === "backup" ? (
+          <>
+            <p className="text-sm text-muted-foreground">{t("Keep a copy of your notes.")}</p>
+            <div className="mt-3">
+              <NotesBackupControls flush={async () => props.editors?.flush()} onBusyChange={setBackupBusy} />
+            </div>
+          </>
+        ) : dialog.kind === "drafts" ? (
           <>
             <p className="text-sm text-muted-foreground">{t("Pick up your saved writing.")}</p>
             <div className="mt-3">
@@ -414,8 +428,8 @@ function NotesDialog(props: {
         )}
         {error && <p role="alert" className="mt-2 text-sm text-destructive">{error}</p>}
         <div className="mt-4 flex justify-end gap-2">
-          <button type="button" className="h-9 rounded-lg px-3 text-sm hover:bg-accent" disabled={saving} onClick={props.onClose}>{dialog.kind === "drafts" ? t("Done") : t("Cancel")}</button>
-          {dialog.kind !== "drafts" && (
+          <button type="button" className="h-9 rounded-lg px-3 text-sm hover:bg-accent" disabled={locked} onClick={props.onClose}>{dialog.kind === "drafts" || dialog.kind === "backup" ? t("Done") : t("Cancel")}</button>
+          {dialog.kind !== "drafts" && dialog.kind !== "backup" && (
             <button type="button" className="h-9 rounded-lg bg-primary px-3 text-sm text-primary-foreground disabled:opacity-50" disabled={disabled} onClick={() => void submit()}>
               {t(submitLabel)}
             </button>

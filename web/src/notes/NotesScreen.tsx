@@ -2,12 +2,14 @@
 // start does not carry the editors.
 
 import { lazy, Suspense } from "react";
+import { NotesSwitch } from "../sermons/NotesSwitch";
 
 const NotesPage = lazy(() => import("./NotesPage").then((module) => ({ default: module.NotesPage })));
 
 export function NotesScreen() {
   return (
     <Suspense fallback={null}>
+      <NotesSwitch current="Notes" />
       <NotesPage />
     </Suspense>
   );

@@ -7,7 +7,7 @@ import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 import type { Note, NoteDraft, Notebook } from "../native/types";
 import { AppPreferencesProvider } from "../preferences/AppPreferencesProvider";
 import { NotesStore, type NotesSource } from "../stores/notesStore";
-import { installFakeHost, tick, type FakeHost } from "../test/fakeHost";
+import { deferred, installFakeHost, tick, type FakeHost, type Handler } from "../test/fakeHost";
 import type { NoteEditorsApi } from "./NoteEditors";
 import { NotesView } from "./NotesPage";
 
@@ -96,8 +96,10 @@ async function click(element: Element) {
   });
 }
 
+let handlers: Record<string, Handler> = {};
 beforeEach(() => {
-  host = installFakeHost({});
+  handlers = {};
+  host = installFakeHost(handlers);
   localStorage.clear();
 });
 afterEach(async () => {
@@ -241,5 +243,46 @@ describe("continue writing", () => {
     await click(button("Continue writing (1)"));
     await click(container.querySelector("[aria-label='Dismiss draft One']")!);
     expect(container.querySelector("[role=dialog] [role=alert]")!.textContent).toBe("database is locked");
+  });
+});
+
+describe("export and backup", () => {
+  it("saves the latest edits first, then every note as Markdown into a dated file", async () => {
+    const order: string[] = [];
+    handlers.get_notes = () => {
+      order.push("read");
+      return [note(2, { title: "Love", content: { type: "doc", content: [{ type: "paragraph", content: [{ type: "text", text: "God so loved" }] }] } })];
+    };
+    handlers.save_export = () => "/home/u/Downloads/eluvora-notes.md";
+    await mount({ notes: [note(1)] });
+    vi.mocked(editors.flush).mockImplementation(async () => void order.push("flush"));
+    await click(button("Export and backup"));
+    expect(container.querySelector("[role=dialog]")!.textContent).toContain("Keep a copy of your notes.");
+    await click(button("Export Markdown"));
+    expect(order).toEqual(["flush", "read"]);
+    const saved = host.calls.find((call) => call.command === "save_export")!.args;
+    expect(saved.name).toMatch(/^eluvora-notes-\d{4}-\d{2}-\d{2}\.md$/);
+    expect(saved.contents).toBe("# Love\n\nGeneral note\n\nGod so loved\n");
+  });
+
+  it("cannot be closed while a backup is being written", async () => {
+    const written = deferred<string>();
+    handlers.get_notes_backup = () => ({ format: "eluvora-notes", version: 1, notes: [] });
+    handlers.save_export = () => written.promise;
+    await mount({ notes: [note(1)] });
+    await click(button("Export and backup"));
+    await click(button("Back up notes"));
+    const done = [...container.querySelectorAll<HTMLButtonElement>("[role=dialog] button")].find((b) => b.textContent === "Done")!;
+    expect(done.disabled).toBe(true);
+    await act(async () => container.querySelector("[role=dialog]")!.dispatchEvent(new KeyboardEvent("keydown", { key: "Escape", bubbles: true })));
+    expect(container.querySelector("[role=dialog]")).not.toBeNull();
+    expect(String(host.calls.find((call) => call.command === "save_export")!.args.name)).toMatch(/\.json$/);
+    await act(async () => {
+      written.resolve("/home/u/Downloads/eluvora-notes.json");
+      await tick();
+    });
+    expect(done.disabled).toBe(false);
+    await click(done);
+    expect(container.querySelector("[role=dialog]")).toBeNull();
   });
 });

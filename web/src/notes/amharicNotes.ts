@@ -3,6 +3,37 @@
 
 export const notesAmharic: Record<string, string> = {
   // Notes page.
+  "Export and backup": "ላክና ምትኬ አስቀምጥ",
+  "Keep a copy of your notes.": "የማስታወሻዎችዎን ቅጂ ያስቀምጡ።",
+  "Export Markdown": "በማርክዳውን ላክ",
+  // Links between notes.
+  "Link to note": "ከማስታወሻ ጋር አገናኝ",
+  "Link to a note": "ከአንድ ማስታወሻ ጋር አገናኝ",
+  "Connect related writing. The linked note will show a backlink to this note.": "ተዛማጅ ጽሑፎችን ያገናኙ። የተገናኘው ማስታወሻ ወደዚህ ማስታወሻ የሚመልስ አገናኝ ያሳያል።",
+  "Find a note to link": "የሚገናኝ ማስታወሻ ፈልግ",
+  "Search notes…": "ማስታወሻዎችን ፈልግ…",
+  "No other saved notes match. Create another note to link your writing.": "የሚዛመድ ሌላ የተቀመጠ ማስታወሻ የለም። ጽሑፍዎን ለማገናኘት ሌላ ማስታወሻ ይፍጠሩ።",
+  "Linked from {n} note": "ከ{n} ማስታወሻ ተገናኝቷል",
+  "Linked from {n} notes": "ከ{n} ማስታወሻዎች ተገናኝቷል",
+  // Passage chooser and the basic editor's Bible tools.
+  "Insert verses": "ጥቅሶችን አስገባ",
+  "Link to passage": "ከምንባብ ጋር አገናኝ",
+  "Link note to a passage": "ማስታወሻውን ከምንባብ ጋር አገናኝ",
+  "Choose up to 200 verses in one chapter. Your writing stays intact.": "በአንድ ምዕራፍ ውስጥ እስከ 200 ጥቅሶች ይምረጡ። ጽሑፍዎ እንዳለ ይቆያል።",
+  "Insert Bible verses": "የመጽሐፍ ቅዱስ ጥቅሶችን አስገባ",
+  "Choose up to 200 verses. Insert a quotation after the current paragraph with its passage and translation reference.":
+    "እስከ 200 ጥቅሶች ይምረጡ። ጥቅሱን ከምንባቡና ከትርጉሙ ማጣቀሻ ጋር ከአሁኑ አንቀጽ በኋላ ያስገቡ።",
+  Link: "አገናኝ",
+  "Linking…": "በማገናኘት ላይ…",
+  "Inserting…": "በማስገባት ላይ…",
+  "Passage Bible": "የምንባቡ መጽሐፍ ቅዱስ",
+  "Passage book": "የምንባቡ መጽሐፍ",
+  "Passage chapter": "የምንባቡ ምዕራፍ",
+  "Loading verses…": "ጥቅሶችን በመጫን ላይ…",
+  "Verse {label}": "ቁጥር {label}",
+  "{action} selected verses": "የተመረጡ ጥቅሶችን {action}",
+  "{action} {n} verse": "{n} ጥቅስ {action}",
+  "{action} {n} verses": "{n} ጥቅሶች {action}",
   "All notes": "ሁሉም ማስታወሻዎች",
   Unfiled: "ያልተመደቡ",
   Collections: "ስብስቦች",

@@ -11,6 +11,7 @@ import { useLastActivity } from "../preferences/lastActivity";
 import { useShell } from "../shell/ShellContext";
 import { useShellStores } from "../shell/ShellStores";
 import { builtPages, type Page } from "../shell/routes";
+import { HomeDraftsCard } from "../notes/DraftsCard";
 import { useStore } from "../stores/store";
 import { useOpenSavedPassage } from "./BookmarksScreen";
 import { planProgress, todaysTarget, type ReadingPlan } from "./plans";
@@ -41,6 +42,7 @@ export function HomeScreen() {
           <h2 className="font-display text-3xl font-semibold tracking-tight">{t(greeting(now.getHours()))}</h2>
         </div>
       </header>
+      <HomeDraftsCard />
       <ReadingCard />
       <nav aria-label={t("Your library & study")} className="grid grid-flow-col auto-cols-fr gap-2">
         {shortcuts.map((page) => (

@@ -8,6 +8,8 @@ import { notesAmharic } from "../notes/amharicNotes";
 import { studyAmharic } from "../study/passage/amharicStudy";
 import { documentsAmharic } from "../documents/amharic";
 import { personalAmharic } from "../personal/amharicPersonal";
+import { sermonsAmharic } from "../sermons/amharicSermons";
+import { audioAmharic } from "../audio/amharic";
 import { updatesAmharic } from "../updates/amharic";
 import { workspacesAmharic } from "../workspaces/amharic";
 import { amharicScreens } from "./amharicScreens";
@@ -296,6 +298,8 @@ export const amharic: Record<string, string> = {
   ...notesAmharic,
   ...documentsAmharic,
   ...personalAmharic,
+  ...sermonsAmharic,
   ...workspacesAmharic,
   ...studyAmharic,
+  ...audioAmharic,
 };

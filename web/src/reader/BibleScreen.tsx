@@ -2,7 +2,7 @@
 // remembered in the library, saved as the reading position (and history), and kept as the last
 // activity.
 
-import { useCallback, useMemo, useState } from "react";
+import { useCallback, useMemo, useState, useSyncExternalStore } from "react";
 import { useAppPreferences } from "../preferences/AppPreferencesProvider";
 import { defaultTranslation } from "../preferences/appPreferences";
 import { rememberActivity } from "../preferences/lastActivity";
@@ -15,6 +15,8 @@ import { ReaderView } from "./ReaderView";
 import { useVerseActions } from "../personal/verseActions";
 import type { ReaderPosition } from "./visitHistory";
 import { PassageStudyDialog, type StudyRequest } from "../study/passage/PassageStudyDialog";
+import { ListenButton } from "../audio/ListenButton";
+import { contentCatalogStore } from "../preferences/contentCatalog";
 import type { SelectedVerse } from "./verseActions";
 import type { StudyTool } from "./SelectionBar";
 import { useDownloads } from "../downloads/DownloadsContext";
@@ -37,6 +39,12 @@ export function BibleScreen({ active }: { active: boolean }) {
   const editors = useNoteEditors();
   const personal = useVerseActions();
   const [study, setStudy] = useState<StudyRequest | null>(null);
+  const playback = useStore(stores.playback);
+  const media = useStore(stores.media);
+  const editions = useSyncExternalStore(
+    (listener) => contentCatalogStore.subscribe(listener),
+    () => contentCatalogStore.audioEditions(),
+  );
   const downloads = useDownloads();
   const [studied, setStudied] = useState<SelectedVerse | null>(null);
 
@@ -85,6 +93,19 @@ export function BibleScreen({ active }: { active: boolean }) {
       onOpenCatalog={() => shell.navigate("Catalog")}
       onOpenSettings={() => shell.openSettings("Reading")}
       onOpenStudyWorkspace={() => shell.navigate("Split view")}
+      audioReading={playback.reading}
+      toolbarActions={({ translation, bookCode, chapter, shown }) => (
+        <ListenButton
+          translation={translation}
+          bookCode={bookCode}
+          chapter={chapter}
+          disabled={!shown}
+          editions={editions}
+          media={media.items}
+          onEdition={(editionId) => void stores.playback.playChapter({ bookCode, chapter, editionId, startAtBeginning: false })}
+          onRecording={(id) => void stores.playback.playItem(id)}
+        />
+      )}
       studyToolsOffered={offeredTools}
       onStudyVerse={(verse, tool) =>
         tool === "commentaries"

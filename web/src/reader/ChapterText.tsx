@@ -46,6 +46,8 @@ export interface ChapterTextProps {
   selection: ReadonlySet<string>;
   selectedVerse?: string;
   arrivalVerse?: string | null;
+  /** The verse a recording is reading (its label in this text), marked while it plays. */
+  audioVerse?: string | null;
   dimOtherVerses?: boolean;
   notesByVerse?: ReadonlyMap<string, Note[]>;
   onOpenNote?: (note: Note) => void;
@@ -131,10 +133,11 @@ function renderText(node: TextNode, key: string, ctx: Context): ReactNode {
     selected ? "underline decoration-dotted decoration-2 underline-offset-4" : "",
     dimmed ? "opacity-40 transition-opacity" : "",
     ctx.arrivalVerse === label ? "eluvora-arrival-verse" : "",
+    ctx.audioVerse === label ? "rounded-[0.2em] bg-primary/15 transition-colors" : "",
   ].join(" ");
   const content = textPieces(node, ctx);
   return (
-    <span key={key} data-verse={label} data-selected={selected ? "" : undefined} className={classes}>
+    <span key={key} data-verse={label} data-selected={selected ? "" : undefined} data-audio-verse={ctx.audioVerse === label ? "" : undefined} className={classes}>
       {color ? (
         <mark data-highlight={label} className="rounded-[0.2em] px-[0.12em] text-inherit [box-decoration-break:clone]" style={{ background: color }}>
           {content}
@@ -476,14 +479,14 @@ const Block = memo(
 export const ChapterText = memo(function ChapterText(props: ChapterTextProps) {
   const { t } = useTranslation();
   const { matches, activeMatch } = props;
-  const { nodes, display, index, search, anchorPrefix, location, colors, selection, selectedVerse, arrivalVerse, dimOtherVerses, notesByVerse, onOpenNote, onOpenReference, onToggleVerse } = props;
+  const { nodes, display, index, search, anchorPrefix, location, colors, selection, selectedVerse, arrivalVerse, audioVerse, dimOtherVerses, notesByVerse, onOpenNote, onOpenReference, onToggleVerse } = props;
   // Everything but the find state, so that a new query leaves the blocks without matches alone.
   const ctx = useMemo<Context>(
     () => ({
-      nodes, display, index, search, anchorPrefix, location, colors, selection, selectedVerse, arrivalVerse, dimOtherVerses, notesByVerse, onOpenNote, onOpenReference, onToggleVerse,
+      nodes, display, index, search, anchorPrefix, location, colors, selection, selectedVerse, arrivalVerse, audioVerse, dimOtherVerses, notesByVerse, onOpenNote, onOpenReference, onToggleVerse,
       matches: [], activeMatch: -1, t, referencesEnabled: !!onOpenReference, matchBase: 0,
     }),
-    [nodes, display, index, search, anchorPrefix, location, colors, selection, selectedVerse, arrivalVerse, dimOtherVerses, notesByVerse, onOpenNote, onOpenReference, onToggleVerse, t],
+    [nodes, display, index, search, anchorPrefix, location, colors, selection, selectedVerse, arrivalVerse, audioVerse, dimOtherVerses, notesByVerse, onOpenNote, onOpenReference, onToggleVerse, t],
   );
   const ranges = useMemo(() => blockRanges(props.nodes, props.search), [props.nodes, props.search]);
   let cursor = 0;

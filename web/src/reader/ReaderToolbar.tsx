@@ -1,7 +1,7 @@
 // The reader's sticky top toolbar: back and forward (in study mode), the translation, book and
 // chapter selectors, the reading settings, and the find bar while it is open.
 
-import { forwardRef } from "react";
+import { forwardRef, type ReactNode } from "react";
 import { ArrowLeft, ArrowRight } from "lucide-react";
 import type { Translation } from "../native/types";
 import { useTranslation } from "../preferences/i18n";
@@ -25,6 +25,8 @@ export interface ReaderToolbarProps {
   onSettingsOpenChange: (open: boolean) => void;
   onAllSettings: () => void;
   find: ReturnType<typeof useFindInChapter>;
+  /** Chapter actions shown before the reading settings ("Listen"). */
+  actions?: ReactNode;
 }
 
 export const ReaderToolbar = forwardRef<HTMLDivElement, ReaderToolbarProps>(function ReaderToolbar(props, ref) {
@@ -50,6 +52,7 @@ export const ReaderToolbar = forwardRef<HTMLDivElement, ReaderToolbarProps>(func
           <span className="text-sm text-muted-foreground">{t("Your offline library")}</span>
         )}
         <span className="flex-1" />
+        {props.actions}
         <ReadingSettingsPopover open={props.settingsOpen} onOpenChange={props.onSettingsOpenChange} onAllSettings={props.onAllSettings} />
       </div>
       {find.open && (

@@ -33,6 +33,8 @@ import { useVerseSelection } from "./useVerseSelection";
 import { useZoom } from "./useZoom";
 import { VerseContextMenu } from "./VerseContextMenu";
 import { buildVerseIndex } from "./verseIndex";
+import { labelHoldsVerse } from "../audio/playerLogic";
+import type { AudioReading } from "../audio/playbackStore";
 import {
   canBack,
   canForward,
@@ -65,6 +67,10 @@ export interface ReaderViewProps extends VerseActionCallbacks {
   onOpenStudyWorkspace?: () => void;
   onOpenNote?: (note: Note) => void;
   onHistoryNavigation?: () => void;
+  /** Chapter actions for the toolbar, given the chapter in view and whether it is shown. */
+  toolbarActions?: (chapter: { translation: Translation; bookCode: string; chapter: number; shown: boolean }) => ReactNode;
+  /** The verse a recording is reading; followed when it is of this translation and chapter. */
+  audioReading?: AudioReading | null;
   /** Pane form: the scroll progress to give back once per revision, when that passage is shown. */
   restoredScroll?: RestoredScroll | null;
 }
@@ -168,6 +174,20 @@ export function ReaderView(props: ReaderViewProps) {
 
   const content = shown?.chapter.content;
   const index = useMemo(() => buildVerseIndex(content ?? []), [content]);
+  const reading = props.audioReading;
+  const audioVerse = useMemo(() => {
+    if (!reading || !translation || !shown) return null;
+    const passage = reading.passage;
+    if (passage.abbreviation.toLowerCase() !== translation.abbreviation.toLowerCase() || passage.language !== translation.language) return null;
+    if (passage.bookCode !== shown.position.bookCode || passage.chapter !== shown.position.chapter) return null;
+    return index.order.find((label) => labelHoldsVerse(label, reading.verse)) ?? null;
+  }, [reading, translation, shown, index]);
+  useEffect(() => {
+    if (!audioVerse) return;
+    const element = textView.current?.querySelector(`[data-verse="${CSS.escape(audioVerse)}"]`);
+    const reduce = window.matchMedia?.("(prefers-reduced-motion: reduce)").matches;
+    element?.scrollIntoView?.({ block: "center", behavior: reduce ? "auto" : "smooth" });
+  }, [audioVerse]);
   const find = useFindInChapter({ content, headings: preferences.headings, chapterShown: !!shown, active: props.active, pane: !!props.pane, scroller, toolbar });
 
   const location: ChapterLocation | null = useMemo(
@@ -332,7 +352,17 @@ export function ReaderView(props: ReaderViewProps) {
           onSettingsOpenChange={setSettingsOpen}
           onAllSettings={() => props.onOpenSettings?.()}
           find={find}
+          actions={
+            translation && current && props.toolbarActions
+              ? props.toolbarActions({ translation, bookCode: current.bookCode, chapter: current.chapter, shown: chapterShown })
+              : undefined
+          }
         />
+        {audioVerse && book && shown && (
+          <p className="sticky top-12 z-10 mx-auto w-fit rounded-full bg-background/95 px-3 py-1 text-xs text-muted-foreground shadow" data-listening="">
+            {`${t("Listening")} · ${book.name} ${shown.position.chapter}:${audioVerse}`}
+          </p>
+        )}
 
         {translation && current && (
           <article
@@ -401,6 +431,7 @@ export function ReaderView(props: ReaderViewProps) {
                   selection={selection.selection}
                   selectedVerse={current.verse}
                   arrivalVerse={arrival?.verse ?? null}
+                  audioVerse={audioVerse}
                   dimOtherVerses={arrival?.dim ?? false}
                   notesByVerse={notesByVerse}
                   onOpenNote={props.onOpenNote}

@@ -34,6 +34,7 @@ import { videoCatalogStore } from "../videos/videoCatalog";
 import { NoteEditorsProvider, useNoteEditors, type NoteEditorsApi } from "../notes/NoteEditors";
 import { AppActionsMenu } from "./AppActionsMenu";
 import { BOTTOM_BAR_HEIGHT, BottomBar } from "./BottomBar";
+import { MediaPlayer } from "../audio/MediaPlayer";
 import { closeFailurePrefix, createCloseHandler } from "./closeFlush";
 import { CommandPalette } from "./CommandPalette";
 import { EmptyPage } from "./EmptyPage";
@@ -444,6 +445,7 @@ function ShellFrame() {
                 })}
               </div>
             </AppActionsMenu>
+            <MediaPlayer playback={stores.playback} media={stores.media} onMessage={setShellMessage} />
           </main>
           {searchOpen && (
             <StudySearchPanel

@@ -8,6 +8,7 @@ import { LibraryStore, ReadingHistoryStore } from "../stores/libraryStore";
 import { MediaLibraryStore } from "../stores/mediaLibraryStore";
 import { NotesStore } from "../stores/notesStore";
 import { PersonalLibraryStore } from "../stores/personalLibraryStore";
+import { PlaybackStore } from "../audio/playbackStore";
 
 export interface ShellStores {
   library: LibraryStore;
@@ -17,6 +18,7 @@ export interface ShellStores {
   personal: PersonalLibraryStore;
   daily: DailyProgressStore;
   media: MediaLibraryStore;
+  playback: PlaybackStore;
 }
 
 export function createShellStores(): ShellStores {
@@ -28,6 +30,7 @@ export function createShellStores(): ShellStores {
     personal: new PersonalLibraryStore(),
     daily: new DailyProgressStore(),
     media: new MediaLibraryStore(),
+    playback: new PlaybackStore(),
   };
 }
 

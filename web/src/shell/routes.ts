@@ -11,6 +11,7 @@ import { HomeScreen } from "../personal/HomeScreen";
 import { PlansScreen } from "../personal/PlansScreen";
 import { HighlightsScreen } from "../saved/HighlightsScreen";
 import { HistoryScreen } from "../saved/HistoryScreen";
+import { SermonsScreen } from "../sermons/SermonsScreen";
 import { SplitViewScreen } from "../workspaces/SplitViewScreen";
 
 export const pages = [
@@ -71,6 +72,7 @@ export const screens: Partial<Record<Page, ComponentType<{ active: boolean }>>> 
   Bible: BibleScreen,
   Catalog: CatalogScreen,
   Notes: NotesScreen,
+  Sermons: SermonsScreen,
   Home: HomeScreen,
   Plans: PlansScreen,
   Bookmarks: BookmarksScreen,

@@ -1,0 +1,190 @@
+// Listening in the real window: the build's audio publisher hosts answer at a loopback address
+// (over HTTPS with a test CA, see loopback_host.mjs) serving John 3:1-3 of the KJV spoken
+// by espeak-ng, with a timing file made from the measured lengths of the spoken verses. John 3
+// is opened, "Listen" chooses the KJV narration, "Save for offline" downloads the chapter
+// through the download engine, the saved file plays through the asset scheme while the verse
+// being read is marked, and after a restart the chapter plays from the saved file at the kept
+// position.
+import assert from "node:assert/strict";
+import { execFileSync } from "node:child_process";
+import { cpSync, mkdirSync, mkdtempSync, readFileSync, rmSync } from "node:fs";
+import { tmpdir } from "node:os";
+import { join } from "node:path";
+import { after, before, describe, test } from "node:test";
+
+import { sourceDir, startApp } from "./harness.mjs";
+import { startLoopbackHost } from "./loopback_host.mjs";
+
+const sleep = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
+const env = { WEBKIT_DISABLE_COMPOSITING_MODE: "1" };
+
+function copyHome(from, to) {
+  for (let attempt = 1; ; attempt += 1) {
+    try {
+      cpSync(from, to, { recursive: true, filter: (path) => !path.startsWith(join(from, ".cache")) });
+      return;
+    } catch (error) {
+      if (error?.code !== "ENOENT" || attempt === 5) throw error;
+      rmSync(to, { recursive: true, force: true });
+      mkdirSync(to, { recursive: true });
+    }
+  }
+}
+
+/** A CA and a certificate for the two publisher hosts, made with openssl. */
+// The audio publisher hosts of this build, from its configuration.
+const cache = readFileSync(join(process.env.ELUVORA_BUILD_DIR ?? join(sourceDir, "build"), "CMakeCache.txt"), "utf8");
+const setting = (name) => new RegExp(`^${name}:STRING=(.*)$`, "m").exec(cache)[1];
+const timingHost = setting("ELUVORA_AUDIO_TIMING_HOST");
+const fileHost = setting("ELUVORA_AUDIO_FILE_HOST");
+
+const heading = (app) => app.run("main", "const h = document.querySelector('[data-chapter-heading]'); return h ? h.textContent : null");
+const chapterShown = (app) => app.run("main", "return !!document.querySelector('[data-chapter-text] [data-verse]')");
+async function waitForChapter(app, text) {
+  return app.waitFor(async () => (await heading(app)) === text && (await chapterShown(app)), { timeout: 20000, message: `the chapter ${text}` });
+}
+async function choose(app, css, value) {
+  await app.run(
+    "main",
+    `const select = document.querySelector(arguments[0]);
+     const setter = Object.getOwnPropertyDescriptor(HTMLSelectElement.prototype, "value").set;
+     setter.call(select, String(arguments[1]));
+     select.dispatchEvent(new Event("change", { bubbles: true }));`,
+    css,
+    value,
+  );
+}
+const audioState = (app) =>
+  app.run(
+    "main",
+    `const audio = document.querySelector('[data-media-player] audio');
+     const verse = document.querySelector('[data-chapter-text] [data-audio-verse]');
+     return audio ? { src: audio.src, time: audio.currentTime, paused: audio.paused, verse: verse ? verse.dataset.verse : null } : null;`,
+  );
+
+describe("listening to a chapter", () => {
+  let folder;
+  let host;
+  let timings;
+  const requests = [];
+  let saved;
+  let first;
+  let second;
+
+  before(async () => {
+    folder = mkdtempSync(join(tmpdir(), "eluvora-e2e-audio-"));
+    execFileSync(join(sourceDir, "tools/audio_fixtures/spoken_chapter.sh"), [join(folder, "spoken"), "John", "43", "3", "1", "3", "John_3.mp3", "kjv"], { stdio: "ignore" });
+    const recording = readFileSync(join(folder, "spoken/John_3.mp3"));
+    const timing = readFileSync(join(folder, "spoken/timing.json"));
+    timings = JSON.parse(timing).verses;
+    // The program reaches the build's publisher hosts at a loopback address (see loopback_host.mjs).
+    host = await startLoopbackHost([timingHost, fileHost], (req, res) => {
+      const key = `${req.headers.host}${req.url}`;
+      requests.push(key);
+      const body = { [`${timingHost}/audio/player/timing_kjv/john_3.json`]: timing, [`${fileHost}/audio/kjv/John_3.mp3`]: recording }[key];
+      res.writeHead(body ? 200 : 404, { "content-length": body ? body.length : 0 });
+      res.end(body);
+    });
+
+    // A data folder whose interface starts on the Bible page.
+    const setup = await startApp({ env });
+    try {
+      await setup.waitFor(async () => (await setup.labels()).join() === "main", { timeout: 60000, message: "only main left" });
+      await setup.run("main", `localStorage.setItem("eluvora-app-preferences", JSON.stringify({ startPage: "Bible" }));`);
+      await sleep(2000);
+      setup.run("main", "window.eluvora.window.close()").catch(() => {});
+      await Promise.race([setup.exited, sleep(15000)]);
+      saved = join(folder, "home");
+      mkdirSync(saved);
+      copyHome(setup.home, saved);
+    } finally {
+      await setup.stop();
+    }
+    first = await startApp({ env, launcher: host.launcher, setupHome: ({ home }) => copyHome(saved, home) });
+    await first.waitFor(async () => (await first.labels()).join() === "main", { timeout: 60000, message: "only main left" });
+  });
+  after(async () => {
+    if (first) await first.stop();
+    if (second) await second.stop();
+    host?.close();
+    if (folder) rmSync(folder, { recursive: true, force: true });
+  });
+
+  test("Listen plays John 3 with the KJV narration, and the marked verse follows the timings", async () => {
+    await first.waitFor(async () => await chapterShown(first), { timeout: 30000, message: "a chapter" });
+    const translationSelect = "select[aria-label^='Bible translation']";
+    const kjv = await first.run("main", `return [...document.querySelector(arguments[0]).options].find((o) => o.label === "KJV")?.value ?? null`, translationSelect);
+    await choose(first, translationSelect, kjv);
+    await waitForChapter(first, "Genesis 1");
+    await first.click("main", "[data-book-button]");
+    await first.waitFor(() => first.run("main", "return !!document.querySelector('[data-book-picker] input')"), { message: "the book picker" });
+    await first.use("main");
+    const input = Object.values(await first.webdriver("POST", "/element", { using: "css selector", value: "[data-book-picker] input" }))[0];
+    await first.webdriver("POST", `/element/${input}/value`, { text: "John" });
+    await first.waitFor(() => first.run("main", "return !!document.querySelector('[data-book-picker] [data-book=JHN]')"), { message: "John in the book list" });
+    await first.click("main", "[data-book-picker] [data-book=JHN]");
+    await waitForChapter(first, "John 1");
+    await choose(first, "select[aria-label='Chapter']", 3);
+    await waitForChapter(first, "John 3");
+
+    await first.click("main", "button[aria-label='Listen to chapter']");
+    await first.waitFor(() => first.run("main", "return !!document.querySelector('[data-listen-menu]')"), { message: "the Listen menu" });
+    const rows = await first.run("main", "return [...document.querySelectorAll('[data-listen-menu] button')].map((b) => b.textContent)");
+    assert.deepEqual(rows, ["KJV · ElwythKing James Version"]);
+    await first.screenshot("audio-listen-menu");
+    await first.click("main", "[data-listen-menu] button");
+    await first.waitFor(() => first.run("main", "return document.querySelector('[data-player-title]')?.textContent"), { timeout: 20000, message: "the player" });
+    assert.equal(await first.run("main", "return document.querySelector('[data-player-title]').textContent"), "John 3");
+    assert.ok(requests.includes(`${timingHost}/audio/player/timing_kjv/john_3.json`), "the timing file came from the loopback publisher");
+
+    // Saved for offline through the download engine, then played from the saved file.
+    await first.click("main", { xpath: "//aside[@data-media-player]//button[normalize-space()='Save for offline']" });
+    await first.waitFor(async () => (await audioState(first))?.src.startsWith("blob:"), { timeout: 30000, message: "the saved file in the player" });
+    assert.ok(requests.includes(`${fileHost}/audio/kjv/John_3.mp3`), "the recording came from the loopback file host");
+    const library = await first.invoke("main", "get_media_library");
+    assert.equal(library.value[0].id, "kjv-elwyth-JHN-3");
+    assert.equal(library.value[0].verseTimings.length, 3);
+
+    const play = async () => {
+      const state = await audioState(first);
+      if (state.paused) await first.click("main", "[data-media-player] button[aria-label='Play']");
+    };
+    await play();
+    const verse2 = timings[1];
+    await first.waitFor(async () => {
+      const state = await audioState(first);
+      return state.time > verse2.start + 0.3 && state.time < verse2.end && state.verse === "2";
+    }, { timeout: 30000, message: "verse 2 marked while it is read" });
+    const listening = await first.run("main", "return document.querySelector('[data-listening]')?.textContent");
+    assert.equal(listening, "Listening · John 3:2");
+    await first.screenshot("audio-following-verse-2");
+    await first.click("main", "[data-media-player] button[aria-label='Pause']");
+    await first.waitFor(async () => (await audioState(first)).paused, { message: "paused" });
+  });
+
+  test("after a restart the saved chapter plays from its file at the kept position", async () => {
+    const kept = (await audioState(first)).time;
+    assert.ok(kept > 3, `kept position ${kept}`);
+    await sleep(1000);
+    first.run("main", "window.eluvora.window.close()").catch(() => {});
+    await Promise.race([first.exited, sleep(15000)]);
+    const home = join(folder, "after");
+    mkdirSync(home);
+    copyHome(first.home, home);
+    await first.stop();
+    first = null;
+    const requestsBefore = requests.length;
+    second = await startApp({ env, launcher: host.launcher, setupHome: ({ home: target }) => copyHome(home, target) });
+    await second.waitFor(async () => (await second.labels()).join() === "main", { timeout: 60000, message: "only main left" });
+    await waitForChapter(second, "John 3");
+    await second.click("main", "button[aria-label='Listen to chapter']");
+    await second.waitFor(() => second.run("main", "return document.querySelectorAll('[data-listen-menu] button').length === 2"), { message: "the edition and the saved recording" });
+    await second.click("main", "[data-listen-menu] button:last-child");
+    await second.waitFor(async () => {
+      const state = await audioState(second);
+      return state?.src.startsWith("blob:") && state.time >= kept - 0.6;
+    }, { timeout: 20000, message: "the saved file at the kept position" });
+    assert.equal(requests.length, requestsBefore, "nothing was fetched");
+    await second.screenshot("audio-after-restart");
+  });
+});

@@ -1,0 +1,367 @@
+// The docked audio player: one audio element playing the chosen source (a stream from an
+// allowed https address, or a saved file through the asset scheme), with transport, the
+// position slider, speed, the sleep timer, verse following, chapter stepping, saving the
+// chapter for offline listening, and the keyboard shortcuts of the player.
+
+import { useCallback, useEffect, useRef, useState, type KeyboardEvent } from "react";
+import { Pause, Play, Rewind, FastForward, SkipBack, SkipForward, X, Download } from "lucide-react";
+import { saveMediaPosition, getAudioChapter } from "../native/commands";
+import { errorText } from "../native/errors";
+import { mediaPositionQueue } from "../native/saveQueue";
+import { playableSource } from "../native/media";
+import { PLAYBACK_RATES } from "../preferences/appPreferences";
+import { useAppPreferences } from "../preferences/AppPreferencesProvider";
+import { audioEditions } from "../preferences/contentCatalog";
+import { fill, useTranslation } from "../preferences/i18n";
+import { useStore } from "../stores/store";
+import { useDownloads } from "../downloads/DownloadsContext";
+import type { MediaLibraryStore } from "../stores/mediaLibraryStore";
+import { adjacentChapter, currentVerse, formatTime, resumeTime, savedPosition, sleepDeadline, SLEEP_CHOICES, type SleepChoice } from "./playerLogic";
+import type { PlaybackStore } from "./playbackStore";
+
+interface Props {
+  playback: PlaybackStore;
+  media: MediaLibraryStore;
+  onMessage: (text: string) => void;
+}
+
+const SAVE_INTERVAL_MS = 5000;
+
+export function MediaPlayer({ playback, media, onMessage }: Props) {
+  const { t } = useTranslation();
+  const preferences = useAppPreferences();
+  const downloads = useDownloads();
+  const { nowPlaying, opening, error } = useStore(playback);
+  const audio = useRef<HTMLAudioElement>(null);
+  const [url, setUrl] = useState<string | null>(null);
+  const [playing, setPlaying] = useState(false);
+  const [time, setTime] = useState(0);
+  const [duration, setDuration] = useState(0);
+  const [failed, setFailed] = useState("");
+  const [sleep, setSleep] = useState<SleepChoice>("off");
+  const [deadline, setDeadline] = useState<number | null>(null);
+  const [saving, setSaving] = useState(false);
+  const [attempt, setAttempt] = useState(0);
+  const started = useRef(false);
+  const lastSave = useRef(0);
+  const metadataLoaded = useRef(false);
+
+  const edition = nowPlaying?.editionId ? audioEditions().find((candidate) => candidate.id === nowPlaying.editionId) : undefined;
+  const passage = nowPlaying?.passage ?? null;
+
+  useEffect(() => {
+    if (!error) return;
+    onMessage(error);
+    playback.clearError();
+  }, [error, onMessage, playback]);
+
+  // The playable URL of each new source; the previous one is released.
+  useEffect(() => {
+    if (!nowPlaying) return;
+    const controller = new AbortController();
+    let release = () => {};
+    setUrl(null);
+    setFailed("");
+    started.current = false;
+    metadataLoaded.current = false;
+    // Streams come only from https addresses the native side resolved; nothing else reaches
+    // the media element.
+    if (!nowPlaying.localPath && !nowPlaying.url.startsWith("https://")) {
+      setFailed(t("This recording could not be streamed. Check your connection or download the chapter."));
+      return;
+    }
+    playableSource(nowPlaying, controller.signal)
+      .then((playable) => {
+        release = playable.release;
+        if (!controller.signal.aborted) setUrl(playable.url);
+        else playable.release();
+      })
+      .catch((error) => {
+        if (!controller.signal.aborted) onMessage(errorText(error));
+      });
+    return () => {
+      controller.abort();
+      release();
+    };
+    // eslint-disable-next-line react-hooks/exhaustive-deps
+  }, [nowPlaying?.playbackId, attempt]);
+
+  const save = useCallback(
+    (position?: number) => {
+      const element = audio.current;
+      if (!nowPlaying || !element || !metadataLoaded.current) return Promise.resolve();
+      lastSave.current = Date.now();
+      return saveMediaPosition(nowPlaying.id, savedPosition(position ?? element.currentTime)).then(
+        () => undefined,
+        (error) => onMessage(fill(t("Playback position could not be saved: {message}"), { message: errorText(error) })),
+      );
+    },
+    [nowPlaying, onMessage, t],
+  );
+
+  // The shell saves the position before another source is read.
+  useEffect(() => {
+    playback.flushPlayer = async () => {
+      await save();
+      await mediaPositionQueue.settled();
+    };
+    return () => {
+      playback.flushPlayer = async () => {};
+    };
+  }, [playback, save]);
+
+  useEffect(() => {
+    if (audio.current) {
+      audio.current.volume = Math.min(1, Math.max(0, preferences.volume));
+      audio.current.playbackRate = preferences.playbackRate;
+    }
+  }, [preferences.volume, preferences.playbackRate, url]);
+
+  // Verse following: the verse being read while playing, else nothing.
+  useEffect(() => {
+    const verse = nowPlaying && passage && playing && preferences.followAudio ? currentVerse(nowPlaying.verseTimings, time) : null;
+    playback.setReading(verse && nowPlaying && passage ? { sourceId: nowPlaying.id, passage, verse } : null);
+  }, [nowPlaying, passage, playing, preferences.followAudio, time, playback]);
+  useEffect(() => () => playback.setReading(null), [playback]);
+
+  // The sleep timer: checked every second and when the window shows again.
+  useEffect(() => {
+    if (deadline === null) return;
+    const check = () => {
+      if (Date.now() < deadline) return;
+      audio.current?.pause();
+      setSleep("off");
+      setDeadline(null);
+      onMessage(t("Playback stopped by the sleep timer."));
+    };
+    const timer = window.setInterval(check, 1000);
+    document.addEventListener("visibilitychange", check);
+    window.addEventListener("focus", check);
+    return () => {
+      window.clearInterval(timer);
+      document.removeEventListener("visibilitychange", check);
+      window.removeEventListener("focus", check);
+    };
+  }, [deadline, onMessage, t]);
+
+  const stepChapter = useCallback(
+    (step: -1 | 1) => {
+      if (!nowPlaying?.editionId || !passage) return;
+      const next = adjacentChapter(passage.bookCode, passage.chapter, step);
+      if (next) void playback.playChapter({ ...next, editionId: nowPlaying.editionId, startAtBeginning: true });
+    },
+    [nowPlaying, passage, playback],
+  );
+
+  const close = useCallback(async () => {
+    audio.current?.pause();
+    await save();
+    setSleep("off");
+    setDeadline(null);
+    playback.close();
+  }, [playback, save]);
+
+  const seek = (to: number) => {
+    const element = audio.current;
+    if (!element) return;
+    const end = Number.isFinite(element.duration) ? element.duration : to;
+    element.currentTime = Math.max(0, Math.min(end, to));
+    setTime(element.currentTime);
+  };
+  const toggle = () => {
+    const element = audio.current;
+    if (!element) return;
+    if (element.paused) void element.play().catch(() => {});
+    else element.pause();
+  };
+
+  const saveOffline = async () => {
+    if (!nowPlaying?.editionId || !passage) return;
+    setSaving(true);
+    try {
+      await downloads.audio(passage.bookCode, passage.chapter, nowPlaying.name, nowPlaying.editionId);
+      const saved = await getAudioChapter(passage.bookCode, passage.chapter, nowPlaying.editionId, false);
+      const element = audio.current;
+      playback.replaceSource(saved, element?.currentTime ?? 0, !!element && !element.paused);
+      void media.reload();
+    } catch (error) {
+      onMessage(errorText(error));
+    } finally {
+      setSaving(false);
+    }
+  };
+
+  const onKeyDown = (event: KeyboardEvent<HTMLElement>) => {
+    const target = event.target as HTMLElement;
+    if (target.closest("input:not([type=range]),textarea,select,[contenteditable],[role=listbox]")) return;
+    const element = audio.current;
+    if (!element) return;
+    const onButton = !!target.closest("button");
+    const onSlider = target.matches("input[type=range]");
+    const key = event.key;
+    if ((key === " " || key === "k") && !onButton) toggle();
+    else if (key === "m") element.muted = !element.muted;
+    else if (key === "ArrowLeft") seek(element.currentTime - (event.shiftKey ? 15 : 5));
+    else if (key === "ArrowRight") seek(element.currentTime + (event.shiftKey ? 15 : 5));
+    else if ((key === "ArrowUp" || key === "ArrowDown") && !onSlider) {
+      const volume = Math.round(Math.min(1, Math.max(0, element.volume + (key === "ArrowUp" ? 0.05 : -0.05))) * 100) / 100;
+      preferences.update({ volume });
+    } else if (key === "Home") seek(0);
+    else if (key === "End") seek(element.duration);
+    else return;
+    event.preventDefault();
+  };
+
+  if (!nowPlaying) {
+    if (!opening) return null;
+    return (
+      <aside aria-label={t("Media player")} className="border-t bg-background px-4 py-2 text-sm text-muted-foreground">
+        {t("Opening recording…")}
+      </aside>
+    );
+  }
+
+  const title = edition && passage ? `${passage.bookName} ${passage.chapter}` : nowPlaying.name;
+  const subtitle = edition ? `${edition.abbreviation} · ${edition.narrator}` : nowPlaying.localPath ? t("Available offline") : t("Streaming online");
+  const button = "grid h-9 w-9 place-items-center rounded-full hover:bg-accent disabled:opacity-40";
+  const hasChapters = !!nowPlaying.editionId && !!passage;
+
+  return (
+    <aside aria-label={t("Media player")} className="border-t bg-background px-4 py-2" onKeyDown={onKeyDown} data-media-player="">
+      {url && (
+        <audio
+          ref={audio}
+          src={url}
+          preload="auto"
+          data-playback-id={nowPlaying.playbackId}
+          onLoadedMetadata={(event) => {
+            const element = event.currentTarget;
+            metadataLoaded.current = true;
+            if (Number.isFinite(element.duration) && element.duration > 0) setDuration(element.duration);
+            if (!started.current && Number.isFinite(element.duration) && element.duration > 0) {
+              started.current = true;
+              element.currentTime = resumeTime(nowPlaying.position, element.duration);
+              if (nowPlaying.autoPlay && preferences.autoplay) void element.play().catch(() => {});
+            }
+          }}
+          onDurationChange={(event) => Number.isFinite(event.currentTarget.duration) && setDuration(event.currentTarget.duration)}
+          onTimeUpdate={(event) => {
+            setTime(event.currentTarget.currentTime);
+            if (Date.now() - lastSave.current >= SAVE_INTERVAL_MS) void save();
+          }}
+          onPlaying={() => {
+            setPlaying(true);
+            void save();
+          }}
+          onPause={() => {
+            setPlaying(false);
+            void save();
+          }}
+          onSeeked={(event) => void save(event.currentTarget.ended ? 0 : event.currentTarget.currentTime)}
+          onEnded={() => {
+            setPlaying(false);
+            void save(0);
+            if (sleep === "chapter" || (deadline !== null && Date.now() >= deadline)) {
+              setSleep("off");
+              setDeadline(null);
+              onMessage(t("Playback stopped by the sleep timer."));
+            } else if (preferences.autoNextChapter && hasChapters) {
+              stepChapter(1);
+            }
+          }}
+          onError={() =>
+            setFailed(
+              nowPlaying.localPath
+                ? t("This saved recording could not be played. Try downloading or importing it again.")
+                : t("This recording could not be streamed. Check your connection or download the chapter."),
+            )
+          }
+        />
+      )}
+      <div className="flex flex-wrap items-center gap-2">
+        <div className="min-w-0 flex-1">
+          <p className="truncate text-sm font-medium" data-player-title="">{title}</p>
+          <p className="truncate text-xs text-muted-foreground">{subtitle}</p>
+        </div>
+        <button type="button" className={button} aria-label={t("Previous chapter")} title={t("Previous chapter")} disabled={!hasChapters || !adjacentChapter(passage!.bookCode, passage!.chapter, -1)} onClick={() => stepChapter(-1)}>
+          <SkipBack className="h-4 w-4" />
+        </button>
+        <button type="button" className={button} aria-label={t("Back 15 seconds")} title={t("Back 15 seconds")} onClick={() => seek((audio.current?.currentTime ?? 0) - 15)}>
+          <Rewind className="h-4 w-4" />
+        </button>
+        <button type="button" className={`${button} bg-primary text-primary-foreground`} aria-label={playing ? t("Pause") : t("Play")} title={playing ? t("Pause") : t("Play")} disabled={!url} onClick={toggle}>
+          {playing ? <Pause className="h-4 w-4" /> : <Play className="h-4 w-4" />}
+        </button>
+        <button type="button" className={button} aria-label={t("Forward 15 seconds")} title={t("Forward 15 seconds")} onClick={() => seek((audio.current?.currentTime ?? 0) + 15)}>
+          <FastForward className="h-4 w-4" />
+        </button>
+        <button type="button" className={button} aria-label={t("Next chapter")} title={t("Next chapter")} disabled={!hasChapters || !adjacentChapter(passage!.bookCode, passage!.chapter, 1)} onClick={() => stepChapter(1)}>
+          <SkipForward className="h-4 w-4" />
+        </button>
+        <label className="flex items-center gap-1 text-xs">
+          <span className="sr-only">{t("Playback speed")}</span>
+          <select aria-label={t("Playback speed")} value={preferences.playbackRate} onChange={(event) => preferences.update({ playbackRate: Number(event.target.value) })} className="rounded border bg-background px-1 py-1">
+            {PLAYBACK_RATES.map((rate) => (
+              <option key={rate} value={rate}>{`${rate}×`}</option>
+            ))}
+          </select>
+        </label>
+        <label className="flex items-center gap-1 text-xs">
+          <span className="sr-only">{t("Sleep timer")}</span>
+          <select
+            aria-label={t("Sleep timer")}
+            value={sleep}
+            onChange={(event) => {
+              const choice = event.target.value as SleepChoice;
+              setSleep(choice);
+              setDeadline(sleepDeadline(choice, Date.now()));
+            }}
+            className="rounded border bg-background px-1 py-1"
+          >
+            {SLEEP_CHOICES.map((choice) => (
+              <option key={choice} value={choice}>
+                {choice === "off" ? t("Off") : choice === "chapter" ? t("End of chapter") : fill(t("{n} minutes"), { n: choice })}
+              </option>
+            ))}
+          </select>
+        </label>
+        <button type="button" aria-pressed={preferences.followAudio} className="rounded-lg border px-2 py-1 text-xs aria-pressed:bg-accent" onClick={() => preferences.update({ followAudio: !preferences.followAudio })}>
+          {t("Follow verses")}
+        </button>
+        {hasChapters && !nowPlaying.localPath && (
+          <button type="button" className="flex items-center gap-1 rounded-lg border px-2 py-1 text-xs" disabled={saving} onClick={() => void saveOffline()}>
+            <Download className="h-3 w-3" />
+            {saving ? t("Saving…") : t("Save for offline")}
+          </button>
+        )}
+        <button type="button" className={button} aria-label={t("Close media player")} title={t("Close media player")} onClick={() => void close()}>
+          <X className="h-4 w-4" />
+        </button>
+      </div>
+      <div className="mt-1 flex items-center gap-2 text-xs tabular-nums text-muted-foreground">
+        <span>{formatTime(time)}</span>
+        <input
+          type="range"
+          aria-label={t("Playback position")}
+          min={0}
+          max={duration || 0}
+          step={0.1}
+          value={Math.min(time, duration || 0)}
+          onChange={(event) => setTime(Number(event.target.value))}
+          onPointerUp={(event) => seek(Number(event.currentTarget.value))}
+          onKeyUp={(event) => seek(Number(event.currentTarget.value))}
+          className="flex-1"
+        />
+        <span>{`\u2212${formatTime(Math.max(0, duration - time))}`}</span>
+      </div>
+      {failed && (
+        <p role="alert" className="mt-1 flex items-center gap-2 text-xs text-destructive">
+          {failed}
+          <button type="button" className="underline" onClick={() => setAttempt((value) => value + 1)}>
+            {t("Retry")}
+          </button>
+        </p>
+      )}
+    </aside>
+  );
+}

@@ -1,0 +1,99 @@
+// What the one media player plays and what it reads aloud: the source chosen (a chapter of an
+// audio edition or a saved item), the request that is opening one, and the verse being read,
+// which the reader follows. Only the newest opening request is applied.
+
+import { getAudioChapter, getMediaSource } from "../native/commands";
+import { errorText } from "../native/errors";
+import type { MediaPassage, MediaSource } from "../native/types";
+import { audioEditions } from "../preferences/contentCatalog";
+import { RequestCounter, Store } from "../stores/store";
+import { startPosition } from "./playerLogic";
+
+export interface NowPlaying extends MediaSource {
+  editionId: string | null;
+  playbackId: number;
+  autoPlay: boolean;
+}
+
+export interface AudioReading {
+  sourceId: string;
+  passage: MediaPassage;
+  verse: string;
+}
+
+export interface PlaybackState {
+  nowPlaying: NowPlaying | null;
+  opening: boolean;
+  error: string;
+  reading: AudioReading | null;
+}
+
+export interface ChapterRequest {
+  bookCode: string;
+  chapter: number;
+  editionId: string;
+  startVerse?: string;
+  startAtBeginning?: boolean;
+  autoPlay?: boolean;
+}
+
+export class PlaybackStore extends Store<PlaybackState> {
+  private requests = new RequestCounter();
+  private playbacks = 0;
+  /** Saves the current player's position before another source is read. */
+  flushPlayer: () => Promise<void> = async () => {};
+
+  constructor() {
+    super({ nowPlaying: null, opening: false, error: "", reading: null });
+  }
+
+  async playChapter(request: ChapterRequest): Promise<void> {
+    const known = audioEditions().some((edition) => edition.id === request.editionId);
+    const editionId = known ? request.editionId : (audioEditions()[0]?.id ?? request.editionId);
+    await this.open(editionId, () => getAudioChapter(request.bookCode, request.chapter, editionId, false), request);
+  }
+
+  async playItem(id: string): Promise<void> {
+    await this.open(null, () => getMediaSource(id), {});
+  }
+
+  close(): void {
+    this.requests.next();
+    this.set({ nowPlaying: null, opening: false, reading: null });
+  }
+
+  setReading(reading: AudioReading | null): void {
+    const old = this.state.reading;
+    if (old === reading || (old && reading && old.sourceId === reading.sourceId && old.verse === reading.verse)) return;
+    this.set({ reading });
+  }
+
+  /** The same chapter from the file it was saved as ("save for offline"), at the time reached. */
+  replaceSource(source: MediaSource, position: number, autoPlay: boolean): void {
+    const current = this.state.nowPlaying;
+    if (!current || current.id !== source.id) return;
+    this.set({ nowPlaying: { ...current, ...source, position, autoPlay, playbackId: ++this.playbacks } });
+  }
+
+  clearError(): void {
+    this.set({ error: "" });
+  }
+
+  private async open(editionId: string | null, read: () => Promise<MediaSource>, options: { startVerse?: string; startAtBeginning?: boolean; autoPlay?: boolean }): Promise<void> {
+    const request = this.requests.next();
+    this.set({ opening: true, error: "" });
+    try {
+      await this.flushPlayer();
+      const source = await read();
+      if (!this.requests.isCurrent(request)) return;
+      const position = startPosition(source.position, source.verseTimings, options);
+      this.set({
+        nowPlaying: { ...source, position, editionId, playbackId: ++this.playbacks, autoPlay: options.autoPlay ?? true },
+        opening: false,
+        reading: null,
+      });
+    } catch (error) {
+      if (this.requests.isCurrent(request)) this.set({ opening: false, error: errorText(error) });
+    }
+  }
+}

@@ -1,0 +1,195 @@
+// The basic editor's Bible tools with the bridge stubbed: "Link to passage" links a saved note
+// after its pending edits are saved, and "Insert verses" quotes the chosen verses in chapter order.
+
+import { act } from "react";
+import { createRoot, type Root } from "react-dom/client";
+import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
+import type { Library, Note, SaveNoteRequest } from "../native/types";
+import { AppPreferencesProvider } from "../preferences/AppPreferencesProvider";
+import { NotesStore } from "../stores/notesStore";
+import { installFakeHost, tick, type FakeHost } from "../test/fakeHost";
+import { NoteEditor } from "./NoteEditor";
+import type { DocNode } from "./noteDocument";
+
+(globalThis as { IS_REACT_ACT_ENVIRONMENT?: boolean }).IS_REACT_ACT_ENVIRONMENT = true;
+
+const library: Library = {
+  translations: [{ id: 1, name: "King James", abbreviation: "KJV", language: "en", attribution: "", direction: "ltr", books: [{ code: "JHN", name: "John", chapters: [1, 3] }] }],
+  position: null,
+};
+const verse = (number: string, text: string) => [
+  { type: "element", tag: "verse", attributes: { number }, children: [] },
+  { type: "text", text },
+];
+// A chapter 3 of 201 verses (the chooser's limit is 200); chapter 1 has one.
+const chapters: Record<number, unknown[]> = {
+  1: verse("1", "In the beginning was the Word"),
+  3: Array.from({ length: 201 }, (_, index) => verse(String(index + 1), index === 15 ? "For God so loved the world" : `Verse text ${index + 1}`)).flat(),
+};
+
+const savedNote = (request: SaveNoteRequest): Note => ({
+  id: 5, linkKey: "5".padStart(32, "0"), translationId: null, bookCode: null, chapter: null, verses: [], bookName: null, abbreviation: null, language: null, direction: null,
+  title: request.title, tags: [], notebookId: null, content: request.content, plainText: "", createdAt: 1, updatedAt: 1,
+});
+
+let host: FakeHost;
+let root: Root;
+let container: HTMLElement;
+let order: string[];
+let saved: SaveNoteRequest[];
+const linkPassage = vi.fn();
+
+beforeEach(() => {
+  host = installFakeHost({ get_chapter: (args) => ({ number: 3, content: chapters[(args.position as { chapter: number }).chapter] }), focus_note_window: () => false });
+  order = [];
+  saved = [];
+  linkPassage.mockReset();
+});
+afterEach(async () => {
+  await act(async () => root.unmount());
+  container.remove();
+  host.remove();
+});
+
+const onNoteLink = vi.fn();
+
+async function mount(note?: Note, others: Note[] = []) {
+  onNoteLink.mockReset();
+  const store = new NotesStore({
+    notes: async () => (note ? [note, ...others] : others),
+    drafts: async () => [],
+    notebooks: async () => [],
+    autosave: async (key, request) => {
+      order.push("autosave");
+      saved.push(request);
+      return { draft: { key, updatedAt: 1, request: { ...request, id: 5 } }, note: savedNote(request) };
+    },
+    linkPassage: async (id, position, verses) => {
+      order.push("link");
+      linkPassage(id, position, verses);
+      return { ...savedNote(saved.at(-1)!), ...position, verses };
+    },
+  });
+  container = document.createElement("div");
+  document.body.append(container);
+  root = createRoot(container);
+  await act(async () => {
+    root.render(
+      <AppPreferencesProvider>
+        <NoteEditor draft={{ key: "k", passage: null, note }} store={store} library={() => library} onClose={() => {}} onNoteLink={onNoteLink} />
+      </AppPreferencesProvider>,
+    );
+    await store.reload();
+    await tick();
+  });
+}
+
+const dialog = () => container.querySelector<HTMLElement>("[role=dialog]")!;
+const buttonIn = (scope: Element, name: string) => [...scope.querySelectorAll("button")].find((b) => b.textContent?.trim() === name) as HTMLButtonElement;
+const box = (label: string) => dialog().querySelector<HTMLInputElement>(`input[aria-label='Verse ${label}']`)!;
+async function tool(value: string) {
+  await act(async () => {
+    const menu = container.querySelector<HTMLSelectElement>("select[aria-label='Note tools']")!;
+    menu.value = value;
+    menu.dispatchEvent(new Event("change", { bubbles: true }));
+    await tick();
+  });
+}
+async function click(element: HTMLElement) {
+  await act(async () => {
+    element.click();
+    await tick();
+    await tick();
+  });
+}
+async function pick(select: HTMLSelectElement, value: string) {
+  await act(async () => {
+    select.value = value;
+    select.dispatchEvent(new Event("change", { bubbles: true }));
+    await tick();
+  });
+}
+const toChapter = (n: string) => pick(dialog().querySelector<HTMLSelectElement>("select[aria-label='Passage chapter']")!, n);
+const toolChoices = () => [...container.querySelectorAll<HTMLOptionElement>("select[aria-label='Note tools'] option")].map((option) => option.textContent);
+
+const paragraph = (...content: DocNode[]): DocNode => ({ type: "doc", content: [{ type: "paragraph", content }] });
+
+describe("links between notes", () => {
+  it("links to another note found by search, and lists the notes that link here", async () => {
+    const self = savedNote({ id: 5, position: null, verses: [], title: "Grace", content: paragraph({ type: "text", text: "Grace" }), notebookId: null, tags: [] });
+    const hope = { ...self, id: 7, linkKey: "7".padStart(32, "0"), title: "Hope", plainText: "anchor of the soul", content: paragraph({ type: "text", text: "anchor" }) };
+    const citing = { ...self, id: 8, linkKey: "8".padStart(32, "0"), title: "Faith", content: { type: "doc", content: [{ type: "bulletList", content: [{ type: "listItem", content: [paragraph({ type: "noteLink", attrs: { key: self.linkKey.toUpperCase(), label: "Grace" } }).content![0]] }] }] } };
+    await mount(self, [hope, citing]);
+
+    expect(container.textContent).toContain("Linked from 1 note");
+    await click(buttonIn(container, "Faith"));
+    expect(onNoteLink).toHaveBeenCalledWith(citing.linkKey);
+
+    await tool("note");
+    const titles = () => [...dialog().querySelectorAll("li button span:first-child")].map((span) => span.textContent);
+    expect(titles()).toEqual(["Faith", "Hope"]);
+    await act(async () => {
+      const search = dialog().querySelector<HTMLInputElement>("input[aria-label='Find a note to link']")!;
+      Object.getOwnPropertyDescriptor(HTMLInputElement.prototype, "value")!.set!.call(search, "anchor");
+      search.dispatchEvent(new Event("input", { bubbles: true }));
+    });
+    expect(titles()).toEqual(["Hope"]);
+    await click(buttonIn(dialog(), "Hopeanchor of the soul"));
+    expect(container.querySelector("[role=dialog]")).toBeNull();
+    await act(async () => await new Promise((resolve) => setTimeout(resolve, 700)));
+    const links = (saved.at(-1)!.content as DocNode).content!.flatMap((block) => block.content ?? []).filter((node) => node.type === "noteLink");
+    expect(links.map((node) => node.attrs)).toEqual([{ key: hope.linkKey, label: "Hope" }]);
+  });
+});
+
+describe("the basic editor's Bible tools", () => {
+  it("links a saved note to the chosen verses after saving its pending edits", async () => {
+    const note = savedNote({ id: 5, position: null, verses: [], title: "Grace", content: { type: "doc", content: [{ type: "paragraph", content: [{ type: "text", text: "Grace" }] }] }, notebookId: null, tags: [] });
+    await mount(note);
+    expect(toolChoices()).toContain("Link to passage");
+    await tool("passage");
+    expect(dialog().getAttribute("aria-label")).toBe("Link note to a passage");
+    await toChapter("3");
+    await click(box("17"));
+    await click(box("16"));
+    await click(buttonIn(dialog(), "Link 2 verses"));
+
+    expect(order).toEqual(["autosave", "link"]);
+    expect(linkPassage).toHaveBeenCalledWith(5, { translationId: 1, bookCode: "JHN", chapter: 3 }, ["16", "17"]);
+    expect(container.querySelector("[role=dialog]")).toBeNull();
+    expect(container.textContent).toContain("John 3:16–17 · KJV");
+    expect(toolChoices()).not.toContain("Link to passage");
+  });
+
+  it("allows at most 200 verses and clears the choice when the chapter changes", async () => {
+    await mount();
+    await tool("passage");
+    await toChapter("3");
+    await act(async () => {
+      for (let label = 1; label <= 201; label += 1) box(String(label)).click();
+    });
+    expect(box("200").checked).toBe(true);
+    expect(box("201").disabled).toBe(true);
+    expect(buttonIn(dialog(), "Link 200 verses")).toBeDefined();
+    await toChapter("1");
+    expect(box("1").checked).toBe(false);
+    expect(buttonIn(dialog(), "Link selected verses").disabled).toBe(true);
+  });
+
+  it("inserts the chosen verses as a quotation with its passage citation", async () => {
+    await mount();
+    await tool("verses");
+    expect(dialog().getAttribute("aria-label")).toBe("Insert Bible verses");
+    await toChapter("3");
+    await click(box("17"));
+    await click(box("16"));
+    await click(buttonIn(dialog(), "Insert 2 verses"));
+    await act(async () => await new Promise((resolve) => setTimeout(resolve, 700)));
+
+    const content = saved.at(-1)!.content as DocNode;
+    const quote = content.content!.find((block) => block.type === "blockquote")!;
+    expect(quote.content!.map((paragraph) => paragraph.content![0].text)).toEqual(["16 For God so loved the world", "17 Verse text 17"]);
+    const citation = content.content!.flatMap((block) => block.content ?? []).find((node) => node.type === "passageCitation")!;
+    expect(citation.attrs).toMatchObject({ abbreviation: "KJV", bookCode: "JHN", chapter: 3, verses: ["16", "17"] });
+  });
+});
