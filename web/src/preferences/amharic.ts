@@ -13,6 +13,7 @@ import { audioAmharic } from "../audio/amharic";
 import { updatesAmharic } from "../updates/amharic";
 import { workspacesAmharic } from "../workspaces/amharic";
 import { amharicScreens } from "./amharicScreens";
+import { setupAmharic } from "../setup/amharic";
 import { commentariesAmharic } from "../study/commentaries/amharic";
 
 export const amharic: Record<string, string> = {
@@ -21,6 +22,7 @@ export const amharic: Record<string, string> = {
   ...updatesAmharic,
   ...catalogAmharic,
   ...commentariesAmharic,
+  ...setupAmharic,
   // Pages.
   Home: "መነሻ",
   Bible: "መጽሐፍ ቅዱስ",

@@ -50,6 +50,7 @@ import { useMobileLayout } from "./useMobileLayout";
 import { useToday } from "./useToday";
 import { useVisualViewport } from "./useVisualViewport";
 import { SettingsDialog } from "../settings/SettingsDialog";
+import { SetupDialog } from "../setup/SetupDialog";
 import { StudySearch } from "../search/studySearch";
 import { StudySearchPanel } from "../search/StudySearchPanel";
 import { workspaceStore } from "../workspaces/workspaceStore";
@@ -211,6 +212,16 @@ function ShellFrame() {
     updates.setAutomatic(preferences.autoCheckUpdates && !updateState.storeManaged);
   }, [updates, preferences.autoCheckUpdates, updateState.storeManaged]);
   useEffect(() => () => updates.dispose(), [updates]);
+
+  // First-run setup opens once, when the first library read inside the host succeeds with no
+  // translation while setup has not been completed or postponed.
+  const [setupOpen, setSetupOpen] = useState(false);
+  const setupDecided = useRef(false);
+  useEffect(() => {
+    if (setupDecided.current || !isNative() || library.loading) return;
+    setupDecided.current = true;
+    if (!library.error && library.library.translations.length === 0 && !preferences.setupComplete) setSetupOpen(true);
+  }, [library, preferences.setupComplete]);
 
   // Messages and loading notifications.
   useErrorNotification(media.error);
@@ -478,7 +489,8 @@ function ShellFrame() {
             void noteEditors.current?.openNote({ passage: null, quote: pdfQuotationBlocks(quotation) });
           }}
         />
-        <CommandPalette targets={paletteTargets} disabled={settingsSection !== null} />
+        <CommandPalette targets={paletteTargets} disabled={settingsSection !== null || setupOpen} />
+        <SetupDialog open={setupOpen} onClose={() => setSetupOpen(false)} onOpenPassage={openReader} />
         <SettingsDialog section={settingsSection} onClose={() => setSettingsSection(null)} updates={updates} />
         <ShellDialog open={updatesOpen} onClose={() => setUpdatesOpen(false)} title="App updates" description="Download the latest version of Eluvora." small>
           <UpdatePanel controller={updates} />

@@ -34,8 +34,22 @@ export interface MountedApp {
   unmount: () => Promise<void>;
 }
 
-export async function mountApp(hash: string, handlers: Record<string, Handler>): Promise<MountedApp> {
+function markSetupComplete() {
+  const key = "eluvora-app-preferences";
+  let stored: unknown = {};
+  try {
+    stored = JSON.parse(localStorage.getItem(key) ?? "{}");
+  } catch {
+    return; // a malformed record stays as the test stored it
+  }
+  if (typeof stored === "object" && stored !== null && !("setupComplete" in stored)) localStorage.setItem(key, JSON.stringify({ ...stored, setupComplete: true }));
+}
+
+/** Screens are tested past first-run setup unless `firstRun` is set (or the stored preferences
+ * already say whether setup is complete). */
+export async function mountApp(hash: string, handlers: Record<string, Handler>, options: { firstRun?: boolean } = {}): Promise<MountedApp> {
   window.location.hash = hash;
+  if (!options.firstRun) markSetupComplete();
   const host = installFakeHost({ ...quietHandlers, ...handlers });
   const container = document.createElement("div");
   document.body.append(container);
