@@ -36,7 +36,7 @@ export interface MountedApp {
 
 function markSetupComplete() {
   const key = "eluvora-app-preferences";
-  let stored: unknown = {};
+  let stored: unknown;
   try {
     stored = JSON.parse(localStorage.getItem(key) ?? "{}");
   } catch {
