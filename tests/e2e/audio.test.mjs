@@ -132,11 +132,16 @@ describe("listening to a chapter", () => {
     assert.equal(library.value[0].id, "kjv-elwyth-JHN-3");
     assert.equal(library.value[0].verseTimings.length, 3);
 
-    const play = async () => {
-      const state = await audioState(first);
-      if (state.paused) await first.click("main", "[data-media-player] button[aria-label='Play']");
-    };
-    await play();
+    // Playing needs a person's press: a start the player tries by itself once the saved file has
+    // loaded may come too late after "Save for offline" and be refused. Then the player shows
+    // Pause while nothing plays; pressing Pause and then Play, as a person would, starts it.
+    const pressPlayer = (label) => first.click("main", `[data-media-player] button[aria-label='${label}']`);
+    await first.waitFor(async () => {
+      if (!(await audioState(first)).paused) return true;
+      const offered = await first.run("main", "return document.querySelector(\"[data-media-player] button[aria-label='Play']\") ? 'Play' : 'Pause'");
+      await pressPlayer(offered);
+      return false;
+    }, { timeout: 30000, interval: 1000, message: "the recording playing" });
     const verse2 = timings[1];
     await first.waitFor(async () => {
       const state = await audioState(first);
