@@ -9,7 +9,7 @@ import { join } from "node:path";
 import { after, before, describe, test } from "node:test";
 
 import { sourceDir, startApp } from "./harness.mjs";
-import { startLoopbackHost } from "./loopback_host.mjs";
+import { loopbackHostUnavailable, startLoopbackHost } from "./loopback_host.mjs";
 
 const env = { WEBKIT_DISABLE_COMPOSITING_MODE: "1" };
 const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
@@ -24,7 +24,7 @@ const name = `Eluvora_${version}_linux-amd64.deb`;
 const installer = Buffer.alloc(3 * 1024 * 1024 + 5, 7);
 const manifest = JSON.stringify({ schema: 1, version, assets: [{ name, bytes: installer.length, sha256: sha256(installer) }] });
 
-describe("an update from a loopback update service", () => {
+describe("an update from a loopback update service", { skip: loopbackHostUnavailable ?? false }, () => {
   let app;
   let host;
   let tampered = false;

@@ -13,7 +13,7 @@ import { join } from "node:path";
 import { after, before, describe, test } from "node:test";
 
 import { copyHome, sourceDir, startApp } from "./harness.mjs";
-import { startLoopbackHost } from "./loopback_host.mjs";
+import { loopbackHostUnavailable, startLoopbackHost } from "./loopback_host.mjs";
 
 const sleep = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
 const env = { WEBKIT_DISABLE_COMPOSITING_MODE: "1" };
@@ -49,7 +49,7 @@ const audioState = (app) =>
      return audio ? { src: audio.src, time: audio.currentTime, paused: audio.paused, verse: verse ? verse.dataset.verse : null } : null;`,
   );
 
-describe("listening to a chapter", () => {
+describe("listening to a chapter", { skip: loopbackHostUnavailable ?? false }, () => {
   let folder;
   let host;
   let timings;

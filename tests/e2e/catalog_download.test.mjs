@@ -12,7 +12,7 @@ import { join } from "node:path";
 import { after, before, describe, test } from "node:test";
 
 import { sourceDir, startApp } from "./harness.mjs";
-import { startLoopbackHost } from "./loopback_host.mjs";
+import { loopbackHostUnavailable, startLoopbackHost } from "./loopback_host.mjs";
 
 const env = { WEBKIT_DISABLE_COMPOSITING_MODE: "1" };
 const contentHostDir = process.env.ELUVORA_CONTENT_HOST_DIR ?? join(sourceDir, "build/content-host");
@@ -23,7 +23,7 @@ const builtCatalog = JSON.parse(readFileSync(join(contentHostDir, "catalog.json"
 const webEntry = builtCatalog.bibles.find((bible) => bible.id === "web");
 const contentHost = new URL(webEntry.downloadUrl).hostname;
 
-describe("a catalog Bible from a loopback content host", () => {
+describe("a catalog Bible from a loopback content host", { skip: loopbackHostUnavailable ?? false }, () => {
   let app;
   let host;
   let slow = true;

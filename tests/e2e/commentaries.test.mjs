@@ -11,7 +11,7 @@ import { join } from "node:path";
 import { after, before, describe, test } from "node:test";
 
 import { sourceDir, startApp } from "./harness.mjs";
-import { startLoopbackHost } from "./loopback_host.mjs";
+import { loopbackHostUnavailable, startLoopbackHost } from "./loopback_host.mjs";
 
 // Xvfb has no GPU: without this WebKitGTK paints nothing into the screenshots.
 const env = { WEBKIT_DISABLE_COMPOSITING_MODE: "1" };
@@ -31,7 +31,7 @@ const contentHostDir = join(buildDir, "content-host");
 const contentHost = new URL(JSON.parse(readFileSync(join(contentHostDir, "catalog.json"), "utf8")).bibles[0].downloadUrl).hostname;
 const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
 
-describe("the commentaries panel in the real window", () => {
+describe("the commentaries panel in the real window", { skip: loopbackHostUnavailable ?? false }, () => {
   let app;
   let folder;
   let host;

@@ -9,6 +9,21 @@ import { createServer } from "node:https";
 import { tmpdir } from "node:os";
 import { join } from "node:path";
 
+// Whether this machine lets a test give the program a private view of /etc: root, the right
+// to make mount namespaces (containers often lack it), and a root that is a mount point (a
+// plain chroot is not). Null when it can, else why not; the tests that need it are skipped
+// with that reason rather than failed.
+function sandboxProblem() {
+  try {
+    execFileSync("unshare", ["--mount", "--propagation", "private", "--", "sh", "-c", "mount --bind /etc/hosts /etc/hosts"], { stdio: "pipe" });
+    return null;
+  } catch (error) {
+    const detail = String(error.stderr ?? error.message).trim().split("\n")[0];
+    return `a private mount namespace is not available here (${detail})`;
+  }
+}
+export const loopbackHostUnavailable = sandboxProblem();
+
 function makeCertificates(folder, hostnames) {
   const openssl = (...args) => execFileSync("openssl", args, { cwd: folder, stdio: "ignore" });
   openssl("req", "-x509", "-newkey", "rsa:2048", "-nodes", "-days", "2", "-subj", "/CN=Eluvora E2E CA", "-keyout", "ca.key",
