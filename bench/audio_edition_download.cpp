@@ -23,14 +23,9 @@
 
 using namespace eluvora;
 
-namespace {
+using eluvora::bench::read_file;
 
-std::string read_file(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream out;
-    out << in.rdbuf();
-    return out.str();
-}
+namespace {
 
 struct Chapter {
     std::string timing_path, timing, recording_path, recording;

@@ -4,6 +4,11 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdint>
+#include <cstring>
+#include <fstream>
+#include <sstream>
+#include <string>
 #include <functional>
 #include <ratio>
 #include <vector>
@@ -59,6 +64,29 @@ inline double median(std::vector<double> times) {
 // The median time of `runs` calls of `work`, in milliseconds.
 inline double median_ms(int runs, const std::function<void()>& work) {
     return median(sorted_times(runs, [&](int) { work(); }));
+}
+
+// A whole file's bytes (empty when it cannot be read).
+inline std::string read_file(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream out;
+    out << in.rdbuf();
+    return out.str();
+}
+
+// A "/proc/self/status" field in KiB ("VmRSS:", "VmHWM:"), 0 when absent.
+inline std::uint64_t status_kib(const char* field) {
+    std::ifstream status("/proc/self/status");
+    std::string line;
+    while (std::getline(status, line))
+        if (line.rfind(field, 0) == 0) return std::stoull(line.substr(std::strlen(field)));
+    return 0;
+}
+
+// Starts the peak resident size (VmHWM) again from the current size.
+inline void reset_peak() {
+    std::ofstream clear("/proc/self/clear_refs");
+    clear << "5";
 }
 
 }  // namespace eluvora::bench

@@ -25,20 +25,10 @@
 
 using namespace eluvora;
 
+using eluvora::bench::reset_peak;
+using eluvora::bench::status_kib;
+
 namespace {
-
-std::uint64_t status_kib(const char* field) {
-    std::ifstream status("/proc/self/status");
-    std::string line;
-    while (std::getline(status, line))
-        if (line.rfind(field, 0) == 0) return std::stoull(line.substr(std::strlen(field)));
-    return 0;
-}
-
-void reset_peak() {
-    std::ofstream clear("/proc/self/clear_refs");
-    clear << "5";
-}
 
 [[noreturn]] void serve(const test_support::TestCertificates& certificates, const std::string& archive, int port_pipe) {
     test_support::HttpsTestServer server(certificates, "hosts");

@@ -23,22 +23,12 @@
 
 using namespace eluvora;
 
+using eluvora::bench::reset_peak;
+using eluvora::bench::status_kib;
+
 namespace {
 
 constexpr std::uint64_t BODY_BYTES = 200'000'000;
-
-std::uint64_t status_kib(const char* field) {
-    std::ifstream status("/proc/self/status");
-    std::string line;
-    while (std::getline(status, line))
-        if (line.rfind(field, 0) == 0) return std::stoull(line.substr(std::strlen(field)));
-    return 0;
-}
-
-void reset_peak() {
-    std::ofstream clear("/proc/self/clear_refs");
-    clear << "5";
-}
 
 // Serves /big until killed; writes the port to `port_pipe` once listening.
 [[noreturn]] void serve(const test_support::TestCertificates& certificates, int port_pipe) {

@@ -20,14 +20,8 @@
 #include <string>
 
 using namespace eluvora;
+using bench::read_file;
 namespace fs = std::filesystem;
-
-static std::string read_file(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream out;
-    out << in.rdbuf();
-    return out.str();
-}
 
 static std::string fresh_library(const fs::path& folder, int run) {
     const fs::path path = folder / ("library-" + std::to_string(run) + ".sqlite");

@@ -120,9 +120,6 @@ const settleScript = `
   })();
 `;
 
-// `launcher` (a command and its arguments) runs the program through another program, which
-// receives the binary and its arguments after its own: a test that gives the program a
-// private view of the system (its own name table and certificate roots) starts it that way.
 /** Copies a profile (its home folder) for a later start, leaving out caches. A file that the
  *  program still running in it removes during the copy starts the copy again. */
 export function copyHome(from, to) {
@@ -138,6 +135,9 @@ export function copyHome(from, to) {
   }
 }
 
+// `launcher` (a command and its arguments) runs the program through another program, which
+// receives the binary and its arguments after its own: a test that gives the program a
+// private view of the system (its own name table and certificate roots) starts it that way.
 export async function startApp({ args = [], env = {}, testPages = false, setupHome, launcher } = {}) {
   const home = mkdtempSync(join(tmpdir(), "eluvora-e2e-"));
   const dataDir = join(home, ".local/share/org.eluvora.desktop");

@@ -15,9 +15,6 @@ const sleep = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
 // Xvfb has no GPU: without this WebKitGTK paints nothing into the screenshots.
 const env = { WEBKIT_DISABLE_COMPOSITING_MODE: "1" };
 
-// A profile copy without the caches; a copy that meets a file WebKit's helpers just removed
-// starts again.
-
 async function closeAndSave(app) {
   // Not awaited: the driver may never answer a script whose window goes away.
   app.run("main", "window.eluvora.window.close()").catch(() => {});
