@@ -10,7 +10,7 @@ import { Dialog } from "@base-ui/react/dialog";
 import { useCallback, useEffect, useMemo, useState } from "react";
 import { CardDownloadProgress, DownloadProgressView } from "../downloads/DownloadProgressView";
 import { useDownloads } from "../downloads/DownloadsContext";
-import { isCancellation, type DownloadController } from "../downloads/downloadController";
+import { isCancellation, megabytes, type DownloadController } from "../downloads/downloadController";
 import { removeBible } from "../native/commands";
 import { invoke, isNative, opener } from "../native/bridge";
 import { cleanCatalogEntry } from "../native/attribution";
@@ -29,7 +29,6 @@ import {
   languageOptions,
   localCatalog,
   markInstalled,
-  megabytes,
   rowState,
   sourceOptions,
   type Availability,

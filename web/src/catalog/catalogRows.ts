@@ -178,7 +178,3 @@ export function rowState(row: CatalogRow, native: boolean): RowState {
   return "publisher";
 }
 
-/** "12.3" for 12,345,678 bytes. */
-export function megabytes(bytes: number): string {
-  return (bytes / 1_000_000).toFixed(1);
-}

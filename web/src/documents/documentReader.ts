@@ -2,7 +2,7 @@
 // and Markdown go as their text; a PDF as one empty "Page n" section per page with its bytes in
 // base64; an EPUB as its readable chapters. Refusals are sentences shown to the user.
 
-import { bytesToBase64 } from "./base64";
+import { toBase64 } from "../native/media";
 import { EpubError, readEpub, type ResourceSection } from "./epub";
 import { withPdf } from "./pdf";
 
@@ -55,7 +55,7 @@ export async function convert(file: File, countPages: PageCounter = countPdfPage
     const pages = await countPages(bytes);
     if (pages > MAX_PAGES) throw new ConversionError(PAGES_REFUSAL);
     const sections = Array.from({ length: pages }, (_, k) => ({ title: `Page ${k + 1}`, text: "" }));
-    return { name: file.name, text: "\n\n".repeat(Math.max(0, pages - 1)), document: { format: "pdf", sections, data: bytesToBase64(bytes) } };
+    return { name: file.name, text: "\n\n".repeat(Math.max(0, pages - 1)), document: { format: "pdf", sections, data: toBase64(bytes) } };
   }
   if (extension === "epub") {
     let sections: ResourceSection[];

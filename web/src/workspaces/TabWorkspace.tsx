@@ -30,6 +30,7 @@ import {
   TAB_LIMIT_MESSAGE,
   tabCount,
   type Edge,
+  samePosition,
 } from "./layout";
 import { MAX_TABS, newId, panesOf, readItem, readItemPosition, type ItemPosition, type LayoutNode, type PaneNode, type SplitNode, type WorkspaceItem, type WorkspaceLayout, type WorkspaceTab } from "./model";
 import { ScrollSync, scrollFraction } from "./scrollSync";
@@ -100,9 +101,6 @@ export function dropEdge(rect: { left: number; top: number; width: number; heigh
   if (rect.top + rect.height - y <= 80) return "bottom";
   return null;
 }
-
-const samePosition = (a: ItemPosition | null, b: ItemPosition | null) =>
-  !!a && !!b && a.translationId === b.translationId && a.bookCode === b.bookCode && a.chapter === b.chapter && a.verse === b.verse;
 
 export function TabWorkspace(props: TabWorkspaceProps) {
   const { t } = useTranslation();

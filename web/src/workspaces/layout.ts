@@ -260,7 +260,7 @@ export function linkedPosition(
   return { translationId: translation.id, bookCode: first.code, chapter: first.chapters.find((number) => number > 0) ?? first.chapters[0] };
 }
 
-const samePosition = (a: ItemPosition | null, b: ItemPosition | null) =>
+export const samePosition = (a: ItemPosition | null, b: ItemPosition | null) =>
   !!a && !!b && a.translationId === b.translationId && a.bookCode === b.bookCode && a.chapter === b.chapter && a.verse === b.verse;
 
 /** Gives a Bible tab a new position. With linkPassages on, the active Bible tab of every other
