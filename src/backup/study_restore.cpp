@@ -522,7 +522,6 @@ Status check_archive(const Archive& archive) {
                           [](const BackupCommentary& source) { return ascii::to_lower(source.source_sha256); }));
     TRY(check_unique_keys(data.drafts, [](const BackupDraft& draft) { return draft.key; }));
     TRY(check_unique_keys(data.translations, [](const BackupTranslation& translation) { return translation.key; }));
-    TRY(check_unique_notebook_names(data.notebooks));
     return ok();
 }
 

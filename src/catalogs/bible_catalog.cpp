@@ -4,6 +4,7 @@
 #include "storage/database.hpp"
 #include "catalogs/content.hpp"
 #include "catalogs/hosted.hpp"
+#include "support/ascii.hpp"
 #include "support/fatal.hpp"
 
 #include <algorithm>
@@ -76,24 +77,15 @@ CatalogBible merged_record(const CatalogBible& entry, const BibleCatalogSources&
     return output;
 }
 
-bool equal_ignoring_ascii_case(std::string_view a, std::string_view b) {
-    if (a.size() != b.size()) return false;
-    for (std::size_t i = 0; i < a.size(); ++i) {
-        auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; };
-        if (lower(a[i]) != lower(b[i])) return false;
-    }
-    return true;
-}
-
 bool matches(const CatalogBible& entry, std::string_view abbreviation, std::string_view language,
              const std::optional<std::string>& catalog_id) {
     if (catalog_id && *catalog_id == entry.id) return true;
-    if (!equal_ignoring_ascii_case(language, entry.language)) return false;
-    if (equal_ignoring_ascii_case(abbreviation, entry.abbreviation)) return true;
+    if (!ascii::equals_ignoring_case(language, entry.language)) return false;
+    if (ascii::equals_ignoring_case(abbreviation, entry.abbreviation)) return true;
     auto legacy = entry.extra.find("legacyAbbreviations");
     if (legacy == entry.extra.end() || !legacy->second.is_array()) return false;
     for (const json::Value& item : legacy->second.items)
-        if (item.is_string() && equal_ignoring_ascii_case(abbreviation, item.text)) return true;
+        if (item.is_string() && ascii::equals_ignoring_case(abbreviation, item.text)) return true;
     return false;
 }
 

@@ -6,6 +6,7 @@
 #include "downloads/content_hosting.hpp"
 #include "downloads/verification.hpp"
 #include "storage/database.hpp"
+#include "support/ascii.hpp"
 #include "support/sha256.hpp"
 #include "support/unicode.hpp"
 #include "support/zip.hpp"
@@ -114,13 +115,6 @@ std::string join_words(std::string_view text) {
 
 bool is_about_page(std::string_view file_name) {
     return file_name.ends_with("_about.htm") || file_name.ends_with("_about.html");
-}
-
-std::string lower_ascii(std::string_view text) {
-    std::string out(text);
-    for (char& c : out)
-        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-    return out;
 }
 
 std::string publisher_pages_digest_error(const std::string& book, std::uint32_t chapter, const std::string& error) {
@@ -251,7 +245,7 @@ Result<CatalogEdition> read_publisher_archive(const CatalogBible& edition, std::
         std::string_view component = last_component(entry.name);
         std::string file_name = is_utf8(component) ? std::string(component) : std::string();
         bool about = is_about_page(file_name);
-        bool usx = format == "usx" && lower_ascii(file_name).ends_with(".usx");
+        bool usx = format == "usx" && ascii::to_lower(file_name).ends_with(".usx");
         bool vpl = format == "vpl" && edition.vpl_file && file_name == *edition.vpl_file;
         if (!about && !usx && !vpl) continue;
         if (entry.name.ends_with('/') || entry.name.ends_with('\\')) continue;
