@@ -80,23 +80,30 @@ export function ManuscriptEditor(props: {
     editor.commands.setContent(props.project.manuscript ?? emptyDocument(), { emitUpdate: false });
   }, [editor, projectId, props.project.manuscript]);
 
+  // The editor hook can hand a render an instance it has already destroyed, and builds a new one
+  // once that render is done; a destroyed editor has no schema and cannot be read, so until then
+  // the manuscript counts as still opening.
+  const live = (current: Editor | null) => (current?.schema ? current : null);
   const status = useEditorState({
     editor,
-    selector: ({ editor }) => ({
-      words: editor ? wordCount(editor.getText()) : 0,
-      heading: editor ? ([1, 2, 3].find((level) => editor.isActive("heading", { level })) ?? 0) : 0,
-      bold: !!editor?.isActive("bold"),
-      italic: !!editor?.isActive("italic"),
-      underline: !!editor?.isActive("underline"),
-      bulletList: !!editor?.isActive("bulletList"),
-      orderedList: !!editor?.isActive("orderedList"),
-      blockquote: !!editor?.isActive("blockquote"),
-      canUndo: !!editor?.can().undo(),
-      canRedo: !!editor?.can().redo(),
-    }),
+    selector: ({ editor: current }) => {
+      const editor = live(current);
+      return {
+        words: editor ? wordCount(editor.getText()) : 0,
+        heading: editor ? ([1, 2, 3].find((level) => editor.isActive("heading", { level })) ?? 0) : 0,
+        bold: !!editor?.isActive("bold"),
+        italic: !!editor?.isActive("italic"),
+        underline: !!editor?.isActive("underline"),
+        bulletList: !!editor?.isActive("bulletList"),
+        orderedList: !!editor?.isActive("orderedList"),
+        blockquote: !!editor?.isActive("blockquote"),
+        canUndo: !!editor?.can().undo(),
+        canRedo: !!editor?.can().redo(),
+      };
+    },
   });
 
-  if (!editor || !status) return <p role="status">{t("Opening manuscript…")}</p>;
+  if (!live(editor) || !status) return <p role="status">{t("Opening manuscript…")}</p>;
   const chain = () => editor.chain().focus();
   const tool = (label: string, active: boolean, run: () => void, disabled = false) => (
     <button type="button" className={`${toolButton} ${active ? "bg-muted" : ""}`} aria-pressed={active} disabled={disabled} onClick={run}>
