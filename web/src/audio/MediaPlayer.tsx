@@ -226,6 +226,18 @@ export function MediaPlayer({ playback, media, onMessage }: Props) {
   const button = "grid h-9 w-9 place-items-center rounded-full hover:bg-accent disabled:opacity-40";
   const hasChapters = !!nowPlaying.editionId && !!passage;
 
+  // The kept position can only be reached once the length is known. A recording read from a
+  // file may report its metadata with no length yet and learn it a moment later, so the start
+  // waits for the first finite length, whichever event brings it.
+  const startAtPosition = (element: HTMLAudioElement) => {
+    if (!Number.isFinite(element.duration) || element.duration <= 0) return;
+    setDuration(element.duration);
+    if (started.current || !nowPlaying) return;
+    started.current = true;
+    element.currentTime = resumeTime(nowPlaying.position, element.duration);
+    if (nowPlaying.autoPlay && preferences.autoplay) void element.play().catch(() => {});
+  };
+
   return (
     <aside aria-label={t("Media player")} className="border-t bg-background px-4 py-2" onKeyDown={onKeyDown} data-media-player="">
       {url && (
@@ -235,16 +247,10 @@ export function MediaPlayer({ playback, media, onMessage }: Props) {
           preload="auto"
           data-playback-id={nowPlaying.playbackId}
           onLoadedMetadata={(event) => {
-            const element = event.currentTarget;
             metadataLoaded.current = true;
-            if (Number.isFinite(element.duration) && element.duration > 0) setDuration(element.duration);
-            if (!started.current && Number.isFinite(element.duration) && element.duration > 0) {
-              started.current = true;
-              element.currentTime = resumeTime(nowPlaying.position, element.duration);
-              if (nowPlaying.autoPlay && preferences.autoplay) void element.play().catch(() => {});
-            }
+            startAtPosition(event.currentTarget);
           }}
-          onDurationChange={(event) => Number.isFinite(event.currentTarget.duration) && setDuration(event.currentTarget.duration)}
+          onDurationChange={(event) => startAtPosition(event.currentTarget)}
           onTimeUpdate={(event) => {
             setTime(event.currentTarget.currentTime);
             if (Date.now() - lastSave.current >= SAVE_INTERVAL_MS) void save();
