@@ -7,7 +7,7 @@ import { NotesBackupControls } from "../backup/NotesBackupControls";
 import { observeElementRect, useVirtualizer } from "@tanstack/react-virtual";
 import { isNative } from "../native/bridge";
 import { errorText } from "../native/errors";
-import type { Note } from "../native/types";
+import type { Note, Notebook } from "../native/types";
 import { fill, useTranslation } from "../preferences/i18n";
 import { useShell } from "../shell/ShellContext";
 import { useShellStores } from "../shell/ShellStores";
@@ -162,9 +162,20 @@ export function NotesView(props: { store: NotesStore; editors: NoteEditorsApi | 
               {fill(t("Continue writing ({n})"), { n: drafts.length })}
             </button>
           )}
-          <button type="button" className="rounded-md px-2 py-1 hover:bg-accent disabled:opacity-50" disabled={!canChange} onClick={() => setDialog({ kind: "backup" })}>
-            {t("Export and backup")}
-          </button>
+          <NotesActions
+            canChange={canChange}
+            notebook={state.notebooks.find((n) => String(n.id) === collection) ?? null}
+            drafts={drafts.length}
+            onNew={() => setDialog({ kind: "new" })}
+            onRename={(notebook) => setDialog({ kind: "rename", id: notebook.id, name: notebook.name })}
+            onDelete={(notebook) => setDialog({ kind: "delete", id: notebook.id, name: notebook.name })}
+            onSelectAll={() => {
+              setSelecting(true);
+              setSelected(new Set(listed.map((note) => note.id)));
+            }}
+            onDrafts={() => setDialog({ kind: "drafts" })}
+            onBackup={() => setDialog({ kind: "backup" })}
+          />
           <button type="button" className="rounded-md px-2 py-1 hover:bg-accent" disabled={!canChange && !selecting} onClick={() => {
             setSelecting((on) => !on);
             clearSelection();
@@ -305,6 +316,42 @@ export function NotesView(props: { store: NotesStore; editors: NoteEditorsApi | 
         />
       )}
     </div>
+  );
+}
+
+/** The list header's menu: collection actions for the shown collection, selection, drafts and backup. */
+function NotesActions(props: {
+  canChange: boolean;
+  notebook: Notebook | null;
+  drafts: number;
+  onNew: () => void;
+  onRename: (notebook: Notebook) => void;
+  onDelete: (notebook: Notebook) => void;
+  onSelectAll: () => void;
+  onDrafts: () => void;
+  onBackup: () => void;
+}) {
+  const { t } = useTranslation();
+  const { notebook } = props;
+  return (
+    <select aria-label={t("Notes actions")} className="h-7 w-8 rounded-md bg-transparent text-xs hover:bg-accent" value="" onChange={(event) => {
+      const choice = event.target.value;
+      event.target.value = "";
+      if (choice === "new") props.onNew();
+      if (choice === "rename" && notebook) props.onRename(notebook);
+      if (choice === "delete" && notebook) props.onDelete(notebook);
+      if (choice === "select") props.onSelectAll();
+      if (choice === "drafts") props.onDrafts();
+      if (choice === "backup") props.onBackup();
+    }}>
+      <option value="">⋯</option>
+      <option value="new" disabled={!props.canChange}>{t("New collection")}</option>
+      {notebook && <option value="rename" disabled={!props.canChange}>{t("Rename collection")}</option>}
+      {notebook && <option value="delete" disabled={!props.canChange}>{t("Delete collection")}</option>}
+      <option value="select" disabled={!props.canChange}>{t("Select all notes")}</option>
+      {props.drafts > 0 && <option value="drafts">{fill(t("Continue writing ({n})"), { n: props.drafts })}</option>}
+      <option value="backup" disabled={!props.canChange}>{t("Export and backup")}</option>
+    </select>
   );
 }
 

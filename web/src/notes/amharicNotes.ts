@@ -72,6 +72,7 @@ export const notesAmharic: Record<string, string> = {
   "A place for your thoughts": "ለሐሳቦችዎ ቦታ",
   "Create a note here, or move notes into this collection.": "እዚህ ማስታወሻ ይፍጠሩ፣ ወይም ማስታወሻዎችን ወደዚህ ስብስብ ያዛውሩ።",
   "Note actions: {title}": "የማስታወሻ ተግባራት፦ {title}",
+  "Notes actions": "የማስታወሻዎች ተግባራት",
   "Edit note": "ማስታወሻውን አስተካክል",
   "Read chapter": "ምዕራፉን አንብብ",
   "Untitled note": "ርዕስ የሌለው ማስታወሻ",
