@@ -15,7 +15,7 @@ import { verseLabelList } from "../reader/verseLabels";
 import { notify } from "../shell/notifications";
 import { useStore } from "../stores/store";
 import type { NotesStore } from "../stores/notesStore";
-import { AdvancedEditor, type AdvancedEditorHandle } from "./AdvancedEditor";
+import { AdvancedEditor, type AdvancedEditorHandle, type BibleTools } from "./AdvancedEditor";
 import { NoteAutosaver, type AutosaverState } from "./autosaver";
 import { basicCommands, basicExtensions } from "./basicExtensions";
 import { newDraftKey, startingDocument, type EditorDraft, type EditorPassage } from "./editorDraft";
@@ -126,7 +126,9 @@ export const NoteEditor = forwardRef<NoteEditorHandle, NoteEditorProps>(function
 
   const basic = useEditor({
     extensions: basicExtensions(),
-    content: start,
+    // A document beyond the basic vocabulary stays with the advanced surface; the basic one is
+    // filled when the user switches back.
+    content: needsAdvancedEditor(start) ? undefined : start,
     editable: !busy,
     editorProps: {
       attributes: { role: "textbox", "aria-label": t("Note content"), dir: "auto", class: "min-h-48 px-5 py-4 outline-none prose-note" },
@@ -358,9 +360,25 @@ export const NoteEditor = forwardRef<NoteEditorHandle, NoteEditorProps>(function
   const backlinks = useMemo(() => backlinksOf(notes.notes, selfKey, selfId), [notes.notes, selfKey, selfId]);
   const insertNoteLink = (target: Note) => {
     setLinking(false);
-    if (!basic) return;
-    const label = target.title.trim() || t("Untitled note");
-    basic.chain().focus().insertContentAt(basic.state.selection.to, { type: "noteLink", attrs: { key: target.linkKey, label } }).run();
+    const link = { type: "noteLink", attrs: { key: target.linkKey, label: target.title.trim() || t("Untitled note") } };
+    if (advanced) advancedRef.current?.insertInline(link);
+    else basic?.chain().focus().insertContentAt(basic.state.selection.to, link).run();
+  };
+  const linkedCitation: SavedPassage | null = passage
+    ? { abbreviation: passage.abbreviation, language: passage.language, bookCode: passage.bookCode, bookName: passage.bookName, chapter: passage.chapter, verses: passage.verses }
+    : null;
+  const bibleTools: BibleTools = {
+    chooseVerses: () => setChooser("quote"),
+    linkPassage: () => setChooser("link"),
+    linkNote: () => setLinking(true),
+    bibleAvailable: translations.length > 0,
+    notesReady: !notes.loading && !notes.error,
+    ...(linkedCitation
+      ? {
+          insertPassageReference: () => advancedRef.current?.insertInline({ type: "passageCitation", attrs: { ...linkedCitation } }),
+          openPassage: () => props.onPassage?.(linkedCitation),
+        }
+      : {}),
   };
   const tool = "h-8 rounded-md px-2 text-sm hover:bg-accent disabled:opacity-50";
   const tools = (
@@ -407,6 +425,7 @@ export const NoteEditor = forwardRef<NoteEditorHandle, NoteEditorProps>(function
           onCopyMarkdown={() => void copyMarkdown()}
           titleField={titleInput}
           actions={tools}
+          bibleTools={bibleTools}
         />
       ) : (
         <>

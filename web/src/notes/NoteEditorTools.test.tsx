@@ -9,6 +9,7 @@ import { AppPreferencesProvider } from "../preferences/AppPreferencesProvider";
 import { NotesStore } from "../stores/notesStore";
 import { installFakeHost, tick, type FakeHost } from "../test/fakeHost";
 import { NoteEditor } from "./NoteEditor";
+import type { EditorPassage } from "./editorDraft";
 import type { DocNode } from "./noteDocument";
 
 (globalThis as { IS_REACT_ACT_ENVIRONMENT?: boolean }).IS_REACT_ACT_ENVIRONMENT = true;
@@ -52,9 +53,11 @@ afterEach(async () => {
 });
 
 const onNoteLink = vi.fn();
+const onPassage = vi.fn();
 
-async function mount(note?: Note, others: Note[] = []) {
+async function mount(note?: Note, others: Note[] = [], passage: EditorPassage | null = null) {
   onNoteLink.mockReset();
+  onPassage.mockReset();
   const store = new NotesStore({
     notes: async () => (note ? [note, ...others] : others),
     drafts: async () => [],
@@ -76,7 +79,7 @@ async function mount(note?: Note, others: Note[] = []) {
   await act(async () => {
     root.render(
       <AppPreferencesProvider>
-        <NoteEditor draft={{ key: "k", passage: null, note }} store={store} library={() => library} onClose={() => {}} onNoteLink={onNoteLink} />
+        <NoteEditor draft={{ key: "k", passage, note }} store={store} library={() => library} onClose={() => {}} onNoteLink={onNoteLink} onPassage={onPassage} />
       </AppPreferencesProvider>,
     );
     await store.reload();
@@ -191,5 +194,51 @@ describe("the basic editor's Bible tools", () => {
     expect(quote.content!.map((paragraph) => paragraph.content![0].text)).toEqual(["16 For God so loved the world", "17 Verse text 17"]);
     const citation = content.content!.flatMap((block) => block.content ?? []).find((node) => node.type === "passageCitation")!;
     expect(citation.attrs).toMatchObject({ abbreviation: "KJV", bookCode: "JHN", chapter: 3, verses: ["16", "17"] });
+  });
+});
+
+describe("the advanced editor's Bible study tools", () => {
+  const john: EditorPassage = { translationId: 1, bookCode: "JHN", chapter: 3, verses: ["16"], bookName: "John", abbreviation: "KJV", language: "en", direction: "ltr" };
+  const citation = { abbreviation: "KJV", language: "en", bookCode: "JHN", bookName: "John", chapter: 3, verses: ["16"] };
+  // A heading needs the advanced editor, so the note opens in it.
+  const headed = (title: string) =>
+    savedNote({ id: 5, position: null, verses: [], title, content: { type: "doc", content: [{ type: "heading", attrs: { level: 1 }, content: [{ type: "text", text: title }] }] }, notebookId: null, tags: [] });
+  const studyTools = () => container.querySelector<HTMLSelectElement>("select[aria-label='Bible study tools']")!;
+  const studyChoices = () => [...studyTools().options].map((option) => option.textContent);
+  const lastSaved = async () => {
+    await act(async () => await new Promise((resolve) => setTimeout(resolve, 700)));
+    return saved.at(-1)!.content as DocNode;
+  };
+  const inlines = (document: DocNode) => document.content!.flatMap((block) => block.content ?? []);
+
+  it("offers the passage tools by whether the note has a passage, and inserts a study outline", async () => {
+    await mount(headed("Grace"));
+    expect(studyChoices()).toEqual(["Bible study tools", "Insert verses", "Link to passage", "Link to note", "Insert study outline"]);
+    await pick(studyTools(), "outline");
+    const document = await lastSaved();
+    const headings = document.content!.filter((block) => block.type === "heading" && block.attrs?.level === 2);
+    expect(headings.map((block) => block.content![0].text)).toEqual(["Observation", "Interpretation", "Application", "Prayer"]);
+    const after = headings.map((heading) => document.content![document.content!.indexOf(heading) + 1]);
+    expect(after.every((block) => block.type === "paragraph" && !block.content?.length)).toBe(true);
+
+    await pick(studyTools(), "passage");
+    expect(dialog().getAttribute("aria-label")).toBe("Link note to a passage");
+  });
+
+  it("inserts and opens the linked passage, and links a note, inside the advanced document", async () => {
+    const hope = { ...headed("Hope"), id: 7, linkKey: "7".padStart(32, "0") };
+    await mount(headed("Grace"), [hope], john);
+    expect(studyChoices()).toEqual(["Bible study tools", "Insert verses", "Insert linked passage reference", "Open linked passage", "Link to note", "Insert study outline"]);
+    await pick(studyTools(), "open");
+    expect(onPassage).toHaveBeenCalledWith(citation);
+
+    await pick(studyTools(), "reference");
+    await pick(studyTools(), "note");
+    await click(buttonIn(dialog(), "Hope"));
+    const found = inlines(await lastSaved()).filter((node) => node.type === "passageCitation" || node.type === "noteLink");
+    expect(found.map((node) => [node.type, node.attrs])).toEqual([
+      ["passageCitation", citation],
+      ["noteLink", { key: hope.linkKey, label: "Hope" }],
+    ]);
   });
 });

@@ -7,6 +7,7 @@ import { showNoteSource } from "../native/commands";
 import { errorText } from "../native/errors";
 import { fill, useTranslation } from "../preferences/i18n";
 import { NotificationArea, notify } from "../shell/notifications";
+import { LibraryStore } from "../stores/libraryStore";
 import { NotesStore } from "../stores/notesStore";
 import { useStore } from "../stores/store";
 import { passageOfNote } from "./editorDraft";
@@ -15,11 +16,18 @@ import { NoteEditor } from "./NoteEditor";
 export function NoteWindowPage({ noteId }: { noteId: number }) {
   const { t } = useTranslation();
   const [store] = useState(() => new NotesStore());
+  // The installed Bibles, for the editor's Bible tools (inserting verses, linking a passage).
+  const [library] = useState(() => new LibraryStore());
   const state = useStore(store);
+  const bibles = useStore(library);
   useEffect(() => {
     void store.reload();
-    return () => store.dispose();
-  }, [store]);
+    library.reload().catch(() => {});
+    return () => {
+      store.dispose();
+      library.dispose();
+    };
+  }, [store, library]);
   const note = state.notes.find((candidate) => candidate.id === noteId);
   const show = (source: Parameters<typeof showNoteSource>[0]) => showNoteSource(source).catch((error) => notify.error(errorText(error)));
 
@@ -33,6 +41,7 @@ export function NoteWindowPage({ noteId }: { noteId: number }) {
         draft={{ note, passage: passageOfNote(note) }}
         store={store}
         standalone
+        library={() => bibles.library}
         onClose={() => void hostWindow.destroy()}
         onPassage={(citation) => void show({ type: "bible", citation })}
         onNoteLink={(key) => void show({ type: "note", key })}

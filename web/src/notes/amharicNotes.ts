@@ -15,6 +15,15 @@ export const notesAmharic: Record<string, string> = {
   "No other saved notes match. Create another note to link your writing.": "የሚዛመድ ሌላ የተቀመጠ ማስታወሻ የለም። ጽሑፍዎን ለማገናኘት ሌላ ማስታወሻ ይፍጠሩ።",
   "Linked from {n} note": "ከ{n} ማስታወሻ ተገናኝቷል",
   "Linked from {n} notes": "ከ{n} ማስታወሻዎች ተገናኝቷል",
+  // The advanced editor's Bible study tools.
+  "Bible study tools": "የመጽሐፍ ቅዱስ ጥናት መሣሪያዎች",
+  "Insert linked passage reference": "የተገናኘውን ምንባብ ማጣቀሻ አስገባ",
+  "Open linked passage": "የተገናኘውን ምንባብ ክፈት",
+  "Insert study outline": "የጥናት ዝርዝር አስገባ",
+  Observation: "ምልከታ",
+  Interpretation: "ትርጓሜ",
+  Application: "ተግባራዊነት",
+  Prayer: "ጸሎት",
   // Passage chooser and the basic editor's Bible tools.
   "Insert verses": "ጥቅሶችን አስገባ",
   "Link to passage": "ከምንባብ ጋር አገናኝ",
