@@ -19,6 +19,8 @@ import { passageOfNote } from "./editorDraft";
 import { useNoteEditors, type NoteEditorsApi } from "./NoteEditors";
 import { passageLabel } from "./noteDocument";
 import { inCollection, listNotes, tagChoices, type CollectionFilter } from "./noteList";
+import { PaneSeparator } from "./PaneSeparator";
+import { DEFAULT_PANE_WIDTHS, fittedWidths, paneBounds, readPaneWidths, writePaneWidths, type PaneWidths } from "./paneWidths";
 
 /** Native notebook sentences in the interface's words. */
 export const collectionWording = (text: string) => text.replace(/\bnotebooks\b/g, "collections").replace(/\bnotebook\b/g, "collection");
@@ -71,6 +73,19 @@ export function NotesView(props: { store: NotesStore; editors: NoteEditorsApi | 
   const inline = !mobile;
   const narrow = width <= 559;
 
+  // Pane widths: the remembered ones, a drag's preview on top, fitted to the page.
+  const [stored, setStored] = useState(readPaneWidths);
+  const [preview, setPreview] = useState<Partial<PaneWidths>>({});
+  const layout = { width, inline, showCollections };
+  const panes = fittedWidths({ ...stored, ...preview }, layout);
+  const bounds = paneBounds(layout, panes.collections);
+  const separated = inline && !narrow;
+  const commitWidth = (pane: keyof PaneWidths, value: number) => {
+    const next = { ...stored, [pane]: value };
+    setStored(next);
+    writePaneWidths(next);
+  };
+
   // The detail pane hosts the editor while this page is shown on a wide window.
   useEffect(() => {
     if (!editors || !inline) return;
@@ -107,7 +122,7 @@ export function NotesView(props: { store: NotesStore; editors: NoteEditorsApi | 
 
   const rowButton = "rounded-lg px-2 py-1.5 text-left text-sm hover:bg-accent";
   const collections = (
-    <nav aria-label={t("Collections")} className="flex w-56 shrink-0 flex-col gap-1 border-r border-border p-3">
+    <nav aria-label={t("Collections")} className={`flex shrink-0 flex-col gap-1 p-3 ${separated ? "" : "border-r border-border"}`} style={{ width: separated ? panes.collections : DEFAULT_PANE_WIDTHS.collections }}>
       {(["all", "unfiled"] as const).map((filter) => (
         <button key={filter} type="button" aria-pressed={collection === filter} className={`${rowButton} flex justify-between aria-pressed:bg-accent`} onClick={() => switchCollection(filter)}>
           <span>{filter === "all" ? t("All notes") : t("Unfiled")}</span>
@@ -140,7 +155,7 @@ export function NotesView(props: { store: NotesStore; editors: NoteEditorsApi | 
 
   const showDetailOnly = narrow && !!editors?.open;
   const list = (
-    <section aria-label={t("Notes")} className={`flex min-w-0 flex-col border-r border-border ${inline && !narrow ? "shrink-0" : "flex-1"}`} style={inline && !narrow ? { width: 288, maxWidth: Math.max(220, Math.min(500, width - (showCollections ? 224 + 2 : 1) - 300)), minWidth: 220 } : undefined}>
+    <section aria-label={t("Notes")} className={`flex min-w-0 flex-col ${separated ? "shrink-0" : "flex-1 border-r border-border"}`} style={separated ? { width: panes.notes } : undefined}>
       <header className="grid gap-2 border-b border-border p-3">
         <div className="flex items-center gap-2">
           <h2 className="flex-1 font-display text-lg font-semibold">{collectionName}</h2>
@@ -285,7 +300,29 @@ export function NotesView(props: { store: NotesStore; editors: NoteEditorsApi | 
   return (
     <div ref={root} className="flex min-h-0 flex-1" data-notes-page="">
       {showCollections && !showDetailOnly && collections}
+      {showCollections && separated && (
+        <PaneSeparator
+          label={t("Collections width")}
+          value={panes.collections}
+          min={bounds.collections[0]}
+          max={bounds.collections[1]}
+          defaultValue={DEFAULT_PANE_WIDTHS.collections}
+          onPreview={(value) => setPreview(value === null ? {} : { collections: value })}
+          onCommit={(value) => commitWidth("collections", value)}
+        />
+      )}
       {!showDetailOnly && list}
+      {separated && (
+        <PaneSeparator
+          label={t("Notes list width")}
+          value={panes.notes}
+          min={bounds.notes[0]}
+          max={bounds.notes[1]}
+          defaultValue={DEFAULT_PANE_WIDTHS.notes}
+          onPreview={(value) => setPreview(value === null ? {} : { notes: value })}
+          onCommit={(value) => commitWidth("notes", value)}
+        />
+      )}
       {inline && (
         <div className={`relative min-w-[300px] flex-[1.4] flex-col ${narrow && !editors?.open ? "hidden" : "flex"}`} aria-label={t("Note editor")}>
           <div ref={detail} className="absolute inset-0 flex flex-col" />

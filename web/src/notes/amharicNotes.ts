@@ -82,6 +82,8 @@ export const notesAmharic: Record<string, string> = {
   "Create a note here, or move notes into this collection.": "እዚህ ማስታወሻ ይፍጠሩ፣ ወይም ማስታወሻዎችን ወደዚህ ስብስብ ያዛውሩ።",
   "Note actions: {title}": "የማስታወሻ ተግባራት፦ {title}",
   "Notes actions": "የማስታወሻዎች ተግባራት",
+  "Collections width": "የስብስቦች ስፋት",
+  "Notes list width": "የማስታወሻዎች ዝርዝር ስፋት",
   "Edit note": "ማስታወሻውን አስተካክል",
   "Read chapter": "ምዕራፉን አንብብ",
   "Untitled note": "ርዕስ የሌለው ማስታወሻ",
