@@ -26,6 +26,8 @@ import { PassageChooser, type ChooserMode } from "../personal/PassageChooser";
 import { NoteLinkDialog } from "./NoteLinkDialog";
 import { backlinksOf } from "./noteLinks";
 import { exportNote, type ExportKind } from "./noteExport";
+import { FloatingFrame } from "./FloatingFrame";
+import { useMobileLayout } from "../shell/useMobileLayout";
 
 export interface NoteEditorHandle {
   flush(): Promise<void>;
@@ -43,6 +45,8 @@ export interface NoteEditorProps {
   onClose: () => void;
   onPassage?: (citation: SavedPassage) => void;
   onNoteLink?: (key: string) => void;
+  /** Told when the editor starts or stops floating over the app. */
+  onFloatingChange?: (floating: boolean) => void;
 }
 
 function requestOf(noteId: number | null, passage: EditorPassage | null, title: string, content: DocNode, notebookId: number | null, tags: string): SaveNoteRequest {
@@ -75,6 +79,9 @@ export const NoteEditor = forwardRef<NoteEditorHandle, NoteEditorProps>(function
   const [confirm, setConfirm] = useState<null | "discard" | "delete">(null);
   const [message, setMessage] = useState("");
   const [saver, setSaverState] = useState<AutosaverState | null>(null);
+  const [floating, setFloating] = useState(false);
+  const mobile = useMobileLayout();
+  const canFloat = !props.standalone && !mobile;
   const advancedRef = useRef<AdvancedEditorHandle>(null);
   const closed = useRef(false);
 
@@ -332,6 +339,16 @@ export const NoteEditor = forwardRef<NoteEditorHandle, NoteEditorProps>(function
           ? t("Draft saved · Add text to save as a note")
           : t("Saved on this device");
 
+  // Floating uses the advanced surface; a layout that can no longer float docks the editor.
+  const float = (on: boolean) => {
+    if (on) setAdvanced(true);
+    setFloating(on);
+    props.onFloatingChange?.(on);
+  };
+  useEffect(() => {
+    if (floating && !canFloat) float(false);
+  }, [floating, canFloat]); // eslint-disable-line react-hooks/exhaustive-deps
+
   const mustStayAdvanced = needsAdvancedEditor(document);
   const switchSurface = () => {
     if (advanced) {
@@ -388,6 +405,7 @@ export const NoteEditor = forwardRef<NoteEditorHandle, NoteEditorProps>(function
         event.target.value = "";
         if (choice === "surface") switchSurface();
         if (choice === "window") void openInWindow();
+        if (choice === "float") float(!floating);
         if (choice === "note") setLinking(true);
         if (choice === "verses" || choice === "passage") setChooser(choice === "verses" ? "quote" : "link");
         if (choice === "delete") setConfirm("delete");
@@ -396,6 +414,7 @@ export const NoteEditor = forwardRef<NoteEditorHandle, NoteEditorProps>(function
         {!props.standalone && (
           <option value="surface" disabled={advanced && mustStayAdvanced}>{advanced ? t("Use basic editor") : t("Open advanced editor")}</option>
         )}
+        {canFloat && <option value="float">{floating ? t("Dock editor") : t("Float editor in app")}</option>}
         {!props.standalone && isNative() && !isAndroid() && <option value="window">{t("Open in separate window")}</option>}
         {!advanced && <option value="verses" disabled={translations.length === 0}>{t("Insert verses")}</option>}
         {!advanced && <option value="note" disabled={notes.loading || !!notes.error}>{t("Link to note")}</option>}
@@ -412,6 +431,7 @@ export const NoteEditor = forwardRef<NoteEditorHandle, NoteEditorProps>(function
   );
 
   return (
+    <FloatingFrame floating={floating} title={title.trim() || t("New note")} onDock={() => float(false)}>
     <section className="flex h-full min-h-0 flex-col bg-background text-foreground" aria-label={t("Note editor")}>
       {advanced ? (
         <AdvancedEditor
@@ -516,5 +536,6 @@ export const NoteEditor = forwardRef<NoteEditorHandle, NoteEditorProps>(function
         );
       })()}
     </section>
+    </FloatingFrame>
   );
 });

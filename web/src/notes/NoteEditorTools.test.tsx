@@ -10,6 +10,7 @@ import { NotesStore } from "../stores/notesStore";
 import { installFakeHost, tick, type FakeHost } from "../test/fakeHost";
 import { NoteEditor } from "./NoteEditor";
 import type { EditorPassage } from "./editorDraft";
+import { clampBox, initialBox, resizeBox } from "./floatingBox";
 import type { DocNode } from "./noteDocument";
 
 (globalThis as { IS_REACT_ACT_ENVIRONMENT?: boolean }).IS_REACT_ACT_ENVIRONMENT = true;
@@ -240,5 +241,48 @@ describe("the advanced editor's Bible study tools", () => {
       ["passageCitation", citation],
       ["noteLink", { key: hope.linkKey, label: "Hope" }],
     ]);
+  });
+});
+
+describe("the floating editor", () => {
+  const frame = () => container.querySelector<HTMLElement>("[data-floating-note]");
+
+  it("floats on the advanced surface in a box it keeps inside the window, and docks without remounting", async () => {
+    await mount(savedNote({ id: 5, position: null, verses: [], title: "", content: paragraph({ type: "text", text: "Grace" }), notebookId: null, tags: [] }));
+    expect(container.querySelector("[aria-label='Advanced note content']")).toBeNull();
+    await tool("float");
+    const content = container.querySelector("[aria-label='Advanced note content']");
+    expect(content).not.toBeNull();
+    // jsdom's window is 1024 × 768: 900 wide, min(790, 768 − 72) high, centred, 56 from the top.
+    expect(frame()!.style.cssText).toBe("left: 62px; top: 56px; width: 900px; height: 696px;");
+    expect(frame()!.querySelector("[data-testid=floating-note-title]")!.textContent).toBe("New note");
+    expect(toolChoices()).toContain("Dock editor");
+
+    const handle = container.querySelector<HTMLElement>("[aria-label='Resize floating note']")!;
+    const press = (key: string, shiftKey = false) => act(async () => void handle.dispatchEvent(new KeyboardEvent("keydown", { key, shiftKey, bubbles: true })));
+    await press("ArrowRight");
+    expect(frame()!.style.width).toBe("916px");
+    await press("ArrowRight", true);
+    await press("ArrowRight", true);
+    // At most up to 8 px before the window's right edge: 1024 − 62 − 8.
+    expect(frame()!.style.width).toBe("954px");
+    await press("ArrowUp", true);
+    expect(frame()!.style.height).toBe("648px");
+
+    await click(buttonIn(frame()!, "Dock editor"));
+    expect(frame()).toBeNull();
+    expect(container.querySelector("[aria-label='Advanced note content']")).toBe(content);
+  });
+});
+
+describe("the floating box", () => {
+  it.each([
+    ["a large window centres the initial box", initialBox({ width: 1280, height: 800 }), { left: 190, top: 56, width: 900, height: 728 }],
+    ["a small window shrinks it and keeps 8 px inside", initialBox({ width: 600, height: 400 }), { left: 8, top: 56, width: 584, height: 328 }],
+    ["a box dragged past the corner comes back inside", clampBox({ left: 900, top: 700, width: 400, height: 300 }, { width: 1000, height: 800 }), { left: 592, top: 492, width: 400, height: 300 }],
+    ["a box is never smaller than 340 × 288", resizeBox({ left: 10, top: 10, width: 400, height: 300 }, 100, 100, { width: 1000, height: 800 }), { left: 10, top: 10, width: 340, height: 288 }],
+    ["a resize stops 8 px before the far edges", resizeBox({ left: 100, top: 50, width: 400, height: 300 }, 5000, 5000, { width: 1000, height: 800 }), { left: 100, top: 50, width: 892, height: 742 }],
+  ])("%s", (_case, box, expected) => {
+    expect(box).toEqual(expected);
   });
 });

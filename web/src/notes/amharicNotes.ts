@@ -15,6 +15,10 @@ export const notesAmharic: Record<string, string> = {
   "No other saved notes match. Create another note to link your writing.": "የሚዛመድ ሌላ የተቀመጠ ማስታወሻ የለም። ጽሑፍዎን ለማገናኘት ሌላ ማስታወሻ ይፍጠሩ።",
   "Linked from {n} note": "ከ{n} ማስታወሻ ተገናኝቷል",
   "Linked from {n} notes": "ከ{n} ማስታወሻዎች ተገናኝቷል",
+  // The floating editor.
+  "Float editor in app": "አርታኢውን በመተግበሪያው ላይ አንሳፍፍ",
+  "Dock editor": "አርታኢውን መልስ",
+  "Resize floating note": "ተንሳፋፊውን ማስታወሻ መጠን ቀይር",
   // The advanced editor's Bible study tools.
   "Bible study tools": "የመጽሐፍ ቅዱስ ጥናት መሣሪያዎች",
   "Insert linked passage reference": "የተገናኘውን ምንባብ ማጣቀሻ አስገባ",
