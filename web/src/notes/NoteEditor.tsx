@@ -27,6 +27,7 @@ import { NoteLinkDialog } from "./NoteLinkDialog";
 import { backlinksOf } from "./noteLinks";
 import { exportNote, type ExportKind } from "./noteExport";
 import { FloatingFrame } from "./FloatingFrame";
+import { convertOldQuotations } from "./oldQuotations";
 import { useMobileLayout } from "../shell/useMobileLayout";
 
 export interface NoteEditorHandle {
@@ -65,7 +66,8 @@ export const NoteEditor = forwardRef<NoteEditorHandle, NoteEditorProps>(function
   const { t } = useTranslation();
   const { draft, store } = props;
   const notes = useStore(store);
-  const start = useMemo(() => startingDocument(draft), []); // eslint-disable-line react-hooks/exhaustive-deps
+  // Quotations written before citations existed become citations before any editing.
+  const start = useMemo(() => convertOldQuotations(startingDocument(draft), props.library?.().translations ?? []), []); // eslint-disable-line react-hooks/exhaustive-deps
   const startRequest = draft.recovery?.request;
   const [title, setTitle] = useState(startRequest?.title ?? draft.note?.title ?? "");
   const [tags, setTags] = useState((startRequest?.tags ?? draft.note?.tags ?? []).join(", "));

@@ -286,3 +286,17 @@ describe("the floating box", () => {
     expect(box).toEqual(expected);
   });
 });
+
+describe("opening an older note", () => {
+  it("saves its old-style quotation with a passage citation in place of the reference line", async () => {
+    const verses = { type: "blockquote", content: [{ type: "paragraph", content: [{ type: "text", text: "16 For God so loved the world" }] }] };
+    const reference = { type: "paragraph", content: [{ type: "text", text: "John 3:16 (KJV)", marks: [{ type: "italic" }] }] };
+    await mount(savedNote({ id: 5, position: null, verses: [], title: "Old", content: { type: "doc", content: [verses, reference] }, notebookId: null, tags: [] }));
+    await act(async () => await new Promise((resolve) => setTimeout(resolve, 700)));
+    const content = saved.at(-1)!.content as DocNode;
+    expect(content.content![1]).toEqual({
+      type: "paragraph",
+      content: [{ type: "passageCitation", attrs: { abbreviation: "KJV", language: "en", bookCode: "JHN", bookName: "John", chapter: 3, verses: ["16"] } }],
+    });
+  });
+});

@@ -32,7 +32,9 @@ export function NoteWindowPage({ noteId }: { noteId: number }) {
   const show = (source: Parameters<typeof showNoteSource>[0]) => showNoteSource(source).catch((error) => notify.error(errorText(error)));
 
   let body;
-  if (state.loading || (!state.notebooksReady && !state.error)) body = <p className="m-auto text-sm text-muted-foreground">{t("Opening note…")}</p>;
+  // The editor opens once the installed Bibles are known: its older quotations are converted
+  // against them when it opens.
+  if (state.loading || bibles.loading || (!state.notebooksReady && !state.error)) body = <p className="m-auto text-sm text-muted-foreground">{t("Opening note…")}</p>;
   else if (state.error) body = <p role="alert" className="m-auto text-sm">{fill(t("Could not load notes: {error}"), { error: state.error })}</p>;
   else if (!note) body = <p className="m-auto text-sm">{t("This note is unavailable.")}</p>;
   else
