@@ -56,7 +56,7 @@ export function FloatingFrame(props: { floating: boolean; title: string; onDock:
   const floating = props.floating && box !== null;
   return (
     <div
-      className={floating ? "fixed z-50 flex flex-col overflow-hidden rounded-xl border border-border bg-background shadow-2xl" : "flex h-full min-h-0 flex-1 flex-col"}
+      className={floating ? "pointer-events-auto fixed z-50 flex flex-col overflow-hidden rounded-xl border border-border bg-background shadow-2xl" : "flex h-full min-h-0 flex-1 flex-col"}
       style={floating ? { left: box.left, top: box.top, width: box.width, height: box.height } : undefined}
       data-floating-note={floating ? "" : undefined}
     >

@@ -22,6 +22,8 @@ export interface NoteEditorsApi {
   flush(): Promise<void>;
   setInlineHost(element: HTMLElement | null): void;
   open: boolean;
+  /** The open editor floats over the app rather than sitting in its pane or sheet. */
+  floating?: boolean;
   activeKey: string | null;
   activeNoteId: number | null;
 }
@@ -130,10 +132,11 @@ export function NoteEditorsProvider(props: {
       },
       setInlineHost,
       open: open !== null,
+      floating,
       activeKey: open?.draft.key ?? null,
       activeNoteId: open?.draft.note?.id ?? null,
     }),
-    [open, openNote, props],
+    [open, openNote, props, floating],
   );
 
   const onClose = useCallback(() => {

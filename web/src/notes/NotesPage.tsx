@@ -153,7 +153,9 @@ export function NotesView(props: { store: NotesStore; editors: NoteEditorsApi | 
     </nav>
   );
 
-  const showDetailOnly = narrow && !!editors?.open;
+  // A floating editor leaves the detail pane to its placeholder.
+  const docked = !!editors?.open && !editors.floating;
+  const showDetailOnly = narrow && docked;
   const list = (
     <section aria-label={t("Notes")} className={`flex min-w-0 flex-col ${separated ? "shrink-0" : "flex-1 border-r border-border"}`} style={separated ? { width: panes.notes } : undefined}>
       <header className="grid gap-2 border-b border-border p-3">
@@ -324,9 +326,10 @@ export function NotesView(props: { store: NotesStore; editors: NoteEditorsApi | 
         />
       )}
       {inline && (
-        <div className={`relative min-w-[300px] flex-[1.4] flex-col ${narrow && !editors?.open ? "hidden" : "flex"}`} aria-label={t("Note editor")}>
-          <div ref={detail} className="absolute inset-0 flex flex-col" />
-          {!editors?.open && (
+        <div className={`relative min-w-[300px] flex-[1.4] flex-col ${narrow && !docked ? "hidden" : "flex"}`} aria-label={t("Note editor")}>
+          {/* Without a docked editor the empty host lets clicks through to the placeholder. */}
+          <div ref={detail} className={`absolute inset-0 flex flex-col ${docked ? "" : "pointer-events-none"}`} />
+          {!docked && (
             <div className="m-auto grid max-w-xs gap-2 text-center">
               <p className="font-display text-lg font-semibold">{t("Select a note")}</p>
               <p className="text-sm text-muted-foreground">{t("Choose a thought to pick up where you left off.")}</p>

@@ -42,7 +42,7 @@ export function PaneSeparator(props: PaneSeparatorProps) {
       const current = drag.current;
       if (current) cancelAnimationFrame(current.frame);
     };
-  }, []); // eslint-disable-line react-hooks/exhaustive-deps
+  }, []);
 
   const onPointerDown = (event: PointerEvent<HTMLDivElement>) => {
     if (event.button !== 0) return;
