@@ -185,8 +185,10 @@ describe("notes in the real window", () => {
     const verse = "[role=dialog] input[aria-label='Verse 16']";
     await second.waitFor(async () => await second.run(label, "return !!document.querySelector(arguments[0])", verse), { timeout: 20000, message: "the chooser's verses" });
     assert.equal(await second.run(label, "return document.querySelector('[role=dialog]').getAttribute('aria-label')"), "Insert Bible verses");
-    await click(second, label, verse);
-    await click(second, label, "[role=dialog] button:last-child");
+    // The check box's own click: WebDriver finds its label's text on top of it.
+    await second.run(label, "document.querySelector(arguments[0]).click()", verse);
+    await second.screenshot("notes-window-chooser");
+    await second.run(label, "document.querySelector('[role=dialog] button:last-child').click()");
     await second.waitFor(async () => ((await content()) ?? "").includes("16 For God so loved the world"), { timeout: 20000, message: "the quoted verse" });
     await second.waitFor(async () => (await second.invoke(label, "get_notes")).value?.[0]?.plainText.includes("For God so loved the world"), { timeout: 20000, message: "the quotation saved" });
     await second.screenshot("notes-window-study-tools");

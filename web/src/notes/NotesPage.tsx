@@ -326,10 +326,12 @@ export function NotesView(props: { store: NotesStore; editors: NoteEditorsApi | 
         />
       )}
       {inline && (
-        <div className={`relative min-w-[300px] flex-[1.4] flex-col ${narrow && !docked ? "hidden" : "flex"}`} aria-label={t("Note editor")}>
+        // On one column a floating editor keeps its (empty) host in the page: hiding the host
+        // would hide the floating box inside it.
+        <div className={`relative flex-col ${!narrow ? "flex min-w-[300px] flex-[1.4]" : docked ? "flex flex-1" : editors?.floating ? "flex w-0" : "hidden"}`} aria-label={t("Note editor")}>
           {/* Without a docked editor the empty host lets clicks through to the placeholder. */}
           <div ref={detail} className={`absolute inset-0 flex flex-col ${docked ? "" : "pointer-events-none"}`} />
-          {!docked && (
+          {!docked && !narrow && (
             <div className="m-auto grid max-w-xs gap-2 text-center">
               <p className="font-display text-lg font-semibold">{t("Select a note")}</p>
               <p className="text-sm text-muted-foreground">{t("Choose a thought to pick up where you left off.")}</p>

@@ -270,6 +270,25 @@ describe("the notes actions menu", () => {
   });
 });
 
+describe("the detail pane", () => {
+  it.each([
+    ["a docked editor on one column takes the page", false, { list: false, pane: true }],
+    ["a floating editor on one column leaves the list and keeps its host shown", true, { list: true, pane: true }],
+  ])("%s", async (_case, floating, shown) => {
+    const store = new NotesStore({ notes: async () => [note(1)], drafts: async () => [], notebooks: async () => [] });
+    editors = { ...fakeEditors(), open: true, floating };
+    container = document.createElement("div");
+    document.body.append(container);
+    root = createRoot(container);
+    await act(async () => {
+      root.render(<AppPreferencesProvider><NotesView store={store} editors={editors} width={500} /></AppPreferencesProvider>);
+      await store.reload();
+    });
+    const pane = container.querySelector<HTMLElement>("[aria-label='Note editor']")!;
+    expect({ list: !!container.querySelector("section[aria-label=Notes]"), pane: !pane.classList.contains("hidden") }).toEqual(shown);
+  });
+});
+
 describe("continue writing", () => {
   const draft = (key: string, title: string): NoteDraft => ({
     key,
