@@ -39,6 +39,7 @@ function retryable(error: unknown): boolean {
 }
 
 async function once(url: string, options: RequestOptions): Promise<Fetched> {
+  if (options.signal.aborted) throw new CorvaneCancelled();
   const controller = new AbortController();
   let timedOut = false;
   const timer = setTimeout(() => {

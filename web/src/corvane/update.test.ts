@@ -106,6 +106,7 @@ describe("the Corvane update", () => {
     await store.update();
     expect(store.getSnapshot()).toMatchObject({ error: null, progress: null });
     expect((await stored()).library).toBeNull();
+    expect([...server.hits.keys()].filter((path) => path.startsWith("/image/"))).toEqual([]);
   });
 
   it("does not save over a library another window saved meanwhile", async () => {

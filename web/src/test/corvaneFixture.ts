@@ -109,7 +109,11 @@ export class CorvaneServer {
   }
 
   stop(): Promise<void> {
-    return new Promise((resolve) => (this.server ? this.server.close(() => resolve()) : resolve()));
+    return new Promise((resolve) => {
+      if (!this.server) return resolve();
+      this.server.close(() => resolve());
+      this.server.closeAllConnections();
+    });
   }
 
   json(path: string, value: unknown): void {
@@ -128,7 +132,7 @@ export class CorvaneServer {
         const slug = topic.slug;
         this.json(`/api/v1/articles/${theme.slug}/${slug}`, detailsJson(theme.slug, slug));
         for (const [kind, byLanguage] of Object.entries(topic.articles)) {
-          for (const [language, articlePath] of Object.entries(byLanguage)) if (articlePath) this.json(articlePath, articleJson(theme.slug, slug, kind, language));
+          for (const [language, articlePath] of Object.entries(byLanguage as Record<string, string | null>)) if (articlePath) this.json(articlePath, articleJson(theme.slug, slug, kind, language));
         }
       }
     }
