@@ -20,7 +20,9 @@ const stageText: Record<Progress["stage"], string> = {
   saving: "Saving the offline library…",
 };
 
-const kindLabel: Record<ArticleKind, string> = { devotional: "Devotional", study_material: "Bible study" };
+const tabLabels: Record<ArticleKind | "graphics", string> = { devotional: "Devotional", study_material: "Bible study", graphics: "Graphics" };
+const tabLabel = (tab: ArticleKind | "graphics") => tabLabels[tab];
+const failureText = { download: "Could not download from Corvane.", save: "Could not save the Corvane update." } as const;
 
 function openOutside(url: string) {
   window.open(url, "_blank", "noopener,noreferrer");
@@ -215,7 +217,7 @@ function TopicView({ store, topic, language, onBack }: { store: CorvaneStore; to
             className={`-mb-px border-b-2 px-3 py-2 text-sm ${entry === shownTab ? "border-primary font-medium" : "border-transparent text-muted-foreground"}`}
             onClick={() => setTab(entry)}
           >
-            {t(entry === "graphics" ? "Graphics" : kindLabel[entry])}
+            {t(tabLabel(entry))}
           </button>
         ))}
       </div>
@@ -306,7 +308,7 @@ export function CorvanePage({ store = corvaneStore(), resourcesUrl = buildSettin
     <section className="mx-auto flex w-full max-w-5xl flex-col gap-5 px-4 py-6" aria-labelledby="corvane-title" data-corvane-page="">
       <header className="flex flex-wrap items-start gap-3">
         <Newspaper className="mt-1 h-6 w-6 text-primary" aria-hidden />
-        <div className="flex min-w-0 flex-1 flex-col gap-1">
+        <div className="flex min-w-64 flex-1 flex-col gap-1">
           <h1 id="corvane-title" className="text-2xl font-semibold">
             {t("Corvane library")}
           </h1>
@@ -349,7 +351,7 @@ export function CorvanePage({ store = corvaneStore(), resourcesUrl = buildSettin
         </div>
       ) : state.error ? (
         <p role="alert" className="rounded-xl border border-border bg-muted px-4 py-3 text-sm">
-          {t(state.error === "save" ? "Could not save the Corvane update." : "Could not download from Corvane.")}
+          {t(failureText[state.error])}
         </p>
       ) : null}
 

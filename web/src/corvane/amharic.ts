@@ -33,5 +33,6 @@ export const corvaneAmharic: Record<string, string> = {
   "Square graphics": "ካሬ ምስሎች",
   "Story graphics": "የStory ምስሎች",
   "No graphics are available in this language.": "በዚህ ቋንቋ ምንም ምስል የለም።",
+  "Invalid Corvane {what}.": "ልክ ያልሆነ የCorvane {what}።",
   "More resources from Corvane": "ተጨማሪ መርጃዎች ከCorvane",
 };

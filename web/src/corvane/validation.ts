@@ -2,6 +2,8 @@
 // catalog, the topic details and every article are validated in full before anything of them is
 // kept, and a failure names the part that broke ("Invalid Corvane {what}.").
 
+import { SentenceError } from "../preferences/i18n";
+
 export type Language = "am" | "en";
 export type ArticleKind = "devotional" | "study_material";
 export const languages: readonly Language[] = ["am", "en"];
@@ -67,10 +69,10 @@ const MAX_IMAGES = 50;
 const MAX_PATHS = 1000;
 const MAX_CREDITS = 50;
 
-export class CorvaneValidationError extends Error {}
+export class CorvaneValidationError extends SentenceError {}
 
 function invalid(what: string): never {
-  throw new CorvaneValidationError(`Invalid Corvane ${what}.`);
+  throw new CorvaneValidationError("Invalid Corvane {what}.", { what });
 }
 
 const isRecord = (value: unknown): value is Record<string, unknown> => typeof value === "object" && value !== null && !Array.isArray(value);

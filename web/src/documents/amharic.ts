@@ -32,4 +32,12 @@ export const documentsAmharic: Record<string, string> = {
   "Recognized from the page image. You can now select text on the PDF page.": "ከገጹ ምስል ተለይቷል። አሁን በPDF ገጹ ላይ ጽሑፍ መምረጥ ይችላሉ።",
   "This page has no extractable text.": "ይህ ገጽ የሚወጣ ጽሑፍ የለውም።",
   "Quote in note": "በማስታወሻ ውስጥ ጥቀስ",
+  "Enter a page number within this PDF.": "በዚህ PDF ውስጥ ያለ የገጽ ቁጥር ያስገቡ።",
+  "Find in PDF": "በPDF ውስጥ ፈልግ",
+  "Search the PDF’s text layer. For scanned pages, use Extract text.": "የPDFን የጽሑፍ ንብርብር ይፈልጉ። ለተቃኙ ገጾች «ጽሑፍ አውጣ»ን ይጠቀሙ።",
+  "Search PDF text": "የPDF ጽሑፍ ፈልግ",
+  "Pages searched {scanned} / {total}": "የተፈለጉ ገጾች {scanned} / {total}",
+  "No matching pages.": "የሚዛመድ ገጽ የለም።",
+  "Matching pages {n}": "የሚዛመዱ ገጾች {n}",
+  "Page {n}": "ገጽ {n}",
 };
