@@ -5,7 +5,7 @@
 import { useCallback, useEffect, useRef, useState } from "react";
 import { deleteStudyResource, getStudyResource, getStudyResources, importStudyResources } from "../native/commands";
 import { subscribeResourceRevision } from "../native/resourceRevision";
-import { fill, useTranslation } from "../preferences/i18n";
+import { fill, shownError, useTranslation } from "../preferences/i18n";
 import { convert, extensionOf, type ResourceDocument } from "./documentReader";
 import { renderMarkdown } from "./markdown";
 import { PdfViewer, type PdfQuotation } from "./PdfViewer";
@@ -54,7 +54,8 @@ export function ResourcesPanel({ onQuote }: Props) {
   const [resource, setResource] = useState<StudyResourceFull | null>(null);
   const [opening, setOpening] = useState(false);
   const [section, setSection] = useState(0);
-  const [notice, setNotice] = useState<string | null>(null);
+  // The failure itself, so that its sentence is shown in the interface language.
+  const [notice, setNotice] = useState<unknown>(null);
   const [saving, setSaving] = useState(false);
   const [confirming, setConfirming] = useState(false);
   const chooser = useRef<HTMLInputElement>(null);
@@ -95,7 +96,7 @@ export function ResourcesPanel({ onQuote }: Props) {
       },
       (reason) => {
         if (cancelled) return;
-        setNotice(message(reason));
+        setNotice(reason ?? "");
         setOpening(false);
       },
     );
@@ -125,7 +126,7 @@ export function ResourcesPanel({ onQuote }: Props) {
       setList(reply);
       setSelected((reply.find((item) => item.name === files[0].name) ?? reply[0])?.id ?? null);
     } catch (reason) {
-      setNotice(message(reason));
+      setNotice(reason ?? "");
     } finally {
       setSaving(false);
     }
@@ -140,7 +141,7 @@ export function ResourcesPanel({ onQuote }: Props) {
       setList(reply);
       setSelected(reply[0]?.id ?? null);
     } catch (reason) {
-      setNotice(message(reason));
+      setNotice(reason ?? "");
     }
   };
 
@@ -172,9 +173,9 @@ export function ResourcesPanel({ onQuote }: Props) {
   }
   if (!list) return <p className="p-4 text-sm text-muted-foreground">{t("Loading your resources…")}</p>;
 
-  const noticeView = notice && (
+  const noticeView = notice !== null && (
     <p role="alert" className="mx-3 my-2 rounded-lg border border-border bg-muted px-3 py-2 text-sm">
-      {notice}
+      {shownError(notice, t)}
     </p>
   );
 
