@@ -26,6 +26,9 @@ interface Props {
   title: string;
   /** Whether the viewer is the one the user is reading (its keyboard shortcuts apply). */
   active?: boolean;
+  /** A place to show, e.g. a citation's: `top` is a fraction of the page; each revision is
+   * applied once, when its page has been drawn. */
+  target?: { page: number; top: number; revision: number } | null;
   onQuote?: (quotation: PdfQuotation) => void;
 }
 
@@ -132,7 +135,7 @@ function PdfPage({ pdf, number, width, ratio, recognized }: { pdf: PDFDocumentPr
   );
 }
 
-export function PdfViewer({ data, title, onQuote, active = true }: Props) {
+export function PdfViewer({ data, title, onQuote, active = true, target = null }: Props) {
   const { t } = useTranslation();
   const bytes = useMemo(() => base64ToBytes(data), [data]);
   const [pdf, setPdf] = useState<PDFDocumentProxy | null>(null);
@@ -154,6 +157,7 @@ export function PdfViewer({ data, title, onQuote, active = true }: Props) {
   const [findError, setFindError] = useState("");
   const texts = useRef(new Map<number, Promise<string>>());
   const reportingFrom = useRef(0);
+  const appliedTarget = useRef<number | null>(null);
   const digest = useRef<Promise<string> | null>(null);
 
   useEffect(() => {
@@ -237,6 +241,32 @@ export function PdfViewer({ data, title, onQuote, active = true }: Props) {
     root.scrollTop += element.getBoundingClientRect().top - root.getBoundingClientRect().top;
     setPage(number);
   };
+
+  // A target waits for its page to be drawn (its canvas sets the page's real height), then puts
+  // the point at `top` of the page a little below the top of the view.
+  useEffect(() => {
+    const root = scroller.current;
+    if (!pdf || !root || !target || appliedTarget.current === target.revision) return;
+    const number = Math.min(Math.max(1, Math.round(target.page)), pdf.numPages);
+    let frame = 0;
+    const place = () => {
+      const element = root.querySelector<HTMLElement>(`[data-pdf-page="${number}"]`);
+      if (!element) return;
+      if (!element.querySelector("canvas")) {
+        goToPage(number);
+        frame = requestAnimationFrame(place);
+        return;
+      }
+      appliedTarget.current = target.revision;
+      const box = element.getBoundingClientRect();
+      const margin = Math.min(64, root.clientHeight / 5);
+      reportingFrom.current = performance.now() + 180;
+      root.scrollTop += box.top + Math.min(1, Math.max(0, target.top)) * box.height - root.getBoundingClientRect().top - margin;
+      setPage(number);
+    };
+    place();
+    return () => cancelAnimationFrame(frame);
+  }, [pdf, target]);
 
   const submitPage = () => {
     if (!pdf || pageField === null) return;

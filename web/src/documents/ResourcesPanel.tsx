@@ -42,11 +42,21 @@ function message(reason: unknown): string {
   return reason instanceof Error ? reason.message : String(reason);
 }
 
-interface Props {
-  onQuote?: (quotation: PdfQuotation) => void;
+/** A place to open: a resource, its section (a PDF's page − 1) and the fraction of the PDF page;
+ * each revision is opened once. */
+export interface ResourceLocation {
+  id: number;
+  section: number;
+  pdfTop?: number;
+  revision: number;
 }
 
-export function ResourcesPanel({ onQuote }: Props) {
+interface Props {
+  onQuote?: (quotation: PdfQuotation) => void;
+  location?: ResourceLocation | null;
+}
+
+export function ResourcesPanel({ onQuote, location = null }: Props) {
   const { t } = useTranslation();
   const [list, setList] = useState<StudyResourceItem[] | null>(null);
   const [listError, setListError] = useState<string | null>(null);
@@ -72,6 +82,10 @@ export function ResourcesPanel({ onQuote }: Props) {
     void load();
     return subscribeResourceRevision(() => void load());
   }, [load]);
+
+  useEffect(() => {
+    if (location) setSelected(location.id);
+  }, [location]);
 
   // A selection that is gone moves to the first resource.
   useEffect(() => {
@@ -248,7 +262,13 @@ export function ResourcesPanel({ onQuote }: Props) {
       {opening || !shown ? (
         <p className="p-4 text-sm text-muted-foreground">{t("Opening resource…")}</p>
       ) : shown.document?.format === "pdf" && shown.document.data ? (
-        <PdfViewer key={shown.id} data={shown.document.data} title={shown.name} onQuote={onQuote} />
+        <PdfViewer
+          key={shown.id}
+          data={shown.document.data}
+          title={shown.name}
+          onQuote={onQuote}
+          target={location && location.id === shown.id ? { page: location.section + 1, top: location.pdfTop ?? 0, revision: location.revision } : null}
+        />
       ) : (
         <ResourceText resource={shown} section={section} />
       )}

@@ -53,4 +53,5 @@ export const documentsAmharic: Record<string, string> = {
   "This EPUB refers to an unsupported external document.": "ይህ EPUB የማይደገፍ ውጫዊ ሰነድን ይጠቅሳል።",
   "This EPUB is missing a reading chapter.": "ይህ EPUB አንድ የንባብ ምዕራፍ ይጎድለዋል።",
   "This EPUB has no readable chapters. Encrypted books are not supported.": "ይህ EPUB የሚነበቡ ምዕራፎች የሉትም። የተመሰጠሩ መጻሕፍት አይደገፉም።",
+  "This PDF is unavailable. Add the original file to your study library to reopen this citation.": "ይህ PDF አይገኝም። ይህን ጥቅስ እንደገና ለመክፈት የመጀመሪያውን ፋይል ወደ የጥናት ቤተ መጻሕፍትዎ ያክሉ።",
 };
