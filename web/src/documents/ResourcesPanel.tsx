@@ -44,13 +44,20 @@ function message(reason: unknown): string {
 
 interface Props {
   onQuote?: (quotation: PdfQuotation) => void;
+  /** A workspace tab's own resource and section; without them the panel opens the one last read. */
+  location?: { resourceId: number | null; section: number };
+  /** Told of every resource or section the reader moves to. */
+  onLocation?: (resourceId: number, section: number) => void;
 }
 
-export function ResourcesPanel({ onQuote }: Props) {
+export function ResourcesPanel({ onQuote, location, onLocation }: Props) {
   const { t } = useTranslation();
   const [list, setList] = useState<StudyResourceItem[] | null>(null);
   const [listError, setListError] = useState<string | null>(null);
-  const [selected, setSelected] = useState<number | null>(storedId);
+  const [selected, setSelected] = useState<number | null>(() => location?.resourceId ?? storedId());
+  const startSection = useRef(location && location.resourceId !== null ? location.section : null);
+  const reportLocation = useRef(onLocation);
+  reportLocation.current = onLocation;
   const [resource, setResource] = useState<StudyResourceFull | null>(null);
   const [opening, setOpening] = useState(false);
   const [section, setSection] = useState(0);
@@ -90,7 +97,12 @@ export function ResourcesPanel({ onQuote }: Props) {
       (full) => {
         if (cancelled) return;
         setResource(full);
-        setSection(Math.min(storedSection(full.id), Math.max(0, (full.document?.sections.length ?? 1) - 1)));
+        // The tab's own section is used once, for the resource it was opened on.
+        const wanted = startSection.current ?? storedSection(full.id);
+        startSection.current = null;
+        const opened = Math.min(wanted, Math.max(0, (full.document?.sections.length ?? 1) - 1));
+        setSection(opened);
+        reportLocation.current?.(full.id, opened);
         setOpening(false);
       },
       (reason) => {
@@ -108,6 +120,7 @@ export function ResourcesPanel({ onQuote }: Props) {
     if (!resource) return;
     setSection(next);
     localStorage.setItem(sectionKey(resource.id), String(next));
+    onLocation?.(resource.id, next);
   };
 
   const add = async (files: File[]) => {

@@ -67,4 +67,11 @@ export const workspacesAmharic: Record<string, string> = {
   "You can save up to 50 workspaces. Remove one to make room.": "እስከ 50 የጥናት ቦታዎችን ማስቀመጥ ይችላሉ። ቦታ ለማግኘት አንዱን ያስወግዱ።",
   "The workspace could not be saved on this device. Your study content is still in your library.": "የጥናት ቦታው በዚህ መሣሪያ ላይ ሊቀመጥ አልቻለም። የጥናት ይዘትዎ አሁንም በቤተ መጻሕፍትዎ ውስጥ ነው።",
   "Your workspace could not be remembered on this device.": "የጥናት ቦታዎ በዚህ መሣሪያ ላይ ሊታወስ አልቻለም።",
+  "Browse notes": "ማስታወሻዎችን ቃኝ",
+  "Add or open resource": "ምንጭ አክል ወይም ክፈት",
+  "Search resources": "ምንጮችን ፈልግ",
+  "Search study tools": "የጥናት መሣሪያዎችን ፈልግ",
+  "Study tools": "የጥናት መሣሪያዎች",
+  "Drag into workspace · {title}": "ወደ ጥናት ቦታው ጎትት · {title}",
+  "No saved resources yet.": "እስካሁን የተቀመጠ ምንጭ የለም።",
 };
