@@ -144,7 +144,7 @@ describe("the split view", () => {
   });
 });
 
-describe("the picker's other lists and their tabs", () => {
+describe("study, resource and notes tabs", () => {
   const guide = { id: 5, name: "Gospel guide.md", createdAt: 0, format: "text" };
   const resourceHandlers = {
     get_study_resources: async () => [guide],
@@ -187,6 +187,17 @@ describe("the picker's other lists and their tabs", () => {
       { kind: "resource", resourceId: 5, section: 0 },
       { kind: "study", position: { translationId: 1, bookCode: "JHN", chapter: 3 }, tool: "references" },
     ]);
+  });
+
+  it("a verse's study tool opens as a study tab beside its reader", async () => {
+    app = await mountApp("#/bible/split", handlers());
+    for (const body of app.container.querySelectorAll("[data-pane-body]"))
+      Object.defineProperty(body, "getBoundingClientRect", { configurable: true, value: () => ({ left: 0, top: 0, width: 1000, height: 800, right: 1000, bottom: 800, x: 0, y: 0 }) });
+    await app.press(pane(2).querySelector("button[aria-label='Select John 3:2']"));
+    await app.press([...document.querySelectorAll("button")].find((button) => button.textContent === "Strong’s"));
+    expect(app.container.querySelectorAll("[data-pane-index]")).toHaveLength(3);
+    expect(tabs()).toEqual(["KJV · John 3", "WEB · John 3", "Strong’s · John 3"]);
+    expect(pane(3).querySelector("[aria-label='Passage study'] [role=tab][aria-selected=true]")?.textContent).toBe("Strong’s");
   });
 
   it.each([

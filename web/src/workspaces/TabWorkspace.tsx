@@ -13,6 +13,7 @@ import { errorText } from "../native/errors";
 import type { Note, Translation } from "../native/types";
 import { passageOfNote } from "../notes/editorDraft";
 import { useNoteEditors, type NoteEditorsApi } from "../notes/NoteEditors";
+import { useShell } from "../shell/ShellContext";
 import { NotesView } from "../notes/NotesPage";
 import { CommentariesPanel } from "../study/commentaries/CommentariesPanel";
 import { PassageStudyPanel } from "../study/passage/PassageStudyPanel";
@@ -862,8 +863,10 @@ function TabContent(props: TabContentProps) {
   }
 }
 
-function BibleTabContent({ tab, active, translations, library, highlights, notes, onPosition, onOpenCatalog, onOpenSettings, onHistoryNavigation }: TabContentProps) {
+function BibleTabContent({ tab, active, translations, library, highlights, notes, onPosition, onOpen, onOpenCatalog, onOpenSettings, onHistoryNavigation }: TabContentProps) {
   const { t } = useTranslation();
+  const editors = useNoteEditors();
+  const shell = useShell();
   const item = tab.item;
   const position = item.kind === "bible" ? item.position : null;
   // The reader is told about a passage only when it changed from outside (linking, a citation);
@@ -914,6 +917,12 @@ function BibleTabContent({ tab, active, translations, library, highlights, notes
       onOpenCatalog={onOpenCatalog}
       onOpenSettings={onOpenSettings}
       onHistoryNavigation={onHistoryNavigation}
+      // A verse's study tool opens as a study tab beside the reader; notes open in the shell's editor.
+      onStudyVerse={(verse, tool) => onOpen({ kind: "study", position: { translationId: verse.translationId, bookCode: verse.bookCode, chapter: verse.chapter, verse: verse.verse }, tool }, "Passage study")}
+      onAddNote={editors ? (verses) => void editors.addNote(verses).catch((error) => shell.showMessage(errorText(error))) : undefined}
+      onInsertVerses={editors ? (verses) => editors.quoteVerses(verses) : undefined}
+      quoteIntoOpenNote={!!editors?.open}
+      onOpenNote={editors ? (note) => void editors.openSavedNote(note) : undefined}
     />
   );
 }
