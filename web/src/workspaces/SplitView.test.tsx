@@ -103,6 +103,28 @@ describe("the split view", () => {
     expect(writes).toEqual([300]);
   });
 
+  it("the Settings toggles reach the workspace showing, and a first workspace keeps them", async () => {
+    app = await mountApp("#/bible/split", handlers());
+    await app.press(app.button("Settings"));
+    await app.press(app.button("Reading"));
+    const toggle = (label: string) => [...document.querySelectorAll("[data-settings] label")].find((row) => row.textContent?.startsWith(label))!.querySelector("input")!;
+    expect([toggle("Link Bible passages").checked, toggle("Synchronize scrolling").checked]).toEqual([true, true]);
+    await app.press(toggle("Link Bible passages"));
+    expect(toggle("Link Bible passages").checked).toBe(false);
+    expect([localStorage.getItem("eluvora-linked-passages"), localStorage.getItem("eluvora-sync-scrolling")]).toEqual(["false", "true"]);
+    await act(async () => document.dispatchEvent(new KeyboardEvent("keydown", { key: "Escape", bubbles: true })));
+    await app.settle();
+    await app.press(pane(1).querySelector("[data-next-chapter]"));
+    expect([place(1), place(2)]).toEqual(["KJV John 4", "WEB John 3"]);
+
+    await app.unmount();
+    localStorage.removeItem("eluvora-last-workspace");
+    resetWorkspaceStore();
+    app = await mountApp("#/bible/split", handlers());
+    await app.press(pane(1).querySelector("[data-next-chapter]"));
+    expect([place(1), place(2)]).toEqual(["KJV John 4", "WEB John 3"]);
+  });
+
   it.each([
     ["unreadable JSON", "{not json", "Your last workspace could not be read. A new workspace was opened."],
     ["a snapshot whose Bible was removed", JSON.stringify({ version: 1, open: true, pane: "Bible", primary: { translationId: 9, bookCode: "JHN", chapter: 3 } }), "A saved Bible passage is unavailable. This workspace uses an available passage instead."],

@@ -74,4 +74,8 @@ export const workspacesAmharic: Record<string, string> = {
   "Study tools": "የጥናት መሣሪያዎች",
   "Drag into workspace · {title}": "ወደ ጥናት ቦታው ጎትት · {title}",
   "No saved resources yet.": "እስካሁን የተቀመጠ ምንጭ የለም።",
+  "Link Bible passages": "የመጽሐፍ ቅዱስ ክፍሎችን አገናኝ",
+  "Keep both panes on the same passage.": "ሁለቱንም ክፍሎች በአንድ ምንባብ ላይ አቆይ።",
+  "Synchronize scrolling": "ማሸብለልን አመሳስል",
+  "Scroll both Bible panes together.": "ሁለቱንም የመጽሐፍ ቅዱስ ክፍሎች በአንድ ላይ አሸብልል።",
 };
