@@ -1120,7 +1120,7 @@ function WorkspacePicker({
             type="button"
             role="tab"
             aria-selected={entry.list === list}
-            className="flex-1 rounded-lg px-1.5 py-1 text-xs aria-selected:bg-accent aria-selected:font-medium"
+            className="flex-auto whitespace-nowrap rounded-lg px-1.5 py-1 text-xs aria-selected:bg-accent aria-selected:font-medium"
             onClick={() => {
               setList(entry.list);
               setQuery("");
