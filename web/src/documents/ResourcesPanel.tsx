@@ -53,14 +53,22 @@ export interface ResourceLocation {
 
 interface Props {
   onQuote?: (quotation: PdfQuotation) => void;
+  /** A citation's place, opened once per revision. */
   location?: ResourceLocation | null;
+  /** A workspace tab's own resource and section; without them the panel opens the one last read. */
+  tabLocation?: { resourceId: number | null; section: number };
+  /** Told of every resource or section the reader moves to. */
+  onLocation?: (resourceId: number, section: number) => void;
 }
 
-export function ResourcesPanel({ onQuote, location = null }: Props) {
+export function ResourcesPanel({ onQuote, location = null, tabLocation, onLocation }: Props) {
   const { t } = useTranslation();
   const [list, setList] = useState<StudyResourceItem[] | null>(null);
   const [listError, setListError] = useState<string | null>(null);
-  const [selected, setSelected] = useState<number | null>(storedId);
+  const [selected, setSelected] = useState<number | null>(() => tabLocation?.resourceId ?? storedId());
+  const startSection = useRef(tabLocation && tabLocation.resourceId !== null ? tabLocation.section : null);
+  const reportLocation = useRef(onLocation);
+  reportLocation.current = onLocation;
   const [resource, setResource] = useState<StudyResourceFull | null>(null);
   const [opening, setOpening] = useState(false);
   const [section, setSection] = useState(0);
@@ -105,7 +113,12 @@ export function ResourcesPanel({ onQuote, location = null }: Props) {
       (full) => {
         if (cancelled) return;
         setResource(full);
-        setSection(Math.min(storedSection(full.id), Math.max(0, (full.document?.sections.length ?? 1) - 1)));
+        // The tab's own section is used once, for the resource it was opened on.
+        const wanted = startSection.current ?? storedSection(full.id);
+        startSection.current = null;
+        const opened = Math.min(wanted, Math.max(0, (full.document?.sections.length ?? 1) - 1));
+        setSection(opened);
+        reportLocation.current?.(full.id, opened);
         setOpening(false);
       },
       (reason) => {
@@ -123,6 +136,7 @@ export function ResourcesPanel({ onQuote, location = null }: Props) {
     if (!resource) return;
     setSection(next);
     localStorage.setItem(sectionKey(resource.id), String(next));
+    onLocation?.(resource.id, next);
   };
 
   const add = async (files: File[]) => {
