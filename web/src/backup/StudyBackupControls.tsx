@@ -107,7 +107,7 @@ export function StudyBackupControls() {
       const preview = await previewStudyRestore<StudyRestoreSummary>(state.contents);
       return { ...state, preview, previewError: null };
     } catch (failure) {
-      return { ...state, preview: null, previewError: errorText(failure) };
+      return { ...state, preview: null, previewError: shownError(failure, t) };
     }
   }
 
