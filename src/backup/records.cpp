@@ -412,6 +412,14 @@ void StudyBackupData::serialize(Writer& out) const {
 
 std::string StudyBackupData::serialize() const {
     Writer out;
+    // The text is reserved at about its final size: grown by doubling, a text near 150 MB would
+    // be copied and its fresh pages faulted in several times over.
+    std::size_t estimate = 4096 + (notes.size() + drafts.size()) * 512;
+    for (const BackupResource& resource : resources) estimate += resource.text.size() + resource.name.size() + 128;
+    if (reading)
+        estimate += (reading->highlights.size() + reading->history.size() + reading->positions.size() +
+                     reading->listening.size()) * 96;
+    out.text().reserve(estimate);
     serialize(out);
     return out.take();
 }
