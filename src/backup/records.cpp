@@ -417,11 +417,13 @@ void StudyBackupData::serialize(Writer& out, const ResourceText& resource_text) 
 }
 
 std::size_t StudyBackupData::size_estimate() const {
-    std::size_t estimate = 4096 + (notes.size() + drafts.size()) * 512;
-    for (const BackupResource& resource : resources) estimate += resource.text.size() + resource.name.size() + 128;
+    // Generous per record: reserved pages that are never written cost no memory, while a text
+    // that outgrows its reserve is copied whole into one twice its size.
+    std::size_t estimate = 64 * 1024 + (notes.size() + drafts.size()) * 1024;
+    for (const BackupResource& resource : resources) estimate += resource.text.size() + resource.name.size() + 256;
     if (reading)
         estimate += (reading->highlights.size() + reading->history.size() + reading->positions.size() +
-                     reading->listening.size()) * 96;
+                     reading->listening.size()) * 160;
     return estimate;
 }
 

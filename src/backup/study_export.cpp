@@ -214,7 +214,7 @@ Result<StudyBackupData> collect(sqlite::Database& db, DeferredTexts* deferred) {
 // The compact text, each deferred resource text read by its id inside the same transaction.
 Result<std::string> write_backup(sqlite::Database& db, const StudyBackupData& data, const DeferredTexts& deferred) {
     json::Writer out;
-    out.text().reserve(data.size_estimate() + deferred.bytes);
+    out.text().reserve(data.size_estimate() + deferred.bytes + deferred.bytes / 16);
     auto read = TRY(db.prepare("SELECT text FROM study_resources WHERE id=?1"));
     std::optional<Error> failure;
     data.serialize(out, [&](std::size_t index) -> std::string_view {
