@@ -10,7 +10,6 @@
 #include "storage/database.hpp"
 #include "support/json.hpp"
 
-#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -54,21 +53,18 @@ WITH RECURSIVE n(k) AS (SELECT 1 UNION ALL SELECT k+1 FROM n WHERE k<100)
   INSERT INTO study_resources(name,text,created_at,document) SELECT 'resource '||k||'.txt', replace(hex(zeroblob(675000)), '00', 'xx'), 1700000000000, NULL FROM n;
 )sql";
 
-long peak_kib() {
-    rusage usage{};
-    getrusage(RUSAGE_SELF, &usage);
-    return usage.ru_maxrss;
-}
-
 // Runs `work` `runs` times in a child; prints the median and the child's peak memory.
 void phase(const char* name, int runs, const std::function<void()>& work) {
     std::fflush(stdout);
     pid_t child = fork();
     if (child == 0) {
-        // The child starts with the parent's pages; what the phase adds is its own peak.
-        const long before = peak_kib();
+        // The child starts with the parent's pages and inherits its lifetime peak; the peak is
+        // started again from the child's resident size, so what is reported is the phase's own.
+        bench::reset_peak();
+        const auto before = bench::status_kib("VmRSS:");
         const double ms = median_ms(runs, work);
-        std::printf("  %-34s %9.1f ms   peak +%7.1f MB\n", name, ms, static_cast<double>(peak_kib() - before) / 1024.0);
+        const auto peak = bench::status_kib("VmHWM:");
+        std::printf("  %-34s %9.1f ms   peak +%7.1f MB\n", name, ms, static_cast<double>(peak - before) / 1024.0);
         std::fflush(stdout);
         std::_Exit(0);
     }

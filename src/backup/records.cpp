@@ -180,11 +180,13 @@ Result<BackupResource> BackupResource::deserialize(const Value& value) {
     return resource;
 }
 
-void BackupResource::serialize(Writer& out) const {
+void BackupResource::serialize(Writer& out) const { serialize(out, text); }
+
+void BackupResource::serialize(Writer& out, std::string_view text_) const {
     out.begin_object();
     out.key("key").string(key);
     out.key("name").string(name);
-    out.key("text").string(text);
+    out.key("text").string(text_);
     out.key("createdAt").number(created_at);
     documents::write_document_field(out, document);
     out.end_object();
@@ -379,14 +381,18 @@ Result<StudyBackupData> StudyBackupData::deserialize(const Value& value) {
     return data;
 }
 
-void StudyBackupData::serialize(Writer& out) const {
+void StudyBackupData::serialize(Writer& out, const ResourceText& resource_text) const {
     out.begin_object();
     out.key("notes");
     json::write_list(out, notes);
     out.key("notebooks");
     json::write_list(out, notebooks);
-    out.key("resources");
-    json::write_list(out, resources);
+    out.key("resources").begin_array();
+    for (std::size_t i = 0; i < resources.size(); ++i) {
+        if (resource_text) resources[i].serialize(out, resource_text(i));
+        else resources[i].serialize(out);
+    }
+    out.end_array();
     out.key("drafts");
     json::write_list(out, drafts);
     out.key("translations");
@@ -410,9 +416,23 @@ void StudyBackupData::serialize(Writer& out) const {
     out.end_object();
 }
 
-std::string StudyBackupData::serialize() const {
+std::size_t StudyBackupData::size_estimate() const {
+    // Generous per record: reserved pages that are never written cost no memory, while a text
+    // that outgrows its reserve is copied whole into one twice its size.
+    std::size_t estimate = 64 * 1024 + (notes.size() + drafts.size()) * 1024;
+    for (const BackupResource& resource : resources) estimate += resource.text.size() + resource.name.size() + 256;
+    if (reading)
+        estimate += (reading->highlights.size() + reading->history.size() + reading->positions.size() +
+                     reading->listening.size()) * 160;
+    return estimate;
+}
+
+std::string StudyBackupData::serialize(const ResourceText& resource_text) const {
     Writer out;
-    serialize(out);
+    // The text is reserved at about its final size: grown by doubling, a text near 150 MB would
+    // be copied and its fresh pages faulted in several times over.
+    out.text().reserve(size_estimate());
+    serialize(out, resource_text);
     return out.take();
 }
 

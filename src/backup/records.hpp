@@ -21,6 +21,7 @@
 #include "support/result.hpp"
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -75,6 +76,8 @@ struct BackupResource {
 
     static Result<BackupResource> deserialize(const json::Value& value);
     void serialize(json::Writer& out) const;
+    // The record with `text_` in place of its own text (which then need not be held).
+    void serialize(json::Writer& out, std::string_view text_) const;
 };
 
 struct BackupDraft {
@@ -183,8 +186,13 @@ struct StudyBackupData {
     // of five to ten values in member order.
     static Result<StudyBackupData> deserialize(const json::Value& value);
     // Members one to eight always; removedBibleStudy and commentaries only when not empty.
-    void serialize(json::Writer& out) const;
-    std::string serialize() const;
+    // `resource_text`, when given, answers the text of resource number i, written in place of
+    // the record's own: the export reads large texts straight into the output that way.
+    using ResourceText = std::function<std::string_view(std::size_t)>;
+    void serialize(json::Writer& out, const ResourceText& resource_text = {}) const;
+    std::string serialize(const ResourceText& resource_text = {}) const;
+    // About the length of the written text, for reserving it (resource texts as held).
+    std::size_t size_estimate() const;
 };
 
 // The notes backup file: {"format":"eluvora-notes","version":1,"notes":[…]}.

@@ -70,13 +70,27 @@ Status collect_notes(sqlite::Database& db, const NotebookNames& names, std::vect
     return ok();
 }
 
-Status collect_resources(sqlite::Database& db, std::vector<BackupResource>& out) {
-    auto rows = TRY(db.prepare("SELECT id, name, text, created_at, document FROM study_resources ORDER BY id LIMIT 101"));
+// Resource texts left in the library while the rest is gathered: the export reads each one
+// straight into its output, so the largest records are not held twice.
+struct DeferredTexts {
+    std::vector<std::int64_t> ids;
+    std::size_t bytes = 0;
+};
+
+Status collect_resources(sqlite::Database& db, std::vector<BackupResource>& out, DeferredTexts* deferred) {
+    auto rows = TRY(db.prepare(deferred ? "SELECT id, name, length(CAST(text AS BLOB)), created_at, document FROM study_resources "
+                                          "ORDER BY id LIMIT 101"
+                                        : "SELECT id, name, text, created_at, document FROM study_resources ORDER BY id LIMIT 101"));
     while (TRY(rows.step())) {
         BackupResource resource;
         resource.key = "resource-" + std::to_string(rows.column_int64(0));
         resource.name = rows.column_text(1);
-        resource.text = rows.column_text(2);
+        if (deferred) {
+            deferred->ids.push_back(rows.column_int64(0));
+            deferred->bytes += static_cast<std::size_t>(rows.column_int64(2));
+        } else {
+            resource.text = rows.column_text(2);
+        }
         resource.created_at = rows.column_int64(3);
         if (!rows.is_null(4)) {
             auto document = documents::parse_resource_document(rows.column_text_view(4));
@@ -177,11 +191,13 @@ Result<std::vector<BackupCommentary>> collect_backup_commentaries(sqlite::Databa
     return out;
 }
 
-Result<StudyBackupData> collect_study_backup(sqlite::Database& db) {
+namespace {
+
+Result<StudyBackupData> collect(sqlite::Database& db, DeferredTexts* deferred) {
     StudyBackupData data;
     auto names = TRY(collect_notebooks(db, data.notebooks));
     TRY(collect_notes(db, names, data.notes));
-    TRY(collect_resources(db, data.resources));
+    TRY(collect_resources(db, data.resources, deferred));
     TRY(collect_translations(db, data.translations));
     TRY(collect_drafts(db, names, data.drafts));
     data.personal = TRY(personal::load_personal_items(db));
@@ -195,17 +211,49 @@ Result<StudyBackupData> collect_study_backup(sqlite::Database& db) {
     return data;
 }
 
+// The compact text, each deferred resource text read by its id inside the same transaction.
+Result<std::string> write_backup(sqlite::Database& db, const StudyBackupData& data, const DeferredTexts& deferred) {
+    json::Writer out;
+    out.text().reserve(data.size_estimate() + deferred.bytes + deferred.bytes / 16);
+    auto read = TRY(db.prepare("SELECT text FROM study_resources WHERE id=?1"));
+    std::optional<Error> failure;
+    data.serialize(out, [&](std::size_t index) -> std::string_view {
+        if (failure) return {};
+        if (auto reset = read.reset(); !reset.ok()) {
+            failure = std::move(reset).take_error();
+            return {};
+        }
+        read.bind(1, deferred.ids.at(index));
+        auto row = read.step();
+        if (!row.ok()) failure = std::move(row).take_error();
+        else if (!*row) failure = fail("Query returned no rows");
+        return failure ? std::string_view() : read.column_text_view(0);
+    });
+    if (failure) return std::move(*failure);
+    return out.take();
+}
+
+}  // namespace
+
+Result<StudyBackupData> collect_study_backup(sqlite::Database& db) { return collect(db, nullptr); }
+
 Result<std::string> get_study_backup(const std::string& library_path) {
     auto db = TRY(library::open_library_for_command(library_path));
     // A read transaction: every query sees the same state. With the write-ahead log, writers
     // on other connections go on meanwhile; they never wait for the export.
     TRY(db.exec("BEGIN DEFERRED"));
-    auto data = collect_study_backup(db);
+    DeferredTexts deferred;
+    auto data = collect(db, &deferred);
     if (!data.ok()) {
         db.rollback();
         return std::move(data).take_error();
     }
-    std::string text = data->serialize();
+    auto written = write_backup(db, *data, deferred);
+    if (!written.ok()) {
+        db.rollback();
+        return std::move(written).take_error();
+    }
+    std::string text = std::move(written).value();
     if (text.size() > MAX_STUDY_BACKUP_BYTES) {
         db.rollback();
         return fail(std::string(OVER_LIMITS));

@@ -95,6 +95,15 @@ TEST_F(StudyRoundTrip, ExportRestoreExportGivesTheSameBytesAndAPreviewWritesNoth
     fill(path);
     const std::string first = call_ok(path, "get_study_backup");
     ASSERT_FALSE(first.empty());
+    // The export reads resource texts straight into its text; the bytes are those of the whole record.
+    {
+        auto reader = library::open_library_for_command(path);
+        ASSERT_TRUE(reader.ok());
+        auto held = collect_study_backup(*reader);
+        ASSERT_TRUE(held.ok()) << held.error();
+        EXPECT_EQ(held->serialize(), first);
+        EXPECT_NE(first.find(R"({"key":"resource-1","name":"sermon notes.txt","text":"Some words",)"), std::string::npos);
+    }
     const json::Value data = parsed(first);
     // Every kind of record is really in the export, so an equal second export shows each came back.
     for (const char* list : {"notes", "notebooks", "resources", "drafts", "translations", "dailyProgress", "removedBibleStudy",

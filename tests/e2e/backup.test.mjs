@@ -79,7 +79,7 @@ describe("study backup and restore in the real window", () => {
     await second.waitFor(async () => (await text(second, "[data-restore-preview]"))?.includes("Notes11"), { timeout: 30000, message: "the preview" });
     assert.equal((await second.invoke("main", "get_notes")).value.length, 0, "the preview wrote nothing");
     await second.screenshot("backup-restore-preview");
-    await clickButton(second, "Restore study", '[role="dialog"][aria-label="Restore your study?"]');
+    await clickButton(second, "Restore study", "[data-study-restore]");
     await second.waitFor(async () => !(await second.run("main", "return !!document.querySelector('[data-restore-preview]')")), { timeout: 30000, message: "the restore" });
     const recovery = readdirSync(join(second.home, "Downloads")).filter((entry) => entry.startsWith("eluvora-before-restore-"));
     assert.equal(recovery.length, 1, "the recovery copy");

@@ -5,14 +5,18 @@ import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 import { mountApp, type MountedApp } from "../test/mountApp";
 import { defaultAppPreferences } from "../preferences/appPreferences";
 import { defaultReadingPreferences } from "../preferences/readingPreferences";
+import { emptySnapshot } from "../workspaces/model";
+import { resetWorkspaceStore, workspaceStore } from "../workspaces/workspaceStore";
 
 let app: MountedApp;
 beforeEach(() => {
   vi.stubGlobal("fetch", async () => new Response(null, { status: 503 }));
   localStorage.clear();
+  resetWorkspaceStore();
 });
 afterEach(async () => {
   await app.unmount();
+  vi.restoreAllMocks();
   vi.unstubAllGlobals();
 });
 
@@ -60,8 +64,8 @@ async function chooseFile(text: string) {
 }
 
 const commands = () => app.host.calls.map((call) => call.command).filter((name) => /study|export/.test(name));
-const dialogButton = (text: string) =>
-  [...document.querySelectorAll<HTMLButtonElement>('[role="dialog"][aria-label="Restore your study?"] button')].find((b) => b.textContent === text);
+const dialogButton = (text: string) => [...document.querySelectorAll<HTMLButtonElement>('[data-study-restore] button')].find((b) => b.textContent === text);
+const dialogTitle = () => document.querySelector('[data-study-restore]')?.getAttribute("aria-label") ?? null;
 
 describe("restoring a study backup from Settings", () => {
   it("previews the file, saves a recovery copy and only then restores the text as read", async () => {
@@ -73,7 +77,7 @@ describe("restoring a study backup from Settings", () => {
     const saved = app.host.calls.find((call) => call.command === "save_export")!;
     expect(saved.args.name).toMatch(/^eluvora-before-restore-\d{4}-\d{2}-\d{2}\.json$/);
     expect(app.host.calls.find((call) => call.command === "restore_study")!.args).toEqual({ contents: backup });
-    expect(document.querySelector('[role="dialog"][aria-label="Restore your study?"]')).toBeNull();
+    expect(dialogTitle()).toBeNull();
   });
 
   it("restores nothing when the recovery copy cannot be saved", async () => {
@@ -87,7 +91,8 @@ describe("restoring a study backup from Settings", () => {
   it("keeps the restore disabled while the backup needs a Bible that is not installed", async () => {
     await openPrivacy({ get_library: async () => ({ translations: [], position: null }) });
     await chooseFile(backup);
-    expect(document.body.textContent).toContain("Install these Bibles before restoring: KJV (en)");
+    const alert = [...document.querySelectorAll('[data-study-restore] [role="alert"]')].map((node) => node.textContent).join("");
+    expect(alert).toContain("Install these Bible editions firstKJV · en");
     expect(dialogButton("Restore study")?.disabled).toBe(true);
   });
 
@@ -96,5 +101,82 @@ describe("restoring a study backup from Settings", () => {
     await chooseFile(backup.replace('"version":2', '"version":9'));
     expect(document.querySelector('[role="alert"]')?.textContent).toBe("Choose an Eluvora study backup.");
     expect(commands()).toEqual([]);
+  });
+});
+
+// A backup with one saved layout and a last session, both showing John 3 in the backup's KJV.
+const portable = { version: 1, pane: "Bible", primary: { translationKey: "bible-3", bookCode: "JHN", chapter: 3 } };
+const withLayouts = JSON.stringify({
+  ...JSON.parse(backup),
+  data: { ...data, translations: [{ key: "bible-3", abbreviation: "KJV", language: "en" }] },
+  workspaces: { saved: [{ name: "Gospels", snapshot: portable }], last: portable },
+});
+const mapped = { ...summary, translations: { "bible-3": 1 } };
+/** Local storage whose writes of one key fail, as a full storage does, while `failing` holds. */
+function fullStorage(key: string) {
+  const real = window.localStorage;
+  const state = {
+    failing: true,
+    getItem: (name: string) => real.getItem(name),
+    setItem: (name: string, value: string) => {
+      if (state.failing && name === key) throw new DOMException("The quota has been exceeded.", "QuotaExceededError");
+      real.setItem(name, value);
+    },
+    removeItem: (name: string) => real.removeItem(name),
+    clear: () => real.clear(),
+    key: (index: number) => real.key(index),
+    get length() {
+      return real.length;
+    },
+  };
+  Object.defineProperty(window, "localStorage", { value: state, configurable: true });
+  return state;
+}
+const realStorage = Object.getOwnPropertyDescriptor(window, "localStorage")!;
+afterEach(() => Object.defineProperty(window, "localStorage", realStorage));
+const savedNames = () => workspaceStore().getSnapshot().saved.map((entry) => [entry.id, entry.name, entry.snapshot.primary?.translationId]);
+
+describe("bringing back a backup's workspace layouts", () => {
+  it.each([true, false])("imports the layouts with the restored Bible ids (last session included: %s)", async (includeLast) => {
+    await openPrivacy({ save_export: async (args) => `/d/${args.name}`, preview_study_restore: async () => mapped, restore_study: async () => mapped });
+    await chooseFile(withLayouts);
+    expect(document.body.textContent).toContain("and 2 workspace layouts");
+    if (!includeLast) await app.press(document.querySelector<HTMLInputElement>('input[type="checkbox"]')!);
+    expect(document.body.textContent).toContain(`and ${includeLast ? 2 : 1} workspace layouts`);
+    await app.press(dialogButton("Restore study"));
+    expect(savedNames()).toEqual([
+      [`restored-${ID}-0`, "Gospels", 1],
+      ...(includeLast ? [[`restored-${ID}-1`, "Last session from backup", 1]] : []),
+    ]);
+  });
+
+  it("warns and disables the restore when the layouts would pass 50, until the last session is left out", async () => {
+    for (let i = 0; i < 49; i++) expect(workspaceStore().save(`W${i}`, { ...emptySnapshot(), width: 30 + (i % 40) }).ok).toBe(true);
+    await openPrivacy({ preview_study_restore: async () => mapped });
+    await chooseFile(withLayouts);
+    const warning = "These layouts would exceed the 50-workspace limit.";
+    expect(document.body.textContent).toContain(warning);
+    expect(dialogButton("Restore study")?.disabled).toBe(true);
+    await app.press(document.querySelector<HTMLInputElement>('input[type="checkbox"]')!);
+    expect(document.body.textContent).not.toContain(warning);
+    expect(dialogButton("Restore study")?.disabled).toBe(false);
+  });
+
+  it("keeps the merged data when the layouts cannot be stored, and the retry finishes without merging again", async () => {
+    const full = fullStorage("eluvora-saved-workspaces");
+    await openPrivacy({ save_export: async (args) => `/d/${args.name}`, preview_study_restore: async () => mapped, restore_study: async () => mapped });
+    await chooseFile(withLayouts);
+    await app.press(dialogButton("Restore study"));
+    expect(document.querySelector('[data-study-backup] > [role="alert"]')?.textContent).toMatch(
+      /^Study data is restored\. Some local settings or layouts could not be applied; retry to finish\. \S/,
+    );
+    expect(dialogTitle()).toBe("Finish restoring your study");
+    expect(savedNames()).toEqual([]);
+    full.failing = false;
+    await app.press(dialogButton("Retry settings & layouts"));
+    expect(commands().filter((name) => name === "restore_study")).toHaveLength(1);
+    expect(savedNames().map(([id]) => id)).toEqual([`restored-${ID}-0`, `restored-${ID}-1`]);
+    expect(dialogTitle()).toBeNull();
+    expect(document.querySelector("[data-recovery-copy]")?.textContent).toContain(`Recovery copy: /d/eluvora-before-restore-`);
   });
 });

@@ -5,7 +5,7 @@
 
 import { useContext, useRef, useState } from "react";
 import { getStudyBackup, previewStudyRestore, restoreStudy, saveExport } from "../native/commands";
-import { isNative } from "../native/bridge";
+import { isNative, opener } from "../native/bridge";
 import { errorText } from "../native/errors";
 import { fill, shownError, useTranslation } from "../preferences/i18n";
 import { useAppPreferences } from "../preferences/AppPreferencesProvider";
@@ -18,27 +18,12 @@ import { notify } from "../shell/notifications";
 import { ShellStoresContext } from "../shell/ShellStores";
 import { useStore } from "../stores/store";
 import { LibraryStore } from "../stores/libraryStore";
-import { backupKeys, checkBackupWorkspaces, importBackupWorkspaces, LIMIT_WARNING, portableWorkspaces, restoreMaps, wouldExceedLimit } from "../workspaces/backupWorkspaces";
+import { backupKeys, checkBackupWorkspaces, portableWorkspaces } from "../workspaces/backupWorkspaces";
 import { workspaceStore } from "../workspaces/workspaceStore";
+import { backupLayouts, exceedsLayoutLimit, restoredActivity, storeBackupSettings, type StudyRestoreSummary } from "./restoreSteps";
 import { buildStudyBackupText, checkStudyBackupFile, MAX_STUDY_BACKUP_BYTES, missingBibles, type StudyBackupArchive } from "./studyBackupFile";
 
-export interface StudyRestoreSummary {
-  notes: Record<string, number>;
-  resources: Record<string, number>;
-  commentaries: Record<string, number>;
-  drafts: Record<string, string>;
-  translations: Record<string, number | null>;
-  addedNotes: number;
-  addedNotebooks: number;
-  addedResources: number;
-  addedCommentaries: number;
-  addedDrafts: number;
-  addedHighlights: number;
-  mergedHistory: number;
-  addedReadingPositions: number;
-  addedListeningPositions: number;
-  listeningIds: Record<string, string>;
-}
+export type { StudyRestoreSummary } from "./restoreSteps";
 
 interface RestoreState {
   name: string;
@@ -47,7 +32,8 @@ interface RestoreState {
   preview: StudyRestoreSummary | null;
   previewError: string | null;
   recoveryPath: string | null;
-  /** The native merge's answer once it succeeded: a retry then only applies settings and layouts. */
+  /** The native merge's answer once it has succeeded: the dialog then only finishes the
+   * interface's own steps, and a retry never merges the file again. */
   restored: StudyRestoreSummary | null;
 }
 
@@ -64,6 +50,9 @@ export const utcDate = (now = new Date()) => now.toISOString().slice(0, 10);
 
 const fallbackLibrary = new LibraryStore();
 
+const count = (value: unknown) => (Array.isArray(value) ? value.length : 0);
+const objectOf = (value: unknown): Record<string, unknown> => (typeof value === "object" && value !== null && !Array.isArray(value) ? (value as Record<string, unknown>) : {});
+
 export function StudyBackupControls() {
   const { t } = useTranslation();
   const app = useAppPreferences();
@@ -72,14 +61,15 @@ export function StudyBackupControls() {
   const activity = useLastActivity();
   const stores = useContext(ShellStoresContext);
   const library = useStore(stores?.library ?? fallbackLibrary);
+  const workspaces = workspaceStore();
+  const { saved } = useStore(workspaces);
   const busy = useRef(false);
   const [working, setWorking] = useState(false);
   const [error, setError] = useState<string | null>(null);
   const [restore, setRestore] = useState<RestoreState | null>(null);
-  const [applySettings, setApplySettings] = useState(false);
   const [includeLast, setIncludeLast] = useState(true);
-  const workspaces = workspaceStore();
-  useStore(workspaces);
+  const [applySettings, setApplySettings] = useState(false);
+  const [recoveryCopy, setRecoveryCopy] = useState<string | null>(null);
   const fileInput = useRef<HTMLInputElement>(null);
   const native = isNative();
 
@@ -127,18 +117,19 @@ export function StudyBackupControls() {
       const preview = await previewStudyRestore<StudyRestoreSummary>(state.contents);
       return { ...state, preview, previewError: null };
     } catch (failure) {
-      return { ...state, preview: null, previewError: errorText(failure) };
+      return { ...state, preview: null, previewError: shownError(failure, t) };
     }
   }
 
   async function choose(file: File | undefined) {
     if (!file || !start()) return;
+    setRestore(null);
     try {
       if (file.size > MAX_STUDY_BACKUP_BYTES) throw new Error("Choose a study backup under 150 MB.");
       const contents = await file.text();
       const archive = readBackup(contents);
-      setApplySettings(false);
       setIncludeLast(true);
+      setApplySettings(false);
       const opened: RestoreState = { name: file.name, contents, archive, preview: null, previewError: null, recoveryPath: null, restored: null };
       setRestore(opened);
       setRestore(await runPreview(opened));
@@ -152,89 +143,104 @@ export function StudyBackupControls() {
   async function checkAgain() {
     if (!restore || !start()) return;
     try {
-      setRestore(await runPreview(restore));
+      setRestore(await runPreview({ ...restore, previewError: null }));
     } finally {
       finish();
     }
+  }
+
+  function reloadStores() {
+    if (!stores) return;
+    void stores.library.reload().catch(() => {});
+    void stores.history.reload().catch(() => {});
+    void stores.highlights.reload();
+    void stores.notes.reload();
+    void stores.personal.reload();
+    void stores.daily.reload();
+    void stores.media.reload();
   }
 
   async function confirmRestore() {
-    if (!restore || (!restore.preview && !restore.restored) || !start()) return;
-    let recoveryPath = restore.recoveryPath;
-    let summary = restore.restored;
+    if (!restore || !(restore.preview || restore.restored) || !start()) return;
+    const state = restore;
+    let merged = state.restored;
+    let recoveryPath = state.recoveryPath;
     try {
-      if (!summary) {
+      if (!merged) {
         recoveryPath = await saveExport(`eluvora-before-restore-${utcDate()}.json`, await backupText());
+        setRecoveryCopy(recoveryPath);
         notify.saved(recoveryPath, "Recovery copy saved");
-        setRestore({ ...restore, recoveryPath });
-        summary = await restoreStudy<StudyRestoreSummary>(restore.contents);
+        setRestore((current) => (current ? { ...current, recoveryPath } : current));
+        merged = await restoreStudy<StudyRestoreSummary>(state.contents);
       }
-    } catch (failure) {
-      setRestore((state) => (state ? { ...state, recoveryPath } : state));
-      setError(t("No backup data was imported.") + " " + shownError(failure, t));
-      finish();
-      return;
-    }
-    try {
-      if (stores && !restore.restored) {
-        void stores.library.reload().catch(() => {});
-        void stores.history.reload().catch(() => {});
-        void stores.highlights.reload();
-        void stores.notes.reload();
-        void stores.personal.reload();
-        void stores.daily.reload();
-        void stores.media.reload();
-      }
-      const settings = restore.archive.preferences;
-      if (applySettings && settings) {
-        app.update(validateAppPreferences(settings.app));
-        reading.update(normalizeReadingPreferences(settings.reading));
-        theme.setTheme(settings.theme);
-      }
-      if (!activity.activity && restore.archive.lastActivity) activity.remember(restore.archive.lastActivity);
-      const imported = importBackupWorkspaces(workspaces, restore.archive.workspaces, includeLast, restoreMaps(summary), restore.archive.backupId);
+      reloadStores();
+      // The layouts already imported by an earlier attempt keep their ids and are skipped.
+      const imported = workspaces.importLayouts(backupLayouts(state.archive, includeLast, merged));
       if (!imported.ok) throw new Error(imported.message);
+      const settings = state.archive.preferences;
+      const applied = applySettings && settings ? storeBackupSettings(settings) : null;
+      if (applied) {
+        app.update(applied.app);
+        reading.update(applied.reading);
+        theme.setTheme(applied.theme);
+      }
+      if (!activity.activity) {
+        const resumed = restoredActivity(state.archive, merged);
+        if (resumed) activity.remember(resumed);
+      }
       notify.success(
-        fill(t("Added {notes} notes, {highlights} highlights, {history} history records and {listening} listening positions."), {
-          notes: summary.addedNotes ?? 0,
-          highlights: summary.addedHighlights ?? 0,
-          history: summary.mergedHistory ?? 0,
-          listening: summary.addedListeningPositions ?? 0,
-        }) +
-          " " +
-          fill(t("Imported {n} workspaces and merged the remaining study data."), { n: imported.added }) +
-          " " +
-          t(applySettings && settings ? "Backup settings applied." : "Current settings kept."),
+        [
+          fill(t("Added {notes} notes, {highlights} highlights, {history} history records and {listening} listening positions."), {
+            notes: merged.addedNotes ?? 0,
+            highlights: merged.addedHighlights ?? 0,
+            history: merged.mergedHistory ?? 0,
+            listening: merged.addedListeningPositions ?? 0,
+          }),
+          fill(t("Imported {count} workspaces and merged the remaining study data."), { count: imported.added }),
+          t(applied ? "Backup settings applied." : "Current settings kept."),
+          t("Your current session is preserved."),
+        ].join(" "),
       );
       setRestore(null);
     } catch (failure) {
-      // The merge itself succeeded: what is left can be retried without merging again.
-      const restored = summary;
-      setRestore((state) => (state ? { ...state, recoveryPath, restored } : state));
-      setError(t("Study data is restored. Some local settings or layouts could not be applied; retry to finish.") + " " + shownError(failure, t));
+      const restored = merged;
+      setRestore((current) => (current ? { ...current, recoveryPath, restored } : current));
+      const lead = restored ? "Study data is restored. Some local settings or layouts could not be applied; retry to finish." : "No backup data was imported.";
+      setError(t(lead) + " " + shownError(failure, t));
     } finally {
       finish();
     }
   }
 
+  function openRecoveryCopy(path: string) {
+    opener.openPath(path).catch((failure) => notify.error(`${t("Could not open the saved file.")} ${errorText(failure)}`));
+  }
+
   const missing = restore ? missingBibles(restore.archive, library.library.translations) : [];
-  const overLimit = !!restore && wouldExceedLimit(workspaces, restore.archive.workspaces, includeLast, restore.archive.backupId);
   const data = restore?.archive.data;
-  const count = (value: unknown) => (Array.isArray(value) ? value.length : 0);
-  const readingData = (data?.reading ?? {}) as Record<string, unknown>;
+  const readingData = objectOf(data?.reading);
+  const personal = objectOf(data?.personal);
+  const keyMaps = restore?.restored ?? restore?.preview ?? null;
+  const layouts = restore && keyMaps ? backupLayouts(restore.archive, includeLast, keyMaps) : [];
+  const overLimit = exceedsLayoutLimit(layouts, saved);
+  const hasLast = restore !== null && restore.archive.workspaces.last !== null && restore.archive.workspaces.last !== undefined;
+  const finishing = restore?.restored != null;
+  const added = restore?.restored ?? restore?.preview;
   const rows: Array<[string, number, number | undefined]> = restore
     ? [
-        [t("Notes"), count(data?.notes), restore.preview?.addedNotes],
-        [t("Notebooks"), count(data?.notebooks), restore.preview?.addedNotebooks],
-        [t("Study resources"), count(data?.resources), restore.preview?.addedResources],
-        [t("Commentaries"), count(data?.commentaries), restore.preview?.addedCommentaries],
-        [t("Drafts"), count(data?.drafts), restore.preview?.addedDrafts],
-        [t("Highlights"), count(readingData.highlights), restore.preview?.addedHighlights],
-        [t("History"), count(readingData.history), restore.preview?.mergedHistory],
-        [t("Saved passages"), count(readingData.positions), restore.preview?.addedReadingPositions],
-        [t("Listening positions"), count(readingData.listening), restore.preview?.addedListeningPositions],
+        ["Notes", count(data?.notes), added?.addedNotes],
+        ["Notebooks", count(data?.notebooks), added?.addedNotebooks],
+        ["Resources", count(data?.resources), added?.addedResources],
+        ["Commentaries", count(data?.commentaries), added?.addedCommentaries],
+        ["Recovery drafts", count(data?.drafts), added?.addedDrafts],
+        ["Highlights", count(readingData.highlights), added?.addedHighlights],
+        ["Reading history", count(readingData.history), added?.mergedHistory],
+        ["Saved passages", count(readingData.positions), added?.addedReadingPositions],
+        ["Listening positions", count(readingData.listening), added?.addedListeningPositions],
       ]
     : [];
+  const title = finishing ? t("Finish restoring your study") : t("Restore preview");
+  const previewing = restore !== null && !restore.preview && !restore.previewError && !finishing;
 
   return (
     <div className="flex flex-col gap-3" data-study-backup>
@@ -263,11 +269,62 @@ export function StudyBackupControls() {
           {error}
         </p>
       )}
+      {recoveryCopy && (
+        <p className="flex flex-wrap items-center gap-2 text-sm" data-recovery-copy>
+          <span className="break-all">{fill(t("Recovery copy: {path}"), { path: recoveryCopy })}</span>
+          <button type="button" className={buttonClass} title={recoveryCopy} onClick={() => openRecoveryCopy(recoveryCopy)}>
+            {t("Open recovery copy")}
+          </button>
+        </p>
+      )}
       {restore && (
-        <section role="dialog" aria-label={t("Restore your study?")} className="flex flex-col gap-3 rounded-xl border border-border p-4 text-sm">
-          <h4 className="font-display text-base font-semibold">{t(restore.restored ? "Finish restoring your study" : "Restore your study?")}</h4>
+        <section role="dialog" aria-label={title} data-study-restore className="flex flex-col gap-3 rounded-xl border border-border p-4 text-sm">
+          <h4 className="font-display text-base font-semibold">{title}</h4>
           <p className="text-muted-foreground">{restore.name}</p>
-          {!restore.preview && !restore.previewError && <p role="status">{t("Checking this backup…")}</p>}
+          {previewing && <p role="status">{t("Checking this backup…")}</p>}
+          {working && (restore.preview || finishing) && <p role="status">{t("Saving recovery copy and restoring…")}</p>}
+          <table className="w-full text-left" data-restore-preview>
+            <caption className="sr-only">{t("Backup contents and records to add or merge")}</caption>
+            <thead>
+              <tr>
+                <th className="font-medium">{t("Study data")}</th>
+                <th className="font-medium">{t("In backup")}</th>
+                <th className="font-medium">{t("Add / merge")}</th>
+              </tr>
+            </thead>
+            <tbody>
+              {rows.map(([label, inFile, toAdd]) => (
+                <tr key={label}>
+                  <td>{t(label)}</td>
+                  <td>{inFile}</td>
+                  <td>{toAdd ?? "—"}</td>
+                </tr>
+              ))}
+            </tbody>
+          </table>
+          <p>
+            {fill(
+              t(
+                "Also includes {plans} reading plans, {bookmarks} bookmarks, {sermons} sermons, {days} daily progress records and {layouts} workspace layouts. Existing writing, highlights and saved positions are kept. History keeps the latest visit dates.",
+              ),
+              {
+                plans: count(personal.plans),
+                bookmarks: count(personal.bookmarks),
+                sermons: count(personal.sermons),
+                days: count(data?.dailyProgress),
+                layouts: restore.archive.workspaces.saved.length + (hasLast && includeLast ? 1 : 0),
+              },
+            )}
+          </p>
+          {missing.length > 0 && (
+            <div role="alert" className="flex flex-col gap-1">
+              <p className="font-medium">{t("Install these Bible editions first")}</p>
+              {missing.map((bible) => (
+                <p key={`${bible.abbreviation}\u0000${bible.language}`}>{`${bible.abbreviation} · ${bible.language}`}</p>
+              ))}
+              <p>{t("Cancel, install the editions, then choose this backup again.")}</p>
+            </div>
+          )}
           {restore.previewError && (
             <div role="alert" className="flex flex-col gap-2">
               <p>{restore.previewError}</p>
@@ -276,48 +333,33 @@ export function StudyBackupControls() {
               </button>
             </div>
           )}
-          {restore.preview && (
-            <table className="w-full text-left" data-restore-preview>
-              <thead>
-                <tr>
-                  <th className="font-medium">{t("Kind")}</th>
-                  <th className="font-medium">{t("In the file")}</th>
-                  <th className="font-medium">{t("Will be added")}</th>
-                </tr>
-              </thead>
-              <tbody>
-                {rows.map(([label, inFile, added]) => (
-                  <tr key={label}>
-                    <td>{label}</td>
-                    <td>{inFile}</td>
-                    <td>{added ?? 0}</td>
-                  </tr>
-                ))}
-              </tbody>
-            </table>
-          )}
-          {missing.length > 0 && (
-            <p role="alert">
-              {t("Install these Bibles before restoring:")} {missing.map((bible) => `${bible.abbreviation} (${bible.language})`).join(", ")}
-            </p>
-          )}
-          {restore.archive.workspaces.last !== null && (
+          {hasLast && (
             <label className="flex items-center gap-2">
-              <input type="checkbox" checked={includeLast} onChange={(event) => setIncludeLast(event.currentTarget.checked)} />
+              <input type="checkbox" checked={includeLast} disabled={working} onChange={(event) => setIncludeLast(event.currentTarget.checked)} />
               {t("Include last session as a saved workspace")}
             </label>
           )}
-          {overLimit && <p role="alert">{t(LIMIT_WARNING)}</p>}
           {restore.archive.preferences && (
             <label className="flex items-center gap-2">
-              <input type="checkbox" checked={applySettings} onChange={(event) => setApplySettings(event.currentTarget.checked)} />
+              <input type="checkbox" checked={applySettings} disabled={working} onChange={(event) => setApplySettings(event.currentTarget.checked)} />
               {t("Restore appearance, language and app settings")}
             </label>
           )}
-          <p className="rounded-lg bg-muted px-3 py-2">
-            {t("Before importing, a recovery backup is saved to Downloads. Restore stops if that copy cannot be saved.")}
-          </p>
-          {restore.recoveryPath && <p>{fill(t("Recovery copy: {path}"), { path: restore.recoveryPath })}</p>}
+          {restore.archive.version === 1 && (data?.reading === undefined || data?.reading === null) && (
+            <p>{t("This older backup does not contain highlights, history or listening positions. Those records on this device will be kept.")}</p>
+          )}
+          {overLimit && (
+            <p role="alert">{t("These layouts would exceed the 50-workspace limit. Uncheck the last session or remove saved layouts before restoring.")}</p>
+          )}
+          <div className="rounded-lg bg-muted px-3 py-2">
+            <p className="font-medium">{t("Your current study is protected")}</p>
+            <p>
+              {t(
+                "Before importing, a recovery backup is saved to Downloads. Restore stops if that copy cannot be saved. Bible text and audio/video files are not included. Download catalog recordings or import the original local files to resume listening.",
+              )}
+            </p>
+            {restore.recoveryPath && <p className="break-all">{fill(t("Recovery copy: {path}"), { path: restore.recoveryPath })}</p>}
+          </div>
           <div className="flex justify-end gap-2">
             <button
               type="button"
@@ -333,10 +375,10 @@ export function StudyBackupControls() {
             <button
               type="button"
               className={primaryClass}
-              disabled={working || (!restore.preview && !restore.restored) || missing.length > 0 || overLimit}
+              disabled={working || (!restore.preview && !finishing) || missing.length > 0 || overLimit}
               onClick={() => void confirmRestore()}
             >
-              {working && (restore.preview || restore.restored) ? t("Working…") : t(restore.restored ? "Retry settings & layouts" : "Restore study")}
+              {working ? t("Working…") : finishing ? t("Retry settings & layouts") : t("Restore study")}
             </button>
           </div>
         </section>

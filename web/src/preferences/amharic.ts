@@ -16,6 +16,7 @@ import { workspacesAmharic } from "../workspaces/amharic";
 import { amharicScreens } from "./amharicScreens";
 import { setupAmharic } from "../setup/amharic";
 import { commentariesAmharic } from "../study/commentaries/amharic";
+import { backupAmharic } from "../backup/amharic";
 
 export const amharic: Record<string, string> = {
   ...amharicScreens,
@@ -24,6 +25,7 @@ export const amharic: Record<string, string> = {
   ...catalogAmharic,
   ...commentariesAmharic,
   ...setupAmharic,
+  ...backupAmharic,
   // Pages.
   Home: "መነሻ",
   Bible: "መጽሐፍ ቅዱስ",

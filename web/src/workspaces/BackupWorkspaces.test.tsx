@@ -83,7 +83,7 @@ async function chooseFile(text: string) {
   await app.settle();
 }
 
-const restoreButton = () => [...document.querySelectorAll<HTMLButtonElement>('[aria-label="Restore your study?"] button')].find((button) => /Restore study|Retry settings/.test(button.textContent ?? ""))!;
+const restoreButton = () => [...document.querySelectorAll<HTMLButtonElement>("[data-study-restore] button")].find((button) => /Restore study|Retry settings/.test(button.textContent ?? ""))!;
 const includeLast = () => [...document.querySelectorAll("label")].find((label) => label.textContent === "Include last session as a saved workspace")?.querySelector("input");
 const storedSaved = () => JSON.parse(localStorage.getItem("eluvora-saved-workspaces") ?? "[]") as Array<{ id: string; name: string; snapshot: typeof snapshot }>;
 

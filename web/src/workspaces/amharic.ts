@@ -78,11 +78,5 @@ export const workspacesAmharic: Record<string, string> = {
   "Keep both panes on the same passage.": "ሁለቱንም ክፍሎች በአንድ ምንባብ ላይ አቆይ።",
   "Synchronize scrolling": "ማሸብለልን አመሳስል",
   "Scroll both Bible panes together.": "ሁለቱንም የመጽሐፍ ቅዱስ ክፍሎች በአንድ ላይ አሸብልል።",
-  "Include last session as a saved workspace": "የመጨረሻውን ክፍለ ጊዜ እንደ ተቀመጠ የጥናት ቦታ አካትት",
-  "These layouts would exceed the 50-workspace limit. Uncheck the last session or remove saved layouts before restoring.": "እነዚህ አቀማመጦች የ50 የጥናት ቦታዎችን ገደብ ያልፋሉ። ከመመለስዎ በፊት የመጨረሻውን ክፍለ ጊዜ ምልክት ያንሱ ወይም የተቀመጡ አቀማመጦችን ያስወግዱ።",
-  "Finish restoring your study": "ጥናትዎን መመለስ ይጨርሱ",
-  "Retry settings & layouts": "ቅንብሮችንና አቀማመጦችን እንደገና ሞክር",
-  "Imported {n} workspaces and merged the remaining study data.": "{n} የጥናት ቦታዎች ገብተዋል፣ የቀረውም የጥናት መረጃ ተዋህዷል።",
-  "Study data is restored. Some local settings or layouts could not be applied; retry to finish.": "የጥናት መረጃው ተመልሷል። አንዳንድ የአካባቢ ቅንብሮች ወይም አቀማመጦች ሊተገበሩ አልቻሉም፤ ለመጨረስ እንደገና ይሞክሩ።",
   "Your study content was restored. Remove some saved workspaces to import these layouts (limit 50), then retry this backup.": "የጥናት ይዘትዎ ተመልሷል። እነዚህን አቀማመጦች ለማስገባት አንዳንድ የተቀመጡ የጥናት ቦታዎችን ያስወግዱ (ገደብ 50)፣ ከዚያ ይህን ምትኬ እንደገና ይሞክሩ።",
 };

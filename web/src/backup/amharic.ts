@@ -1,0 +1,106 @@
+// Amharic texts of the study restore dialog and of every refusal a backup can meet: the
+// interface's own file check, the native restore's sentences and the settings storage; merged into
+// the interface dictionary.
+
+export const backupAmharic: Record<string, string> = {
+  // The restore dialog.
+  "Restore preview": "የመመለሻ ቅድመ እይታ",
+  "Finish restoring your study": "ጥናትዎን መመለስ ይጨርሱ",
+  "Backup contents and records to add or merge": "የምትኬው ይዘት እና የሚጨመሩ ወይም የሚዋሀዱ መዝገቦች",
+  "Study data": "የጥናት መረጃ",
+  "In backup": "በምትኬው ውስጥ",
+  "Add / merge": "ጨምር / አዋህድ",
+  "Recovery drafts": "የመመለሻ ረቂቆች",
+  "Also includes {plans} reading plans, {bookmarks} bookmarks, {sermons} sermons, {days} daily progress records and {layouts} workspace layouts. Existing writing, highlights and saved positions are kept. History keeps the latest visit dates.":
+    "እንዲሁም {plans} የንባብ ዕቅዶችን፣ {bookmarks} ዕልባቶችን፣ {sermons} ስብከቶችን፣ {days} የዕለት እድገት መዝገቦችን እና {layouts} የጥናት ቦታ አቀማመጦችን ይዟል። ያሉ ጽሑፎች፣ ድምቀቶች እና የተቀመጡ ቦታዎች ይጠበቃሉ። ታሪክ የቅርብ ጊዜ የጉብኝት ቀኖችን ይይዛል።",
+  "Install these Bible editions first": "መጀመሪያ እነዚህን የመጽሐፍ ቅዱስ እትሞች ይጫኑ",
+  "Cancel, install the editions, then choose this backup again.": "ይሰርዙ፣ እትሞቹን ይጫኑ፣ ከዚያ ይህን ምትኬ እንደገና ይምረጡ።",
+  "Include last session as a saved workspace": "የመጨረሻውን ክፍለ ጊዜ እንደ የተቀመጠ የጥናት ቦታ አካትት",
+  "This older backup does not contain highlights, history or listening positions. Those records on this device will be kept.":
+    "ይህ የቆየ ምትኬ ድምቀቶችን፣ ታሪክን ወይም የማዳመጥ ቦታዎችን አልያዘም። በዚህ መሣሪያ ላይ ያሉት እነዚያ መዝገቦች ይጠበቃሉ።",
+  "These layouts would exceed the 50-workspace limit. Uncheck the last session or remove saved layouts before restoring.":
+    "እነዚህ አቀማመጦች ከ50 የጥናት ቦታዎች ገደብ ያልፋሉ። ከመመለስዎ በፊት የመጨረሻውን ክፍለ ጊዜ ምርጫ ያንሡ ወይም የተቀመጡ አቀማመጦችን ያስወግዱ።",
+  "Your current study is protected": "የአሁኑ ጥናትዎ የተጠበቀ ነው",
+  "Before importing, a recovery backup is saved to Downloads. Restore stops if that copy cannot be saved. Bible text and audio/video files are not included. Download catalog recordings or import the original local files to resume listening.":
+    "ከማስገባቱ በፊት የመመለሻ ምትኬ ወደ ውርዶች ይቀመጣል። ያ ቅጂ መቀመጥ ካልቻለ መመለሱ ይቆማል። የመጽሐፍ ቅዱስ ጽሑፍ እና የድምፅ/ቪዲዮ ፋይሎች አልተካተቱም። ማዳመጥ ለመቀጠል የካታሎግ ቅጂዎችን ያውርዱ ወይም የመጀመሪያዎቹን የአካባቢ ፋይሎች ያስገቡ።",
+  "Saving recovery copy and restoring…": "የመመለሻ ቅጂውን በማስቀመጥ እና በመመለስ ላይ…",
+  "Retry settings & layouts": "ቅንብሮችን እና አቀማመጦችን እንደገና ሞክር",
+  "Open recovery copy": "የመመለሻ ቅጂውን ክፈት",
+  "Imported {count} workspaces and merged the remaining study data.": "{count} የጥናት ቦታዎች ገብተዋል፤ ቀሪው የጥናት መረጃም ተዋህዷል።",
+  "Your current session is preserved.": "የአሁኑ ክፍለ ጊዜዎ ተጠብቋል።",
+  "Study data is restored. Some local settings or layouts could not be applied; retry to finish.":
+    "የጥናት መረጃው ተመልሷል። አንዳንድ የአካባቢ ቅንብሮች ወይም አቀማመጦች መተግበር አልቻሉም፤ ለመጨረስ እንደገና ይሞክሩ።",
+  "Settings could not be stored. Your previous settings were kept. Free some storage and retry.":
+    "ቅንብሮቹ መቀመጥ አልቻሉም። የቀድሞ ቅንብሮችዎ ተጠብቀዋል። የተወሰነ ማከማቻ ነጻ አድርገው እንደገና ይሞክሩ።",
+  "Settings could not be stored or fully recovered. Use the saved recovery backup after freeing storage.":
+    "ቅንብሮቹ መቀመጥም ሆነ ሙሉ በሙሉ መመለስ አልቻሉም። ማከማቻ ነጻ ካደረጉ በኋላ የተቀመጠውን የመመለሻ ምትኬ ይጠቀሙ።",
+
+  // The interface's file check.
+  "Choose a study backup under 150 MB.": "ከ150 ሜባ በታች የሆነ የጥናት ምትኬ ይምረጡ።",
+  "Choose a valid Eluvora study backup.": "ትክክለኛ የEluvora የጥናት ምትኬ ይምረጡ።",
+  "Choose an Eluvora study backup.": "የEluvora የጥናት ምትኬ ይምረጡ።",
+  "Choose a notes backup under 25 MB.": "ከ25 ሜባ በታች የሆነ የማስታወሻዎች ምትኬ ይምረጡ።",
+  "Choose an Eluvora notes backup.": "የEluvora የማስታወሻዎች ምትኬ ይምረጡ።",
+  "Commentary sources require backup version 4.": "የማብራሪያ ምንጮች የምትኬ ስሪት 4 ያስፈልጋቸዋል።",
+  "Removed Bible study data requires backup version 3.": "የተወገዱ መጽሐፍ ቅዱሶች የጥናት መረጃ የምትኬ ስሪት 3 ያስፈልገዋል።",
+  "Sermon manuscripts require backup version 7.": "የስብከት ረቂቅ ጽሑፎች የምትኬ ስሪት 7 ያስፈልጋቸዋል።",
+  "Tab workspaces require backup version 5.": "ባለ ትር የጥናት ቦታዎች የምትኬ ስሪት 5 ያስፈልጋቸዋል።",
+  "This backup contains invalid daily progress.": "ይህ ምትኬ ልክ ያልሆነ የዕለት እድገት ይዟል።",
+  "This backup contains invalid removed Bible study data.": "ይህ ምትኬ ልክ ያልሆነ የተወገዱ መጽሐፍ ቅዱሶች የጥናት መረጃ ይዟል።",
+  "This backup has an invalid note passage.": "ይህ ምትኬ ልክ ያልሆነ የማስታወሻ ክፍል አለው።",
+  "This backup has an invalid workspace layout.": "ይህ ምትኬ ልክ ያልሆነ የጥናት ቦታ አቀማመጥ አለው።",
+  "This backup has an invalid workspace list.": "ይህ ምትኬ ልክ ያልሆነ የጥናት ቦታዎች ዝርዝር አለው።",
+  "This backup has an invalid workspace name.": "ይህ ምትኬ ልክ ያልሆነ የጥናት ቦታ ስም አለው።",
+  "This backup has invalid Bible metadata.": "ይህ ምትኬ ልክ ያልሆነ የመጽሐፍ ቅዱስ መግለጫ መረጃ አለው።",
+  "This backup has invalid commentary passages.": "ይህ ምትኬ ልክ ያልሆኑ የማብራሪያ ክፍሎች አሉት።",
+  "This backup has invalid commentary quotations.": "ይህ ምትኬ ልክ ያልሆኑ የማብራሪያ ጥቅሶች አሉት።",
+  "This backup has invalid commentary sources.": "ይህ ምትኬ ልክ ያልሆኑ የማብራሪያ ምንጮች አሉት።",
+  "This backup has invalid or duplicate commentary sources.": "ይህ ምትኬ ልክ ያልሆኑ ወይም የተደገሙ የማብራሪያ ምንጮች አሉት።",
+  "This backup has invalid or duplicate highlights.": "ይህ ምትኬ ልክ ያልሆኑ ወይም የተደገሙ ድምቀቶች አሉት።",
+  "This backup has invalid or duplicate listening positions.": "ይህ ምትኬ ልክ ያልሆኑ ወይም የተደገሙ የማዳመጥ ቦታዎች አሉት።",
+  "This backup has invalid or duplicate reading history.": "ይህ ምትኬ ልክ ያልሆነ ወይም የተደገመ የንባብ ታሪክ አለው።",
+  "This backup has invalid or duplicate saved passages.": "ይህ ምትኬ ልክ ያልሆኑ ወይም የተደገሙ የተቀመጡ ክፍሎች አሉት።",
+  "This backup has invalid reading data.": "ይህ ምትኬ ልክ ያልሆነ የንባብ መረጃ አለው።",
+  "This backup has invalid reading or sermon data.": "ይህ ምትኬ ልክ ያልሆነ የንባብ ወይም የስብከት መረጃ አለው።",
+  "This backup has invalid resume information.": "ይህ ምትኬ ልክ ያልሆነ የመቀጠያ መረጃ አለው።",
+  "This backup has invalid settings.": "ይህ ምትኬ ልክ ያልሆኑ ቅንብሮች አሉት።",
+  "This backup is missing its commentary sources.": "ይህ ምትኬ የማብራሪያ ምንጮቹ ይጎድሉታል።",
+  "This backup is missing its reading data.": "ይህ ምትኬ የንባብ መረጃው ይጎድለዋል።",
+  "This study backup exceeds the supported limits or contains invalid entries.": "ይህ የጥናት ምትኬ ከሚደገፉት ገደቦች ያልፋል ወይም ልክ ያልሆኑ ግቤቶችን ይዟል።",
+
+  // The native restore's sentences.
+  "A backed-up highlight refers to a verse missing from the installed edition.": "በምትኬ የተቀመጠ ድምቀት በተጫነው እትም ውስጥ የሌለን ቁጥር ያመለክታል።",
+  "A recording ID in this backup belongs to a different local file.": "በዚህ ምትኬ ውስጥ ያለ የቅጂ መለያ የሌላ የአካባቢ ፋይል ነው።",
+  "Commentary backup checksum does not match its content.": "የማብራሪያው ምትኬ ማረጋገጫ ድምር ከይዘቱ ጋር አይዛመድም።",
+  "Commentary ranges require backup version 6.": "የማብራሪያ ክልሎች የምትኬ ስሪት 6 ያስፈልጋቸዋል።",
+  "Notes backups support up to 2,000 notes. Export Markdown to keep a readable copy.":
+    "የማስታወሻዎች ምትኬ እስከ 2,000 ማስታወሻዎችን ይደግፋል። ሊነበብ የሚችል ቅጂ ለማስቀመጥ Markdown ይላኩ።",
+  "Study backups support up to 100 commentary sources.": "የጥናት ምትኬዎች እስከ 100 የማብራሪያ ምንጮችን ይደግፋሉ።",
+  "Study backups support up to 2,000 notes, 2,000 drafts, 100 resources and 150 MB.":
+    "የጥናት ምትኬዎች እስከ 2,000 ማስታወሻዎች፣ 2,000 ረቂቆች፣ 100 ምንጮች እና 150 ሜባ ይደግፋሉ።",
+  "This backup contains an invalid reading date.": "ይህ ምትኬ ልክ ያልሆነ የንባብ ቀን ይዟል።",
+  "This backup contains an invalid removed Bible study record.": "ይህ ምትኬ ልክ ያልሆነ የተወገደ መጽሐፍ ቅዱስ የጥናት መዝገብ ይዟል።",
+  "This backup contains an oversized note.": "ይህ ምትኬ ከመጠን በላይ የሆነ ማስታወሻ ይዟል።",
+  "This backup contains too many removed Bible study records.": "ይህ ምትኬ በጣም ብዙ የተወገዱ መጽሐፍ ቅዱሶች የጥናት መዝገቦችን ይዟል።",
+  "This backup exceeds the supported daily progress limit.": "ይህ ምትኬ ከሚደገፈው የዕለት እድገት ገደብ ያልፋል።",
+  "This backup exceeds the supported reading-data limits.": "ይህ ምትኬ ከሚደገፉት የንባብ መረጃ ገደቦች ያልፋል።",
+  "This backup format or version is not supported.": "ይህ የምትኬ ቅርጸት ወይም ስሪት አይደገፍም።",
+  "This backup has an invalid draft.": "ይህ ምትኬ ልክ ያልሆነ ረቂቅ አለው።",
+  "This backup has an invalid identifier.": "ይህ ምትኬ ልክ ያልሆነ መለያ አለው።",
+  "This backup has duplicate daily progress dates.": "ይህ ምትኬ የተደገሙ የዕለት እድገት ቀኖች አሉት።",
+  "This backup has duplicate identifiers.": "ይህ ምትኬ የተደገሙ መለያዎች አሉት።",
+  "This backup has duplicate notebooks.": "ይህ ምትኬ የተደገሙ የማስታወሻ ደብተሮች አሉት።",
+  "This backup has duplicate reading history.": "ይህ ምትኬ የተደገመ የንባብ ታሪክ አለው።",
+  "This backup has duplicate saved passages.": "ይህ ምትኬ የተደገሙ የተቀመጡ ክፍሎች አሉት።",
+  "This backup has invalid note dates.": "ይህ ምትኬ ልክ ያልሆኑ የማስታወሻ ቀኖች አሉት።",
+  "This backup has invalid resource dates.": "ይህ ምትኬ ልክ ያልሆኑ የምንጭ ቀኖች አሉት።",
+  "This backup refers to a missing notebook.": "ይህ ምትኬ የሌለን የማስታወሻ ደብተር ያመለክታል።",
+  "This draft refers to a missing note.": "ይህ ረቂቅ የሌለን ማስታወሻ ያመለክታል።",
+  "This draft's passage does not match its note.": "የዚህ ረቂቅ ክፍል ከማስታወሻው ጋር አይዛመድም።",
+  "This file is not a valid notes backup.": "ይህ ፋይል ትክክለኛ የማስታወሻዎች ምትኬ አይደለም።",
+  "This library exceeds the supported saved item limits.": "ይህ ቤተ መጻሕፍት ከሚደገፉት የተቀመጡ ንጥሎች ገደቦች ያልፋል።",
+  "This notes backup exceeds 25 MB.": "ይህ የማስታወሻዎች ምትኬ ከ25 ሜባ ያልፋል።",
+  "This reading record refers to an unknown Bible.": "ይህ የንባብ መዝገብ ያልታወቀ መጽሐፍ ቅዱስ ያመለክታል።",
+  "This study backup exceeds the supported limits.": "ይህ የጥናት ምትኬ ከሚደገፉት ገደቦች ያልፋል።",
+  "This study backup format or version is not supported.": "ይህ የጥናት ምትኬ ቅርጸት ወይም ስሪት አይደገፍም።",
+};
