@@ -62,6 +62,9 @@ export function MediaPlayer({ playback, media, onMessage }: Props) {
     let release = () => {};
     setUrl(null);
     setFailed("");
+    // The element of the previous source goes away with its URL and says nothing on the way
+    // out, so the button starts from "not playing" until the new element tells otherwise.
+    setPlaying(false);
     started.current = false;
     metadataLoaded.current = false;
     // Streams come only from https addresses the native side resolved; nothing else reaches
@@ -168,10 +171,20 @@ export function MediaPlayer({ playback, media, onMessage }: Props) {
     element.currentTime = Math.max(0, Math.min(end, to));
     setTime(element.currentTime);
   };
+  // The button follows the element: a start the web view refuses (its autoplay rule) leaves
+  // the element paused and fires no event, so the state is read back when the start settles.
+  const follow = (element: HTMLAudioElement) => setPlaying(!element.paused && !element.ended);
+  const start = (element: HTMLAudioElement) => {
+    void element.play().then(
+      () => follow(element),
+      () => follow(element),
+    );
+    follow(element);
+  };
   const toggle = () => {
     const element = audio.current;
     if (!element) return;
-    if (element.paused) void element.play().catch(() => {});
+    if (element.paused) start(element);
     else element.pause();
   };
 
@@ -235,13 +248,14 @@ export function MediaPlayer({ playback, media, onMessage }: Props) {
     if (started.current || !nowPlaying) return;
     started.current = true;
     element.currentTime = resumeTime(nowPlaying.position, element.duration);
-    if (nowPlaying.autoPlay && preferences.autoplay) void element.play().catch(() => {});
+    if (nowPlaying.autoPlay && preferences.autoplay) start(element);
   };
 
   return (
     <aside aria-label={t("Media player")} className="border-t bg-background px-4 py-2" onKeyDown={onKeyDown} data-media-player="">
       {url && (
         <audio
+          key={nowPlaying.playbackId}
           ref={audio}
           src={url}
           preload="auto"
@@ -255,17 +269,19 @@ export function MediaPlayer({ playback, media, onMessage }: Props) {
             setTime(event.currentTarget.currentTime);
             if (Date.now() - lastSave.current >= SAVE_INTERVAL_MS) void save();
           }}
-          onPlaying={() => {
-            setPlaying(true);
+          onPlay={(event) => follow(event.currentTarget)}
+          onPlaying={(event) => {
+            follow(event.currentTarget);
             void save();
           }}
-          onPause={() => {
-            setPlaying(false);
+          onPause={(event) => {
+            follow(event.currentTarget);
             void save();
           }}
+          onEmptied={(event) => follow(event.currentTarget)}
           onSeeked={(event) => void save(event.currentTarget.ended ? 0 : event.currentTarget.currentTime)}
-          onEnded={() => {
-            setPlaying(false);
+          onEnded={(event) => {
+            follow(event.currentTarget);
             void save(0);
             if (sleep === "chapter" || (deadline !== null && Date.now() >= deadline)) {
               setSleep("off");

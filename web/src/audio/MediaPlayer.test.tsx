@@ -1,0 +1,147 @@
+// The docked player on a stubbed bridge, with a stand-in media element whose starts the test
+// allows or refuses, as the web view does for starts that come without a person's press.
+import { act } from "react";
+import { createRoot, type Root } from "react-dom/client";
+import { afterEach, beforeEach, describe, expect, test } from "vitest";
+import { installFakeHost, tick, type FakeHost } from "../test/fakeHost";
+import { AppPreferencesProvider } from "../preferences/AppPreferencesProvider";
+import { DownloadsContext } from "../downloads/DownloadsContext";
+import type { DownloadController } from "../downloads/downloadController";
+import type { MediaSource } from "../native/types";
+import { MediaLibraryStore } from "../stores/mediaLibraryStore";
+import { MediaPlayer } from "./MediaPlayer";
+import { PlaybackStore } from "./playbackStore";
+
+(globalThis as { IS_REACT_ACT_ENVIRONMENT?: boolean }).IS_REACT_ACT_ENVIRONMENT = true;
+
+// The media element as far as the player uses it: paused until a start is allowed, a finite
+// length once metadata is "loaded", and the events a real element fires.
+let startsAllowed = true;
+const paused = new WeakMap<HTMLMediaElement, boolean>();
+const times = new WeakMap<HTMLMediaElement, number>();
+const originals = new Map<string, PropertyDescriptor | undefined>();
+const fakeMedia: Record<string, PropertyDescriptor> = {
+  paused: { configurable: true, get(this: HTMLMediaElement) { return paused.get(this) ?? true; } },
+  ended: { configurable: true, get: () => false },
+  duration: { configurable: true, get: () => 120 },
+  currentTime: {
+    configurable: true,
+    get(this: HTMLMediaElement) { return times.get(this) ?? 0; },
+    set(this: HTMLMediaElement, value: number) { times.set(this, value); },
+  },
+  play: {
+    configurable: true,
+    value(this: HTMLMediaElement) {
+      if (!startsAllowed) return Promise.reject(new DOMException("The request is not allowed.", "NotAllowedError"));
+      paused.set(this, false);
+      this.dispatchEvent(new Event("play"));
+      this.dispatchEvent(new Event("playing"));
+      return Promise.resolve();
+    },
+  },
+  pause: {
+    configurable: true,
+    value(this: HTMLMediaElement) {
+      if (paused.get(this) === false) {
+        paused.set(this, true);
+        this.dispatchEvent(new Event("pause"));
+      }
+    },
+  },
+};
+
+const stream = (url: string): MediaSource => ({
+  id: "kjv-elwyth-JHN-3",
+  kind: "audio",
+  name: "John 3 · KJV · Elwyth",
+  url,
+  localPath: null,
+  attribution: "",
+  position: 0,
+  passage: { abbreviation: "KJV", language: "en", bookCode: "JHN", bookName: "John", chapter: 3, verses: [] },
+  verseTimings: [],
+});
+
+let host: FakeHost;
+let root: Root;
+let container: HTMLDivElement;
+let playback: PlaybackStore;
+
+const settle = async () => {
+  for (let round = 0; round < 6; round += 1) await act(async () => await tick());
+};
+const element = () => container.querySelector("audio")!;
+const mainButton = () => container.querySelector<HTMLButtonElement>("button[aria-label='Play'], button[aria-label='Pause']")!.getAttribute("aria-label");
+async function loadMetadata() {
+  await act(async () => void element().dispatchEvent(new Event("loadedmetadata")));
+  await settle();
+}
+
+beforeEach(async () => {
+  for (const [name, descriptor] of Object.entries(fakeMedia)) {
+    originals.set(name, Object.getOwnPropertyDescriptor(HTMLMediaElement.prototype, name));
+    Object.defineProperty(HTMLMediaElement.prototype, name, descriptor);
+  }
+  startsAllowed = true;
+  localStorage.clear();
+  host = installFakeHost({
+    get_audio_chapter: () => stream("https://files.example/audio/kjv/John_3.mp3"),
+    save_media_position: () => null,
+    get_media_library: () => [],
+  });
+  playback = new PlaybackStore();
+  container = document.createElement("div");
+  document.body.append(container);
+  root = createRoot(container);
+  await act(async () =>
+    root.render(
+      <AppPreferencesProvider>
+        <DownloadsContext.Provider value={{} as DownloadController}>
+          <MediaPlayer playback={playback} media={new MediaLibraryStore()} onMessage={() => {}} />
+        </DownloadsContext.Provider>
+      </AppPreferencesProvider>,
+    ),
+  );
+  await act(async () => playback.playChapter({ bookCode: "JHN", chapter: 3, editionId: "kjv-elwyth" }));
+  await settle();
+});
+
+afterEach(async () => {
+  await act(async () => root.unmount());
+  container.remove();
+  host.remove();
+  for (const [name, descriptor] of originals) {
+    if (descriptor) Object.defineProperty(HTMLMediaElement.prototype, name, descriptor);
+    else delete (HTMLMediaElement.prototype as unknown as Record<string, unknown>)[name];
+  }
+});
+
+describe("the play button follows the media element", () => {
+  test("a start of its own that the web view refuses leaves Play offered, and pressing it starts", async () => {
+    startsAllowed = false;
+    await loadMetadata();
+    expect(element().paused).toBe(true);
+    expect(mainButton()).toBe("Play");
+
+    startsAllowed = true;
+    await act(async () => container.querySelector<HTMLButtonElement>("button[aria-label='Play']")!.click());
+    await settle();
+    expect(element().paused).toBe(false);
+    expect(mainButton()).toBe("Pause");
+  });
+
+  test("a playing chapter replaced by its saved copy whose start is refused offers Play", async () => {
+    await loadMetadata();
+    expect(mainButton()).toBe("Pause");
+
+    // The old element leaves with its URL and fires nothing the player still hears.
+    startsAllowed = false;
+    await act(async () => playback.replaceSource(stream("https://files.example/audio/kjv/John_3.ogg"), 30, true));
+    await settle();
+    expect(element().getAttribute("src")).toBe("https://files.example/audio/kjv/John_3.ogg");
+    await loadMetadata();
+    expect(element().currentTime).toBe(30);
+    expect(element().paused).toBe(true);
+    expect(mainButton()).toBe("Play");
+  });
+});
