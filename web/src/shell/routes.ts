@@ -3,6 +3,7 @@
 
 import type { ComponentType } from "react";
 import type { StartPage } from "../preferences/appPreferences";
+import { AudioScreen } from "../audio/AudioScreen";
 import { BibleScreen } from "../reader/BibleScreen";
 import { CatalogScreen } from "../catalog/CatalogScreen";
 import { NotesScreen } from "../notes/NotesScreen";
@@ -69,6 +70,7 @@ export function pageTitle(page: Page): string {
 /** Screens that exist so far, by page; the rest show the empty page. Feature folders register
  * their screen here. A screen stays mounted once shown; `active` tells whether it is current. */
 export const screens: Partial<Record<Page, ComponentType<{ active: boolean }>>> = {
+  Audio: AudioScreen,
   Bible: BibleScreen,
   Catalog: CatalogScreen,
   Notes: NotesScreen,
