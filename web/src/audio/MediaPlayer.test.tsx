@@ -145,3 +145,47 @@ describe("the play button follows the media element", () => {
     expect(mainButton()).toBe("Play");
   });
 });
+
+describe("repeat, mute and volume", () => {
+  const press = async (target: Element | null) => {
+    await act(async () => (target as HTMLElement).click());
+    await settle();
+  };
+  const chooseSleep = async (value: string) => {
+    const select = container.querySelector<HTMLSelectElement>("select[aria-label='Sleep timer']")!;
+    await act(async () => {
+      select.value = value;
+      select.dispatchEvent(new Event("change", { bubbles: true }));
+    });
+    await settle();
+  };
+
+  test("repeat loops the chapter and is switched off by the end-of-chapter sleep timer", async () => {
+    await loadMetadata();
+    const repeat = container.querySelector<HTMLButtonElement>("button[aria-label='Repeat chapter']")!;
+    await press(repeat);
+    expect([repeat.getAttribute("aria-pressed"), element().loop]).toEqual(["true", true]);
+    await chooseSleep("chapter");
+    expect([repeat.getAttribute("aria-pressed"), element().loop, repeat.disabled]).toEqual(["false", false, true]);
+    await chooseSleep("off");
+    expect(repeat.disabled).toBe(false);
+  });
+
+  test("mute silences the element, and moving the volume unmutes and keeps the volume", async () => {
+    await loadMetadata();
+    await press(container.querySelector("button[aria-label='Playback options']"));
+    await press(document.querySelector("[data-playback-options] button[aria-label='Mute']"));
+    expect(element().muted).toBe(true);
+    expect(document.querySelector("[data-playback-options] button[aria-label='Unmute']")).not.toBeNull();
+
+    const slider = document.querySelector<HTMLInputElement>("[data-playback-options] input[aria-label='Volume']")!;
+    const setter = Object.getOwnPropertyDescriptor(HTMLInputElement.prototype, "value")!.set!;
+    await act(async () => {
+      setter.call(slider, "0.35");
+      slider.dispatchEvent(new Event("input", { bubbles: true }));
+    });
+    await settle();
+    expect([element().muted, element().volume]).toEqual([false, 0.35]);
+    expect(JSON.parse(localStorage.getItem("eluvora-app-preferences") ?? "{}").volume).toBe(0.35);
+  });
+});

@@ -4,7 +4,8 @@
 // chapter for offline listening, and the keyboard shortcuts of the player.
 
 import { useCallback, useEffect, useRef, useState, type KeyboardEvent } from "react";
-import { Pause, Play, Rewind, FastForward, SkipBack, SkipForward, X, Download } from "lucide-react";
+import { Popover } from "@base-ui/react/popover";
+import { Pause, Play, Rewind, FastForward, SkipBack, SkipForward, X, Download, Repeat, SlidersHorizontal, Volume2, VolumeX } from "lucide-react";
 import { saveMediaPosition, getAudioChapter } from "../native/commands";
 import { errorText } from "../native/errors";
 import { mediaPositionQueue } from "../native/saveQueue";
@@ -42,6 +43,8 @@ export function MediaPlayer({ playback, media, onMessage }: Props) {
   const [deadline, setDeadline] = useState<number | null>(null);
   const [saving, setSaving] = useState(false);
   const [attempt, setAttempt] = useState(0);
+  const [repeat, setRepeat] = useState(false);
+  const [muted, setMuted] = useState(false);
   const started = useRef(false);
   const lastSave = useRef(0);
   const metadataLoaded = useRef(false);
@@ -117,8 +120,9 @@ export function MediaPlayer({ playback, media, onMessage }: Props) {
     if (audio.current) {
       audio.current.volume = Math.min(1, Math.max(0, preferences.volume));
       audio.current.playbackRate = preferences.playbackRate;
+      audio.current.muted = muted;
     }
-  }, [preferences.volume, preferences.playbackRate, url]);
+  }, [preferences.volume, preferences.playbackRate, muted, url]);
 
   // Verse following: the verse being read while playing, else nothing.
   useEffect(() => {
@@ -204,6 +208,11 @@ export function MediaPlayer({ playback, media, onMessage }: Props) {
     }
   };
 
+  const setVolume = (volume: number) => {
+    setMuted(false);
+    preferences.update({ volume: Math.round(Math.min(1, Math.max(0, volume)) * 100) / 100 });
+  };
+
   const onKeyDown = (event: KeyboardEvent<HTMLElement>) => {
     const target = event.target as HTMLElement;
     if (target.closest("input:not([type=range]),textarea,select,[contenteditable],[role=listbox]")) return;
@@ -213,7 +222,7 @@ export function MediaPlayer({ playback, media, onMessage }: Props) {
     const onSlider = target.matches("input[type=range]");
     const key = event.key;
     if ((key === " " || key === "k") && !onButton) toggle();
-    else if (key === "m") element.muted = !element.muted;
+    else if (key === "m") setMuted(!element.muted);
     else if (key === "ArrowLeft") seek(element.currentTime - (event.shiftKey ? 15 : 5));
     else if (key === "ArrowRight") seek(element.currentTime + (event.shiftKey ? 15 : 5));
     else if ((key === "ArrowUp" || key === "ArrowDown") && !onSlider) {
@@ -259,6 +268,7 @@ export function MediaPlayer({ playback, media, onMessage }: Props) {
           ref={audio}
           src={url}
           preload="auto"
+          loop={repeat}
           data-playback-id={nowPlaying.playbackId}
           onLoadedMetadata={(event) => {
             metadataLoaded.current = true;
@@ -279,6 +289,7 @@ export function MediaPlayer({ playback, media, onMessage }: Props) {
             void save();
           }}
           onEmptied={(event) => follow(event.currentTarget)}
+          onVolumeChange={(event) => setMuted(event.currentTarget.muted)}
           onSeeked={(event) => void save(event.currentTarget.ended ? 0 : event.currentTarget.currentTime)}
           onEnded={(event) => {
             follow(event.currentTarget);
@@ -336,6 +347,8 @@ export function MediaPlayer({ playback, media, onMessage }: Props) {
             onChange={(event) => {
               const choice = event.target.value as SleepChoice;
               setSleep(choice);
+              // Stopping at the end of the chapter and repeating it cannot both hold.
+              if (choice === "chapter") setRepeat(false);
               setDeadline(sleepDeadline(choice, Date.now()));
             }}
             className="rounded border bg-background px-1 py-1"
@@ -347,6 +360,47 @@ export function MediaPlayer({ playback, media, onMessage }: Props) {
             ))}
           </select>
         </label>
+        <button
+          type="button"
+          aria-pressed={repeat}
+          aria-label={t("Repeat chapter")}
+          title={t("Repeat chapter")}
+          disabled={sleep === "chapter"}
+          className={`${button} aria-pressed:bg-accent`}
+          onClick={() => setRepeat(!repeat)}
+        >
+          <Repeat className="h-4 w-4" />
+        </button>
+        <Popover.Root>
+          <Popover.Trigger className={button} aria-label={t("Playback options")} title={t("Playback options")}>
+            <SlidersHorizontal className="h-4 w-4" />
+          </Popover.Trigger>
+          <Popover.Portal>
+            <Popover.Positioner sideOffset={6} align="end" className="z-50">
+              <Popover.Popup className="flex w-64 flex-col gap-2 rounded-2xl border border-border bg-popover p-3 text-sm text-popover-foreground shadow-2xl" data-playback-options="">
+                <div className="flex items-center gap-2">
+                  <button type="button" className={button} aria-label={muted ? t("Unmute") : t("Mute")} title={muted ? t("Unmute") : t("Mute")} onClick={() => setMuted(!muted)}>
+                    {muted ? <VolumeX className="h-4 w-4" /> : <Volume2 className="h-4 w-4" />}
+                  </button>
+                  <input
+                    type="range"
+                    aria-label={t("Volume")}
+                    min={0}
+                    max={1}
+                    step={0.01}
+                    value={preferences.volume}
+                    onChange={(event) => setVolume(Number(event.target.value))}
+                    className="flex-1"
+                  />
+                </div>
+                <label className="flex items-center gap-2">
+                  <input type="checkbox" checked={preferences.autoNextChapter} onChange={(event) => preferences.update({ autoNextChapter: event.target.checked })} />
+                  {t("Continue to next chapter")}
+                </label>
+              </Popover.Popup>
+            </Popover.Positioner>
+          </Popover.Portal>
+        </Popover.Root>
         <button type="button" aria-pressed={preferences.followAudio} className="rounded-lg border px-2 py-1 text-xs aria-pressed:bg-accent" onClick={() => preferences.update({ followAudio: !preferences.followAudio })}>
           {t("Follow verses")}
         </button>

@@ -63,4 +63,11 @@ export const audioAmharic: Record<string, string> = {
   "{n} books": "{n} መጻሕፍት",
   "{n} collection": "{n} ስብስብ",
   "{n} collections": "{n} ስብስቦች",
+  // The player's options.
+  "Repeat chapter": "ምዕራፉን ድገም",
+  "Playback options": "የማጫወቻ አማራጮች",
+  Mute: "ድምፅ አጥፋ",
+  Unmute: "ድምፅ መልስ",
+  Volume: "የድምፅ መጠን",
+  "Continue to next chapter": "ወደሚቀጥለው ምዕራፍ ቀጥል",
 };
