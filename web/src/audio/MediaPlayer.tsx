@@ -3,7 +3,7 @@
 // position slider, speed, the sleep timer, verse following, chapter stepping, saving the
 // chapter for offline listening, and the keyboard shortcuts of the player.
 
-import { useCallback, useEffect, useRef, useState, type KeyboardEvent } from "react";
+import { useCallback, useContext, useEffect, useRef, useState, type KeyboardEvent, type MediaHTMLAttributes, type RefObject } from "react";
 import { Popover } from "@base-ui/react/popover";
 import { Pause, Play, Rewind, FastForward, SkipBack, SkipForward, X, Download, Repeat, SlidersHorizontal, Volume2, VolumeX } from "lucide-react";
 import { saveMediaPosition, getAudioChapter } from "../native/commands";
@@ -18,6 +18,7 @@ import { useStore } from "../stores/store";
 import { useDownloads } from "../downloads/DownloadsContext";
 import type { MediaLibraryStore } from "../stores/mediaLibraryStore";
 import { adjacentChapter, currentVerse, formatTime, resumeTime, savedPosition, sleepDeadline, SLEEP_CHOICES, type SleepChoice } from "./playerLogic";
+import { ShellContext } from "../shell/ShellContext";
 import type { PlaybackStore } from "./playbackStore";
 
 interface Props {
@@ -33,7 +34,7 @@ export function MediaPlayer({ playback, media, onMessage }: Props) {
   const preferences = useAppPreferences();
   const downloads = useDownloads();
   const { nowPlaying, opening, error } = useStore(playback);
-  const audio = useRef<HTMLAudioElement>(null);
+  const audio = useRef<HTMLMediaElement>(null);
   const [url, setUrl] = useState<string | null>(null);
   const [playing, setPlaying] = useState(false);
   const [time, setTime] = useState(0);
@@ -48,6 +49,14 @@ export function MediaPlayer({ playback, media, onMessage }: Props) {
   const started = useRef(false);
   const lastSave = useRef(0);
   const metadataLoaded = useRef(false);
+
+  // A saved video plays on the "Bible videos" page only; elsewhere its player is hidden and paused.
+  const page = useContext(ShellContext)?.page ?? null;
+  const isVideo = nowPlaying?.kind === "video";
+  const visible = !isVideo || page === "Videos";
+  useEffect(() => {
+    if (!visible) audio.current?.pause();
+  }, [visible]);
 
   const edition = nowPlaying?.editionId ? audioEditions().find((candidate) => candidate.id === nowPlaying.editionId) : undefined;
   const passage = nowPlaying?.passage ?? null;
@@ -177,8 +186,8 @@ export function MediaPlayer({ playback, media, onMessage }: Props) {
   };
   // The button follows the element: a start the web view refuses (its autoplay rule) leaves
   // the element paused and fires no event, so the state is read back when the start settles.
-  const follow = (element: HTMLAudioElement) => setPlaying(!element.paused && !element.ended);
-  const start = (element: HTMLAudioElement) => {
+  const follow = (element: HTMLMediaElement) => setPlaying(!element.paused && !element.ended);
+  const start = (element: HTMLMediaElement) => {
     void element.play().then(
       () => follow(element),
       () => follow(element),
@@ -251,7 +260,7 @@ export function MediaPlayer({ playback, media, onMessage }: Props) {
   // The kept position can only be reached once the length is known. A recording read from a
   // file may report its metadata with no length yet and learn it a moment later, so the start
   // waits for the first finite length, whichever event brings it.
-  const startAtPosition = (element: HTMLAudioElement) => {
+  const startAtPosition = (element: HTMLMediaElement) => {
     if (!Number.isFinite(element.duration) || element.duration <= 0) return;
     setDuration(element.duration);
     if (started.current || !nowPlaying) return;
@@ -260,57 +269,81 @@ export function MediaPlayer({ playback, media, onMessage }: Props) {
     if (nowPlaying.autoPlay && preferences.autoplay) start(element);
   };
 
+  // The handlers of the media element, the same for the docked audio and the page's video.
+  const elementProps: MediaHTMLAttributes<HTMLMediaElement> & { src: string | undefined; "data-playback-id": number } = {
+    src: url ?? undefined,
+    loop: repeat,
+    "data-playback-id": nowPlaying.playbackId,
+    onLoadedMetadata: (event) => {
+      metadataLoaded.current = true;
+      startAtPosition(event.currentTarget);
+    },
+    onDurationChange: (event) => startAtPosition(event.currentTarget),
+    onTimeUpdate: (event) => {
+      setTime(event.currentTarget.currentTime);
+      if (Date.now() - lastSave.current >= SAVE_INTERVAL_MS) void save();
+    },
+    onPlay: (event) => follow(event.currentTarget),
+    onPlaying: (event) => {
+      follow(event.currentTarget);
+      void save();
+    },
+    onPause: (event) => {
+      follow(event.currentTarget);
+      void save();
+    },
+    onEmptied: (event) => follow(event.currentTarget),
+    onVolumeChange: (event) => setMuted(event.currentTarget.muted),
+    onSeeked: (event) => void save(event.currentTarget.ended ? 0 : event.currentTarget.currentTime),
+    onEnded: (event) => {
+      follow(event.currentTarget);
+      void save(0);
+      if (sleep === "chapter" || (deadline !== null && Date.now() >= deadline)) {
+        setSleep("off");
+        setDeadline(null);
+        onMessage(t("Playback stopped by the sleep timer."));
+      } else if (preferences.autoNextChapter && hasChapters) {
+        stepChapter(1);
+      }
+    },
+    onError: () =>
+      setFailed(
+        isVideo
+          ? t("This video could not be played. Check that your desktop supports this format, or import the file again.")
+          : nowPlaying.localPath
+          ? t("This saved recording could not be played. Try downloading or importing it again.")
+          : t("This recording could not be streamed. Check your connection or download the chapter."),
+      ),
+  };
+
+  if (isVideo) {
+    return (
+      <aside aria-label={t("Media player")} hidden={!visible} className="border-t bg-background px-4 py-2" data-media-player="" data-video-player="">
+        <div className="mx-auto flex max-w-3xl flex-col gap-2">
+          <div className="flex items-center gap-2">
+            <div className="min-w-0 flex-1">
+              <p className="truncate text-sm font-medium" data-player-title="">{nowPlaying.name}</p>
+              <p className="truncate text-xs text-muted-foreground">{nowPlaying.localPath ? t("Available offline") : t("Streaming online")}</p>
+            </div>
+            <select aria-label={t("Playback speed")} value={preferences.playbackRate} onChange={(event) => preferences.update({ playbackRate: Number(event.target.value) })} className="rounded border bg-background px-1 py-1 text-xs">
+              {PLAYBACK_RATES.map((rate) => (
+                <option key={rate} value={rate}>{fill(t("{rate}× speed"), { rate })}</option>
+              ))}
+            </select>
+            <button type="button" className={button} aria-label={t("Close media player")} title={t("Close media player")} onClick={() => void close()}>
+              <X className="h-4 w-4" />
+            </button>
+          </div>
+          {url && <video key={nowPlaying.playbackId} ref={audio as RefObject<HTMLVideoElement>} controls playsInline preload="metadata" className="max-h-[50vh] w-full rounded-xl bg-black" {...elementProps} />}
+          {failed && <p role="alert" className="text-xs text-destructive">{failed}</p>}
+        </div>
+      </aside>
+    );
+  }
+
   return (
     <aside aria-label={t("Media player")} className="border-t bg-background px-4 py-2" onKeyDown={onKeyDown} data-media-player="">
-      {url && (
-        <audio
-          key={nowPlaying.playbackId}
-          ref={audio}
-          src={url}
-          preload="auto"
-          loop={repeat}
-          data-playback-id={nowPlaying.playbackId}
-          onLoadedMetadata={(event) => {
-            metadataLoaded.current = true;
-            startAtPosition(event.currentTarget);
-          }}
-          onDurationChange={(event) => startAtPosition(event.currentTarget)}
-          onTimeUpdate={(event) => {
-            setTime(event.currentTarget.currentTime);
-            if (Date.now() - lastSave.current >= SAVE_INTERVAL_MS) void save();
-          }}
-          onPlay={(event) => follow(event.currentTarget)}
-          onPlaying={(event) => {
-            follow(event.currentTarget);
-            void save();
-          }}
-          onPause={(event) => {
-            follow(event.currentTarget);
-            void save();
-          }}
-          onEmptied={(event) => follow(event.currentTarget)}
-          onVolumeChange={(event) => setMuted(event.currentTarget.muted)}
-          onSeeked={(event) => void save(event.currentTarget.ended ? 0 : event.currentTarget.currentTime)}
-          onEnded={(event) => {
-            follow(event.currentTarget);
-            void save(0);
-            if (sleep === "chapter" || (deadline !== null && Date.now() >= deadline)) {
-              setSleep("off");
-              setDeadline(null);
-              onMessage(t("Playback stopped by the sleep timer."));
-            } else if (preferences.autoNextChapter && hasChapters) {
-              stepChapter(1);
-            }
-          }}
-          onError={() =>
-            setFailed(
-              nowPlaying.localPath
-                ? t("This saved recording could not be played. Try downloading or importing it again.")
-                : t("This recording could not be streamed. Check your connection or download the chapter."),
-            )
-          }
-        />
-      )}
+      {url && <audio key={nowPlaying.playbackId} ref={audio as RefObject<HTMLAudioElement>} preload="auto" {...elementProps} />}
       <div className="flex flex-wrap items-center gap-2">
         <div className="min-w-0 flex-1">
           <p className="truncate text-sm font-medium" data-player-title="">{title}</p>

@@ -10,6 +10,7 @@ import { documentsAmharic } from "../documents/amharic";
 import { personalAmharic } from "../personal/amharicPersonal";
 import { sermonsAmharic } from "../sermons/amharicSermons";
 import { audioAmharic } from "../audio/amharic";
+import { videosAmharic } from "../videos/amharic";
 import { updatesAmharic } from "../updates/amharic";
 import { workspacesAmharic } from "../workspaces/amharic";
 import { amharicScreens } from "./amharicScreens";
@@ -302,4 +303,5 @@ export const amharic: Record<string, string> = {
   ...workspacesAmharic,
   ...studyAmharic,
   ...audioAmharic,
+  ...videosAmharic,
 };

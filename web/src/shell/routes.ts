@@ -13,6 +13,7 @@ import { PlansScreen } from "../personal/PlansScreen";
 import { HighlightsScreen } from "../saved/HighlightsScreen";
 import { HistoryScreen } from "../saved/HistoryScreen";
 import { SermonsScreen } from "../sermons/SermonsScreen";
+import { VideosScreen } from "../videos/VideosScreen";
 import { SplitViewScreen } from "../workspaces/SplitViewScreen";
 
 export const pages = [
@@ -71,6 +72,7 @@ export function pageTitle(page: Page): string {
  * their screen here. A screen stays mounted once shown; `active` tells whether it is current. */
 export const screens: Partial<Record<Page, ComponentType<{ active: boolean }>>> = {
   Audio: AudioScreen,
+  Videos: VideosScreen,
   Bible: BibleScreen,
   Catalog: CatalogScreen,
   Notes: NotesScreen,
