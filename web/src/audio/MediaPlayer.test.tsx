@@ -9,6 +9,7 @@ import { DownloadsContext } from "../downloads/DownloadsContext";
 import type { DownloadController } from "../downloads/downloadController";
 import type { MediaSource } from "../native/types";
 import { MediaLibraryStore } from "../stores/mediaLibraryStore";
+import { lyricLines } from "./Lyrics";
 import { MediaPlayer } from "./MediaPlayer";
 import { PlaybackStore } from "./playbackStore";
 
@@ -50,7 +51,12 @@ const fakeMedia: Record<string, PropertyDescriptor> = {
   },
 };
 
-const stream = (url: string): MediaSource => ({
+const timings = [
+  { verse: "1", start: 0, end: 4 },
+  { verse: "2", start: 4, end: 9 },
+  { verse: "3", start: 9, end: 15 },
+];
+const stream = (url: string, verseTimings: MediaSource["verseTimings"] = []): MediaSource => ({
   id: "kjv-elwyth-JHN-3",
   kind: "audio",
   name: "John 3 · KJV · Elwyth",
@@ -59,8 +65,20 @@ const stream = (url: string): MediaSource => ({
   attribution: "",
   position: 0,
   passage: { abbreviation: "KJV", language: "en", bookCode: "JHN", bookName: "John", chapter: 3, verses: [] },
-  verseTimings: [],
+  verseTimings,
 });
+const kjvBible = { id: 7, name: "King James Version", abbreviation: "kjv", language: "en", attribution: "", direction: "ltr", books: [{ code: "JHN", name: "John", chapters: [3] }] };
+const verse = (number: string, text: string) => [
+  { type: "element" as const, tag: "verse", attributes: { number }, children: [] },
+  { type: "text" as const, text },
+];
+const john3 = {
+  number: 3,
+  content: [{ type: "element", tag: "para", attributes: { style: "p" }, children: [...verse("1", "There was a man. "), ...verse("2", "The same came to Jesus "), ...verse("3", "Jesus answered.")] }],
+};
+let chapterTimings: MediaSource["verseTimings"] = [];
+// Only the lyrics cases play a recording with timings.
+const timingsFor = (name: string) => (name.includes("lyrics") ? timings : []);
 
 let host: FakeHost;
 let root: Root;
@@ -84,8 +102,10 @@ beforeEach(async () => {
   }
   startsAllowed = true;
   localStorage.clear();
+  chapterTimings = timingsFor(expect.getState().currentTestName ?? "");
   host = installFakeHost({
-    get_audio_chapter: () => stream("https://files.example/audio/kjv/John_3.mp3"),
+    get_audio_chapter: () => stream("https://files.example/audio/kjv/John_3.mp3", chapterTimings),
+    get_chapter: () => john3,
     save_media_position: () => null,
     get_media_library: () => [],
   });
@@ -97,7 +117,7 @@ beforeEach(async () => {
     root.render(
       <AppPreferencesProvider>
         <DownloadsContext.Provider value={{} as DownloadController}>
-          <MediaPlayer playback={playback} media={new MediaLibraryStore()} onMessage={() => {}} />
+          <MediaPlayer playback={playback} media={new MediaLibraryStore()} onMessage={() => {}} translations={[kjvBible]} />
         </DownloadsContext.Provider>
       </AppPreferencesProvider>,
     ),
@@ -187,5 +207,32 @@ describe("repeat, mute and volume", () => {
     await settle();
     expect([element().muted, element().volume]).toEqual([false, 0.35]);
     expect(JSON.parse(localStorage.getItem("eluvora-app-preferences") ?? "{}").volume).toBe(0.35);
+  });
+});
+
+describe("lyrics", () => {
+  test.each([
+    ["each timing to its verse", ["1", "2", "3"], [["1", 0], ["2", 4], ["3", 9]]],
+    ["a range label takes the first timing it holds", ["1", "2-3"], [["1", 0], ["2-3", 4]]],
+    ["timings without a verse of the text are left out", ["1"], [["1", 0]]],
+  ])("%s", (_, labels, lines) => {
+    const texts = new Map(labels.map((label) => [label, `text ${label}`]));
+    expect(lyricLines([...timings].reverse(), labels, texts).map((line) => [line.label, line.start])).toEqual(lines);
+  });
+
+  test("the lyrics list the verses, mark the one being read and seek to a verse when chosen", async () => {
+    await loadMetadata();
+    await act(async () => container.querySelector<HTMLButtonElement>("button[aria-label='Lyrics']")!.click());
+    await settle();
+    const lines = () => [...container.querySelectorAll("[data-lyric]")].map((line) => [line.textContent, line.getAttribute("aria-current")]);
+    expect(lines()).toEqual([
+      ["Verse 1: There was a man.", "true"],
+      ["Verse 2: The same came to Jesus", null],
+      ["Verse 3: Jesus answered.", null],
+    ]);
+    await act(async () => container.querySelector<HTMLButtonElement>("[data-lyric='3']")!.click());
+    await settle();
+    expect(element().currentTime).toBe(9);
+    expect(lines().map((line) => line[1])).toEqual([null, null, "true"]);
   });
 });

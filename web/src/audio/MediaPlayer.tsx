@@ -5,7 +5,7 @@
 
 import { useCallback, useContext, useEffect, useRef, useState, type KeyboardEvent, type MediaHTMLAttributes, type RefObject } from "react";
 import { Popover } from "@base-ui/react/popover";
-import { Pause, Play, Rewind, FastForward, SkipBack, SkipForward, X, Download, Repeat, SlidersHorizontal, Volume2, VolumeX } from "lucide-react";
+import { ListMusic, Pause, Play, Rewind, FastForward, SkipBack, SkipForward, X, Download, Repeat, SlidersHorizontal, Volume2, VolumeX } from "lucide-react";
 import { saveMediaPosition, getAudioChapter } from "../native/commands";
 import { errorText } from "../native/errors";
 import { mediaPositionQueue } from "../native/saveQueue";
@@ -18,18 +18,24 @@ import { useStore } from "../stores/store";
 import { useDownloads } from "../downloads/DownloadsContext";
 import type { MediaLibraryStore } from "../stores/mediaLibraryStore";
 import { adjacentChapter, currentVerse, formatTime, resumeTime, savedPosition, sleepDeadline, SLEEP_CHOICES, type SleepChoice } from "./playerLogic";
+import type { Translation } from "../native/types";
 import { ShellContext } from "../shell/ShellContext";
+import { Lyrics } from "./Lyrics";
 import type { PlaybackStore } from "./playbackStore";
 
 interface Props {
   playback: PlaybackStore;
   media: MediaLibraryStore;
   onMessage: (text: string) => void;
+  /** The installed Bibles, for the lyrics. */
+  translations?: readonly Translation[];
 }
+
+const noTranslations: readonly Translation[] = [];
 
 const SAVE_INTERVAL_MS = 5000;
 
-export function MediaPlayer({ playback, media, onMessage }: Props) {
+export function MediaPlayer({ playback, media, onMessage, translations = noTranslations }: Props) {
   const { t } = useTranslation();
   const preferences = useAppPreferences();
   const downloads = useDownloads();
@@ -51,7 +57,8 @@ export function MediaPlayer({ playback, media, onMessage }: Props) {
   const metadataLoaded = useRef(false);
 
   // A saved video plays on the "Bible videos" page only; elsewhere its player is hidden and paused.
-  const page = useContext(ShellContext)?.page ?? null;
+  const shell = useContext(ShellContext);
+  const page = shell?.page ?? null;
   const isVideo = nowPlaying?.kind === "video";
   const visible = !isVideo || page === "Videos";
   useEffect(() => {
@@ -256,6 +263,7 @@ export function MediaPlayer({ playback, media, onMessage }: Props) {
   const subtitle = edition ? `${edition.abbreviation} · ${edition.narrator}` : nowPlaying.localPath ? t("Available offline") : t("Streaming online");
   const button = "grid h-9 w-9 place-items-center rounded-full hover:bg-accent disabled:opacity-40";
   const hasChapters = !!nowPlaying.editionId && !!passage;
+  const hasLyrics = !!passage && nowPlaying.verseTimings.length > 0;
 
   // The kept position can only be reached once the length is known. A recording read from a
   // file may report its metadata with no length yet and learn it a moment later, so the start
@@ -434,6 +442,11 @@ export function MediaPlayer({ playback, media, onMessage }: Props) {
             </Popover.Positioner>
           </Popover.Portal>
         </Popover.Root>
+        {hasLyrics && (
+          <button type="button" aria-pressed={preferences.audioLyrics} aria-label={t("Lyrics")} title={t("Lyrics")} className={`${button} aria-pressed:bg-accent`} onClick={() => preferences.update({ audioLyrics: !preferences.audioLyrics })}>
+            <ListMusic className="h-4 w-4" />
+          </button>
+        )}
         <button type="button" aria-pressed={preferences.followAudio} className="rounded-lg border px-2 py-1 text-xs aria-pressed:bg-accent" onClick={() => preferences.update({ followAudio: !preferences.followAudio })}>
           {t("Follow verses")}
         </button>
@@ -463,6 +476,16 @@ export function MediaPlayer({ playback, media, onMessage }: Props) {
         />
         <span>{`\u2212${formatTime(Math.max(0, duration - time))}`}</span>
       </div>
+      {hasLyrics && preferences.audioLyrics && (
+        <Lyrics
+          passage={passage!}
+          timings={nowPlaying.verseTimings}
+          translations={translations}
+          currentVerse={currentVerse(nowPlaying.verseTimings, time)}
+          onSeek={seek}
+          onBrowseBibles={shell ? () => shell.navigate("Catalog") : undefined}
+        />
+      )}
       {failed && (
         <p role="alert" className="mt-1 flex items-center gap-2 text-xs text-destructive">
           {failed}

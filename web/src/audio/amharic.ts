@@ -70,4 +70,12 @@ export const audioAmharic: Record<string, string> = {
   Unmute: "ድምፅ መልስ",
   Volume: "የድምፅ መጠን",
   "Continue to next chapter": "ወደሚቀጥለው ምዕራፍ ቀጥል",
+  // The lyrics.
+  Lyrics: "ግጥሞች",
+  "Download the matching Bible to show lyrics.": "ጽሑፉን ለማሳየት ተዛማጁን መጽሐፍ ቅዱስ ያውርዱ።",
+  "Verse timings are needed to show lyrics.": "ጽሑፉን ለማሳየት የቁጥሮቹ ጊዜዎች ያስፈልጋሉ።",
+  "Could not load the verse text.": "የቁጥሩን ጽሑፍ መጫን አልተቻለም።",
+  "Loading verse text…": "የቁጥሩን ጽሑፍ በመጫን ላይ…",
+  "No verse text matches this recording’s timings.": "ከዚህ ቅጂ ጊዜዎች ጋር የሚዛመድ የቁጥር ጽሑፍ የለም።",
+  "Verse {label}: {text}": "ቁጥር {label}፦ {text}",
 };
