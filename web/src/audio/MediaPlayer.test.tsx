@@ -106,6 +106,7 @@ beforeEach(async () => {
   host = installFakeHost({
     get_audio_chapter: () => stream("https://files.example/audio/kjv/John_3.mp3", chapterTimings),
     get_chapter: () => john3,
+    "window.set_fullscreen": () => null,
     save_media_position: () => null,
     get_media_library: () => [],
   });
@@ -235,4 +236,26 @@ describe("lyrics", () => {
     expect(element().currentTime).toBe(9);
     expect(lines().map((line) => line[1])).toEqual([null, null, "true"]);
   });
+});
+
+test("the full-screen view shows the lyrics, enters the display full screen, and Escape leaves both", async () => {
+  await loadMetadata();
+  const press = async (target: Element | null | undefined) => {
+    await act(async () => (target as HTMLElement).click());
+    await settle();
+  };
+  await press(container.querySelector("button[aria-label='Open full-screen player']"));
+  const player = container.querySelector<HTMLElement>("[data-media-player]")!;
+  expect(player.hasAttribute("data-expanded")).toBe(true);
+  expect(player.querySelector("h2")?.textContent).toBe("Now playing");
+  expect(player.querySelectorAll("[data-lyric]").length).toBe(3);
+
+  await press([...player.querySelectorAll("button")].find((button) => button.textContent === "Enter display full screen"));
+  expect([...player.querySelectorAll("button")].some((button) => button.textContent === "Exit display full screen")).toBe(true);
+  await act(async () => void player.dispatchEvent(new KeyboardEvent("keydown", { key: "Escape", bubbles: true })));
+  await settle();
+  expect(player.hasAttribute("data-expanded")).toBe(false);
+  expect(host.calls.filter((call) => call.command === "window.set_fullscreen").map((call) => call.args)).toEqual([{ fullscreen: true }, { fullscreen: false }]);
+  // Docked again, the lyrics follow their own preference, which is off.
+  expect(player.querySelectorAll("[data-lyric]").length).toBe(0);
 });

@@ -5,11 +5,12 @@
 
 import { useCallback, useContext, useEffect, useRef, useState, type KeyboardEvent, type MediaHTMLAttributes, type RefObject } from "react";
 import { Popover } from "@base-ui/react/popover";
-import { ListMusic, Pause, Play, Rewind, FastForward, SkipBack, SkipForward, X, Download, Repeat, SlidersHorizontal, Volume2, VolumeX } from "lucide-react";
+import { ListMusic, Maximize2, Minimize2, Pause, Play, Rewind, FastForward, SkipBack, SkipForward, X, Download, Repeat, SlidersHorizontal, Volume2, VolumeX } from "lucide-react";
 import { saveMediaPosition, getAudioChapter } from "../native/commands";
 import { errorText } from "../native/errors";
 import { mediaPositionQueue } from "../native/saveQueue";
 import { playableSource } from "../native/media";
+import { hostWindow, isNative } from "../native/bridge";
 import { PLAYBACK_RATES } from "../preferences/appPreferences";
 import { useAppPreferences } from "../preferences/AppPreferencesProvider";
 import { audioEditions } from "../preferences/contentCatalog";
@@ -20,7 +21,7 @@ import type { MediaLibraryStore } from "../stores/mediaLibraryStore";
 import { adjacentChapter, currentVerse, formatTime, resumeTime, savedPosition, sleepDeadline, SLEEP_CHOICES, type SleepChoice } from "./playerLogic";
 import type { Translation } from "../native/types";
 import { ShellContext } from "../shell/ShellContext";
-import { Lyrics } from "./Lyrics";
+import { Lyrics, lyricsBible } from "./Lyrics";
 import type { PlaybackStore } from "./playbackStore";
 
 interface Props {
@@ -52,6 +53,8 @@ export function MediaPlayer({ playback, media, onMessage, translations = noTrans
   const [attempt, setAttempt] = useState(0);
   const [repeat, setRepeat] = useState(false);
   const [muted, setMuted] = useState(false);
+  const [expanded, setExpanded] = useState(false);
+  const [displayFull, setDisplayFull] = useState(false);
   const started = useRef(false);
   const lastSave = useRef(0);
   const metadataLoaded = useRef(false);
@@ -64,6 +67,11 @@ export function MediaPlayer({ playback, media, onMessage, translations = noTrans
   useEffect(() => {
     if (!visible) audio.current?.pause();
   }, [visible]);
+
+  // A player that goes away (its item removed) comes back docked.
+  useEffect(() => {
+    if (!nowPlaying) setExpanded(false);
+  }, [nowPlaying]);
 
   const edition = nowPlaying?.editionId ? audioEditions().find((candidate) => candidate.id === nowPlaying.editionId) : undefined;
   const passage = nowPlaying?.passage ?? null;
@@ -178,11 +186,14 @@ export function MediaPlayer({ playback, media, onMessage, translations = noTrans
 
   const close = useCallback(async () => {
     audio.current?.pause();
+    setExpanded(false);
+    if (displayFull) void hostWindow.setFullscreen(false).catch(() => {});
+    setDisplayFull(false);
     await save();
     setSleep("off");
     setDeadline(null);
     playback.close();
-  }, [playback, save]);
+  }, [playback, save, displayFull]);
 
   const seek = (to: number) => {
     const element = audio.current;
@@ -224,6 +235,20 @@ export function MediaPlayer({ playback, media, onMessage, translations = noTrans
     }
   };
 
+  const setDisplay = async (on: boolean) => {
+    try {
+      await hostWindow.setFullscreen(on);
+      setDisplayFull(on);
+    } catch {
+      onMessage(t(on ? "Could not enter full screen." : "Could not exit full screen."));
+    }
+  };
+  // Leaving the "Now playing" view also leaves the display full screen it entered.
+  const leaveExpanded = () => {
+    setExpanded(false);
+    if (displayFull) void setDisplay(false);
+  };
+
   const setVolume = (volume: number) => {
     setMuted(false);
     preferences.update({ volume: Math.round(Math.min(1, Math.max(0, volume)) * 100) / 100 });
@@ -237,6 +262,12 @@ export function MediaPlayer({ playback, media, onMessage, translations = noTrans
     const onButton = !!target.closest("button");
     const onSlider = target.matches("input[type=range]");
     const key = event.key;
+    if (key === "Escape" && expanded) {
+      if (document.querySelector("[role=dialog],[role=menu],[role=listbox],[data-playback-options]")) return;
+      leaveExpanded();
+      event.preventDefault();
+      return;
+    }
     if ((key === " " || key === "k") && !onButton) toggle();
     else if (key === "m") setMuted(!element.muted);
     else if (key === "ArrowLeft") seek(element.currentTime - (event.shiftKey ? 15 : 5));
@@ -350,8 +381,39 @@ export function MediaPlayer({ playback, media, onMessage, translations = noTrans
   }
 
   return (
-    <aside aria-label={t("Media player")} className="border-t bg-background px-4 py-2" onKeyDown={onKeyDown} data-media-player="">
+    <aside
+      aria-label={t("Media player")}
+      className={expanded ? "fixed inset-0 z-40 flex flex-col gap-4 overflow-y-auto bg-background p-6" : "border-t bg-background px-4 py-2"}
+      onKeyDown={onKeyDown}
+      data-media-player=""
+      data-expanded={expanded ? "" : undefined}
+    >
       {url && <audio key={nowPlaying.playbackId} ref={audio as RefObject<HTMLAudioElement>} preload="auto" {...elementProps} />}
+      {expanded && (
+        <div className="flex flex-wrap items-center gap-2">
+          <h2 className="flex-1 font-display text-2xl font-semibold">{t("Now playing")}</h2>
+          {passage && shell && lyricsBible(translations, passage) && (
+            <button
+              type="button"
+              className="h-9 rounded-lg border px-3 text-sm hover:bg-accent"
+              onClick={() => {
+                shell.openPassage({ translationId: lyricsBible(translations, passage)!.id, bookCode: passage.bookCode, chapter: passage.chapter });
+                leaveExpanded();
+              }}
+            >
+              {t("Go to playing Bible chapter")}
+            </button>
+          )}
+          {isNative() && (
+            <button type="button" className="h-9 rounded-lg border px-3 text-sm hover:bg-accent" onClick={() => void setDisplay(!displayFull)}>
+              {displayFull ? t("Exit display full screen") : t("Enter display full screen")}
+            </button>
+          )}
+          <button type="button" className={button} aria-label={t("Exit full-screen player")} title={t("Exit full-screen player")} onClick={leaveExpanded}>
+            <Minimize2 className="h-4 w-4" />
+          </button>
+        </div>
+      )}
       <div className="flex flex-wrap items-center gap-2">
         <div className="min-w-0 flex-1">
           <p className="truncate text-sm font-medium" data-player-title="">{title}</p>
@@ -456,6 +518,11 @@ export function MediaPlayer({ playback, media, onMessage, translations = noTrans
             {saving ? t("Saving…") : t("Save for offline")}
           </button>
         )}
+        {!expanded && (
+          <button type="button" className={button} aria-label={t("Open full-screen player")} title={t("Open full-screen player")} onClick={() => setExpanded(true)}>
+            <Maximize2 className="h-4 w-4" />
+          </button>
+        )}
         <button type="button" className={button} aria-label={t("Close media player")} title={t("Close media player")} onClick={() => void close()}>
           <X className="h-4 w-4" />
         </button>
@@ -476,7 +543,7 @@ export function MediaPlayer({ playback, media, onMessage, translations = noTrans
         />
         <span>{`\u2212${formatTime(Math.max(0, duration - time))}`}</span>
       </div>
-      {hasLyrics && preferences.audioLyrics && (
+      {hasLyrics && (preferences.audioLyrics || expanded) && (
         <Lyrics
           passage={passage!}
           timings={nowPlaying.verseTimings}

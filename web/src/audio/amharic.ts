@@ -78,4 +78,11 @@ export const audioAmharic: Record<string, string> = {
   "Loading verse text…": "የቁጥሩን ጽሑፍ በመጫን ላይ…",
   "No verse text matches this recording’s timings.": "ከዚህ ቅጂ ጊዜዎች ጋር የሚዛመድ የቁጥር ጽሑፍ የለም።",
   "Verse {label}: {text}": "ቁጥር {label}፦ {text}",
+  // The full-screen "Now playing" view.
+  "Now playing": "አሁን በመጫወት ላይ",
+  "Open full-screen player": "ማጫወቻውን በሙሉ ማያ ክፈት",
+  "Exit full-screen player": "ከሙሉ ማያ ማጫወቻው ውጣ",
+  "Go to playing Bible chapter": "ወደሚጫወተው የመጽሐፍ ቅዱስ ምዕራፍ ሂድ",
+  "Enter display full screen": "ማሳያውን ሙሉ ማያ አድርግ",
+  "Exit display full screen": "ከማሳያው ሙሉ ማያ ውጣ",
 };
