@@ -6,6 +6,7 @@ import type { StartPage } from "../preferences/appPreferences";
 import { AudioScreen } from "../audio/AudioScreen";
 import { BibleScreen } from "../reader/BibleScreen";
 import { CatalogScreen } from "../catalog/CatalogScreen";
+import { CorvaneRoute } from "../corvane/CorvaneRoute";
 import { NotesScreen } from "../notes/NotesScreen";
 import { BookmarksScreen } from "../personal/BookmarksScreen";
 import { HomeScreen } from "../personal/HomeScreen";
@@ -75,6 +76,7 @@ export const screens: Partial<Record<Page, ComponentType<{ active: boolean }>>> 
   Videos: VideosScreen,
   Bible: BibleScreen,
   Catalog: CatalogScreen,
+  Corvane: CorvaneRoute,
   Notes: NotesScreen,
   Sermons: SermonsScreen,
   Home: HomeScreen,
