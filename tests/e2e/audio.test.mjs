@@ -132,16 +132,15 @@ describe("listening to a chapter", { skip: loopbackHostUnavailable ?? false }, (
     assert.equal(library.value[0].id, "kjv-elwyth-JHN-3");
     assert.equal(library.value[0].verseTimings.length, 3);
 
-    // Playing needs a person's press: a start the player tries by itself once the saved file has
-    // loaded may come too late after "Save for offline" and be refused. Then the player shows
-    // Pause while nothing plays; pressing Pause and then Play, as a person would, starts it.
-    const pressPlayer = (label) => first.click("main", `[data-media-player] button[aria-label='${label}']`);
+    // A start the player tries by itself once the saved file has loaded may come too late after
+    // "Save for offline" and be refused by the web view. The button follows the element, so a
+    // paused recording offers Play (never Pause), and pressing it starts the recording.
     await first.waitFor(async () => {
       if (!(await audioState(first)).paused) return true;
       const offered = await first.run("main", "return document.querySelector(\"[data-media-player] button[aria-label='Play']\") ? 'Play' : 'Pause'");
-      await pressPlayer(offered);
+      if (offered === "Play") await first.click("main", "[data-media-player] button[aria-label='Play']");
       return false;
-    }, { timeout: 30000, interval: 1000, message: "the recording playing" });
+    }, { timeout: 30000, interval: 1000, message: "the recording playing after Play was pressed" });
     const verse2 = timings[1];
     await first.waitFor(async () => {
       const state = await audioState(first);

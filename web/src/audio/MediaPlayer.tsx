@@ -3,12 +3,14 @@
 // position slider, speed, the sleep timer, verse following, chapter stepping, saving the
 // chapter for offline listening, and the keyboard shortcuts of the player.
 
-import { useCallback, useEffect, useRef, useState, type KeyboardEvent } from "react";
-import { Pause, Play, Rewind, FastForward, SkipBack, SkipForward, X, Download } from "lucide-react";
+import { useCallback, useContext, useEffect, useRef, useState, type KeyboardEvent, type MediaHTMLAttributes, type RefObject } from "react";
+import { Popover } from "@base-ui/react/popover";
+import { ListMusic, Maximize2, Minimize2, Pause, Play, Rewind, FastForward, SkipBack, SkipForward, X, Download, Repeat, SlidersHorizontal, Volume2, VolumeX } from "lucide-react";
 import { saveMediaPosition, getAudioChapter } from "../native/commands";
 import { errorText } from "../native/errors";
 import { mediaPositionQueue } from "../native/saveQueue";
 import { playableSource } from "../native/media";
+import { hostWindow, isNative } from "../native/bridge";
 import { PLAYBACK_RATES } from "../preferences/appPreferences";
 import { useAppPreferences } from "../preferences/AppPreferencesProvider";
 import { audioEditions } from "../preferences/contentCatalog";
@@ -17,22 +19,29 @@ import { useStore } from "../stores/store";
 import { useDownloads } from "../downloads/DownloadsContext";
 import type { MediaLibraryStore } from "../stores/mediaLibraryStore";
 import { adjacentChapter, currentVerse, formatTime, resumeTime, savedPosition, sleepDeadline, SLEEP_CHOICES, type SleepChoice } from "./playerLogic";
+import type { Translation } from "../native/types";
+import { ShellContext } from "../shell/ShellContext";
+import { Lyrics, lyricsBible } from "./Lyrics";
 import type { PlaybackStore } from "./playbackStore";
 
 interface Props {
   playback: PlaybackStore;
   media: MediaLibraryStore;
   onMessage: (text: string) => void;
+  /** The installed Bibles, for the lyrics. */
+  translations?: readonly Translation[];
 }
+
+const noTranslations: readonly Translation[] = [];
 
 const SAVE_INTERVAL_MS = 5000;
 
-export function MediaPlayer({ playback, media, onMessage }: Props) {
+export function MediaPlayer({ playback, media, onMessage, translations = noTranslations }: Props) {
   const { t } = useTranslation();
   const preferences = useAppPreferences();
   const downloads = useDownloads();
   const { nowPlaying, opening, error } = useStore(playback);
-  const audio = useRef<HTMLAudioElement>(null);
+  const audio = useRef<HTMLMediaElement>(null);
   const [url, setUrl] = useState<string | null>(null);
   const [playing, setPlaying] = useState(false);
   const [time, setTime] = useState(0);
@@ -42,9 +51,27 @@ export function MediaPlayer({ playback, media, onMessage }: Props) {
   const [deadline, setDeadline] = useState<number | null>(null);
   const [saving, setSaving] = useState(false);
   const [attempt, setAttempt] = useState(0);
+  const [repeat, setRepeat] = useState(false);
+  const [muted, setMuted] = useState(false);
+  const [expanded, setExpanded] = useState(false);
+  const [displayFull, setDisplayFull] = useState(false);
   const started = useRef(false);
   const lastSave = useRef(0);
   const metadataLoaded = useRef(false);
+
+  // A saved video plays on the "Bible videos" page only; elsewhere its player is hidden and paused.
+  const shell = useContext(ShellContext);
+  const page = shell?.page ?? null;
+  const isVideo = nowPlaying?.kind === "video";
+  const visible = !isVideo || page === "Videos";
+  useEffect(() => {
+    if (!visible) audio.current?.pause();
+  }, [visible]);
+
+  // A player that goes away (its item removed) comes back docked.
+  useEffect(() => {
+    if (!nowPlaying) setExpanded(false);
+  }, [nowPlaying]);
 
   const edition = nowPlaying?.editionId ? audioEditions().find((candidate) => candidate.id === nowPlaying.editionId) : undefined;
   const passage = nowPlaying?.passage ?? null;
@@ -62,6 +89,9 @@ export function MediaPlayer({ playback, media, onMessage }: Props) {
     let release = () => {};
     setUrl(null);
     setFailed("");
+    // The element of the previous source goes away with its URL and says nothing on the way
+    // out, so the button starts from "not playing" until the new element tells otherwise.
+    setPlaying(false);
     started.current = false;
     metadataLoaded.current = false;
     // Streams come only from https addresses the native side resolved; nothing else reaches
@@ -114,8 +144,9 @@ export function MediaPlayer({ playback, media, onMessage }: Props) {
     if (audio.current) {
       audio.current.volume = Math.min(1, Math.max(0, preferences.volume));
       audio.current.playbackRate = preferences.playbackRate;
+      audio.current.muted = muted;
     }
-  }, [preferences.volume, preferences.playbackRate, url]);
+  }, [preferences.volume, preferences.playbackRate, muted, url]);
 
   // Verse following: the verse being read while playing, else nothing.
   useEffect(() => {
@@ -155,11 +186,14 @@ export function MediaPlayer({ playback, media, onMessage }: Props) {
 
   const close = useCallback(async () => {
     audio.current?.pause();
+    setExpanded(false);
+    if (displayFull) void hostWindow.setFullscreen(false).catch(() => {});
+    setDisplayFull(false);
     await save();
     setSleep("off");
     setDeadline(null);
     playback.close();
-  }, [playback, save]);
+  }, [playback, save, displayFull]);
 
   const seek = (to: number) => {
     const element = audio.current;
@@ -168,10 +202,20 @@ export function MediaPlayer({ playback, media, onMessage }: Props) {
     element.currentTime = Math.max(0, Math.min(end, to));
     setTime(element.currentTime);
   };
+  // The button follows the element: a start the web view refuses (its autoplay rule) leaves
+  // the element paused and fires no event, so the state is read back when the start settles.
+  const follow = (element: HTMLMediaElement) => setPlaying(!element.paused && !element.ended);
+  const start = (element: HTMLMediaElement) => {
+    void element.play().then(
+      () => follow(element),
+      () => follow(element),
+    );
+    follow(element);
+  };
   const toggle = () => {
     const element = audio.current;
     if (!element) return;
-    if (element.paused) void element.play().catch(() => {});
+    if (element.paused) start(element);
     else element.pause();
   };
 
@@ -191,6 +235,25 @@ export function MediaPlayer({ playback, media, onMessage }: Props) {
     }
   };
 
+  const setDisplay = async (on: boolean) => {
+    try {
+      await hostWindow.setFullscreen(on);
+      setDisplayFull(on);
+    } catch {
+      onMessage(t(on ? "Could not enter full screen." : "Could not exit full screen."));
+    }
+  };
+  // Leaving the "Now playing" view also leaves the display full screen it entered.
+  const leaveExpanded = () => {
+    setExpanded(false);
+    if (displayFull) void setDisplay(false);
+  };
+
+  const setVolume = (volume: number) => {
+    setMuted(false);
+    preferences.update({ volume: Math.round(Math.min(1, Math.max(0, volume)) * 100) / 100 });
+  };
+
   const onKeyDown = (event: KeyboardEvent<HTMLElement>) => {
     const target = event.target as HTMLElement;
     if (target.closest("input:not([type=range]),textarea,select,[contenteditable],[role=listbox]")) return;
@@ -199,8 +262,14 @@ export function MediaPlayer({ playback, media, onMessage }: Props) {
     const onButton = !!target.closest("button");
     const onSlider = target.matches("input[type=range]");
     const key = event.key;
+    if (key === "Escape" && expanded) {
+      if (document.querySelector("[role=dialog],[role=menu],[role=listbox],[data-playback-options]")) return;
+      leaveExpanded();
+      event.preventDefault();
+      return;
+    }
     if ((key === " " || key === "k") && !onButton) toggle();
-    else if (key === "m") element.muted = !element.muted;
+    else if (key === "m") setMuted(!element.muted);
     else if (key === "ArrowLeft") seek(element.currentTime - (event.shiftKey ? 15 : 5));
     else if (key === "ArrowRight") seek(element.currentTime + (event.shiftKey ? 15 : 5));
     else if ((key === "ArrowUp" || key === "ArrowDown") && !onSlider) {
@@ -225,64 +294,125 @@ export function MediaPlayer({ playback, media, onMessage }: Props) {
   const subtitle = edition ? `${edition.abbreviation} · ${edition.narrator}` : nowPlaying.localPath ? t("Available offline") : t("Streaming online");
   const button = "grid h-9 w-9 place-items-center rounded-full hover:bg-accent disabled:opacity-40";
   const hasChapters = !!nowPlaying.editionId && !!passage;
+  const hasLyrics = !!passage && nowPlaying.verseTimings.length > 0;
 
   // The kept position can only be reached once the length is known. A recording read from a
   // file may report its metadata with no length yet and learn it a moment later, so the start
   // waits for the first finite length, whichever event brings it.
-  const startAtPosition = (element: HTMLAudioElement) => {
+  const startAtPosition = (element: HTMLMediaElement) => {
     if (!Number.isFinite(element.duration) || element.duration <= 0) return;
     setDuration(element.duration);
     if (started.current || !nowPlaying) return;
     started.current = true;
     element.currentTime = resumeTime(nowPlaying.position, element.duration);
-    if (nowPlaying.autoPlay && preferences.autoplay) void element.play().catch(() => {});
+    if (nowPlaying.autoPlay && preferences.autoplay) start(element);
   };
 
+  // The handlers of the media element, the same for the docked audio and the page's video.
+  const elementProps: MediaHTMLAttributes<HTMLMediaElement> & { src: string | undefined; "data-playback-id": number } = {
+    src: url ?? undefined,
+    loop: repeat,
+    "data-playback-id": nowPlaying.playbackId,
+    onLoadedMetadata: (event) => {
+      metadataLoaded.current = true;
+      startAtPosition(event.currentTarget);
+    },
+    onDurationChange: (event) => startAtPosition(event.currentTarget),
+    onTimeUpdate: (event) => {
+      setTime(event.currentTarget.currentTime);
+      if (Date.now() - lastSave.current >= SAVE_INTERVAL_MS) void save();
+    },
+    onPlay: (event) => follow(event.currentTarget),
+    onPlaying: (event) => {
+      follow(event.currentTarget);
+      void save();
+    },
+    onPause: (event) => {
+      follow(event.currentTarget);
+      void save();
+    },
+    onEmptied: (event) => follow(event.currentTarget),
+    onVolumeChange: (event) => setMuted(event.currentTarget.muted),
+    onSeeked: (event) => void save(event.currentTarget.ended ? 0 : event.currentTarget.currentTime),
+    onEnded: (event) => {
+      follow(event.currentTarget);
+      void save(0);
+      if (sleep === "chapter" || (deadline !== null && Date.now() >= deadline)) {
+        setSleep("off");
+        setDeadline(null);
+        onMessage(t("Playback stopped by the sleep timer."));
+      } else if (preferences.autoNextChapter && hasChapters) {
+        stepChapter(1);
+      }
+    },
+    onError: () =>
+      setFailed(
+        isVideo
+          ? t("This video could not be played. Check that your desktop supports this format, or import the file again.")
+          : nowPlaying.localPath
+          ? t("This saved recording could not be played. Try downloading or importing it again.")
+          : t("This recording could not be streamed. Check your connection or download the chapter."),
+      ),
+  };
+
+  if (isVideo) {
+    return (
+      <aside aria-label={t("Media player")} hidden={!visible} className="border-t bg-background px-4 py-2" data-media-player="" data-video-player="">
+        <div className="mx-auto flex max-w-3xl flex-col gap-2">
+          <div className="flex items-center gap-2">
+            <div className="min-w-0 flex-1">
+              <p className="truncate text-sm font-medium" data-player-title="">{nowPlaying.name}</p>
+              <p className="truncate text-xs text-muted-foreground">{nowPlaying.localPath ? t("Available offline") : t("Streaming online")}</p>
+            </div>
+            <select aria-label={t("Playback speed")} value={preferences.playbackRate} onChange={(event) => preferences.update({ playbackRate: Number(event.target.value) })} className="rounded border bg-background px-1 py-1 text-xs">
+              {PLAYBACK_RATES.map((rate) => (
+                <option key={rate} value={rate}>{fill(t("{rate}× speed"), { rate })}</option>
+              ))}
+            </select>
+            <button type="button" className={button} aria-label={t("Close media player")} title={t("Close media player")} onClick={() => void close()}>
+              <X className="h-4 w-4" />
+            </button>
+          </div>
+          {url && <video key={nowPlaying.playbackId} ref={audio as RefObject<HTMLVideoElement>} controls playsInline preload="metadata" className="max-h-[50vh] w-full rounded-xl bg-black" {...elementProps} />}
+          {failed && <p role="alert" className="text-xs text-destructive">{failed}</p>}
+        </div>
+      </aside>
+    );
+  }
+
   return (
-    <aside aria-label={t("Media player")} className="border-t bg-background px-4 py-2" onKeyDown={onKeyDown} data-media-player="">
-      {url && (
-        <audio
-          ref={audio}
-          src={url}
-          preload="auto"
-          data-playback-id={nowPlaying.playbackId}
-          onLoadedMetadata={(event) => {
-            metadataLoaded.current = true;
-            startAtPosition(event.currentTarget);
-          }}
-          onDurationChange={(event) => startAtPosition(event.currentTarget)}
-          onTimeUpdate={(event) => {
-            setTime(event.currentTarget.currentTime);
-            if (Date.now() - lastSave.current >= SAVE_INTERVAL_MS) void save();
-          }}
-          onPlaying={() => {
-            setPlaying(true);
-            void save();
-          }}
-          onPause={() => {
-            setPlaying(false);
-            void save();
-          }}
-          onSeeked={(event) => void save(event.currentTarget.ended ? 0 : event.currentTarget.currentTime)}
-          onEnded={() => {
-            setPlaying(false);
-            void save(0);
-            if (sleep === "chapter" || (deadline !== null && Date.now() >= deadline)) {
-              setSleep("off");
-              setDeadline(null);
-              onMessage(t("Playback stopped by the sleep timer."));
-            } else if (preferences.autoNextChapter && hasChapters) {
-              stepChapter(1);
-            }
-          }}
-          onError={() =>
-            setFailed(
-              nowPlaying.localPath
-                ? t("This saved recording could not be played. Try downloading or importing it again.")
-                : t("This recording could not be streamed. Check your connection or download the chapter."),
-            )
-          }
-        />
+    <aside
+      aria-label={t("Media player")}
+      className={expanded ? "fixed inset-0 z-40 flex flex-col gap-4 overflow-y-auto bg-background p-6" : "border-t bg-background px-4 py-2"}
+      onKeyDown={onKeyDown}
+      data-media-player=""
+      data-expanded={expanded ? "" : undefined}
+    >
+      {url && <audio key={nowPlaying.playbackId} ref={audio as RefObject<HTMLAudioElement>} preload="auto" {...elementProps} />}
+      {expanded && (
+        <div className="flex flex-wrap items-center gap-2">
+          <h2 className="flex-1 font-display text-2xl font-semibold">{t("Now playing")}</h2>
+          {passage && shell && lyricsBible(translations, passage) && (
+            <button
+              type="button"
+              className="h-9 rounded-lg border px-3 text-sm hover:bg-accent"
+              onClick={() => {
+                shell.openPassage({ translationId: lyricsBible(translations, passage)!.id, bookCode: passage.bookCode, chapter: passage.chapter });
+                leaveExpanded();
+              }}
+            >
+              {t("Go to playing Bible chapter")}
+            </button>
+          )}
+          {isNative() && (
+            <button type="button" className="h-9 rounded-lg border px-3 text-sm hover:bg-accent" onClick={() => void setDisplay(!displayFull)}>
+              {displayFull ? t("Exit display full screen") : t("Enter display full screen")}
+            </button>
+          )}
+          <button type="button" className={button} aria-label={t("Exit full-screen player")} title={t("Exit full-screen player")} onClick={leaveExpanded}>
+            <Minimize2 className="h-4 w-4" />
+          </button>
+        </div>
       )}
       <div className="flex flex-wrap items-center gap-2">
         <div className="min-w-0 flex-1">
@@ -320,6 +450,8 @@ export function MediaPlayer({ playback, media, onMessage }: Props) {
             onChange={(event) => {
               const choice = event.target.value as SleepChoice;
               setSleep(choice);
+              // Stopping at the end of the chapter and repeating it cannot both hold.
+              if (choice === "chapter") setRepeat(false);
               setDeadline(sleepDeadline(choice, Date.now()));
             }}
             className="rounded border bg-background px-1 py-1"
@@ -331,6 +463,52 @@ export function MediaPlayer({ playback, media, onMessage }: Props) {
             ))}
           </select>
         </label>
+        <button
+          type="button"
+          aria-pressed={repeat}
+          aria-label={t("Repeat chapter")}
+          title={t("Repeat chapter")}
+          disabled={sleep === "chapter"}
+          className={`${button} aria-pressed:bg-accent`}
+          onClick={() => setRepeat(!repeat)}
+        >
+          <Repeat className="h-4 w-4" />
+        </button>
+        <Popover.Root>
+          <Popover.Trigger className={button} aria-label={t("Playback options")} title={t("Playback options")}>
+            <SlidersHorizontal className="h-4 w-4" />
+          </Popover.Trigger>
+          <Popover.Portal>
+            <Popover.Positioner sideOffset={6} align="end" className="z-50">
+              <Popover.Popup className="flex w-64 flex-col gap-2 rounded-2xl border border-border bg-popover p-3 text-sm text-popover-foreground shadow-2xl" data-playback-options="">
+                <div className="flex items-center gap-2">
+                  <button type="button" className={button} aria-label={muted ? t("Unmute") : t("Mute")} title={muted ? t("Unmute") : t("Mute")} onClick={() => setMuted(!muted)}>
+                    {muted ? <VolumeX className="h-4 w-4" /> : <Volume2 className="h-4 w-4" />}
+                  </button>
+                  <input
+                    type="range"
+                    aria-label={t("Volume")}
+                    min={0}
+                    max={1}
+                    step={0.01}
+                    value={preferences.volume}
+                    onChange={(event) => setVolume(Number(event.target.value))}
+                    className="flex-1"
+                  />
+                </div>
+                <label className="flex items-center gap-2">
+                  <input type="checkbox" checked={preferences.autoNextChapter} onChange={(event) => preferences.update({ autoNextChapter: event.target.checked })} />
+                  {t("Continue to next chapter")}
+                </label>
+              </Popover.Popup>
+            </Popover.Positioner>
+          </Popover.Portal>
+        </Popover.Root>
+        {hasLyrics && (
+          <button type="button" aria-pressed={preferences.audioLyrics} aria-label={t("Lyrics")} title={t("Lyrics")} className={`${button} aria-pressed:bg-accent`} onClick={() => preferences.update({ audioLyrics: !preferences.audioLyrics })}>
+            <ListMusic className="h-4 w-4" />
+          </button>
+        )}
         <button type="button" aria-pressed={preferences.followAudio} className="rounded-lg border px-2 py-1 text-xs aria-pressed:bg-accent" onClick={() => preferences.update({ followAudio: !preferences.followAudio })}>
           {t("Follow verses")}
         </button>
@@ -338,6 +516,11 @@ export function MediaPlayer({ playback, media, onMessage }: Props) {
           <button type="button" className="flex items-center gap-1 rounded-lg border px-2 py-1 text-xs" disabled={saving} onClick={() => void saveOffline()}>
             <Download className="h-3 w-3" />
             {saving ? t("Saving…") : t("Save for offline")}
+          </button>
+        )}
+        {!expanded && (
+          <button type="button" className={button} aria-label={t("Open full-screen player")} title={t("Open full-screen player")} onClick={() => setExpanded(true)}>
+            <Maximize2 className="h-4 w-4" />
           </button>
         )}
         <button type="button" className={button} aria-label={t("Close media player")} title={t("Close media player")} onClick={() => void close()}>
@@ -360,6 +543,16 @@ export function MediaPlayer({ playback, media, onMessage }: Props) {
         />
         <span>{`\u2212${formatTime(Math.max(0, duration - time))}`}</span>
       </div>
+      {hasLyrics && (preferences.audioLyrics || expanded) && (
+        <Lyrics
+          passage={passage!}
+          timings={nowPlaying.verseTimings}
+          translations={translations}
+          currentVerse={currentVerse(nowPlaying.verseTimings, time)}
+          onSeek={seek}
+          onBrowseBibles={shell ? () => shell.navigate("Catalog") : undefined}
+        />
+      )}
       {failed && (
         <p role="alert" className="mt-1 flex items-center gap-2 text-xs text-destructive">
           {failed}

@@ -11,6 +11,7 @@ import { corvaneAmharic } from "../corvane/amharic";
 import { personalAmharic } from "../personal/amharicPersonal";
 import { sermonsAmharic } from "../sermons/amharicSermons";
 import { audioAmharic } from "../audio/amharic";
+import { videosAmharic } from "../videos/amharic";
 import { updatesAmharic } from "../updates/amharic";
 import { workspacesAmharic } from "../workspaces/amharic";
 import { amharicScreens } from "./amharicScreens";
@@ -306,4 +307,5 @@ export const amharic: Record<string, string> = {
   ...workspacesAmharic,
   ...studyAmharic,
   ...audioAmharic,
+  ...videosAmharic,
 };

@@ -469,7 +469,7 @@ function ShellFrame() {
                 })}
               </div>
             </AppActionsMenu>
-            <MediaPlayer playback={stores.playback} media={stores.media} onMessage={setShellMessage} />
+            <MediaPlayer playback={stores.playback} media={stores.media} onMessage={setShellMessage} translations={library.library.translations} />
           </main>
           {searchOpen && (
             <StudySearchPanel

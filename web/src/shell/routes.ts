@@ -3,6 +3,7 @@
 
 import type { ComponentType } from "react";
 import type { StartPage } from "../preferences/appPreferences";
+import { AudioScreen } from "../audio/AudioScreen";
 import { BibleScreen } from "../reader/BibleScreen";
 import { CatalogScreen } from "../catalog/CatalogScreen";
 import { CorvaneRoute } from "../corvane/CorvaneRoute";
@@ -13,6 +14,7 @@ import { PlansScreen } from "../personal/PlansScreen";
 import { HighlightsScreen } from "../saved/HighlightsScreen";
 import { HistoryScreen } from "../saved/HistoryScreen";
 import { SermonsScreen } from "../sermons/SermonsScreen";
+import { VideosScreen } from "../videos/VideosScreen";
 import { SplitViewScreen } from "../workspaces/SplitViewScreen";
 
 export const pages = [
@@ -70,6 +72,8 @@ export function pageTitle(page: Page): string {
 /** Screens that exist so far, by page; the rest show the empty page. Feature folders register
  * their screen here. A screen stays mounted once shown; `active` tells whether it is current. */
 export const screens: Partial<Record<Page, ComponentType<{ active: boolean }>>> = {
+  Audio: AudioScreen,
+  Videos: VideosScreen,
   Bible: BibleScreen,
   Catalog: CatalogScreen,
   Corvane: CorvaneRoute,

@@ -1,0 +1,105 @@
+// The "Audio Bibles" page in the real shell on a stubbed bridge: saved audio by collection, book
+// and track (playing and removing one), and browsing an edition to listen to a chapter and save it.
+import { afterEach, describe, expect, test } from "vitest";
+import { act } from "react";
+import type { MediaItem, MediaSource } from "../native/types";
+import { mountApp, type MountedApp } from "../test/mountApp";
+
+let app: MountedApp | null = null;
+afterEach(async () => {
+  await app?.unmount();
+  app = null;
+  localStorage.clear();
+});
+
+const saved = (id: string, name: string, changes: Partial<MediaItem> = {}): MediaItem => ({
+  id,
+  kind: "audio",
+  name,
+  fileName: `${id}.mp3`,
+  mimeType: "audio/mpeg",
+  bytes: 2_500_000,
+  source: "",
+  attribution: "",
+  createdAt: 1,
+  passage: null,
+  verseTimings: [],
+  available: true,
+  ...changes,
+});
+const source = (id: string): MediaSource => ({ id, kind: "audio", name: id, url: "https://files.example/a.mp3", localPath: null, attribution: "", position: 0, passage: null, verseTimings: [] });
+const text = (selector: string) => [...document.querySelectorAll(selector)].map((element) => element.textContent?.trim());
+
+describe("saved audio", () => {
+  test("shows collections, then books, then tracks; a track plays and a removal is confirmed first", async () => {
+    let items = [saved("kjv-elwyth-JHN-3", "John 3 · KJV"), saved("kjv-elwyth-GEN-1", "Genesis 1 · KJV"), saved("talk", "A talk", { available: false })];
+    app = await mountApp("#/audio", {
+      get_media_library: () => items,
+      get_media_source: ({ id }) => source(String(id)),
+      delete_media_file: ({ id }) => {
+        items = items.filter((entry) => entry.id !== id);
+        return null;
+      },
+      save_media_position: () => null,
+    });
+    expect(text("[data-saved-collection]")).toEqual(["King James VersionElwyth2 recordings", "Other recordings1 recording"]);
+    await app.press(document.querySelector("[data-saved-collection='edition:kjv-elwyth']"));
+    expect(text("[data-saved-count]")).toEqual(["2 books · 2 recordings"]);
+    await app.type(document.querySelector("input[aria-label='Search saved books']"), "gen");
+    expect(text("[data-audio-page] ul button")).toEqual(["Genesis1 recording"]);
+    await app.press(app.button("Genesis1 recording"));
+    expect(text("[data-saved-track]")).toEqual(["1Genesis 1 · KJV2.5 MB"]);
+    await app.press(document.querySelector("[data-saved-track] button"));
+    expect(app.host.calls.some((call) => call.command === "get_media_source" && call.args.id === "kjv-elwyth-GEN-1")).toBe(true);
+
+    await app.press(document.querySelector("button[aria-label='Remove Genesis 1 · KJV']"));
+    expect(app.host.calls.some((call) => call.command === "delete_media_file")).toBe(false);
+    await app.press(app.button("Remove"));
+    expect(app.host.calls.filter((call) => call.command === "delete_media_file").map((call) => call.args)).toEqual([{ id: "kjv-elwyth-GEN-1" }]);
+    // The removed recording was playing: the player was closed with it.
+    expect(document.querySelector("[data-media-player]")).toBeNull();
+  });
+
+  test("nothing saved offers browsing", async () => {
+    app = await mountApp("#/audio", {});
+    expect(document.querySelector("[data-audio-page]")?.textContent).toContain("Download a Bible or import recordings to listen offline.");
+    await app.press(document.querySelector("[data-audio-page] [role=tabpanel] button, [data-audio-page] button.bg-primary"));
+    expect(document.querySelector("[data-browse-audio]")).not.toBeNull();
+  });
+});
+
+describe("browse audio", () => {
+  test("Listen plays the chosen chapter of the chosen narration, and Download chapter saves it", async () => {
+    let items: MediaItem[] = [];
+    app = await mountApp("#/audio", {
+      get_media_library: () => items,
+      get_audio_chapter: (args) => source(`${args.editionId}-${args.bookCode}-${args.chapter}`),
+      download_audio_chapter: (args) => {
+        items = [saved(`${args.editionId}-${args.bookCode}-${args.chapter}`, "Saved")];
+        return items[0];
+      },
+      save_media_position: () => null,
+    });
+    await app.press(app.button("Browse audio"));
+    const change = async (label: string, value: string) => {
+      const select = document.querySelector<HTMLSelectElement>(`select[aria-label='${label}']`)!;
+      await act(async () => {
+        select.value = value;
+        select.dispatchEvent(new Event("change", { bubbles: true }));
+      });
+      await app!.settle();
+    };
+    await change("Audio Bible translation", "en:kjv");
+    expect(document.querySelector<HTMLSelectElement>("select[aria-label='Book']")!.value).toBe("JHN");
+    await change("Chapter", "3");
+    await app.press(app.button("Listen"));
+    expect(app.host.calls.filter((call) => call.command === "get_audio_chapter").at(-1)?.args).toMatchObject({ bookCode: "JHN", chapter: 3, editionId: "kjv-elwyth" });
+    await app.press(app.button("Next chapter"));
+    expect(app.host.calls.filter((call) => call.command === "get_audio_chapter").at(-1)?.args).toMatchObject({ chapter: 4 });
+
+    await app.press(app.button("Download chapter"));
+    expect(app.host.calls.find((call) => call.command === "download_audio_chapter")?.args).toMatchObject({ bookCode: "JHN", chapter: 4, editionId: "kjv-elwyth" });
+    expect(document.querySelector("[data-browse-audio]")?.textContent).toContain("Chapter saved");
+    expect(app.button("Download chapter")).toBeUndefined();
+  });
+});

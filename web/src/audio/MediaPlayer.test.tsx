@@ -1,0 +1,261 @@
+// The docked player on a stubbed bridge, with a stand-in media element whose starts the test
+// allows or refuses, as the web view does for starts that come without a person's press.
+import { act } from "react";
+import { createRoot, type Root } from "react-dom/client";
+import { afterEach, beforeEach, describe, expect, test } from "vitest";
+import { installFakeHost, tick, type FakeHost } from "../test/fakeHost";
+import { AppPreferencesProvider } from "../preferences/AppPreferencesProvider";
+import { DownloadsContext } from "../downloads/DownloadsContext";
+import type { DownloadController } from "../downloads/downloadController";
+import type { MediaSource } from "../native/types";
+import { MediaLibraryStore } from "../stores/mediaLibraryStore";
+import { lyricLines } from "./Lyrics";
+import { MediaPlayer } from "./MediaPlayer";
+import { PlaybackStore } from "./playbackStore";
+
+(globalThis as { IS_REACT_ACT_ENVIRONMENT?: boolean }).IS_REACT_ACT_ENVIRONMENT = true;
+
+// The media element as far as the player uses it: paused until a start is allowed, a finite
+// length once metadata is "loaded", and the events a real element fires.
+let startsAllowed = true;
+const paused = new WeakMap<HTMLMediaElement, boolean>();
+const times = new WeakMap<HTMLMediaElement, number>();
+const originals = new Map<string, PropertyDescriptor | undefined>();
+const fakeMedia: Record<string, PropertyDescriptor> = {
+  paused: { configurable: true, get(this: HTMLMediaElement) { return paused.get(this) ?? true; } },
+  ended: { configurable: true, get: () => false },
+  duration: { configurable: true, get: () => 120 },
+  currentTime: {
+    configurable: true,
+    get(this: HTMLMediaElement) { return times.get(this) ?? 0; },
+    set(this: HTMLMediaElement, value: number) { times.set(this, value); },
+  },
+  play: {
+    configurable: true,
+    value(this: HTMLMediaElement) {
+      if (!startsAllowed) return Promise.reject(new DOMException("The request is not allowed.", "NotAllowedError"));
+      paused.set(this, false);
+      this.dispatchEvent(new Event("play"));
+      this.dispatchEvent(new Event("playing"));
+      return Promise.resolve();
+    },
+  },
+  pause: {
+    configurable: true,
+    value(this: HTMLMediaElement) {
+      if (paused.get(this) === false) {
+        paused.set(this, true);
+        this.dispatchEvent(new Event("pause"));
+      }
+    },
+  },
+};
+
+const timings = [
+  { verse: "1", start: 0, end: 4 },
+  { verse: "2", start: 4, end: 9 },
+  { verse: "3", start: 9, end: 15 },
+];
+const stream = (url: string, verseTimings: MediaSource["verseTimings"] = []): MediaSource => ({
+  id: "kjv-elwyth-JHN-3",
+  kind: "audio",
+  name: "John 3 · KJV · Elwyth",
+  url,
+  localPath: null,
+  attribution: "",
+  position: 0,
+  passage: { abbreviation: "KJV", language: "en", bookCode: "JHN", bookName: "John", chapter: 3, verses: [] },
+  verseTimings,
+});
+const kjvBible = { id: 7, name: "King James Version", abbreviation: "kjv", language: "en", attribution: "", direction: "ltr", books: [{ code: "JHN", name: "John", chapters: [3] }] };
+const verse = (number: string, text: string) => [
+  { type: "element" as const, tag: "verse", attributes: { number }, children: [] },
+  { type: "text" as const, text },
+];
+const john3 = {
+  number: 3,
+  content: [{ type: "element", tag: "para", attributes: { style: "p" }, children: [...verse("1", "There was a man. "), ...verse("2", "The same came to Jesus "), ...verse("3", "Jesus answered.")] }],
+};
+let chapterTimings: MediaSource["verseTimings"] = [];
+// Only the lyrics cases play a recording with timings.
+const timingsFor = (name: string) => (name.includes("lyrics") ? timings : []);
+
+let host: FakeHost;
+let root: Root;
+let container: HTMLDivElement;
+let playback: PlaybackStore;
+
+const settle = async () => {
+  for (let round = 0; round < 6; round += 1) await act(async () => await tick());
+};
+const element = () => container.querySelector("audio")!;
+const mainButton = () => container.querySelector<HTMLButtonElement>("button[aria-label='Play'], button[aria-label='Pause']")!.getAttribute("aria-label");
+async function loadMetadata() {
+  await act(async () => void element().dispatchEvent(new Event("loadedmetadata")));
+  await settle();
+}
+
+beforeEach(async () => {
+  for (const [name, descriptor] of Object.entries(fakeMedia)) {
+    originals.set(name, Object.getOwnPropertyDescriptor(HTMLMediaElement.prototype, name));
+    Object.defineProperty(HTMLMediaElement.prototype, name, descriptor);
+  }
+  startsAllowed = true;
+  localStorage.clear();
+  chapterTimings = timingsFor(expect.getState().currentTestName ?? "");
+  host = installFakeHost({
+    get_audio_chapter: () => stream("https://files.example/audio/kjv/John_3.mp3", chapterTimings),
+    get_chapter: () => john3,
+    "window.set_fullscreen": () => null,
+    save_media_position: () => null,
+    get_media_library: () => [],
+  });
+  playback = new PlaybackStore();
+  container = document.createElement("div");
+  document.body.append(container);
+  root = createRoot(container);
+  await act(async () =>
+    root.render(
+      <AppPreferencesProvider>
+        <DownloadsContext.Provider value={{} as DownloadController}>
+          <MediaPlayer playback={playback} media={new MediaLibraryStore()} onMessage={() => {}} translations={[kjvBible]} />
+        </DownloadsContext.Provider>
+      </AppPreferencesProvider>,
+    ),
+  );
+  await act(async () => playback.playChapter({ bookCode: "JHN", chapter: 3, editionId: "kjv-elwyth" }));
+  await settle();
+});
+
+afterEach(async () => {
+  await act(async () => root.unmount());
+  container.remove();
+  host.remove();
+  for (const [name, descriptor] of originals) {
+    if (descriptor) Object.defineProperty(HTMLMediaElement.prototype, name, descriptor);
+    else delete (HTMLMediaElement.prototype as unknown as Record<string, unknown>)[name];
+  }
+});
+
+describe("the play button follows the media element", () => {
+  test("a start of its own that the web view refuses leaves Play offered, and pressing it starts", async () => {
+    startsAllowed = false;
+    await loadMetadata();
+    expect(element().paused).toBe(true);
+    expect(mainButton()).toBe("Play");
+
+    startsAllowed = true;
+    await act(async () => container.querySelector<HTMLButtonElement>("button[aria-label='Play']")!.click());
+    await settle();
+    expect(element().paused).toBe(false);
+    expect(mainButton()).toBe("Pause");
+  });
+
+  test("a playing chapter replaced by its saved copy whose start is refused offers Play", async () => {
+    await loadMetadata();
+    expect(mainButton()).toBe("Pause");
+
+    // The old element leaves with its URL and fires nothing the player still hears.
+    startsAllowed = false;
+    await act(async () => playback.replaceSource(stream("https://files.example/audio/kjv/John_3.ogg"), 30, true));
+    await settle();
+    expect(element().getAttribute("src")).toBe("https://files.example/audio/kjv/John_3.ogg");
+    await loadMetadata();
+    expect(element().currentTime).toBe(30);
+    expect(element().paused).toBe(true);
+    expect(mainButton()).toBe("Play");
+  });
+});
+
+describe("repeat, mute and volume", () => {
+  const press = async (target: Element | null) => {
+    await act(async () => (target as HTMLElement).click());
+    await settle();
+  };
+  const chooseSleep = async (value: string) => {
+    const select = container.querySelector<HTMLSelectElement>("select[aria-label='Sleep timer']")!;
+    await act(async () => {
+      select.value = value;
+      select.dispatchEvent(new Event("change", { bubbles: true }));
+    });
+    await settle();
+  };
+
+  test("repeat loops the chapter and is switched off by the end-of-chapter sleep timer", async () => {
+    await loadMetadata();
+    const repeat = container.querySelector<HTMLButtonElement>("button[aria-label='Repeat chapter']")!;
+    await press(repeat);
+    expect([repeat.getAttribute("aria-pressed"), element().loop]).toEqual(["true", true]);
+    await chooseSleep("chapter");
+    expect([repeat.getAttribute("aria-pressed"), element().loop, repeat.disabled]).toEqual(["false", false, true]);
+    await chooseSleep("off");
+    expect(repeat.disabled).toBe(false);
+  });
+
+  test("mute silences the element, and moving the volume unmutes and keeps the volume", async () => {
+    await loadMetadata();
+    await press(container.querySelector("button[aria-label='Playback options']"));
+    await press(document.querySelector("[data-playback-options] button[aria-label='Mute']"));
+    expect(element().muted).toBe(true);
+    expect(document.querySelector("[data-playback-options] button[aria-label='Unmute']")).not.toBeNull();
+
+    const slider = document.querySelector<HTMLInputElement>("[data-playback-options] input[aria-label='Volume']")!;
+    const setter = Object.getOwnPropertyDescriptor(HTMLInputElement.prototype, "value")!.set!;
+    await act(async () => {
+      setter.call(slider, "0.35");
+      slider.dispatchEvent(new Event("input", { bubbles: true }));
+    });
+    await settle();
+    expect([element().muted, element().volume]).toEqual([false, 0.35]);
+    expect(JSON.parse(localStorage.getItem("eluvora-app-preferences") ?? "{}").volume).toBe(0.35);
+  });
+});
+
+describe("lyrics", () => {
+  test.each([
+    ["each timing to its verse", ["1", "2", "3"], [["1", 0], ["2", 4], ["3", 9]]],
+    ["a range label takes the first timing it holds", ["1", "2-3"], [["1", 0], ["2-3", 4]]],
+    ["timings without a verse of the text are left out", ["1"], [["1", 0]]],
+  ])("%s", (_, labels, lines) => {
+    const texts = new Map(labels.map((label) => [label, `text ${label}`]));
+    expect(lyricLines([...timings].reverse(), labels, texts).map((line) => [line.label, line.start])).toEqual(lines);
+  });
+
+  test("the lyrics list the verses, mark the one being read and seek to a verse when chosen", async () => {
+    await loadMetadata();
+    await act(async () => container.querySelector<HTMLButtonElement>("button[aria-label='Lyrics']")!.click());
+    await settle();
+    const lines = () => [...container.querySelectorAll("[data-lyric]")].map((line) => [line.textContent, line.getAttribute("aria-current")]);
+    expect(lines()).toEqual([
+      ["Verse 1: There was a man.", "true"],
+      ["Verse 2: The same came to Jesus", null],
+      ["Verse 3: Jesus answered.", null],
+    ]);
+    await act(async () => container.querySelector<HTMLButtonElement>("[data-lyric='3']")!.click());
+    await settle();
+    expect(element().currentTime).toBe(9);
+    expect(lines().map((line) => line[1])).toEqual([null, null, "true"]);
+  });
+});
+
+test("the full-screen view shows the lyrics, enters the display full screen, and Escape leaves both", async () => {
+  await loadMetadata();
+  const press = async (target: Element | null | undefined) => {
+    await act(async () => (target as HTMLElement).click());
+    await settle();
+  };
+  await press(container.querySelector("button[aria-label='Open full-screen player']"));
+  const player = container.querySelector<HTMLElement>("[data-media-player]")!;
+  expect(player.hasAttribute("data-expanded")).toBe(true);
+  expect(player.querySelector("h2")?.textContent).toBe("Now playing");
+  expect(player.querySelectorAll("[data-lyric]").length).toBe(3);
+
+  await press([...player.querySelectorAll("button")].find((button) => button.textContent === "Enter display full screen"));
+  expect([...player.querySelectorAll("button")].some((button) => button.textContent === "Exit display full screen")).toBe(true);
+  await act(async () => void player.dispatchEvent(new KeyboardEvent("keydown", { key: "Escape", bubbles: true })));
+  await settle();
+  expect(player.hasAttribute("data-expanded")).toBe(false);
+  expect(host.calls.filter((call) => call.command === "window.set_fullscreen").map((call) => call.args)).toEqual([{ fullscreen: true }, { fullscreen: false }]);
+  // Docked again, the lyrics follow their own preference, which is off.
+  expect(player.querySelectorAll("[data-lyric]").length).toBe(0);
+});

@@ -1,0 +1,80 @@
+import { describe, expect, test } from "vitest";
+import type { MediaItem } from "../native/types";
+import { builtInAudioEditions, type AudioEdition } from "../preferences/contentCatalog";
+import { itemBook, matches, savedCollections } from "./audioLibrary";
+
+const item = (id: string, changes: Partial<MediaItem> = {}): MediaItem => ({
+  id,
+  kind: "audio",
+  name: id,
+  fileName: `${id}.mp3`,
+  mimeType: "audio/mpeg",
+  bytes: 1,
+  source: "",
+  attribution: "",
+  createdAt: 0,
+  passage: null,
+  verseTimings: [],
+  available: true,
+  ...changes,
+});
+const passage = (bookCode: string, bookName: string, chapter: number, abbreviation = "WEB") => ({ abbreviation, language: "en", bookCode, bookName, chapter, verses: [] });
+const kjv = builtInAudioEditions.find((edition) => edition.id === "kjv-elwyth")!;
+
+describe("the book of a saved recording", () => {
+  test.each([
+    ["the passage", item("x", { passage: passage("ROM", "Romans", 8) }), { code: "ROM", name: "Romans", chapter: 8 }],
+    ["the attribution's tail", item("upload-1", { attribution: "Publisher audio. Book: 1 John. Chapter: 4." }), { code: "1JN", name: "1 John", chapter: 4 }],
+    ["the id's tail", item("kjv-elwyth-JHN-3"), { code: "JHN", name: "John", chapter: 3 }],
+    ["an id tail that is no book", item("kjv-elwyth-XYZ-3"), null],
+    ["nothing at all", item("sermon-recording"), null],
+  ])("from %s", (_, entry, book) => {
+    expect(itemBook(entry)).toEqual(book);
+  });
+});
+
+describe("saved audio collections", () => {
+  test("edition, then installed translation, then other recordings last; books in canon order, tracks by chapter then newest", () => {
+    const items = [
+      item("kjv-elwyth-JHN-3", { createdAt: 1 }),
+      item("kjv-elwyth-GEN-2"),
+      item("kjv-elwyth-JHN-1"),
+      item("imported-a", { passage: passage("PSA", "Psalms", 23), createdAt: 1 }),
+      item("imported-b", { passage: passage("PSA", "Psalms", 23), createdAt: 5 }),
+      item("loose-talk", { createdAt: 3 }),
+      item("a-video", { kind: "video", passage: passage("PSA", "Psalms", 23) }),
+      item("imported-c", { passage: passage("PSA", "Psalms", 1, "NONE") }),
+    ];
+    const collections = savedCollections(items, [kjv], [{ abbreviation: "web", language: "en", name: "World English Bible" }]);
+    expect(collections.map((entry) => [entry.key, entry.name, entry.count])).toEqual([
+      [`edition:${kjv.id}`, kjv.translation, 3],
+      ["en:web", "World English Bible", 2],
+      ["other", "Other recordings", 2],
+    ]);
+    expect(collections[0].books.map((book) => [book.code, book.tracks.map((track) => track.item.id)])).toEqual([
+      ["GEN", ["kjv-elwyth-GEN-2"]],
+      ["JHN", ["kjv-elwyth-JHN-1", "kjv-elwyth-JHN-3"]],
+    ]);
+    expect(collections[1].books[0].tracks.map((track) => track.item.id)).toEqual(["imported-b", "imported-a"]);
+    expect(collections[2].loose.map((track) => track.item.id)).toEqual(["loose-talk"]);
+    expect(collections[2].books.map((book) => book.code)).toEqual(["PSA"]);
+  });
+
+  test("an edition whose id begins another edition's id does not take its recordings", () => {
+    const short: AudioEdition = { ...kjv, id: "kjv", translation: "Short" };
+    const collections = savedCollections([item("kjv-elwyth-JHN-3"), item("kjv-JHN-3")], [short, kjv], []);
+    expect(collections.map((entry) => [entry.name, entry.count])).toEqual([
+      ["King James Version", 1],
+      ["Short", 1],
+    ]);
+  });
+});
+
+test.each([
+  ["", "anything", true],
+  ["genese", "Genèse", true],
+  ["  JOHN ", "John 3", true],
+  ["mark", "John", false],
+])("the search %j in %j matches: %s", (query, text, expected) => {
+  expect(matches(query, text)).toBe(expected);
+});

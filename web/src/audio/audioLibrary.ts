@@ -1,0 +1,103 @@
+// The saved audio of the media library arranged for the "Audio Bibles" page: collections (the
+// audio edition a chapter recording belongs to, else the installed translation of its passage,
+// else "Other recordings"), and inside each the books in canonical order and the loose tracks.
+
+import { standardBook, standardBooks } from "../bible/books";
+import type { MediaItem, Translation } from "../native/types";
+import type { AudioEdition } from "../preferences/contentCatalog";
+
+export const OTHER_RECORDINGS = "Other recordings";
+
+export interface SavedTrack {
+  item: MediaItem;
+  chapter: number | null;
+}
+
+export interface SavedBook {
+  code: string;
+  name: string;
+  tracks: SavedTrack[];
+}
+
+export interface SavedCollection {
+  key: string;
+  name: string;
+  detail: string;
+  books: SavedBook[];
+  loose: SavedTrack[];
+  count: number;
+}
+
+/** The book and chapter of an item: from its passage, else the attribution's "Book: {name}.
+ * Chapter: {n}." tail, else the "-{BOOK}-{chapter}" tail of its id. */
+export function itemBook(item: MediaItem): { code: string; name: string; chapter: number | null } | null {
+  if (item.passage) return { code: item.passage.bookCode, name: item.passage.bookName, chapter: item.passage.chapter > 0 ? item.passage.chapter : null };
+  const attributed = / Book: (.+?)\. Chapter: (\d+)\.$/.exec(item.attribution);
+  if (attributed) {
+    const book = standardBooks.find((candidate) => candidate.name.toLowerCase() === attributed[1].toLowerCase());
+    if (book) return { code: book.code, name: book.name, chapter: Number(attributed[2]) };
+  }
+  const tail = /-([1-3A-Z][A-Z0-9]{2})-(\d{1,3})$/.exec(item.id);
+  const book = tail ? standardBook(tail[1]) : undefined;
+  if (book) return { code: book.code, name: book.name, chapter: Number(tail![2]) };
+  return null;
+}
+
+const bookOrder = (code: string) => {
+  const index = standardBooks.findIndex((book) => book.code === code);
+  return index < 0 ? standardBooks.length : index;
+};
+
+const byChapterThenNewest = (a: SavedTrack, b: SavedTrack) =>
+  (a.chapter ?? Number.MAX_SAFE_INTEGER) - (b.chapter ?? Number.MAX_SAFE_INTEGER) || b.item.createdAt - a.item.createdAt;
+
+export function savedCollections(items: readonly MediaItem[], editions: readonly AudioEdition[], translations: readonly Pick<Translation, "abbreviation" | "language" | "name">[]): SavedCollection[] {
+  const collections = new Map<string, SavedCollection>();
+  const collectionOf = (item: MediaItem): Omit<SavedCollection, "books" | "loose" | "count"> => {
+    // The longest matching prefix wins, so "kjv-a" never takes the recordings of "kjv-ab".
+    const edition = [...editions].sort((a, b) => b.id.length - a.id.length).find((candidate) => item.id.startsWith(`${candidate.id}-`));
+    if (edition) return { key: `edition:${edition.id}`, name: edition.translation, detail: edition.narrator };
+    const passage = item.passage;
+    const translation = passage && translations.find((candidate) => candidate.abbreviation.toLowerCase() === passage.abbreviation.toLowerCase() && candidate.language === passage.language);
+    if (translation) return { key: `${translation.language}:${translation.abbreviation.toLowerCase()}`, name: translation.name, detail: translation.abbreviation };
+    return { key: "other", name: OTHER_RECORDINGS, detail: "" };
+  };
+  for (const item of items) {
+    if (item.kind !== "audio") continue;
+    const found = collectionOf(item);
+    let collection = collections.get(found.key);
+    if (!collection) {
+      collection = { ...found, books: [], loose: [], count: 0 };
+      collections.set(found.key, collection);
+    }
+    collection.count += 1;
+    const book = itemBook(item);
+    if (!book) {
+      collection.loose.push({ item, chapter: null });
+      continue;
+    }
+    let entry = collection.books.find((candidate) => candidate.code === book.code);
+    if (!entry) {
+      entry = { code: book.code, name: book.name, tracks: [] };
+      collection.books.push(entry);
+    }
+    entry.tracks.push({ item, chapter: book.chapter });
+  }
+  const result = [...collections.values()];
+  for (const collection of result) {
+    collection.books.sort((a, b) => bookOrder(a.code) - bookOrder(b.code) || a.name.localeCompare(b.name));
+    for (const book of collection.books) book.tracks.sort(byChapterThenNewest);
+    collection.loose.sort(byChapterThenNewest);
+  }
+  return result.sort((a, b) => Number(a.key === "other") - Number(b.key === "other") || a.name.localeCompare(b.name) || a.detail.localeCompare(b.detail));
+}
+
+/** Lower case with accents removed, for the page's searches. */
+export function normalized(text: string): string {
+  return text.normalize("NFD").replace(/\p{M}/gu, "").toLowerCase().trim();
+}
+
+export function matches(query: string, ...texts: string[]): boolean {
+  const wanted = normalized(query);
+  return !wanted || texts.some((text) => normalized(text).includes(wanted));
+}
