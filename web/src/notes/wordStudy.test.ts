@@ -53,7 +53,8 @@ describe("word-study attachments", () => {
       ["full text above 40,000 code points", { provenance: [...Array(3).fill("p".repeat(12_000)), "p".repeat(rest + 1)] }, false],
     ];
     for (const [name, change, valid] of cases) expect(checkWordStudy({ ...record, ...change }) !== null, name).toBe(valid);
-    const { lemma: _lemma, ...missing } = record;
+    const missing: Partial<WordStudyData> = { ...record };
+    delete missing.lemma;
     expect(checkWordStudy(missing)).toBeNull();
     expect(checkWordStudy(null)).toBeNull();
   });

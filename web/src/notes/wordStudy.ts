@@ -23,7 +23,6 @@ const KEYS = ["version", "source", "reference", "word", "lemma", "strongs", "def
 
 const codePoints = (text: string) => [...text].length;
 // Tab, line feed and carriage return are allowed; every other C0 control and DEL is not.
-// eslint-disable-next-line no-control-regex
 const forbiddenControl = /[\u0000-\u0008\u000b\u000c\u000e-\u001f\u007f]/;
 
 function text(value: unknown, max: number): value is string {
