@@ -14,6 +14,7 @@ import { DownloadProgressView } from "../../downloads/DownloadProgressView";
 import { isCancellation, type DownloadController } from "../../downloads/downloadController";
 import { useStore } from "../../stores/store";
 import { standardBook } from "../../bible/books";
+import { HighlightableText } from "./HighlightableText";
 import { chapterCache, loadReferencePassage, type ReadChapter, type ReferencePassage } from "./referencePassage";
 import {
   editionAvailable,
@@ -237,7 +238,11 @@ function NumberedTool(props: {
       </p>
       {study.tagged.map((tagged) => (
         <blockquote key={tagged.verse} className="border-l-2 border-primary pl-3 text-sm" aria-label={`KJV · ${tagged.chapter}:${tagged.verse}`}>
-          {tagged.verse} {tagged.text}
+          <HighlightableText
+            identity={`strongs/kjv/${tagged.bookCode}/${tagged.chapter}/${tagged.verse}`}
+            text={`${tagged.verse} ${tagged.text}`}
+            label={`KJV · ${tagged.chapter}:${tagged.verse}`}
+          />
         </blockquote>
       ))}
       {study.entries.length === 0 ? (
@@ -249,7 +254,9 @@ function NumberedTool(props: {
               <summary>
                 <span className="font-medium">{entry.number}</span> {entry.lemma} <span className="italic">{entry.transliteration}</span>
               </summary>
-              <p className="mt-1">{entry.definition}</p>
+              <p className="mt-1">
+                <HighlightableText identity={`strongs/${entry.number}/definition`} text={entry.definition} label={entry.number} />
+              </p>
               {entry.pronunciation && (
                 <p>
                   {t("Pronunciation:")} {entry.pronunciation}
@@ -257,7 +264,7 @@ function NumberedTool(props: {
               )}
               {entry.usage && (
                 <p>
-                  {t("KJV usage:")} {entry.usage}
+                  {t("KJV usage:")} <HighlightableText identity={`strongs/${entry.number}/usage`} text={entry.usage} label={t("KJV usage:")} />
                 </p>
               )}
             </details>
@@ -440,9 +447,11 @@ function LexiconLookup({ numbers, onError }: { numbers: string[]; onError: (text
   const { t } = useTranslation();
   const [senses, setSenses] = useState<LexiconSense[] | null>(null);
   const [typed, setTyped] = useState("");
+  const [looked, setLooked] = useState("");
   const lookUp = useCallback(
     (number: string) => {
       setSenses(null);
+      setLooked(number);
       getStepLexicon(number).then(setSenses, (failure) => onError(errorText(failure)));
     },
     [onError],
@@ -480,7 +489,9 @@ function LexiconLookup({ numbers, onError }: { numbers: string[]; onError: (text
           <p>
             {sense.transliteration} · {sense.morphology} · {sense.tag} {sense.related}
           </p>
-          <p className="whitespace-pre-line">{sense.definition}</p>
+          <p className="whitespace-pre-line">
+            <HighlightableText identity={`step/${looked}/${sense.tag}/${i}`} text={sense.definition} label={sense.lemma} />
+          </p>
         </details>
       ))}
     </div>

@@ -40,4 +40,7 @@ export const studyAmharic: Record<string, string> = {
   "Show full range": "ሙሉውን ክፍል አሳይ",
   "This passage is not available in your installed Bibles.": "ይህ ክፍል በተጫኑት መጽሐፍ ቅዱሶችዎ ውስጥ የለም።",
   "This reference numbering is not supported.": "የዚህ ጥቅስ የቁጥር አሰጣጥ አይደገፍም።",
+  Highlight: "አድምቅ",
+  "Highlight · {label}": "አድምቅ · {label}",
+  "Clear highlights": "ድምቀቶችን አጽዳ",
 };
