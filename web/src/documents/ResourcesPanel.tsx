@@ -5,7 +5,7 @@
 import { useCallback, useEffect, useRef, useState } from "react";
 import { deleteStudyResource, getStudyResource, getStudyResources, importStudyResources } from "../native/commands";
 import { subscribeResourceRevision } from "../native/resourceRevision";
-import { fill, useTranslation } from "../preferences/i18n";
+import { fill, shownError, useTranslation } from "../preferences/i18n";
 import { convert, extensionOf, type ResourceDocument } from "./documentReader";
 import { renderMarkdown } from "./markdown";
 import { PdfViewer, type PdfQuotation } from "./PdfViewer";
@@ -42,11 +42,21 @@ function message(reason: unknown): string {
   return reason instanceof Error ? reason.message : String(reason);
 }
 
-interface Props {
-  onQuote?: (quotation: PdfQuotation) => void;
+/** A place to open: a resource, its section (a PDF's page − 1) and the fraction of the PDF page;
+ * each revision is opened once. */
+export interface ResourceLocation {
+  id: number;
+  section: number;
+  pdfTop?: number;
+  revision: number;
 }
 
-export function ResourcesPanel({ onQuote }: Props) {
+interface Props {
+  onQuote?: (quotation: PdfQuotation) => void;
+  location?: ResourceLocation | null;
+}
+
+export function ResourcesPanel({ onQuote, location = null }: Props) {
   const { t } = useTranslation();
   const [list, setList] = useState<StudyResourceItem[] | null>(null);
   const [listError, setListError] = useState<string | null>(null);
@@ -54,7 +64,8 @@ export function ResourcesPanel({ onQuote }: Props) {
   const [resource, setResource] = useState<StudyResourceFull | null>(null);
   const [opening, setOpening] = useState(false);
   const [section, setSection] = useState(0);
-  const [notice, setNotice] = useState<string | null>(null);
+  // The failure itself, so that its sentence is shown in the interface language.
+  const [notice, setNotice] = useState<unknown>(null);
   const [saving, setSaving] = useState(false);
   const [confirming, setConfirming] = useState(false);
   const chooser = useRef<HTMLInputElement>(null);
@@ -71,6 +82,10 @@ export function ResourcesPanel({ onQuote }: Props) {
     void load();
     return subscribeResourceRevision(() => void load());
   }, [load]);
+
+  useEffect(() => {
+    if (location) setSelected(location.id);
+  }, [location]);
 
   // A selection that is gone moves to the first resource.
   useEffect(() => {
@@ -95,7 +110,7 @@ export function ResourcesPanel({ onQuote }: Props) {
       },
       (reason) => {
         if (cancelled) return;
-        setNotice(message(reason));
+        setNotice(reason ?? "");
         setOpening(false);
       },
     );
@@ -125,7 +140,7 @@ export function ResourcesPanel({ onQuote }: Props) {
       setList(reply);
       setSelected((reply.find((item) => item.name === files[0].name) ?? reply[0])?.id ?? null);
     } catch (reason) {
-      setNotice(message(reason));
+      setNotice(reason ?? "");
     } finally {
       setSaving(false);
     }
@@ -140,7 +155,7 @@ export function ResourcesPanel({ onQuote }: Props) {
       setList(reply);
       setSelected(reply[0]?.id ?? null);
     } catch (reason) {
-      setNotice(message(reason));
+      setNotice(reason ?? "");
     }
   };
 
@@ -172,9 +187,9 @@ export function ResourcesPanel({ onQuote }: Props) {
   }
   if (!list) return <p className="p-4 text-sm text-muted-foreground">{t("Loading your resources…")}</p>;
 
-  const noticeView = notice && (
+  const noticeView = notice !== null && (
     <p role="alert" className="mx-3 my-2 rounded-lg border border-border bg-muted px-3 py-2 text-sm">
-      {notice}
+      {shownError(notice, t)}
     </p>
   );
 
@@ -247,7 +262,13 @@ export function ResourcesPanel({ onQuote }: Props) {
       {opening || !shown ? (
         <p className="p-4 text-sm text-muted-foreground">{t("Opening resource…")}</p>
       ) : shown.document?.format === "pdf" && shown.document.data ? (
-        <PdfViewer key={shown.id} data={shown.document.data} title={shown.name} onQuote={onQuote} />
+        <PdfViewer
+          key={shown.id}
+          data={shown.document.data}
+          title={shown.name}
+          onQuote={onQuote}
+          target={location && location.id === shown.id ? { page: location.section + 1, top: location.pdfTop ?? 0, revision: location.revision } : null}
+        />
       ) : (
         <ResourceText resource={shown} section={section} />
       )}
