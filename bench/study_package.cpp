@@ -111,10 +111,11 @@ int main(int argc, char** argv) {
     }
     auto db = library::open_library_for_command(library_path).value();
     const int calls = 2000;
-    const auto study_times = bench::sorted_times<std::micro>(calls, [&](int) {
+    // The two sides in turns, so that load on the machine falls on both alike.
+    const auto study_call = [&] {
         if (!study::read_passage_study(db, "JHN", 3, "16").ok()) std::abort();
-    });
-    const auto bare_times = bench::sorted_times<std::micro>(calls, [&](int) {
+    };
+    const auto bare_call = [&] {
         auto install = db.prepare("SELECT attribution FROM study_resource_install WHERE id='kjv-study'").value();
         (void)install.step();
         auto verse = db.prepare("SELECT data FROM strongs_verses WHERE book_code=?1 AND chapter=?2 AND verse=?3").value();
@@ -139,8 +140,9 @@ int main(int argc, char** argv) {
         auto tsk = db.prepare("SELECT data FROM study_edition_entries WHERE edition=?1 AND lookup=?2").value();
         tsk.bind(1, "tsk").bind(2, "JHN 3:16");
         (void)tsk.step();
-    });
-    const double sm = bench::median(study_times), bm = bench::median(bare_times);
+    };
+    const auto times = bench::sorted_times_in_turns<std::micro>(calls, {study_call, bare_call});
+    const double sm = bench::median(times[0]), bm = bench::median(times[1]);
     std::printf("get_passage_study JHN 3:16: median %.1f us | bare selects: %.1f us | ratio %.2f\n", sm, bm, sm / bm);
     fs::remove_all(folder);
     return 0;

@@ -6,6 +6,10 @@
 #include "support/json_list.hpp"
 #include "support/unicode.hpp"
 
+#include <sqlite3.h>
+
+#include <algorithm>
+
 namespace eluvora::study {
 
 namespace {
@@ -42,6 +46,26 @@ Result<TreasuryPart> read_treasury_part(const json::Value& value) {
 }
 
 const std::string_view LEXICON_EDITION = "step-lexicons";
+
+// The reads of one passage study share one read transaction: they then see one state of the
+// tables, the package before a new install or after it and never half of each, and the file's
+// lock is taken once instead of once per statement. It only reads, so it never needs the write
+// lock; a caller already inside a transaction keeps its own.
+class ReadSnapshot {
+public:
+    explicit ReadSnapshot(sqlite::Database& db) : m_db(db) {
+        m_owned = sqlite3_get_autocommit(db.handle()) != 0 && db.exec("BEGIN").ok();
+    }
+    ~ReadSnapshot() {
+        if (m_owned) (void)m_db.exec("COMMIT");
+    }
+    ReadSnapshot(const ReadSnapshot&) = delete;
+    ReadSnapshot& operator=(const ReadSnapshot&) = delete;
+
+private:
+    sqlite::Database& m_db;
+    bool m_owned = false;
+};
 
 }  // namespace
 
@@ -120,6 +144,7 @@ Result<std::vector<TreasuryPart>> load_treasury_entries(sqlite::Database& db, st
 Result<PassageStudy> read_passage_study(sqlite::Database& db, std::string_view book_code, std::uint32_t chapter,
                                         std::string_view verse) {
     if (!valid_passage(book_code, chapter, verse)) return fail("Invalid study passage.");
+    const ReadSnapshot snapshot(db);
     PassageStudy study;
     {
         auto statement = TRY(db.prepare("SELECT attribution FROM study_resource_install WHERE id='kjv-study'"));
@@ -131,10 +156,26 @@ Result<PassageStudy> read_passage_study(sqlite::Database& db, std::string_view b
     if (auto stored = TRY(load_tagged_verse(db, book_code, chapter, verse))) {
         study.tagged = TRY(read_stored<TaggedVerse>(*stored));
         auto statement = TRY(db.prepare("SELECT data FROM strongs_entries WHERE number=?1"));
+        // A number the verse lists again gives the entry already read: within the one snapshot
+        // its row cannot have changed.
+        std::vector<std::pair<std::string_view, std::optional<std::size_t>>> seen;
         for (const std::string& number : study.tagged->numbers) {
+            const auto earlier = std::find_if(seen.begin(), seen.end(), [&](const auto& s) { return s.first == number; });
+            if (earlier != seen.end()) {
+                if (earlier->second) {
+                    StrongEntry again = study.entries[*earlier->second];
+                    study.entries.push_back(std::move(again));
+                }
+                continue;
+            }
             TRY(statement.reset());
             statement.bind(1, number);
-            if (TRY(statement.step())) study.entries.push_back(TRY(read_stored<StrongEntry>(statement.column_text_view(0))));
+            std::optional<std::size_t> found;
+            if (TRY(statement.step())) {
+                found = study.entries.size();
+                study.entries.push_back(TRY(read_stored<StrongEntry>(statement.column_text_view(0))));
+            }
+            seen.emplace_back(number, found);
         }
     }
     {

@@ -19,6 +19,9 @@ const buildDir = process.env.ELUVORA_BINARY ? join(process.env.ELUVORA_BINARY, "
 
 const quote = (text) => `'${String(text).replaceAll("'", "''")}'`;
 
+const at = (bookCode, chapter, verse) => ({ bookCode, chapter, verse });
+const crossReference = { source: at("JHN", 3, "16"), start: at("ROM", 5, "8"), end: at("ROM", 5, "8"), votes: 1 };
+
 /** The package's rows for one verse, written as the installer writes them. */
 function studyRows(bookCode, chapter, verse) {
   const study = JSON.parse(readFileSync(join(buildDir, "generated/study.json"), "utf8"));
@@ -29,6 +32,8 @@ function studyRows(bookCode, chapter, verse) {
     `INSERT INTO strongs_verses(book_code,chapter,verse,data) VALUES(${quote(bookCode)},${chapter},${quote(verse)},${quote(JSON.stringify(tagged))});`,
     ...entries.map((entry) => `INSERT INTO strongs_entries(number,data) VALUES(${quote(entry.number)},${quote(JSON.stringify(entry))});`),
     `INSERT INTO study_resource_install(id,sha256,attribution) VALUES('kjv-study','e2e',${quote(study.attribution)});`,
+    // One cross reference of the test's own, so that the reference tab has a passage to read.
+    `INSERT INTO cross_reference_data(book_code,chapter,verse,votes,data) VALUES('JHN',3,'16',1,${quote(JSON.stringify(crossReference))});`,
     "COMMIT;",
   ];
   return { sql: sql.join("\n"), tagged, entries };
@@ -115,5 +120,15 @@ describe("the passage study pane", () => {
     await app.run("main", "[...document.querySelectorAll('details > summary')].find((s) => s.textContent.startsWith('G25 ')).click()");
     await app.waitFor(async () => (await bodyText(app)).includes(love.definition), { message: "G25's definition" });
     await app.screenshot("passage-study-strongs");
+
+    // The cross reference shows its verse from the installed KJV and opens it in the reader.
+    await app.run("main", "[...document.querySelectorAll('[role=tab]')].find((b) => b.textContent === 'Cross-references').click()");
+    await app.waitFor(() => app.run("main", "return !!document.querySelector('article[aria-label=\"Romans 5:8\"] p')"), { timeout: 20000, message: "the reference passage" });
+    const passage = await app.run("main", "return document.querySelector('article[aria-label=\"Romans 5:8\"]').innerText");
+    assert.match(passage, /^Romans 5:8 · KJV\n/);
+    assert.match(passage, /8\s*But God commendeth his love toward us/);
+    await app.screenshot("passage-study-references");
+    await app.run("main", "[...document.querySelectorAll('article[aria-label=\"Romans 5:8\"] button')].find((b) => b.textContent.startsWith('Romans 5:8')).click()");
+    await app.waitFor(async () => (await heading(app)) === "Romans 5", { timeout: 20000, message: "Romans 5 in the reader" });
   });
 });

@@ -8,6 +8,7 @@
 #include "translations/json_bible.hpp"
 
 #include <gtest/gtest.h>
+#include <sqlite3.h>
 
 #include <string>
 #include <vector>
@@ -254,6 +255,23 @@ TEST_F(PassageStudyTest, GathersTagsEntriesAndRankedReferences) {
     EXPECT_EQ(reply->references[99].votes, 51);
     // The verse label is matched as text: 016 is another row.
     EXPECT_FALSE(get_passage_study(folder.file("library.sqlite"), "JHN", 3, "016")->tagged);
+}
+
+TEST_F(PassageStudyTest, ACallersOwnTransactionIsLeftOpen) {
+    ASSERT_TRUE(install(document(entry("G25"), verse("JHN", 3, "16", "\"G25\""), "")).ok());
+    auto db = open();
+    ASSERT_TRUE(db.begin().ok());
+    ASSERT_TRUE(db.exec("DELETE FROM study_resource_install WHERE id='kjv-study'").ok());
+    auto inside = read_passage_study(db, "JHN", 3, "16");
+    ASSERT_TRUE(inside.ok()) << inside.error();
+    EXPECT_FALSE(inside->installed);  // the caller's uncommitted change is seen
+    EXPECT_EQ(sqlite3_get_autocommit(db.handle()), 0);  // and its transaction is still open
+    db.rollback();
+    auto after = read_passage_study(db, "JHN", 3, "16");
+    ASSERT_TRUE(after.ok()) << after.error();
+    EXPECT_TRUE(after->installed);
+    EXPECT_EQ(after->entries.size(), 1u);
+    EXPECT_NE(sqlite3_get_autocommit(db.handle()), 0);  // its own read transaction has ended
 }
 
 TEST_F(PassageStudyTest, TreasuryPartsKeepTheirShapes) {

@@ -150,6 +150,9 @@ export const notesAmharic: Record<string, string> = {
   "Opening note…": "ማስታወሻው በመከፈት ላይ…",
   "This note is unavailable.": "ይህ ማስታወሻ አይገኝም።",
   "Word study": "የቃል ጥናት",
+  "Word details": "የቃሉ ዝርዝሮች",
+  Sources: "ምንጮች",
+  "This word-study attachment is invalid.": "ይህ የቃል ጥናት አባሪ ልክ አይደለም።",
 
   // Advanced editor.
   "Advanced note formatting": "የላቀ የማስታወሻ ቅርጸት",

@@ -6,6 +6,7 @@
 import { Node, mergeAttributes, type Editor, type Extensions } from "@tiptap/core";
 import StarterKit from "@tiptap/starter-kit";
 import { checkPassageCitation, citationDisplayText, noteLinkLabel, pdfCitationLabel } from "./noteDocument";
+import { WordStudyContext } from "./wordStudyContext";
 
 function jsonAttribute(element: HTMLElement, name: string): Record<string, unknown> | null {
   try {
@@ -85,28 +86,6 @@ export const PdfCitation = Node.create({
   ],
   renderHTML: ({ node }) => ["span", { "data-pdf-citation": JSON.stringify(node.attrs), class: atomClass, role: "button" }, pdfCitationLabel(node.attrs)],
   renderText: ({ node }) => pdfCitationLabel(node.attrs),
-});
-
-export const WordStudyContext = Node.create({
-  name: "wordStudyContext",
-  group: "block",
-  atom: true,
-  marks: "",
-  addAttributes: () => plainAttributes(["data"]),
-  parseHTML: () => [
-    {
-      tag: "section[data-word-study-context]",
-      getAttrs: (element) => {
-        const data = jsonAttribute(element as HTMLElement, "data-word-study-context");
-        return data ? { data } : false;
-      },
-    },
-  ],
-  renderHTML: ({ node }) => [
-    "section",
-    { "data-word-study-context": JSON.stringify(node.attrs.data), class: "my-2 rounded-lg border border-border bg-muted p-3 text-sm" },
-    "Word study",
-  ],
 });
 
 export const noteAtoms = [PassageCitation, NoteLink, PdfCitation, WordStudyContext];

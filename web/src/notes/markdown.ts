@@ -4,6 +4,7 @@
 import type { Note } from "../native/types";
 import { verseLabelList } from "../reader/verseLabels";
 import { citationDisplayText, noteLinkLabel, pdfCitationLabel, type DocNode } from "./noteDocument";
+import { wordStudyMarkdown } from "./wordStudy";
 
 /** A web or mail address of at most 2000 characters, normalised; null otherwise. */
 export function checkedAddress(value: unknown): string | null {
@@ -50,7 +51,7 @@ export function documentMarkdown(node: DocNode): string {
     case "passageCitation":
       return `*${escapeMarkdown(citationDisplayText(node.attrs))}*`;
     case "wordStudyContext":
-      throw new Error("This word-study attachment is invalid.");
+      return wordStudyMarkdown(node.attrs?.data, escapeMarkdown);
     case "hardBreak":
       return "  \n";
     case "horizontalRule":

@@ -6,6 +6,7 @@
 import type { Note, SavedPassage } from "../native/types";
 import type { SelectedVerse } from "../reader/verseActions";
 import { verseLabelList } from "../reader/verseLabels";
+import { wordStudyText } from "./wordStudy";
 
 export interface DocMark {
   type: string;
@@ -87,7 +88,7 @@ export function plainText(node: DocNode): string {
     case "horizontalRule":
       return "———";
     case "wordStudyContext":
-      return "Word study";
+      return wordStudyText(node.attrs?.data);
   }
   const children = (node.content ?? []).map(plainText);
   if (node.type === "paragraph" || node.type === "heading" || node.type === "link") return children.join("");

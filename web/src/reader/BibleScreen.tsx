@@ -21,6 +21,7 @@ import type { SelectedVerse } from "./verseActions";
 import type { StudyTool } from "./SelectionBar";
 import { useDownloads } from "../downloads/DownloadsContext";
 import { CommentariesDrawer } from "../study/commentaries/CommentariesDrawer";
+import { resolveReference } from "./referenceResolver";
 
 // The study tools this build has screens for.
 const offeredTools: readonly StudyTool[] = ["references", "strongs", "commentaries", "compare"];
@@ -117,7 +118,15 @@ export function BibleScreen({ active }: { active: boolean }) {
             })
       }
     />
-    <PassageStudyDialog request={study} translations={library.translations} onClose={() => setStudy(null)} />
+    <PassageStudyDialog
+      request={study}
+      translations={library.translations}
+      onClose={() => setStudy(null)}
+      onOpenReference={async (reference, translationId) => {
+        shell.openPassage(await resolveReference(reference, library.translations, translationId));
+        setStudy(null);
+      }}
+    />
     {personal.dialog}
     <CommentariesDrawer verse={studied} downloads={downloads} onClose={() => setStudied(null)} />
     </>

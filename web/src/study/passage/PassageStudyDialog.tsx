@@ -12,7 +12,17 @@ export interface StudyRequest {
   tool: PassageStudyTool;
 }
 
-export function PassageStudyDialog({ request, translations, onClose }: { request: StudyRequest | null; translations: readonly Translation[]; onClose: () => void }) {
+export function PassageStudyDialog({
+  request,
+  translations,
+  onClose,
+  onOpenReference,
+}: {
+  request: StudyRequest | null;
+  translations: readonly Translation[];
+  onClose: () => void;
+  onOpenReference?: (reference: string, translationId: number) => Promise<void>;
+}) {
   const { t } = useTranslation();
   const downloads = useDownloads();
   return (
@@ -26,7 +36,7 @@ export function PassageStudyDialog({ request, translations, onClose }: { request
             </Dialog.Title>
             <Dialog.Close className="rounded-md px-2 py-1 text-sm hover:bg-accent">{t("Close study")}</Dialog.Close>
           </div>
-          {request && <PassageStudyPanel position={request.position} translations={translations} downloads={downloads} tool={request.tool} />}
+          {request && <PassageStudyPanel position={request.position} translations={translations} downloads={downloads} tool={request.tool} onOpenReference={onOpenReference} />}
         </Dialog.Popup>
       </Dialog.Portal>
     </Dialog.Root>

@@ -15,7 +15,7 @@ import { mergeStudies, referenceLabel, verseLabelNumbers, type PassageStudy } fr
 
 (globalThis as { IS_REACT_ACT_ENVIRONMENT?: boolean }).IS_REACT_ACT_ENVIRONMENT = true;
 
-const book = (code: string, name: string) => ({ code, name, chapters: 50 }) as unknown as Translation["books"][number];
+const book = (code: string, name: string): Translation["books"][number] => ({ code, name, chapters: Array.from({ length: 50 }, (_, i) => i + 1) });
 const kjv: Translation = { id: 1, name: "King James Version", abbreviation: "KJV", language: "en", attribution: "", direction: "ltr", books: [book("JHN", "John"), book("ACT", "Acts")] };
 const web: Translation = { id: 2, name: "World English Bible", abbreviation: "WEB", language: "en", attribution: "", direction: "ltr", books: [book("JHN", "John")] };
 
@@ -71,11 +71,16 @@ afterEach(async () => {
   host?.remove();
 });
 
-async function show(label: string, tool: "strongs" | "references" | "compare" = "strongs", controller = new DownloadController({ phone: () => false })) {
+async function show(
+  label: string,
+  tool: "strongs" | "references" | "compare" = "strongs",
+  controller = new DownloadController({ phone: () => false }),
+  onOpenReference?: (reference: string, translationId: number) => Promise<void>,
+) {
   await act(async () =>
     root.render(
       <AppPreferencesProvider initial={defaultAppPreferences}>
-        <PassageStudyPanel position={{ translationId: 1, bookCode: "JHN", chapter: 3, verse: label }} translations={[kjv, web]} downloads={controller} tool={tool} />
+        <PassageStudyPanel position={{ translationId: 1, bookCode: "JHN", chapter: 3, verse: label }} translations={[kjv, web]} downloads={controller} tool={tool} onOpenReference={onOpenReference} />
       </AppPreferencesProvider>,
     ),
   );
@@ -173,5 +178,66 @@ describe("the passage study pane", () => {
     await show("16", "compare");
     expect(text()).toContain("For God so loved the world (WEB)");
     expect(text()).toContain("KJV · 3:16");
+  });
+
+  it("shows each cross reference's verses, opens it and its treasury links, and loads a long range whole", async () => {
+    const at = (bookCode: string, chapter: number, verse: string) => ({ bookCode, chapter, verse });
+    const long = Object.fromEntries(Array.from({ length: 40 }, (_, i) => [String(i + 1), `Acts verse ${i + 1}`]));
+    host = installFakeHost(
+      handlers({
+        get_chapter: (args) => {
+          const position = args.position as { translationId: number; bookCode: string };
+          if (position.bookCode === "ACT") return position.translationId === 1 ? chapter(long) : chapter({});
+          return chapter({ "16": "For God so loved", "17": "" });
+        },
+        get_passage_study: () => ({
+          ...study("16", ["G25"]),
+          references: [
+            { start: at("ACT", 1, "1"), end: at("ACT", 1, "40") },
+            { start: at("JHN", 3, "17"), end: at("JHN", 3, "17") },
+          ],
+          installedEditions: ["tsk"],
+          treasury: [["God so loved "], ["John 3:17", "JHN 3:17"], ["; see also"]],
+        }),
+      }),
+    );
+    const opened: Array<[string, number]> = [];
+    await show("16", "references", undefined, async (reference, translationId) => {
+      opened.push([reference, translationId]);
+      if (reference === "JHN 3:17") throw new Error("This passage is not available in KJV.");
+    });
+    const acts = container.querySelector('article[aria-label="Acts 1:1–40"]')!;
+    expect(acts.textContent).toContain("Acts verse 30");
+    expect(acts.textContent).not.toContain("Acts verse 31");
+    const empty = container.querySelector('article[aria-label="John 3:17"]')!;
+    expect(empty.textContent).toContain("The source retains an empty verse here.");
+
+    await act(async () => {
+      button("Acts 1:1–40 · KJV").click();
+      await tick();
+    });
+    expect(opened).toEqual([["ACT 1:1", 1]]);
+
+    await act(async () => {
+      button("Show full range").click();
+      await tick();
+      await tick();
+    });
+    expect(acts.textContent).toContain("Acts verse 40");
+    expect(button("Show full range")).toBeUndefined();
+
+    const treasury = [...container.querySelectorAll("details")].find((d) => d.querySelector("summary")?.textContent?.includes("Treasury"))!;
+    await act(async () => {
+      treasury.open = true;
+      treasury.dispatchEvent(new Event("toggle"));
+      await tick();
+    });
+    expect(treasury.textContent).toContain("God so loved John 3:17; see also");
+    await act(async () => {
+      (container.querySelector('button[aria-label="Open JHN 3:17 in study pane"]') as HTMLButtonElement).click();
+      await tick();
+    });
+    expect(opened.at(-1)).toEqual(["JHN 3:17", 1]);
+    expect(treasury.querySelector('[role="alert"]')?.textContent).toBe("This passage is not available in KJV.");
   });
 });

@@ -13,6 +13,9 @@ import type { Chapter } from "../../reader/content";
 import { DownloadProgressView } from "../../downloads/DownloadProgressView";
 import { isCancellation, type DownloadController } from "../../downloads/downloadController";
 import { useStore } from "../../stores/store";
+import { standardBook } from "../../bible/books";
+import { HighlightableText } from "./HighlightableText";
+import { chapterCache, loadReferencePassage, type ReadChapter, type ReferencePassage } from "./referencePassage";
 import {
   editionAvailable,
   getPassageStudy,
@@ -22,6 +25,7 @@ import {
   sizeMb,
   studyEditions,
   verseLabelNumbers,
+  type CrossReference,
   type LexiconSense,
   type MergedStudy,
   type StudyEdition,
@@ -43,6 +47,8 @@ interface Props {
   tool?: PassageStudyTool;
   onVerseChange?: (verse: string) => void;
   onToolChange?: (tool: PassageStudyTool) => void;
+  /** Opens a reference ("JHN 3:16") in the reader, resolved in the given translation. */
+  onOpenReference?: (reference: string, translationId: number) => Promise<void>;
 }
 
 const tools: ReadonlyArray<{ tool: PassageStudyTool; label: string }> = [
@@ -54,7 +60,7 @@ const tools: ReadonlyArray<{ tool: PassageStudyTool; label: string }> = [
 const card = "flex flex-col gap-2 rounded-xl border border-border p-3";
 const buttonClass = "h-8 rounded-lg bg-primary px-3 text-sm font-medium text-primary-foreground disabled:opacity-60";
 
-export function PassageStudyPanel({ position, translations, downloads, tool: requested = "strongs", onVerseChange, onToolChange }: Props) {
+export function PassageStudyPanel({ position, translations, downloads, tool: requested = "strongs", onVerseChange, onToolChange, onOpenReference }: Props) {
   const { t } = useTranslation();
   const [tool, setTool] = useState<PassageStudyTool>(requested);
   useEffect(() => setTool(requested), [requested]);
@@ -63,8 +69,14 @@ export function PassageStudyPanel({ position, translations, downloads, tool: req
   const [error, setError] = useState("");
   const translation = translations.find((candidate) => candidate.id === position?.translationId) ?? translations[0];
   const bookName = useCallback(
-    (code: string) => translation?.books.find((book) => book.code === code)?.name ?? code,
+    (code: string) => translation?.books.find((book) => book.code === code)?.name ?? standardBook(code)?.name ?? code,
     [translation],
+  );
+  // Reference passages read each chapter once while the installed Bibles stay the same.
+  const read = useMemo<ReadChapter>(
+    () => chapterCache((translationId, bookCode, chapter) => getChapter<Chapter>({ translationId, bookCode, chapter })),
+    // eslint-disable-next-line react-hooks/exhaustive-deps
+    [translations],
   );
 
   useEffect(() => {
@@ -132,7 +144,15 @@ export function PassageStudyPanel({ position, translations, downloads, tool: req
       {tool === "compare" ? (
         <CompareVersions position={position} verse={verse} translations={translations} />
       ) : (
-        <NumberedTool tool={tool} position={position} verse={verse} bookName={bookName} downloads={downloads} onError={setError} />
+        <NumberedTool
+          tool={tool}
+          position={position}
+          verse={verse}
+          bookName={bookName}
+          downloads={downloads}
+          onError={setError}
+          passages={{ translations, read, onOpen: onOpenReference }}
+        />
       )}
     </section>
   );
@@ -145,9 +165,10 @@ function NumberedTool(props: {
   bookName: (code: string) => string;
   downloads: DownloadController;
   onError: (text: string) => void;
+  passages: PassageSources;
 }) {
   const { t } = useTranslation();
-  const { position, verse, bookName, downloads, onError } = props;
+  const { position, verse, bookName, downloads, onError, passages } = props;
   const numbers = useMemo(() => verseLabelNumbers(verse), [verse]);
   const [study, setStudy] = useState<MergedStudy | null>(null);
   const [revision, setRevision] = useState(0);
@@ -183,11 +204,11 @@ function NumberedTool(props: {
         {study.references.length === 0 ? (
           <p className="text-sm">{t("No cross-references are available for this verse.")}</p>
         ) : (
-          <ul className="flex flex-col gap-1 text-sm">
-            {study.references.map(({ label }) => (
-              <li key={label}>{label}</li>
+          <div className="flex flex-col gap-2">
+            {study.references.map(({ label, reference }) => (
+              <ReferencePassageView key={label} label={label} reference={reference} sourceId={position.translationId} sources={passages} />
             ))}
-          </ul>
+          </div>
         )}
         <EditionCard edition={studyEditions[0]} study={study} downloads={downloads} onDone={reload} onError={onError}>
           {study.treasury.map(({ verse: number, parts }) =>
@@ -195,7 +216,13 @@ function NumberedTool(props: {
               <p key={number} className="text-sm">{t("No Treasury entry for this verse.")}</p>
             ) : (
               <p key={number} className="text-sm">
-                {parts.map((part, i) => (part[1] ? <a key={i} aria-label={fill(t("Open {reference} in study pane"), { reference: part[1] })}>{part[0]}</a> : <span key={i}>{part[0]}</span>))}
+                {parts.map((part, i) =>
+                  part[1] ? (
+                    <TreasuryLink key={i} text={part[0]} reference={part[1]} sourceId={position.translationId} onOpen={passages.onOpen} />
+                  ) : (
+                    <span key={i}>{part[0]}</span>
+                  ),
+                )}
               </p>
             ),
           )}
@@ -215,7 +242,11 @@ function NumberedTool(props: {
       </p>
       {study.tagged.map((tagged) => (
         <blockquote key={tagged.verse} className="border-l-2 border-primary pl-3 text-sm" aria-label={`KJV · ${tagged.chapter}:${tagged.verse}`}>
-          {tagged.verse} {tagged.text}
+          <HighlightableText
+            identity={`strongs/kjv/${tagged.bookCode}/${tagged.chapter}/${tagged.verse}`}
+            text={`${tagged.verse} ${tagged.text}`}
+            label={`KJV · ${tagged.chapter}:${tagged.verse}`}
+          />
         </blockquote>
       ))}
       {study.entries.length === 0 ? (
@@ -227,7 +258,9 @@ function NumberedTool(props: {
               <summary>
                 <span className="font-medium">{entry.number}</span> {entry.lemma} <span className="italic">{entry.transliteration}</span>
               </summary>
-              <p className="mt-1">{entry.definition}</p>
+              <p className="mt-1">
+                <HighlightableText identity={`strongs/${entry.number}/definition`} text={entry.definition} label={entry.number} />
+              </p>
               {entry.pronunciation && (
                 <p>
                   {t("Pronunciation:")} {entry.pronunciation}
@@ -235,7 +268,7 @@ function NumberedTool(props: {
               )}
               {entry.usage && (
                 <p>
-                  {t("KJV usage:")} {entry.usage}
+                  {t("KJV usage:")} <HighlightableText identity={`strongs/${entry.number}/usage`} text={entry.usage} label={t("KJV usage:")} />
                 </p>
               )}
             </details>
@@ -247,6 +280,106 @@ function NumberedTool(props: {
       </EditionCard>
       {attribution}
     </div>
+  );
+}
+
+interface PassageSources {
+  translations: readonly Translation[];
+  read: ReadChapter;
+  onOpen?: (reference: string, translationId: number) => Promise<void>;
+}
+
+/** Opens a reference and keeps the failure to show beside the control that asked. */
+function useOpener(onOpen: PassageSources["onOpen"], sourceId: number) {
+  const [failure, setFailure] = useState("");
+  const open = onOpen
+    ? (reference: string) => {
+        setFailure("");
+        onOpen(reference, sourceId).catch((error) => setFailure(errorText(error)));
+      }
+    : undefined;
+  return { open, failure };
+}
+
+function TreasuryLink({ text, reference, sourceId, onOpen }: { text: string; reference: string; sourceId: number; onOpen: PassageSources["onOpen"] }) {
+  const { t } = useTranslation();
+  const { open, failure } = useOpener(onOpen, sourceId);
+  if (!open) return <span>{text}</span>;
+  return (
+    <>
+      <button type="button" className="text-primary underline" aria-label={fill(t("Open {reference} in study pane"), { reference })} onClick={() => open(reference)}>
+        {text}
+      </button>
+      {failure && <span role="alert" className="ml-1 text-xs text-destructive">{failure}</span>}
+    </>
+  );
+}
+
+function ReferencePassageView({ label, reference, sourceId, sources }: { label: string; reference: CrossReference; sourceId: number; sources: PassageSources }) {
+  const { t } = useTranslation();
+  const [full, setFull] = useState(false);
+  const [attempt, setAttempt] = useState(0);
+  const [state, setState] = useState<{ passage: ReferencePassage | null; error: string }>({ passage: null, error: "" });
+  const { open, failure } = useOpener(sources.onOpen, sourceId);
+  const { translations, read } = sources;
+
+  useEffect(() => {
+    let live = true;
+    loadReferencePassage(reference, translations, sourceId, read, full).then(
+      (passage) => live && setState({ passage, error: "" }),
+      (error) => live && setState({ passage: null, error: errorText(error) }),
+    );
+    return () => {
+      live = false;
+    };
+  }, [reference, translations, sourceId, read, full, attempt]);
+
+  const { passage, error } = state;
+  const heading = passage ? `${label} · ${passage.translation.abbreviation}` : label;
+  const start = `${reference.start.bookCode} ${reference.start.chapter}:${reference.start.verse}`;
+  const nameIn = (code: string) => passage?.translation.books.find((book) => book.code === code)?.name ?? standardBook(code)?.name ?? code;
+  return (
+    <article className={card} aria-label={label}>
+      {open ? (
+        <button type="button" className="self-start text-left font-medium text-primary hover:underline" onClick={() => open(start)}>
+          {heading}
+        </button>
+      ) : (
+        <h3 className="font-medium">{heading}</h3>
+      )}
+      {failure && <p role="alert" className="text-xs text-destructive">{failure}</p>}
+      {error ? (
+        <div role="alert" className="flex items-center gap-2 text-sm">
+          <span>{error}</span>
+          <button type="button" className="rounded-md border border-border px-2 py-0.5 text-xs" onClick={() => setAttempt((value) => value + 1)}>
+            {t("Retry")}
+          </button>
+        </div>
+      ) : !passage ? (
+        <p className="text-sm text-muted-foreground">{t("Loading passage…")}</p>
+      ) : (
+        <>
+          <div className="flex flex-col gap-1 text-sm">
+            {passage.verses.map((shown) => (
+              <p key={`${shown.bookCode}/${shown.chapter}/${shown.label}`}>
+                <sup className="mr-1 font-medium">
+                  {passage.spansBooks ? `${nameIn(shown.bookCode)} ` : ""}
+                  {passage.spansChapters ? `${shown.chapter}:` : ""}
+                  {shown.label}
+                </sup>
+                {shown.text || <span className="italic text-muted-foreground">{t("The source retains an empty verse here.")}</span>}
+              </p>
+            ))}
+          </div>
+          {passage.incomplete && <p className="text-xs text-muted-foreground">{t("Some verses in this range are unavailable in this edition.")}</p>}
+          {passage.hasMore && (
+            <button type="button" className="self-start rounded-md border border-border px-2 py-1 text-xs" onClick={() => setFull(true)}>
+              {t("Show full range")}
+            </button>
+          )}
+        </>
+      )}
+    </article>
   );
 }
 
@@ -318,9 +451,11 @@ function LexiconLookup({ numbers, onError }: { numbers: string[]; onError: (text
   const { t } = useTranslation();
   const [senses, setSenses] = useState<LexiconSense[] | null>(null);
   const [typed, setTyped] = useState("");
+  const [looked, setLooked] = useState("");
   const lookUp = useCallback(
     (number: string) => {
       setSenses(null);
+      setLooked(number);
       getStepLexicon(number).then(setSenses, (failure) => onError(errorText(failure)));
     },
     [onError],
@@ -358,7 +493,9 @@ function LexiconLookup({ numbers, onError }: { numbers: string[]; onError: (text
           <p>
             {sense.transliteration} · {sense.morphology} · {sense.tag} {sense.related}
           </p>
-          <p className="whitespace-pre-line">{sense.definition}</p>
+          <p className="whitespace-pre-line">
+            <HighlightableText identity={`step/${looked}/${sense.tag}/${i}`} text={sense.definition} label={sense.lemma} />
+          </p>
         </details>
       ))}
     </div>

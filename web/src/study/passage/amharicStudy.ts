@@ -35,4 +35,12 @@ export const studyAmharic: Record<string, string> = {
   "This passage is unavailable in this edition.": "ይህ ክፍል በዚህ እትም ውስጥ የለም።",
   "The source retains an empty verse here.": "ምንጩ እዚህ ባዶ ቁጥር ይዟል።",
   Dismiss: "አሰናብት",
+  "Loading passage…": "ክፍሉን በመጫን ላይ…",
+  "Some verses in this range are unavailable in this edition.": "በዚህ ክፍል ውስጥ ያሉ አንዳንድ ቁጥሮች በዚህ እትም ውስጥ የሉም።",
+  "Show full range": "ሙሉውን ክፍል አሳይ",
+  "This passage is not available in your installed Bibles.": "ይህ ክፍል በተጫኑት መጽሐፍ ቅዱሶችዎ ውስጥ የለም።",
+  "This reference numbering is not supported.": "የዚህ ጥቅስ የቁጥር አሰጣጥ አይደገፍም።",
+  Highlight: "አድምቅ",
+  "Highlight · {label}": "አድምቅ · {label}",
+  "Clear highlights": "ድምቀቶችን አጽዳ",
 };
