@@ -10,6 +10,7 @@ import { fill, useTranslation } from "../preferences/i18n";
 import { useOpenSavedPassage } from "../personal/BookmarksScreen";
 import { primaryButton, secondaryButton, StatusLine } from "../personal/StatusLine";
 import { passageLabel } from "../personal/savedPassage";
+import { registerPageFlush } from "../shell/closeFlush";
 import { useShellStores } from "../shell/ShellStores";
 import { useStore } from "../stores/store";
 import { PassageChooser } from "../personal/PassageChooser";
@@ -49,6 +50,9 @@ export function SermonsScreen({ active }: { active: boolean }) {
   useEffect(() => {
     if (!active) saver.flush().catch(() => {});
   }, [active, saver]);
+
+  // Closing the window saves the working copy first; a failed save keeps the window open.
+  useEffect(() => registerPageFlush(() => saver.flush()), [saver]);
 
   // While changes are unsaved, leaving asks the web view's standard confirmation.
   useEffect(() => {

@@ -35,7 +35,7 @@ import { NoteEditorsProvider, useNoteEditors, type NoteEditorsApi } from "../not
 import { AppActionsMenu } from "./AppActionsMenu";
 import { BOTTOM_BAR_HEIGHT, BottomBar } from "./BottomBar";
 import { MediaPlayer } from "../audio/MediaPlayer";
-import { closeFailurePrefix, createCloseHandler } from "./closeFlush";
+import { closeFailurePrefix, createCloseHandler, flushPages } from "./closeFlush";
 import { CommandPalette } from "./CommandPalette";
 import { EmptyPage } from "./EmptyPage";
 import { NotificationArea, notify, setNotificationLanguage, useErrorNotification, useLoadingNotification } from "./notifications";
@@ -267,6 +267,8 @@ function ShellFrame() {
       steps: () => [
         { name: "downloads", run: () => downloads.shutdown() },
         { name: "note editor", run: () => noteEditors.current?.flush() ?? Promise.resolve() },
+        // Page working copies save through the stores, so they go before the stores settle.
+        { name: "pages", run: flushPages },
         { name: "daily progress", run: () => stores.daily.flush() },
         { name: "personal library", run: () => stores.personal.flush() },
         { name: "workspace", run: async () => workspaceStore().flush() },
