@@ -1,5 +1,7 @@
 // The Sermons page on the shell's stores, the bridge stubbed.
+import { act } from "react";
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
+import type { Note } from "../native/types";
 import { mountApp, type MountedApp } from "../test/mountApp";
 import { newProject } from "./sermonProject";
 
@@ -46,5 +48,61 @@ describe("closing the window with a sermon being typed", () => {
       expect(document.body.textContent).toContain("The window stayed open because pending reading or study work could not be saved: The disk is full.");
       expect(titleField()?.value).toBe("Grace upon grace");
     }
+  });
+});
+
+const note = (id: number, linkKey: string, title: string): Note => ({
+  id, linkKey, title, translationId: null, bookCode: null, chapter: null, verses: [], bookName: null, abbreviation: null, language: null, direction: null,
+  tags: [], notebookId: null, content: { type: "doc", content: [] }, plainText: "", createdAt: 1, updatedAt: 1,
+});
+
+async function choose(select: HTMLSelectElement | null, value: string) {
+  await act(async () => {
+    select!.value = value;
+    select!.dispatchEvent(new Event("change", { bubbles: true }));
+  });
+  await app.settle();
+}
+
+describe("a sermon's linked notes and resources", () => {
+  const rows = (section: string) =>
+    [...app.container.querySelectorAll(`section[aria-label='${section}'] li button:first-child`)].map((button) => `${button.textContent}${(button as HTMLButtonElement).disabled ? " (disabled)" : ""}`);
+  const offered = (label: string) => [...app.container.querySelectorAll(`select[aria-label='${label}'] option`)].slice(1).map((option) => option.textContent);
+
+  it("shows attached and missing items, offers only the rest, and saves what is attached and detached", async () => {
+    const saved: Array<{ noteKeys: string[]; resourceIds: number[] }> = [];
+    let resourcesFail = true;
+    app = await mountApp("#/notes/sermons", {
+      get_notes: async () => [note(1, "k1", "Grace study"), note(2, "k2", ""), note(3, "", "Not linkable")],
+      get_personal_library: async () => ({ plans: [], bookmarks: [], sermons: [{ ...grace, noteKeys: ["k1", "gone"], resourceIds: [7, 99] }] }),
+      get_study_resources: async () => {
+        if (resourcesFail) throw new Error("The resources could not be read.");
+        return [{ id: 7, name: "Commentary.pdf", createdAt: 1, format: "pdf" }, { id: 8, name: "Word studies.md", createdAt: 1, format: "text" }];
+      },
+      save_personal_item: async (args) => {
+        saved.push((args.entry as { item: (typeof saved)[number] }).item);
+        return null;
+      },
+    });
+    await app.press(app.button("Grace0 quotations · 2 linked notes"));
+    // A project with links but no manuscript opens on its preparation.
+    expect(rows("Linked notes")).toEqual(["Grace study", "Note unavailable (disabled)"]);
+    expect(offered("Attach study note")).toEqual(["Untitled note"]);
+    expect(app.container.querySelector("section[aria-label='Resources'] [role=alert]")?.textContent).toContain("The resources could not be read.");
+    expect(rows("Resources")).toEqual(["Resource unavailable (disabled)", "Resource unavailable (disabled)"]);
+
+    resourcesFail = false;
+    await app.press(app.button("Retry resources"));
+    expect(rows("Resources")).toEqual(["Commentary.pdf", "Resource unavailable (disabled)"]);
+    expect(offered("Attach sermon resource")).toEqual(["Word studies.md"]);
+
+    await choose(app.container.querySelector("select[aria-label='Attach study note']"), "k2");
+    await choose(app.container.querySelector("select[aria-label='Attach sermon resource']"), "8");
+    await app.press(app.button("Detach Grace study"));
+    await app.press(app.button("Detach resource"));
+    expect(rows("Linked notes")).toEqual(["Note unavailable (disabled)", "Untitled note"]);
+    expect(offered("Attach study note")).toEqual(["Grace study"]);
+    await app.press(app.button("Save sermon"));
+    expect(saved.map(({ noteKeys, resourceIds }) => ({ noteKeys, resourceIds }))).toEqual([{ noteKeys: ["gone", "k2"], resourceIds: [7, 8] }]);
   });
 });

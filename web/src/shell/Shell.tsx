@@ -29,6 +29,7 @@ import { DownloadController } from "../downloads/downloadController";
 import { DownloadsContext } from "../downloads/DownloadsContext";
 import { DownloadsDrawer } from "../downloads/DownloadsDrawer";
 import { StudyResourcesDialog } from "../documents/StudyResourcesDialog";
+import { chooseStoredResource } from "../documents/ResourcesPanel";
 import { pdfQuotationBlocks } from "../documents/pdfQuotation";
 import { videoCatalogStore } from "../videos/videoCatalog";
 import { NoteEditorsProvider, useNoteEditors, type NoteEditorsApi } from "../notes/NoteEditors";
@@ -347,6 +348,10 @@ function ShellFrame() {
   }, [focusReading]);
 
   const openSettings = useCallback((section = "Appearance") => setSettingsSection(section), []);
+  const openResource = useCallback((id: number) => {
+    chooseStoredResource(id, 0);
+    setResourcesOpen(true);
+  }, []);
   const paletteTargets = useMemo(
     () => ({
       theme,
@@ -361,8 +366,8 @@ function ShellFrame() {
   );
 
   const shellContext = useMemo(
-    () => ({ today, page, navigate, requestedPassage, openPassage: openReader, focusReading, setFocusReading, showMessage: setShellMessage, openSettings }),
-    [today, page, navigate, requestedPassage, openReader, focusReading, openSettings, setShellMessage],
+    () => ({ today, page, navigate, requestedPassage, openPassage: openReader, focusReading, setFocusReading, showMessage: setShellMessage, openSettings, openResource }),
+    [today, page, navigate, requestedPassage, openReader, focusReading, openSettings, setShellMessage, openResource],
   );
 
   const desktopHost = isNative() && !isAndroid();
