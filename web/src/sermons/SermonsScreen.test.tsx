@@ -106,3 +106,31 @@ describe("a sermon's linked notes and resources", () => {
     expect(saved.map(({ noteKeys, resourceIds }) => ({ noteKeys, resourceIds }))).toEqual([{ noteKeys: ["gone", "k2"], resourceIds: [7, 8] }]);
   });
 });
+
+describe("exporting the manuscript", () => {
+  const written = { ...grace, title: "  Grace  ", manuscript: { type: "doc", content: [{ type: "paragraph", content: [{ type: "text", text: "In the beginning" }] }] } };
+
+  it.each([
+    ["saved: the file goes to the export folder under the sermon's name", null, "Word document saved"],
+    ["refused: the reason is shown", "The folder is read-only.", "Could not export the manuscript: The folder is read-only."],
+  ])("%s", async (_name, failure, shown) => {
+    const exports: Array<{ name: string; contents: string }> = [];
+    app = await mountApp("#/notes/sermons", {
+      get_personal_library: async () => ({ plans: [], bookmarks: [], sermons: [written] }),
+      save_export: async (args) => {
+        if (failure) throw new Error(failure);
+        exports.push(args as (typeof exports)[number]);
+        return "/home/user/Documents/sermon-Grace.docx";
+      },
+    });
+    await app.press(app.container.querySelector("ul[aria-label='Sermon projects'] button"));
+    await vi.waitFor(() => expect(app.button("Export Word")?.disabled).toBe(false));
+    await app.press(app.button("Export Word"));
+    await vi.waitFor(() => expect(document.body.textContent).toContain(shown));
+    if (!failure) {
+      expect(exports.map((entry) => entry.name)).toEqual(["sermon-Grace.docx"]);
+      expect(Buffer.from(exports[0].contents, "base64").subarray(0, 2).toString()).toBe("PK");
+      expect(document.body.textContent).toContain("/home/user/Documents/sermon-Grace.docx");
+    }
+  });
+});

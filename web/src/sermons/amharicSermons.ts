@@ -78,4 +78,8 @@ export const sermonsAmharic: Record<string, string> = {
   "Resource unavailable": "መርጃው አይገኝም",
   "Detach {name}": "{name}ን አላቅቅ",
   resource: "መርጃ",
+  "Export Word": "ወደ ዎርድ ላክ",
+  "Exporting…": "በመላክ ላይ…",
+  "Word document saved": "የዎርድ ሰነዱ ተቀምጧል",
+  "Could not export the manuscript": "የስብከቱን ጽሑፍ መላክ አልተቻለም",
 };
