@@ -126,4 +126,9 @@ export const personalAmharic: Record<string, string> = {
   "{action} {n} verse": "{n} ቁጥር {action}",
   "{action} {n} verses": "{n} ቁጥሮች {action}",
   "{action} selected verses": "የተመረጡ ቁጥሮችን {action}",
+  "Recent notes": "የቅርብ ጊዜ ማስታወሻዎች",
+  "Could not load notes": "ማስታወሻዎችን መጫን አልተቻለም",
+  "Your highlights": "ድምቀቶችዎ",
+  "Retry highlights": "ድምቀቶቹን እንደገና ሞክር",
+  "View highlights": "ድምቀቶችን ይመልከቱ",
 };
