@@ -131,4 +131,5 @@ export const personalAmharic: Record<string, string> = {
   "Your highlights": "ድምቀቶችዎ",
   "Retry highlights": "ድምቀቶቹን እንደገና ሞክር",
   "View highlights": "ድምቀቶችን ይመልከቱ",
+  "Add bookmark": "ዕልባት ጨምር",
 };
