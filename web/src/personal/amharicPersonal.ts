@@ -132,4 +132,9 @@ export const personalAmharic: Record<string, string> = {
   "Retry highlights": "ድምቀቶቹን እንደገና ሞክር",
   "View highlights": "ድምቀቶችን ይመልከቱ",
   "Add bookmark": "ዕልባት ጨምር",
+  "This photo could not be opened.": "ይህን ፎቶ መክፈት አልተቻለም።",
+  Background: "ዳራ",
+  "Import photo": "ፎቶ አስገባ",
+  "Creating your verse card…": "የጥቅስ ካርድዎ በመዘጋጀት ላይ…",
+  "Choose a JPG, PNG, or WebP photo under 12 MB.": "ከ12 ሜባ በታች የሆነ JPG፣ PNG ወይም WebP ፎቶ ይምረጡ።",
 };
