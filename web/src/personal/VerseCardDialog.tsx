@@ -10,6 +10,7 @@ import { useTranslation } from "../preferences/i18n";
 import type { SelectedVerse } from "../reader/verseActions";
 import { useShellStores } from "../shell/ShellStores";
 import { buildQuotation, cardFileBase, cardFormats, cardTemplates, drawCard, photoFileProblem, type CardDesign, type CardFormat } from "./verseCard";
+import { fetchPhoto, MAX_QUERY_LENGTH, quickSearches, searchPhotos, type OnlinePhoto } from "./photoSearch";
 import { primaryButton, secondaryButton } from "./StatusLine";
 
 /** The Base64 text of a canvas's PNG, without the data-URL prefix. */
@@ -73,17 +74,17 @@ export function VerseCardDialog({ verses, onClose }: { verses: SelectedVerse[]; 
     setDesign(cardTemplates[index]);
     setError("");
   };
+  const takePhoto = (picture: Blob) => {
+    if (localPhoto.current) URL.revokeObjectURL(localPhoto.current);
+    localPhoto.current = URL.createObjectURL(picture);
+    setError("");
+    setDesign((current) => ({ ...current, background: { photo: localPhoto.current! }, color: "#ffffff" }));
+  };
   const importPhoto = (file: File | undefined) => {
     if (!file) return;
     const problem = photoFileProblem(file);
-    if (problem) {
-      setError(t(problem));
-      return;
-    }
-    if (localPhoto.current) URL.revokeObjectURL(localPhoto.current);
-    localPhoto.current = URL.createObjectURL(file);
-    setError("");
-    setDesign((current) => ({ ...current, background: { photo: localPhoto.current! }, color: "#ffffff" }));
+    if (problem) setError(t(problem));
+    else takePhoto(file);
   };
 
   const save = async () => {
@@ -147,6 +148,7 @@ export function VerseCardDialog({ verses, onClose }: { verses: SelectedVerse[]; 
                 event.target.value = "";
               }} />
             </fieldset>
+            <OnlinePhotos disabled={saving} onPicked={takePhoto} />
             {drawing && <p role="status" className="text-sm text-muted-foreground">{t("Creating your verse card…")}</p>}
             {error && <p role="alert" className="text-sm text-destructive">{error}</p>}
           </div>
@@ -156,5 +158,86 @@ export function VerseCardDialog({ verses, onClose }: { verses: SelectedVerse[]; 
         </div>
       )}
     </div>
+  );
+}
+
+/** "Online photos": a search of CC0 photos; a new search or pick stops the one before. */
+function OnlinePhotos(props: { disabled: boolean; onPicked: (picture: Blob) => void }) {
+  const { t } = useTranslation();
+  const [query, setQuery] = useState("");
+  const [photos, setPhotos] = useState<OnlinePhoto[]>([]);
+  const [status, setStatus] = useState("");
+  const running = useRef<AbortController | null>(null);
+  useEffect(() => () => running.current?.abort(), []);
+  const start = () => {
+    running.current?.abort();
+    running.current = new AbortController();
+    return running.current.signal;
+  };
+  const search = async (text: string) => {
+    if (!text.trim()) return;
+    const signal = start();
+    setStatus("Searching…");
+    try {
+      const found = await searchPhotos(text.trim(), signal);
+      if (signal.aborted) return;
+      setPhotos(found);
+      setStatus(found.length === 0 ? "No photos found. Try a different search." : "");
+    } catch {
+      if (!signal.aborted) setStatus("Could not load online photos.");
+    }
+  };
+  const pick = async (photo: OnlinePhoto) => {
+    const signal = start();
+    setStatus("Loading photo…");
+    try {
+      const picture = await fetchPhoto(photo.thumbnail, signal);
+      if (signal.aborted) return;
+      setStatus("");
+      props.onPicked(picture);
+    } catch (error) {
+      if (!signal.aborted) setStatus(errorText(error));
+    }
+  };
+  return (
+    <section aria-label={t("Online photos")} className="flex flex-col gap-2">
+      <h3 className="text-sm font-medium">{t("Online photos")}</h3>
+      <p className="text-xs text-muted-foreground">{t("CC0 photos from Wikimedia Commons")}</p>
+      <form
+        className="flex gap-1"
+        onSubmit={(event) => {
+          event.preventDefault();
+          void search(query);
+        }}
+      >
+        <input
+          aria-label={t("Search online photos")}
+          className="h-9 min-w-0 flex-1 rounded-md border border-border bg-background px-2 text-sm"
+          maxLength={MAX_QUERY_LENGTH}
+          value={query}
+          disabled={props.disabled}
+          onChange={(event) => setQuery(event.target.value)}
+        />
+        <button type="submit" className={secondaryButton} disabled={props.disabled || !query.trim()}>{t("Search")}</button>
+      </form>
+      <div className="flex flex-wrap gap-1">
+        {quickSearches.map((quick) => (
+          <button key={quick.label} type="button" className="rounded-full border border-border px-2 py-0.5 text-xs" disabled={props.disabled} onClick={() => {
+            setQuery(quick.query);
+            void search(quick.query);
+          }}>
+            {t(quick.label)}
+          </button>
+        ))}
+      </div>
+      {status && <p role="status" className="text-xs text-muted-foreground">{t(status)}</p>}
+      <div className="grid grid-cols-3 gap-1">
+        {photos.map((photo) => (
+          <button key={photo.thumbnail} type="button" title={photo.title} aria-label={photo.title} className="aspect-square overflow-hidden rounded-md border border-border" disabled={props.disabled} onClick={() => void pick(photo)}>
+            <img src={photo.thumbnail} alt="" referrerPolicy="no-referrer" loading="lazy" className="h-full w-full object-cover" />
+          </button>
+        ))}
+      </div>
+    </section>
   );
 }
