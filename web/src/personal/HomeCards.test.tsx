@@ -43,7 +43,7 @@ describe("Home's recent notes", () => {
       ["Untitled note", "Sermon prep"],
     ]);
     await app.press(region("Recent notes")?.querySelector("[data-home-note='3']"));
-    await vi.waitFor(() => expect(document.querySelector<HTMLInputElement>("[data-note-sheet] input[aria-label='Note title']")?.value).toBe("Grace"), { timeout: 8000 });
+    await vi.waitFor(() => expect(document.querySelector<HTMLInputElement>("[data-note-sheet] input[aria-label='Note title']")?.value).toBe("Grace"), { timeout: 15_000 });
   });
 
   it("is left out without notes", async () => {

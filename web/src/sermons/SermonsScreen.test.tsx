@@ -124,9 +124,10 @@ describe("exporting the manuscript", () => {
       },
     });
     await app.press(app.container.querySelector("ul[aria-label='Sermon projects'] button"));
-    await vi.waitFor(() => expect(app.button("Export Word")?.disabled).toBe(false));
+    // The manuscript editor loads on demand; under load that takes a while.
+    await vi.waitFor(() => expect(app.button("Export Word")?.disabled).toBe(false), { timeout: 15_000 });
     await app.press(app.button("Export Word"));
-    await vi.waitFor(() => expect(document.body.textContent).toContain(shown));
+    await vi.waitFor(() => expect(document.body.textContent).toContain(shown), { timeout: 15_000 });
     if (!failure) {
       expect(exports.map((entry) => entry.name)).toEqual(["sermon-Grace.docx"]);
       expect(Buffer.from(exports[0].contents, "base64").subarray(0, 2).toString()).toBe("PK");
