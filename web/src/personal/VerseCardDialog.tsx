@@ -114,7 +114,7 @@ export function VerseCardDialog({ verses, onClose }: { verses: SelectedVerse[]; 
         <p role="alert" className="p-6">{t(quotation)}</p>
       ) : (
         <div className="flex min-h-0 flex-1 gap-6 p-6">
-          <div className="flex w-64 shrink-0 flex-col gap-4">
+          <div className="flex w-64 shrink-0 flex-col gap-4 overflow-y-auto">
             <fieldset className="flex flex-col gap-1">
               <legend className="text-sm font-medium">{t("Format")}</legend>
               {(Object.keys(cardFormats) as CardFormat[]).map((key) => (
