@@ -5,7 +5,7 @@
 import { useCallback, useEffect, useRef, useState } from "react";
 import { deleteStudyResource, getStudyResource, getStudyResources, importStudyResources } from "../native/commands";
 import { subscribeResourceRevision } from "../native/resourceRevision";
-import { fill, useTranslation } from "../preferences/i18n";
+import { fill, shownError, useTranslation } from "../preferences/i18n";
 import { convert, extensionOf, type ResourceDocument } from "./documentReader";
 import { renderMarkdown } from "./markdown";
 import { PdfViewer, type PdfQuotation } from "./PdfViewer";
@@ -48,19 +48,38 @@ function message(reason: unknown): string {
   return reason instanceof Error ? reason.message : String(reason);
 }
 
-interface Props {
-  onQuote?: (quotation: PdfQuotation) => void;
+/** A place to open: a resource, its section (a PDF's page − 1) and the fraction of the PDF page;
+ * each revision is opened once. */
+export interface ResourceLocation {
+  id: number;
+  section: number;
+  pdfTop?: number;
+  revision: number;
 }
 
-export function ResourcesPanel({ onQuote }: Props) {
+interface Props {
+  onQuote?: (quotation: PdfQuotation) => void;
+  /** A citation's place, opened once per revision. */
+  location?: ResourceLocation | null;
+  /** A workspace tab's own resource and section; without them the panel opens the one last read. */
+  tabLocation?: { resourceId: number | null; section: number };
+  /** Told of every resource or section the reader moves to. */
+  onLocation?: (resourceId: number, section: number) => void;
+}
+
+export function ResourcesPanel({ onQuote, location = null, tabLocation, onLocation }: Props) {
   const { t } = useTranslation();
   const [list, setList] = useState<StudyResourceItem[] | null>(null);
   const [listError, setListError] = useState<string | null>(null);
-  const [selected, setSelected] = useState<number | null>(storedId);
+  const [selected, setSelected] = useState<number | null>(() => tabLocation?.resourceId ?? storedId());
+  const startSection = useRef(tabLocation && tabLocation.resourceId !== null ? tabLocation.section : null);
+  const reportLocation = useRef(onLocation);
+  reportLocation.current = onLocation;
   const [resource, setResource] = useState<StudyResourceFull | null>(null);
   const [opening, setOpening] = useState(false);
   const [section, setSection] = useState(0);
-  const [notice, setNotice] = useState<string | null>(null);
+  // The failure itself, so that its sentence is shown in the interface language.
+  const [notice, setNotice] = useState<unknown>(null);
   const [saving, setSaving] = useState(false);
   const [confirming, setConfirming] = useState(false);
   const chooser = useRef<HTMLInputElement>(null);
@@ -77,6 +96,10 @@ export function ResourcesPanel({ onQuote }: Props) {
     void load();
     return subscribeResourceRevision(() => void load());
   }, [load]);
+
+  useEffect(() => {
+    if (location) setSelected(location.id);
+  }, [location]);
 
   // A selection that is gone moves to the first resource.
   useEffect(() => {
@@ -96,12 +119,17 @@ export function ResourcesPanel({ onQuote }: Props) {
       (full) => {
         if (cancelled) return;
         setResource(full);
-        setSection(Math.min(storedSection(full.id), Math.max(0, (full.document?.sections.length ?? 1) - 1)));
+        // The tab's own section is used once, for the resource it was opened on.
+        const wanted = startSection.current ?? storedSection(full.id);
+        startSection.current = null;
+        const opened = Math.min(wanted, Math.max(0, (full.document?.sections.length ?? 1) - 1));
+        setSection(opened);
+        reportLocation.current?.(full.id, opened);
         setOpening(false);
       },
       (reason) => {
         if (cancelled) return;
-        setNotice(message(reason));
+        setNotice(reason ?? "");
         setOpening(false);
       },
     );
@@ -114,6 +142,7 @@ export function ResourcesPanel({ onQuote }: Props) {
     if (!resource) return;
     setSection(next);
     localStorage.setItem(sectionKey(resource.id), String(next));
+    onLocation?.(resource.id, next);
   };
 
   const add = async (files: File[]) => {
@@ -131,7 +160,7 @@ export function ResourcesPanel({ onQuote }: Props) {
       setList(reply);
       setSelected((reply.find((item) => item.name === files[0].name) ?? reply[0])?.id ?? null);
     } catch (reason) {
-      setNotice(message(reason));
+      setNotice(reason ?? "");
     } finally {
       setSaving(false);
     }
@@ -146,7 +175,7 @@ export function ResourcesPanel({ onQuote }: Props) {
       setList(reply);
       setSelected(reply[0]?.id ?? null);
     } catch (reason) {
-      setNotice(message(reason));
+      setNotice(reason ?? "");
     }
   };
 
@@ -178,9 +207,9 @@ export function ResourcesPanel({ onQuote }: Props) {
   }
   if (!list) return <p className="p-4 text-sm text-muted-foreground">{t("Loading your resources…")}</p>;
 
-  const noticeView = notice && (
+  const noticeView = notice !== null && (
     <p role="alert" className="mx-3 my-2 rounded-lg border border-border bg-muted px-3 py-2 text-sm">
-      {notice}
+      {shownError(notice, t)}
     </p>
   );
 
@@ -253,7 +282,13 @@ export function ResourcesPanel({ onQuote }: Props) {
       {opening || !shown ? (
         <p className="p-4 text-sm text-muted-foreground">{t("Opening resource…")}</p>
       ) : shown.document?.format === "pdf" && shown.document.data ? (
-        <PdfViewer key={shown.id} data={shown.document.data} title={shown.name} onQuote={onQuote} />
+        <PdfViewer
+          key={shown.id}
+          data={shown.document.data}
+          title={shown.name}
+          onQuote={onQuote}
+          target={location && location.id === shown.id ? { page: location.section + 1, top: location.pdfTop ?? 0, revision: location.revision } : null}
+        />
       ) : (
         <ResourceText resource={shown} section={section} />
       )}

@@ -30,6 +30,8 @@ import { DownloadsContext } from "../downloads/DownloadsContext";
 import { DownloadsDrawer } from "../downloads/DownloadsDrawer";
 import { StudyResourcesDialog } from "../documents/StudyResourcesDialog";
 import { chooseStoredResource } from "../documents/ResourcesPanel";
+import type { ResourceLocation } from "../documents/ResourcesPanel";
+import { citationOf, citedLocation } from "../documents/pdfCitation";
 import { pdfQuotationBlocks } from "../documents/pdfQuotation";
 import { videoCatalogStore } from "../videos/videoCatalog";
 import { NoteEditorsProvider, useNoteEditors, type NoteEditorsApi } from "../notes/NoteEditors";
@@ -185,6 +187,28 @@ function ShellFrame() {
   const [downloads] = useState(() => new DownloadController({ language: () => languageRef.current }));
   const [downloadsOpen, setDownloadsOpen] = useState(false);
   const [resourcesOpen, setResourcesOpen] = useState(false);
+  const [resourceLocation, setResourceLocation] = useState<ResourceLocation | null>(null);
+
+  // A PDF citation in a note opens its PDF at the cited page in the study resources.
+  useEffect(() => {
+    if (!isNative()) return;
+    let revision = 0;
+    const onClick = (event: MouseEvent) => {
+      const element = event.target instanceof Element ? event.target.closest("[data-pdf-citation]") : null;
+      const citation = element && citationOf(element);
+      if (!citation) return;
+      event.preventDefault();
+      citedLocation(citation, ++revision).then(
+        (location) => {
+          setResourceLocation(location);
+          setResourcesOpen(true);
+        },
+        (error: unknown) => notify.error(error instanceof Error ? error.message : String(error)),
+      );
+    };
+    document.addEventListener("click", onClick);
+    return () => document.removeEventListener("click", onClick);
+  }, []);
 
   // Content catalog and update checks, once per main window.
   const showUpdate = useRef(() => setUpdatesOpen(true));
@@ -348,8 +372,12 @@ function ShellFrame() {
   }, [focusReading]);
 
   const openSettings = useCallback((section = "Appearance") => setSettingsSection(section), []);
+  // A resource opened from another page starts at its first section.
+  const resourceOpenings = useRef(0);
   const openResource = useCallback((id: number) => {
     chooseStoredResource(id, 0);
+    resourceOpenings.current += 1;
+    setResourceLocation({ id, section: 0, revision: resourceOpenings.current });
     setResourcesOpen(true);
   }, []);
   const paletteTargets = useMemo(
@@ -488,6 +516,7 @@ function ShellFrame() {
         />
         <StudyResourcesDialog
           open={resourcesOpen}
+          location={resourceLocation}
           onClose={() => setResourcesOpen(false)}
           onQuote={(quotation) => {
             // A quotation starts a new note beside the document's citation.
