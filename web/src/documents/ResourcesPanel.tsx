@@ -28,6 +28,12 @@ export const ACCEPT = ".txt,.md,.markdown,.pdf,.epub,text/plain,text/markdown,ap
 const MAX_FILES = 20;
 const MAX_TOTAL_BYTES = 100_000_000;
 
+/** Makes a resource, at a section, the one the panel opens on next. */
+export function chooseStoredResource(id: number, section = 0): void {
+  localStorage.setItem(SELECTED_KEY, String(id));
+  localStorage.setItem(sectionKey(id), String(section));
+}
+
 function storedId(): number | null {
   const value = Number(localStorage.getItem(SELECTED_KEY));
   return Number.isSafeInteger(value) && value > 0 ? value : null;

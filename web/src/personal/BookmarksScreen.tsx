@@ -2,6 +2,7 @@
 // through its translation's abbreviation and language.
 
 import { useState } from "react";
+import { isNative } from "../native/bridge";
 import { errorText } from "../native/errors";
 import type { PersonalRecord, SavedPassage } from "../native/types";
 import { fill, useTranslation } from "../preferences/i18n";
@@ -9,7 +10,8 @@ import { useShell } from "../shell/ShellContext";
 import { useShellStores } from "../shell/ShellStores";
 import { useStore } from "../stores/store";
 import type { PassageBookmark } from "./plans";
-import { passageLabel, resolvePassage } from "./savedPassage";
+import { PassageChooser } from "./PassageChooser";
+import { copyPassage, passageLabel, resolvePassage } from "./savedPassage";
 import { primaryButton, secondaryButton, StatusLine } from "./StatusLine";
 
 /** Opens a saved passage in the reader, or says which Bible to import. */
@@ -35,10 +37,18 @@ export function BookmarksScreen() {
   const openPassage = useOpenSavedPassage();
   const [deleting, setDeleting] = useState<PassageBookmark | null>(null);
   const [error, setError] = useState("");
+  const [choosing, setChoosing] = useState(false);
+  const translations = useStore(stores.library).library.translations;
   const bookmarks = state.bookmarks as unknown as PassageBookmark[];
+  const ready = isNative() && !state.loading && !state.error;
   return (
     <section className="mx-auto flex w-full max-w-3xl flex-col gap-4 p-6" aria-labelledby="bookmarks-title">
-      <h2 id="bookmarks-title" className="font-display text-2xl font-semibold tracking-tight">{t("Bookmarks")}</h2>
+      <header className="flex items-end gap-3">
+        <h2 id="bookmarks-title" className="flex-1 font-display text-2xl font-semibold tracking-tight">{t("Bookmarks")}</h2>
+        <button type="button" className={primaryButton} disabled={!ready || translations.length === 0 || state.busy} onClick={() => setChoosing(true)}>
+          {t("Add bookmark")}
+        </button>
+      </header>
       <StatusLine state={state} store={stores.personal} />
       {!state.loading && bookmarks.length === 0 && <p className="text-sm text-muted-foreground">{t("No bookmarks yet. Choose Bookmark passage in the verse menu to keep a passage here.")}</p>}
       <ul className="flex flex-col gap-2" aria-label={t("Bookmarks")}>
@@ -54,6 +64,18 @@ export function BookmarksScreen() {
           </li>
         ))}
       </ul>
+      {choosing && (
+        <PassageChooser
+          translations={translations}
+          mode="bookmark"
+          onClose={() => setChoosing(false)}
+          onChoose={async (passage) => {
+            // A passage already bookmarked is saved again, which moves it to the top.
+            const item = bookmarkFor(copyPassage(passage), stores.personal.getSnapshot().bookmarks, Date.now(), () => crypto.randomUUID());
+            await stores.personal.save({ kind: "bookmark", item: item as unknown as PersonalRecord });
+          }}
+        />
+      )}
       {deleting && (
         <div role="alertdialog" aria-label={fill(t("Delete {name}?"), { name: deleting.title || passageLabel(deleting.passage) })} className="rounded-xl border border-border p-4">
           <p className="font-semibold">{fill(t("Delete {name}?"), { name: deleting.title || passageLabel(deleting.passage) })}</p>

@@ -1,9 +1,9 @@
 // Home, the start page: the date and a greeting, where the user left off, shortcuts, today's
-// plan readings and the recently opened chapters. The sections follow the Home switches of the
-// app preferences.
+// plan readings, the recently opened chapters, the latest notes and the latest highlight. The
+// sections follow the Home switches of the app preferences.
 
 import { isNative } from "../native/bridge";
-import type { SavedPassage, Translation } from "../native/types";
+import type { Note, SavedPassage, Translation } from "../native/types";
 import { useAppPreferences } from "../preferences/AppPreferencesProvider";
 import { defaultTranslation } from "../preferences/appPreferences";
 import { fill, useTranslation } from "../preferences/i18n";
@@ -12,6 +12,7 @@ import { useShell } from "../shell/ShellContext";
 import { useShellStores } from "../shell/ShellStores";
 import { builtPages, type Page } from "../shell/routes";
 import { HomeDraftsCard } from "../notes/DraftsCard";
+import { useNoteEditors } from "../notes/NoteEditors";
 import { useStore } from "../stores/store";
 import { useOpenSavedPassage } from "./BookmarksScreen";
 import { planProgress, todaysTarget, type ReadingPlan } from "./plans";
@@ -53,6 +54,8 @@ export function HomeScreen() {
       </nav>
       {preferences.homePlans && isNative() && <PlansCard />}
       {preferences.homeRecent && <RecentCard />}
+      <NotesCard />
+      {preferences.homeHighlights && <HighlightsCard />}
     </section>
   );
 }
@@ -177,6 +180,92 @@ function RecentCard() {
         </button>
       ))}
       <button type="button" className={`${secondaryButton} self-start`} onClick={() => shell.navigate("History")}>{t("View history")}</button>
+    </div>
+  );
+}
+
+/** The two most recently updated notes; equal times put the higher id first. */
+export function recentNotes(notes: readonly Note[]): Note[] {
+  return [...notes].sort((a, b) => b.updatedAt - a.updatedAt || b.id - a.id).slice(0, 2);
+}
+
+function NotesCard() {
+  const { t } = useTranslation();
+  const shell = useShell();
+  const stores = useShellStores();
+  const editors = useNoteEditors();
+  const state = useStore(stores.notes);
+  if (state.notes.length === 0 && !state.error) return null;
+  const notebookName = (note: Note) => (note.notebookId === null ? t("Unfiled") : state.notebooks.find((n) => n.id === note.notebookId)?.name ?? t("Unfiled"));
+  const placeOf = (note: Note) =>
+    note.bookName && note.chapter !== null ? passageLabel({ bookName: note.bookName, chapter: note.chapter, verses: note.verses } as SavedPassage) : "";
+  return (
+    <div className={card} role="region" aria-labelledby="home-notes-title">
+      <h3 id="home-notes-title" className="font-semibold">{t("Recent notes")}</h3>
+      {state.loading && state.notes.length === 0 && <p role="status" className="text-sm">{t("Loading notes…")}</p>}
+      {state.error && (
+        <div role="alert" className="flex items-center gap-2 text-sm">
+          <span className="flex-1">{t("Could not load notes")}</span>
+          <button type="button" className={secondaryButton} onClick={() => void stores.notes.reload()}>{t("Retry")}</button>
+        </div>
+      )}
+      {recentNotes(state.notes).map((note) => (
+        <button key={note.id} type="button" className="flex flex-col text-left text-sm hover:underline" data-home-note={note.id} onClick={() => void editors?.openSavedNote(note)}>
+          <span className="font-medium">{note.title || t("Untitled note")}</span>
+          <span className="text-xs text-muted-foreground">{[notebookName(note), placeOf(note)].filter(Boolean).join(" · ")}</span>
+        </button>
+      ))}
+      <div className="flex gap-2">
+        {isNative() && state.notebooksReady && (
+          <button
+            type="button"
+            className={secondaryButton}
+            onClick={() => {
+              shell.navigate("Notes");
+              void editors?.openNote({ passage: null });
+            }}
+          >
+            {t("New note")}
+          </button>
+        )}
+        <button type="button" className={secondaryButton} onClick={() => shell.navigate("Notes")}>{t("All notes")}</button>
+      </div>
+    </div>
+  );
+}
+
+function HighlightsCard() {
+  const { t } = useTranslation();
+  const shell = useShell();
+  const stores = useShellStores();
+  const state = useStore(stores.highlights);
+  const first = state.highlights[0];
+  if (!first && !state.error && !state.loading) return null;
+  if (!first && state.loading) return <div className={card} role="status">{t("Loading highlights…")}</div>;
+  return (
+    <div className={card} role="region" aria-labelledby="home-highlights-title">
+      <h3 id="home-highlights-title" className="font-semibold">{t("Your highlights")}</h3>
+      {state.error ? (
+        <div role="alert" className="flex items-center gap-2 text-sm">
+          <span className="flex-1">{t("Highlights could not be loaded.")}</span>
+          <button type="button" className={secondaryButton} onClick={() => void stores.highlights.reload()}>{t("Retry highlights")}</button>
+        </div>
+      ) : (
+        first && (
+          <>
+            <blockquote className="font-serif text-base" lang={first.language} dir={first.direction === "rtl" ? "rtl" : "ltr"}>{first.text}</blockquote>
+            <button
+              type="button"
+              className="self-start text-sm text-muted-foreground hover:underline"
+              data-home-highlight=""
+              onClick={() => shell.openPassage({ translationId: first.translationId, bookCode: first.bookCode, chapter: first.chapter, verse: first.verse })}
+            >
+              {`${first.bookName} ${first.chapter}:${first.verse} · ${first.abbreviation}`}
+            </button>
+          </>
+        )
+      )}
+      <button type="button" className={`${secondaryButton} self-start`} onClick={() => shell.navigate("Highlights")}>{t("View highlights")}</button>
     </div>
   );
 }

@@ -3,7 +3,7 @@ import type { SavedPassage, Translation } from "../native/types";
 import { buildCustomPlan, markPassage, planProgress, todaysTarget, type ReadingPlan } from "./plans";
 import { reminderDue } from "./reminder";
 import type { SelectedVerse } from "../reader/verseActions";
-import { buildQuotation, cardFileBase, wrapLines } from "./verseCard";
+import { buildQuotation, cardFileBase, cardTemplates, contrastColor, drawCard, photoFileProblem, photoOverlay, wrapLines, type Quotation } from "./verseCard";
 import { addDays, dayNumber, passageLabel, resolvePassage } from "./savedPassage";
 
 const passage = (verses: string[], chapter = 3): SavedPassage => ({ abbreviation: "WEB", language: "en", bookCode: "JHN", bookName: "John", chapter, verses });
@@ -141,5 +141,59 @@ describe("verse card text", () => {
   it("refuses verses of two chapters", () => {
     expect(buildQuotation([verse("16"), verse("1", { chapter: 4 })], "")).toBe("Choose verses from one Bible chapter to share.");
     expect(buildQuotation([], "")).toBe("Choose verses from one Bible chapter to share.");
+  });
+});
+
+describe("verse card photos", () => {
+  it.each([
+    ["#ffffff", "#181818"],
+    ["#f2e8d8", "#181818"],
+    ["#777777", "#181818"],
+    ["#757575", "#ffffff"],
+    ["#22232a", "#ffffff"],
+    ["#000000", "#ffffff"],
+  ])("text on %s is %s", (background, text) => expect(contrastColor(background)).toBe(text));
+
+  it.each([
+    ["light text gets the dark veil", "#fff8e8", "rgba(13, 20, 17, 0.72)"],
+    ["dark text gets the light veil", "#2c2920", "rgba(255, 253, 245, 0.82)"],
+  ])("%s", (_what, text, overlay) => expect(photoOverlay(text)).toBe(overlay));
+
+  it.each([
+    ["a JPEG of exactly 12 MB", { type: "image/jpeg", size: 12_000_000 }, null],
+    ["a WebP", { type: "image/webp", size: 10 }, null],
+    ["one byte too many", { type: "image/png", size: 12_000_001 }, "Choose a JPG, PNG, or WebP photo under 12 MB."],
+    ["a GIF", { type: "image/gif", size: 10 }, "Choose a JPG, PNG, or WebP photo under 12 MB."],
+    ["an unknown type", { type: "", size: 10 }, "Choose a JPG, PNG, or WebP photo under 12 MB."],
+  ])("%s", (_what, file, problem) => expect(photoFileProblem(file)).toBe(problem));
+
+  // A canvas whose 2-D context records what is drawn.
+  function recordingCanvas() {
+    const calls: string[] = [];
+    const context = {
+      fillStyle: "",
+      font: "",
+      globalAlpha: 1,
+      measureText: (text: string) => ({ width: text.length * 10 }),
+      fillRect: (...args: number[]) => calls.push(`fillRect ${context.fillStyle} ${args.join(",")}`),
+      drawImage: (_image: unknown, ...args: number[]) => calls.push(`drawImage ${args.join(",")}`),
+      fillText: () => {},
+      strokeRect: () => {},
+      createLinearGradient: () => ({ addColorStop: () => {} }),
+    };
+    return { calls, canvas: { width: 0, height: 0, getContext: () => context } as unknown as HTMLCanvasElement };
+  }
+  const q: Quotation = { reference: "John 3:16 (WEB)", text: "For God so loved the world", attribution: "", language: "en", direction: "ltr", quotation: "" };
+  const stillness = cardTemplates.find((design) => design.name === "Stillness")!;
+
+  it.each([
+    ["a wide photo is cut at the sides", "square", { width: 2000, height: 1000 }, "drawImage -540,0,2160,1080"],
+    ["a tall photo is cut at top and bottom", "square", { width: 1000, height: 2000 }, "drawImage 0,-540,1080,2160"],
+    ["a landscape photo on a story card", "story", { width: 1080, height: 810 }, "drawImage -740,0,2560,1920"],
+  ] as const)("%s, then veiled", (_what, format, size, drawn) => {
+    const { calls, canvas } = recordingCanvas();
+    expect(drawCard(canvas, q, stillness, format, size as unknown as HTMLImageElement)).toBe(true);
+    const height = format === "story" ? 1920 : 1080;
+    expect(calls.slice(0, 3)).toEqual([`fillRect #181818 0,0,1080,${height}`, drawn, `fillRect rgba(13, 20, 17, 0.72) 0,0,1080,${height}`]);
   });
 });

@@ -36,7 +36,7 @@ const wrapWidth = 864;
 
 export interface CardDesign {
   name: string;
-  background: { solid: string } | { from: string; to: string };
+  background: { solid: string } | { from: string; to: string } | { photo: string };
   color: string;
   font: "classic" | "clean" | "modern";
   style: "regular" | "bold" | "italic";
@@ -45,9 +45,12 @@ export interface CardDesign {
   frame: boolean;
 }
 
-// The photo design needs a built-in picture this build does not ship, so it is not offered.
+/** The built-in photo of the "Stillness" design, one of the interface's own files. */
+export const builtInPhoto = "/splash-bible-study.webp";
+
 export const cardTemplates: CardDesign[] = [
   { name: "Linen", background: { solid: "#f2e8d8" }, color: "#2c2920", font: "classic", style: "regular", alignment: "center", size: 68, frame: true },
+  { name: "Stillness", background: { photo: builtInPhoto }, color: "#fff8e8", font: "classic", style: "regular", alignment: "center", size: 68, frame: false },
   { name: "Olive", background: { from: "#e1e6ce", to: "#b8c9aa" }, color: "#253225", font: "clean", style: "regular", alignment: "start", size: 68, frame: false },
   { name: "Nightfall", background: { from: "#253451", to: "#161c30" }, color: "#f3edec", font: "classic", style: "italic", alignment: "center", size: 68, frame: false },
   { name: "Terracotta", background: { solid: "#9f4535" }, color: "#fff1dc", font: "modern", style: "bold", alignment: "start", size: 68, frame: false },
@@ -55,6 +58,37 @@ export const cardTemplates: CardDesign[] = [
   { name: "Alba", background: { from: "#f5d8be", to: "#edccd9" }, color: "#492e3d", font: "classic", style: "regular", alignment: "center", size: 68, frame: false },
   { name: "Seaglass", background: { from: "#b7d8d0", to: "#d6eaf3" }, color: "#193a43", font: "clean", style: "regular", alignment: "center", size: 68, frame: false },
 ];
+
+/** The readable text colour on a background colour (#rrggbb), by its relative luminance. */
+export function contrastColor(background: string): "#181818" | "#ffffff" {
+  const channel = (offset: number) => {
+    const c = parseInt(background.slice(offset, offset + 2), 16) / 255;
+    return c <= 0.04045 ? c / 12.92 : ((c + 0.055) / 1.055) ** 2.4;
+  };
+  const luminance = 0.2126 * channel(1) + 0.7152 * channel(3) + 0.0722 * channel(5);
+  return luminance > 0.179 ? "#181818" : "#ffffff";
+}
+
+/** The veil over a photo: light behind dark text, dark behind light text. */
+export function photoOverlay(textColor: string): string {
+  return contrastColor(textColor) === "#ffffff" ? "rgba(255, 253, 245, 0.82)" : "rgba(13, 20, 17, 0.72)";
+}
+
+export const MAX_PHOTO_BYTES = 12_000_000;
+const photoTypes = ["image/jpeg", "image/png", "image/webp"];
+
+/** Null when the file can be a card's photo, else the sentence that says why not. */
+export function photoFileProblem(file: { type: string; size: number }): string | null {
+  return photoTypes.includes(file.type) && file.size <= MAX_PHOTO_BYTES ? null : "Choose a JPG, PNG, or WebP photo under 12 MB.";
+}
+
+/** Where a photo of the given size is drawn so that it covers the card, centred. */
+export function coverRect(imageWidth: number, imageHeight: number, height: number): { x: number; y: number; width: number; height: number } {
+  const scale = Math.max(cardWidth / imageWidth, height / imageHeight);
+  const width = imageWidth * scale;
+  const drawnHeight = imageHeight * scale;
+  return { x: (cardWidth - width) / 2, y: (height - drawnHeight) / 2, width, height: drawnHeight };
+}
 
 export function isEthiopic(language: string): boolean {
   return /^(am|amh|ti|tir|gez)(-|$)/i.test(language);
@@ -104,21 +138,31 @@ export function cardFileBase(verses: readonly SelectedVerse[]): string {
   return `eluvora-${first.bookCode}-${first.chapter}-${verses.map((v) => v.verse).join("-")}`.replace(/[^A-Za-z0-9-]/g, "").slice(0, 170);
 }
 
-/** Draws the card; false when the device has no 2-D canvas. */
-export function drawCard(canvas: HTMLCanvasElement, q: Quotation, design: CardDesign, format: CardFormat): boolean {
+/** Draws the card; false when the device has no 2-D canvas. A photo design draws the decoded
+ * `photo` (the caller loads it first), or the dark fallback while there is none. */
+export function drawCard(canvas: HTMLCanvasElement, q: Quotation, design: CardDesign, format: CardFormat, photo?: CanvasImageSource & { width: number; height: number }): boolean {
   const spec = cardFormats[format];
   canvas.width = cardWidth;
   canvas.height = spec.height;
   const ctx = canvas.getContext("2d");
   if (!ctx) return false;
-  if ("solid" in design.background) ctx.fillStyle = design.background.solid;
+  const background = design.background;
+  if ("photo" in background) {
+    ctx.fillStyle = "#181818";
+    ctx.fillRect(0, 0, cardWidth, spec.height);
+    if (photo && photo.width > 0 && photo.height > 0) {
+      const at = coverRect(photo.width, photo.height, spec.height);
+      ctx.drawImage(photo, at.x, at.y, at.width, at.height);
+      ctx.fillStyle = photoOverlay(design.color);
+    }
+  } else if ("solid" in background) ctx.fillStyle = background.solid;
   else {
     const gradient = ctx.createLinearGradient(0, 0, cardWidth, spec.height);
-    gradient.addColorStop(0, design.background.from);
-    gradient.addColorStop(1, design.background.to);
+    gradient.addColorStop(0, background.from);
+    gradient.addColorStop(1, background.to);
     ctx.fillStyle = gradient;
   }
-  ctx.fillRect(0, 0, cardWidth, spec.height);
+  if (!("photo" in background) || photo) ctx.fillRect(0, 0, cardWidth, spec.height);
   if (design.frame) {
     ctx.strokeStyle = design.color;
     ctx.globalAlpha = 0.35;

@@ -12,6 +12,9 @@ import { PassageChooser } from "../personal/PassageChooser";
 import { fill, useTranslation } from "../preferences/i18n";
 import { PassageCitation } from "../notes/basicExtensions";
 import { emptyDocument, quotationBlocks, withoutAtomMarks, type DocNode } from "../notes/noteDocument";
+import { errorText } from "../native/errors";
+import { notify } from "../shell/notifications";
+import { exportSermon } from "./sermonExport";
 import { quotationChoiceLabel, savedQuotationBlocks, wordCount, type SermonProject } from "./sermonProject";
 
 const toolButton = "inline-flex h-8 items-center rounded-md border border-border px-2 text-xs font-medium disabled:opacity-50";
@@ -57,6 +60,7 @@ export function ManuscriptEditor(props: {
   passage.current = props.onPassage;
   const projectId = props.project.id;
   const [choosing, setChoosing] = useState(false);
+  const [exporting, setExporting] = useState(false);
 
   const editor = useEditor({
     extensions: manuscriptExtensions(t("Begin your manuscript…")),
@@ -102,6 +106,20 @@ export function ManuscriptEditor(props: {
       };
     },
   });
+
+  const runExport = async () => {
+    const current = live(editor);
+    if (!current) return;
+    setExporting(true);
+    try {
+      const path = await exportSermon(props.project.title.trim() || t("Untitled sermon"), withoutAtomMarks(current.getJSON() as DocNode));
+      notify.saved(path, "Word document saved");
+    } catch (error) {
+      notify.error(`${t("Could not export the manuscript")}: ${t(errorText(error))}`);
+    } finally {
+      setExporting(false);
+    }
+  };
 
   if (!live(editor) || !status) return <p role="status">{t("Opening manuscript…")}</p>;
   const chain = () => editor.chain().focus();
@@ -170,9 +188,14 @@ export function ManuscriptEditor(props: {
           onChoose={async (_passage, verses) => insertBlocks(editor, quotationBlocks(verses))}
         />
       )}
-      <p className="text-xs text-muted-foreground" aria-live="polite">
-        {fill(t(status.words === 1 ? "{n} word" : "{n} words"), { n: number })}
-      </p>
+      <div className="flex items-center gap-2">
+        <p className="flex-1 text-xs text-muted-foreground" aria-live="polite">
+          {fill(t(status.words === 1 ? "{n} word" : "{n} words"), { n: number })}
+        </p>
+        <button type="button" className={toolButton} disabled={exporting || status.words === 0} onClick={() => void runExport()}>
+          {exporting ? t("Exporting…") : t("Export Word")}
+        </button>
+      </div>
     </div>
   );
 }

@@ -10,10 +10,14 @@ import { fill, useTranslation } from "../preferences/i18n";
 import { useOpenSavedPassage } from "../personal/BookmarksScreen";
 import { primaryButton, secondaryButton, StatusLine } from "../personal/StatusLine";
 import { passageLabel } from "../personal/savedPassage";
+import { registerPageFlush } from "../shell/closeFlush";
 import { useShellStores } from "../shell/ShellStores";
 import { useStore } from "../stores/store";
 import { PassageChooser } from "../personal/PassageChooser";
+import { useNoteEditors } from "../notes/NoteEditors";
+import { useShell } from "../shell/ShellContext";
 import { NotesSwitch } from "./NotesSwitch";
+import { LinkedNotes, SermonResources, useStudyResourceList } from "./SermonLinks";
 import { newProject, openingTab, scriptureQuotation, typedQuotation, type SermonProject, type SermonQuotation } from "./sermonProject";
 import { SermonSaver, type SermonSaverState } from "./sermonSaver";
 
@@ -29,6 +33,10 @@ export function SermonsScreen({ active }: { active: boolean }) {
   const stores = useShellStores();
   const state = useStore(stores.personal);
   const openPassage = useOpenSavedPassage();
+  const shell = useShell();
+  const editors = useNoteEditors();
+  const notes = useStore(stores.notes).notes;
+  const resourceList = useStudyResourceList(active);
   const [view, setView] = useState<SermonSaverState>({ project: null, dirty: false, saving: false, deleting: false, error: "" });
   const saver = useMemo(
     () => new SermonSaver({ save: (project) => stores.personal.save({ kind: "sermon", item: project as unknown as PersonalRecord }), onChange: setView }),
@@ -50,6 +58,9 @@ export function SermonsScreen({ active }: { active: boolean }) {
     if (!active) saver.flush().catch(() => {});
   }, [active, saver]);
 
+  // Closing the window saves the working copy first; a failed save keeps the window open.
+  useEffect(() => registerPageFlush(() => saver.flush()), [saver]);
+
   // While changes are unsaved, leaving asks the web view's standard confirmation.
   useEffect(() => {
     if (!view.dirty) return;
@@ -65,6 +76,16 @@ export function SermonsScreen({ active }: { active: boolean }) {
     await saver.flush().catch(() => {});
     saver.open(project);
     setTab(openingTab(project));
+  };
+
+  // Opening a linked note or resource saves the sermon first, so nothing waits behind a dialog.
+  const openNote = async (key: string) => {
+    await saver.flush().catch(() => {});
+    await editors?.openLinkedNote(key).catch((error) => shell.showMessage(t(errorText(error))));
+  };
+  const openResource = async (id: number) => {
+    await saver.flush().catch(() => {});
+    shell.openResource?.(id);
   };
 
   const status = view.saving
@@ -204,6 +225,8 @@ export function SermonsScreen({ active }: { active: boolean }) {
                       ))}
                     </ul>
                   </section>
+                  <LinkedNotes noteKeys={open.noteKeys} notes={notes} onChange={(noteKeys) => edit({ noteKeys })} onOpen={(key) => void openNote(key)} />
+                  <SermonResources resourceIds={open.resourceIds} list={resourceList} onChange={(resourceIds) => edit({ resourceIds })} onOpen={(id) => void openResource(id)} />
                 </div>
               )}
             </section>

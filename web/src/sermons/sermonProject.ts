@@ -22,7 +22,7 @@ export interface SermonProject {
   manuscript?: DocNode | null;
   quotations: SermonQuotation[];
   noteKeys: string[];
-  resourceIds: string[];
+  resourceIds: number[];
   updatedAt: number;
 }
 

@@ -29,6 +29,7 @@ import { DownloadController } from "../downloads/downloadController";
 import { DownloadsContext } from "../downloads/DownloadsContext";
 import { DownloadsDrawer } from "../downloads/DownloadsDrawer";
 import { StudyResourcesDialog } from "../documents/StudyResourcesDialog";
+import { chooseStoredResource } from "../documents/ResourcesPanel";
 import type { ResourceLocation } from "../documents/ResourcesPanel";
 import { citationOf, citedLocation } from "../documents/pdfCitation";
 import { pdfQuotationBlocks } from "../documents/pdfQuotation";
@@ -37,7 +38,7 @@ import { NoteEditorsProvider, useNoteEditors, type NoteEditorsApi } from "../not
 import { AppActionsMenu } from "./AppActionsMenu";
 import { BOTTOM_BAR_HEIGHT, BottomBar } from "./BottomBar";
 import { MediaPlayer } from "../audio/MediaPlayer";
-import { closeFailurePrefix, createCloseHandler } from "./closeFlush";
+import { closeFailurePrefix, createCloseHandler, flushPages } from "./closeFlush";
 import { CommandPalette } from "./CommandPalette";
 import { EmptyPage } from "./EmptyPage";
 import { NotificationArea, notify, setNotificationLanguage, useErrorNotification, useLoadingNotification } from "./notifications";
@@ -291,6 +292,8 @@ function ShellFrame() {
       steps: () => [
         { name: "downloads", run: () => downloads.shutdown() },
         { name: "note editor", run: () => noteEditors.current?.flush() ?? Promise.resolve() },
+        // Page working copies save through the stores, so they go before the stores settle.
+        { name: "pages", run: flushPages },
         { name: "daily progress", run: () => stores.daily.flush() },
         { name: "personal library", run: () => stores.personal.flush() },
         { name: "workspace", run: async () => workspaceStore().flush() },
@@ -369,6 +372,14 @@ function ShellFrame() {
   }, [focusReading]);
 
   const openSettings = useCallback((section = "Appearance") => setSettingsSection(section), []);
+  // A resource opened from another page starts at its first section.
+  const resourceOpenings = useRef(0);
+  const openResource = useCallback((id: number) => {
+    chooseStoredResource(id, 0);
+    resourceOpenings.current += 1;
+    setResourceLocation({ id, section: 0, revision: resourceOpenings.current });
+    setResourcesOpen(true);
+  }, []);
   const paletteTargets = useMemo(
     () => ({
       theme,
@@ -383,8 +394,8 @@ function ShellFrame() {
   );
 
   const shellContext = useMemo(
-    () => ({ today, page, navigate, requestedPassage, openPassage: openReader, focusReading, setFocusReading, showMessage: setShellMessage, openSettings }),
-    [today, page, navigate, requestedPassage, openReader, focusReading, openSettings, setShellMessage],
+    () => ({ today, page, navigate, requestedPassage, openPassage: openReader, focusReading, setFocusReading, showMessage: setShellMessage, openSettings, openResource }),
+    [today, page, navigate, requestedPassage, openReader, focusReading, openSettings, setShellMessage, openResource],
   );
 
   const desktopHost = isNative() && !isAndroid();

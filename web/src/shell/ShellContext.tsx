@@ -19,6 +19,8 @@ export interface ShellContextValue {
   /** Shows one line as an error notification. */
   showMessage: (text: string) => void;
   openSettings: (section?: string) => void;
+  /** Opens a study resource at its first section in the study resources panel. */
+  openResource?: (id: number) => void;
 }
 
 export const ShellContext = createContext<ShellContextValue | null>(null);

@@ -11,6 +11,23 @@ export async function flushAll(steps: readonly FlushStep[]): Promise<void> {
   for (const step of steps) await step.run();
 }
 
+// Pages that keep their own unsaved work (a working copy with a save timer) register its flush
+// here while they are mounted, so the shell can save it without knowing the page.
+const pageFlushes = new Set<() => Promise<unknown>>();
+
+/** Registers a page's flush; the returned function removes it. */
+export function registerPageFlush(flush: () => Promise<unknown>): () => void {
+  pageFlushes.add(flush);
+  return () => {
+    pageFlushes.delete(flush);
+  };
+}
+
+/** Runs every registered page flush in turn; rejects with the first failure. */
+export async function flushPages(): Promise<void> {
+  for (const flush of [...pageFlushes]) await flush();
+}
+
 export const closeFailurePrefix = "The window stayed open because pending reading or study work could not be saved: ";
 
 /** A close handler that ignores requests while one is in progress. */
