@@ -15,9 +15,11 @@ import { workspacesAmharic } from "../workspaces/amharic";
 import { amharicScreens } from "./amharicScreens";
 import { setupAmharic } from "../setup/amharic";
 import { commentariesAmharic } from "../study/commentaries/amharic";
+import { pickersAmharic } from "../pickers/amharic";
 
 export const amharic: Record<string, string> = {
   ...amharicScreens,
+  ...pickersAmharic,
   ...downloadsAmharic,
   ...updatesAmharic,
   ...catalogAmharic,

@@ -16,6 +16,8 @@ export interface ChapterActionsProps {
   lift?: number;
   canBack: boolean;
   canForward: boolean;
+  /** "Go back" and "Go forward" are in the menu (reading mode, or the toolbar has no buttons for them). */
+  historyInMenu: boolean;
   loading: boolean;
   onMode: () => void;
   onFind: () => void;
@@ -72,7 +74,7 @@ export function ChapterActions(props: ChapterActionsProps) {
                   </Menu.Item>
                 )}
                 <Menu.Separator className="my-1 h-px bg-border" />
-                {!props.studyMode && (
+                {props.historyInMenu && (
                   <>
                     <Menu.Item className={item} disabled={props.loading || !props.canBack} onClick={() => props.onStep(-1)}>
                       {t("Go back")}

@@ -152,15 +152,13 @@ describe("the reader", () => {
     expect(document.activeElement).toBe(numbers()[1]);
     expect(numbers().map((button) => button.tabIndex)).toEqual([-1, 0]);
   });
-  it("Back is offered after a chapter chosen in the chapter picker, and returns to the chapter before", async () => {
+  it("Back is offered after a chapter chosen in the page header's passage dialog, and returns to the chapter before", async () => {
     await mount();
-    const chapter = container.querySelector<HTMLSelectElement>("select[aria-label='Chapter']")!;
-    await act(async () => {
-      chapter.value = "1";
-      chapter.dispatchEvent(new Event("change", { bubbles: true }));
-    });
-    await settle();
+    await press(container.querySelector("button[aria-label='Choose book and chapter']")!);
+    await press([...document.querySelectorAll("[role=tab]")].find((tab) => tab.textContent === "Chapter")!);
+    await press(document.querySelector("[data-header-picker] [data-chapter='1']")!);
     expect(heading()).toBe("Genesis 1");
+    expect(document.querySelector("[data-header-picker]")).toBeNull();
     await press(container.querySelector("button[aria-label='Reading tools']")!);
     const back = [...document.querySelectorAll<HTMLElement>("[role=menuitem]")].find((item) => item.textContent === "Go back")!;
     expect(back.hasAttribute("data-disabled")).toBe(false);

@@ -102,6 +102,7 @@ function ShellFrame() {
     if (text) notify.error(text);
   }, []);
   const [requestedPassage, setRequestedPassage] = useState<ReadingPosition | null>(null);
+  const [readerHeader, setReaderHeader] = useState<HTMLElement | null>(null);
   const shellDidFullScreen = useRef(false);
   const noteEditors = useRef<NoteEditorsApi | null>(null);
   const fullScreenBusy = useRef(false);
@@ -359,8 +360,8 @@ function ShellFrame() {
   );
 
   const shellContext = useMemo(
-    () => ({ today, page, navigate, requestedPassage, openPassage: openReader, focusReading, setFocusReading, showMessage: setShellMessage, openSettings }),
-    [today, page, navigate, requestedPassage, openReader, focusReading, openSettings, setShellMessage],
+    () => ({ today, page, navigate, requestedPassage, openPassage: openReader, focusReading, setFocusReading, showMessage: setShellMessage, openSettings, readerHeader }),
+    [today, page, navigate, requestedPassage, openReader, focusReading, openSettings, setShellMessage, readerHeader],
   );
 
   const desktopHost = isNative() && !isAndroid();
@@ -419,6 +420,7 @@ function ShellFrame() {
                   onOpenSplit={() => navigate("Split view")}
                   onCloseSplit={() => navigate("Bible")}
                   onToggleFullScreen={() => void toggleFullScreen(!fullScreen)}
+                  readerSlot={setReaderHeader}
                 />
               )}
               {desktopHost && <ReminderBanner readerShown={page === "Bible" || page === "Split view"} onRead={() => navigate("Bible")} />}

@@ -19,6 +19,8 @@ export interface ShellContextValue {
   /** Shows one line as an error notification. */
   showMessage: (text: string) => void;
   openSettings: (section?: string) => void;
+  /** The page header's place for the reader's passage selectors (null while the header is hidden). */
+  readerHeader: HTMLElement | null;
 }
 
 export const ShellContext = createContext<ShellContextValue | null>(null);
