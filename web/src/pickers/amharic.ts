@@ -1,4 +1,4 @@
-// Amharic texts of the page header's passage selectors.
+// Amharic texts of the page header's passage selectors and of the highlight editor.
 
 export const pickersAmharic: Record<string, string> = {
   "Choose book and chapter": "መጽሐፍና ምዕራፍ ይምረጡ",
@@ -8,4 +8,6 @@ export const pickersAmharic: Record<string, string> = {
   "No matching translations": "የሚዛመድ ትርጉም የለም",
   "Passage picker": "የክፍል መምረጫ",
   Book: "መጽሐፍ",
+  "Edit highlight": "ድምቀቱን አርትዕ",
+  "Highlight {reference}, {colour}": "ድምቀት {reference}፣ {colour}",
 };
