@@ -42,11 +42,20 @@ function message(reason: unknown): string {
   return reason instanceof Error ? reason.message : String(reason);
 }
 
-interface Props {
-  onQuote?: (quotation: PdfQuotation) => void;
+/** A resource to show at one of its sections (a study search hit); each new object is opened once. */
+export interface ResourceRequest {
+  id: number;
+  section: number;
 }
 
-export function ResourcesPanel({ onQuote }: Props) {
+interface Props {
+  onQuote?: (quotation: PdfQuotation) => void;
+  request?: ResourceRequest | null;
+}
+
+const clampSection = (full: StudyResourceFull, section: number) => Math.min(Math.max(0, section), Math.max(0, (full.document?.sections.length ?? 1) - 1));
+
+export function ResourcesPanel({ onQuote, request }: Props) {
   const { t } = useTranslation();
   const [list, setList] = useState<StudyResourceItem[] | null>(null);
   const [listError, setListError] = useState<string | null>(null);
@@ -58,6 +67,8 @@ export function ResourcesPanel({ onQuote }: Props) {
   const [saving, setSaving] = useState(false);
   const [confirming, setConfirming] = useState(false);
   const chooser = useRef<HTMLInputElement>(null);
+  // The requested section waits here until its resource has been read.
+  const pending = useRef<ResourceRequest | null>(null);
 
   const load = useCallback(async () => {
     try {
@@ -90,7 +101,11 @@ export function ResourcesPanel({ onQuote }: Props) {
       (full) => {
         if (cancelled) return;
         setResource(full);
-        setSection(Math.min(storedSection(full.id), Math.max(0, (full.document?.sections.length ?? 1) - 1)));
+        const wanted = pending.current?.id === full.id ? pending.current.section : storedSection(full.id);
+        pending.current = null;
+        const next = clampSection(full, wanted);
+        setSection(next);
+        localStorage.setItem(sectionKey(full.id), String(next));
         setOpening(false);
       },
       (reason) => {
@@ -103,6 +118,21 @@ export function ResourcesPanel({ onQuote }: Props) {
       cancelled = true;
     };
   }, [selected]);
+
+  // A requested hit: its resource is selected (and read), or, when it is the one shown, the section changes.
+  useEffect(() => {
+    if (!request) return;
+    if (resource?.id === request.id) {
+      const next = clampSection(resource, request.section);
+      setSection(next);
+      localStorage.setItem(sectionKey(resource.id), String(next));
+      return;
+    }
+    pending.current = request;
+    setSelected(request.id);
+    // Only a new request moves the panel; the resource shown later must not re-apply it.
+    // eslint-disable-next-line react-hooks/exhaustive-deps
+  }, [request]);
 
   const changeSection = (next: number) => {
     if (!resource) return;

@@ -3,15 +3,16 @@
 import { Dialog } from "@base-ui/react/dialog";
 import { useTranslation } from "../preferences/i18n";
 import type { PdfQuotation } from "./PdfViewer";
-import { ResourcesPanel } from "./ResourcesPanel";
+import { ResourcesPanel, type ResourceRequest } from "./ResourcesPanel";
 
 interface Props {
   open: boolean;
   onClose: () => void;
   onQuote?: (quotation: PdfQuotation) => void;
+  request?: ResourceRequest | null;
 }
 
-export function StudyResourcesDialog({ open, onClose, onQuote }: Props) {
+export function StudyResourcesDialog({ open, onClose, onQuote, request }: Props) {
   const { t } = useTranslation();
   return (
     <Dialog.Root open={open} onOpenChange={(next) => !next && onClose()}>
@@ -25,7 +26,7 @@ export function StudyResourcesDialog({ open, onClose, onQuote }: Props) {
             </div>
             <Dialog.Close className="h-8 rounded-lg border border-border px-3 text-sm">{t("Done")}</Dialog.Close>
           </div>
-          <ResourcesPanel onQuote={onQuote} />
+          <ResourcesPanel onQuote={onQuote} request={request} />
         </Dialog.Popup>
       </Dialog.Portal>
     </Dialog.Root>

@@ -62,6 +62,7 @@ export interface StudySearchPanelProps {
   onClose: () => void;
   onOpenVerse: (hit: VerseHit) => void;
   onOpenNote: (hit: NoteHit) => void;
+  onOpenResource?: (hit: ResourceHit) => void;
 }
 
 export function StudySearchPanel(props: StudySearchPanelProps) {
@@ -199,7 +200,7 @@ export function StudySearchPanel(props: StudySearchPanelProps) {
                 <ul>
                   {items.map((hit) => (
                     <li key={hitIdentity(collection, hit)}>
-                      <ResultRow collection={collection} hit={hit} query={state.query} onOpenVerse={props.onOpenVerse} onOpenNote={props.onOpenNote} />
+                      <ResultRow collection={collection} hit={hit} query={state.query} onOpenVerse={props.onOpenVerse} onOpenNote={props.onOpenNote} onOpenResource={props.onOpenResource} />
                     </li>
                   ))}
                 </ul>
@@ -219,7 +220,14 @@ export function StudySearchPanel(props: StudySearchPanelProps) {
   );
 }
 
-function ResultRow(props: { collection: Collection; hit: VerseHit | NoteHit | ResourceHit; query: string; onOpenVerse: (hit: VerseHit) => void; onOpenNote: (hit: NoteHit) => void }) {
+function ResultRow(props: {
+  collection: Collection;
+  hit: VerseHit | NoteHit | ResourceHit;
+  query: string;
+  onOpenVerse: (hit: VerseHit) => void;
+  onOpenNote: (hit: NoteHit) => void;
+  onOpenResource?: (hit: ResourceHit) => void;
+}) {
   const { t } = useTranslation();
   const row = "flex w-full gap-3 rounded-lg px-2 py-2 text-left text-sm hover:bg-accent focus-visible:bg-accent focus-visible:outline-none";
   if (props.collection === "bible") {
@@ -257,10 +265,10 @@ function ResultRow(props: { collection: Collection; hit: VerseHit | NoteHit | Re
       </button>
     );
   }
-  // Study resources have no screen in this version yet: their hits are listed, not opened.
   const hit = props.hit as ResourceHit;
+  const open = props.onOpenResource;
   return (
-    <div className={row}>
+    <button type="button" className={row} data-search-result="" disabled={!open} onClick={() => open?.(hit)}>
       <FileText className="mt-0.5 h-4 w-4 shrink-0 text-muted-foreground" aria-hidden />
       <span className="min-w-0">
         <span className="block font-medium">
@@ -270,6 +278,6 @@ function ResultRow(props: { collection: Collection; hit: VerseHit | NoteHit | Re
           <Marked text={hit.text} query={props.query} />
         </span>
       </span>
-    </div>
+    </button>
   );
 }

@@ -29,6 +29,7 @@ import { DownloadController } from "../downloads/downloadController";
 import { DownloadsContext } from "../downloads/DownloadsContext";
 import { DownloadsDrawer } from "../downloads/DownloadsDrawer";
 import { StudyResourcesDialog } from "../documents/StudyResourcesDialog";
+import type { ResourceRequest } from "../documents/ResourcesPanel";
 import { pdfQuotationBlocks } from "../documents/pdfQuotation";
 import { videoCatalogStore } from "../videos/videoCatalog";
 import { NoteEditorsProvider, useNoteEditors, type NoteEditorsApi } from "../notes/NoteEditors";
@@ -185,6 +186,7 @@ function ShellFrame() {
   const [downloads] = useState(() => new DownloadController({ language: () => languageRef.current }));
   const [downloadsOpen, setDownloadsOpen] = useState(false);
   const [resourcesOpen, setResourcesOpen] = useState(false);
+  const [resourceRequest, setResourceRequest] = useState<ResourceRequest | null>(null);
 
   // Content catalog and update checks, once per main window.
   const showUpdate = useRef(() => setUpdatesOpen(true));
@@ -456,6 +458,10 @@ function ShellFrame() {
               onClose={closeSearch}
               onOpenVerse={(hit) => openReader({ translationId: hit.translationId, bookCode: hit.bookCode, chapter: hit.chapter, verse: hit.verse })}
               onOpenNote={() => navigate("Notes")}
+              onOpenResource={(hit) => {
+                setResourceRequest({ id: hit.id, section: hit.section });
+                setResourcesOpen(true);
+              }}
             />
           )}
         </div>
@@ -483,6 +489,7 @@ function ShellFrame() {
         />
         <StudyResourcesDialog
           open={resourcesOpen}
+          request={resourceRequest}
           onClose={() => setResourcesOpen(false)}
           onQuote={(quotation) => {
             // A quotation starts a new note beside the document's citation.
