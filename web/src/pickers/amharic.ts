@@ -1,4 +1,5 @@
-// Amharic texts of the page header's passage selectors and of the highlight editor.
+// Amharic texts of the page header's passage selectors, the highlight editor and the command
+// menu's study results.
 
 export const pickersAmharic: Record<string, string> = {
   "Choose book and chapter": "መጽሐፍና ምዕራፍ ይምረጡ",
@@ -10,4 +11,15 @@ export const pickersAmharic: Record<string, string> = {
   Book: "መጽሐፍ",
   "Edit highlight": "ድምቀቱን አርትዕ",
   "Highlight {reference}, {colour}": "ድምቀት {reference}፣ {colour}",
+
+  // The command menu's study results.
+  "Bible verses": "የመጽሐፍ ቅዱስ ቁጥሮች",
+  "{n} Bible": "{n} መጽሐፍ ቅዱስ",
+  "{n} Notes": "{n} ማስታወሻዎች",
+  "{n} Resources": "{n} መርጃዎች",
+  "Search your Bibles, notes and resources with two or more characters, or choose a command.": "መጽሐፍ ቅዱሶችዎን፣ ማስታወሻዎችዎንና መርጃዎችዎን በሁለት ወይም ከዚያ በላይ ፊደላት ይፈልጉ፣ ወይም ትእዛዝ ይምረጡ።",
+  "Study search failed: {error}": "የጥናት ፍለጋው አልተሳካም፦ {error}",
+  "Results loaded:": "የተጫኑ ውጤቶች፦",
+  "Command menu": "የትእዛዝ ምናሌ",
+  "Keep results open": "ውጤቶቹን ክፍት አቆይ",
 };

@@ -37,7 +37,7 @@ import { AppActionsMenu } from "./AppActionsMenu";
 import { BOTTOM_BAR_HEIGHT, BottomBar } from "./BottomBar";
 import { MediaPlayer } from "../audio/MediaPlayer";
 import { closeFailurePrefix, createCloseHandler } from "./closeFlush";
-import { CommandPalette } from "./CommandPalette";
+import { CommandPalette, type PaletteStudy } from "./CommandPalette";
 import { EmptyPage } from "./EmptyPage";
 import { NotificationArea, notify, setNotificationLanguage, useErrorNotification, useLoadingNotification } from "./notifications";
 import { PageHeader } from "./PageHeader";
@@ -54,6 +54,7 @@ import { SettingsDialog } from "../settings/SettingsDialog";
 import { SetupDialog } from "../setup/SetupDialog";
 import { StudySearch } from "../search/studySearch";
 import { StudySearchPanel } from "../search/StudySearchPanel";
+import type { ResourceHit } from "../search/studySearch";
 import { workspaceStore } from "../workspaces/workspaceStore";
 
 /** Whether the remembered workspace snapshot was open when the app last closed. */
@@ -361,6 +362,25 @@ function ShellFrame() {
     [theme, navigate, openSearch, openSettings, setTheme],
   );
 
+  const openResourceHit = useCallback((hit: ResourceHit) => {
+    setResourceRequest({ id: hit.id, section: hit.section });
+    setResourcesOpen(true);
+  }, []);
+  const paletteStudy = useMemo<PaletteStudy>(
+    () => ({
+      translations: library.library.translations,
+      onOpenVerse: (hit) => openReader({ translationId: hit.translationId, bookCode: hit.bookCode, chapter: hit.chapter, verse: hit.verse }),
+      onOpenNote: () => navigate("Notes"),
+      onOpenResource: openResourceHit,
+      onKeepOpen: (query, filters) => {
+        studySearch.setFilters(filters);
+        studySearch.setQuery(query);
+        openSearch();
+      },
+    }),
+    [library.library.translations, openReader, navigate, openResourceHit, studySearch, openSearch],
+  );
+
   const shellContext = useMemo(
     () => ({ today, page, navigate, requestedPassage, openPassage: openReader, focusReading, setFocusReading, showMessage: setShellMessage, openSettings, readerHeader }),
     [today, page, navigate, requestedPassage, openReader, focusReading, openSettings, setShellMessage, readerHeader],
@@ -458,10 +478,7 @@ function ShellFrame() {
               onClose={closeSearch}
               onOpenVerse={(hit) => openReader({ translationId: hit.translationId, bookCode: hit.bookCode, chapter: hit.chapter, verse: hit.verse })}
               onOpenNote={() => navigate("Notes")}
-              onOpenResource={(hit) => {
-                setResourceRequest({ id: hit.id, section: hit.section });
-                setResourcesOpen(true);
-              }}
+              onOpenResource={openResourceHit}
             />
           )}
         </div>
@@ -498,7 +515,7 @@ function ShellFrame() {
             void noteEditors.current?.openNote({ passage: null, quote: pdfQuotationBlocks(quotation) });
           }}
         />
-        <CommandPalette targets={paletteTargets} disabled={settingsSection !== null || setupOpen} />
+        <CommandPalette targets={paletteTargets} disabled={settingsSection !== null || setupOpen} study={paletteStudy} />
         <SetupDialog open={setupOpen} onClose={() => setSetupOpen(false)} onOpenPassage={openReader} />
         <SettingsDialog section={settingsSection} onClose={() => setSettingsSection(null)} updates={updates} />
         <ShellDialog open={updatesOpen} onClose={() => setUpdatesOpen(false)} title="App updates" description="Download the latest version of Eluvora." small>
