@@ -20,6 +20,16 @@ constexpr std::string_view VERSE_HIT_COLUMNS =
 
 constexpr std::string_view CLAUSE_BREAK = "\n            ";
 
+// A chapter reference reads the book list first (a few hundred rows at most) and then only the
+// chapters of the books whose names match, each through the verses' primary key; reading the
+// chapter number across every book of every translation and sorting it cost a hundred times more.
+constexpr std::string_view REFERENCE_BOOKS_STATEMENT =
+    "SELECT b.translation_id, b.code, b.name FROM books b\n"
+    "            JOIN translations t ON t.id=b.translation_id\n"
+    "            WHERE (?1 IS NULL OR b.translation_id=?1)\n"
+    "            AND (?2 IS NULL OR b.code=?2)\n"
+    "            ORDER BY t.name, t.id, b.ordinal, b.code";
+
 std::string reference_statement() {
     std::string sql = "SELECT ";
     sql += VERSE_HIT_COLUMNS;
@@ -27,10 +37,8 @@ std::string reference_statement() {
     for (std::string_view clause : {
              "JOIN books b ON b.translation_id=v.translation_id AND b.code=v.book_code",
              "JOIN translations t ON t.id=v.translation_id",
-             "WHERE v.chapter=?1",
-             "AND (?2 IS NULL OR v.translation_id=?2)",
-             "AND (?3 IS NULL OR v.book_code=?3)",
-             "ORDER BY t.name, t.id, b.ordinal, b.code, v.ordinal",
+             "WHERE v.translation_id=?1 AND v.book_code=?2 AND v.chapter=?3",
+             "ORDER BY v.ordinal",
          }) {
         sql += CLAUSE_BREAK;
         sql += clause;
@@ -152,26 +160,40 @@ bool verse_label_matches(std::string_view label, std::string_view verse) {
 
 Status reference_search(sqlite::Database& db, const SearchReference& reference, const SearchOptions& options,
                         VerseSearchResult& result) {
+    struct Book {
+        std::int64_t translation_id;
+        std::string code;
+    };
+    std::vector<Book> books;
+    {
+        auto statement = TRY(db.prepare(REFERENCE_BOOKS_STATEMENT));
+        statement.bind(1, options.translation_id).bind(2, options.book_code);
+        while (TRY(statement.step())) {
+            auto code = TRY(text_column(statement, 1));
+            auto name = TRY(text_column(statement, 2));
+            if (reference_book_key(name).starts_with(reference.book_key) ||
+                reference_book_key(code) == reference.book_key)
+                books.push_back({TRY(integer_column(statement, 0)), std::move(code)});
+        }
+    }
+    if (books.empty()) return ok();
     auto statement = TRY(db.prepare(reference_statement()));
-    statement.bind(1, reference.chapter).bind(2, options.translation_id).bind(3, options.book_code);
     std::uint32_t skipped = 0;
-    while (TRY(statement.step())) {
-        // Test the book before reading the whole row: most rows of the chapter are other books.
-        auto name = TRY(text_column(statement, 3));
-        auto code = TRY(text_column(statement, 1));
-        bool book_matches = reference_book_key(name).starts_with(reference.book_key) ||
-                            reference_book_key(code) == reference.book_key;
-        if (!book_matches) continue;
-        if (reference.verse) {
-            auto label = TRY(text_column(statement, 7));
-            if (!verse_label_matches(label, *reference.verse)) continue;
+    for (const auto& book : books) {
+        TRY(statement.reset());
+        statement.bind(1, book.translation_id).bind(2, book.code).bind(3, reference.chapter);
+        while (TRY(statement.step())) {
+            if (reference.verse) {
+                auto label = TRY(text_column(statement, 7));
+                if (!verse_label_matches(label, *reference.verse)) continue;
+            }
+            if (skipped < options.offset) {
+                ++skipped;
+                continue;
+            }
+            result.verses.push_back(TRY(read_verse_hit(statement)));
+            if (result.verses.size() == static_cast<std::size_t>(ROWS_PER_QUERY)) return ok();
         }
-        if (skipped < options.offset) {
-            ++skipped;
-            continue;
-        }
-        result.verses.push_back(TRY(read_verse_hit(statement)));
-        if (result.verses.size() == static_cast<std::size_t>(ROWS_PER_QUERY)) break;
     }
     return ok();
 }

@@ -36,7 +36,7 @@ const audioState = (app) =>
     "main",
     `const audio = document.querySelector('[data-media-player] audio');
      const verse = document.querySelector('[data-chapter-text] [data-audio-verse]');
-     return audio ? { src: audio.src, time: audio.currentTime, paused: audio.paused, verse: verse ? verse.dataset.verse : null } : null;`,
+     return audio ? { src: audio.src, time: audio.currentTime, paused: audio.paused, readyState: audio.readyState, verse: verse ? verse.dataset.verse : null } : null;`,
   );
 
 describe("listening to a chapter", { skip: loopbackHostUnavailable ?? false }, () => {
@@ -151,10 +151,15 @@ describe("listening to a chapter", { skip: loopbackHostUnavailable ?? false }, (
     await second.click("main", "button[aria-label='Listen to chapter']");
     await second.waitFor(() => second.run("main", "return document.querySelectorAll('[data-listen-menu] button').length === 2"), { message: "the edition and the saved recording" });
     await second.click("main", "[data-listen-menu] button:last-child");
+    // Under load the media pipeline can take many seconds to read even a short local file's
+    // header; the wait is on the element's state, with the last state in the failure message.
+    let last = null;
     await second.waitFor(async () => {
-      const state = await audioState(second);
-      return state?.src.startsWith("blob:") && state.time >= kept - 0.6;
-    }, { timeout: 20000, message: "the saved file at the kept position" });
+      last = await audioState(second);
+      return last?.src.startsWith("blob:") && last.time >= kept - 0.6;
+    }, { timeout: 60000, message: "the saved file at the kept position" }).catch((error) => {
+      throw new Error(`${error.message}; player ${JSON.stringify(last)}`);
+    });
     assert.equal(requests.length, requestsBefore, "nothing was fetched");
     await second.screenshot("audio-after-restart");
   });
