@@ -164,7 +164,8 @@ function PaletteResults({ study }: { study: Array<string | StudyEntry> }) {
   return (
     <KBarResults
       items={items}
-      maxHeight={420}
+      // Leaves room for the search field, the filters and the status line in a small window.
+      maxHeight={Math.max(160, Math.min(420, window.innerHeight - 340))}
       onRender={({ item, active }) => {
         if (typeof item === "string") return <div className="px-4 pt-3 pb-1 text-xs font-medium uppercase tracking-wide text-muted-foreground">{item}</div>;
         const entry = item as StudyEntry;
