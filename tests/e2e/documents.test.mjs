@@ -128,6 +128,14 @@ describe("study documents in the real window", () => {
     assert.match(layer, /In the beginning God created/);
     await app.screenshot("documents-pdf");
 
+    // Find in the PDF's text: the hit names its page and leads to it.
+    await app.run("main", "Array.from(document.querySelectorAll('[data-pdf-viewer] button')).find((b) => b.textContent === 'Find in PDF').click()");
+    await app.waitFor(() => app.run("main", "return !!document.querySelector('[data-pdf-find] input')"), { message: "the find panel" });
+    await app.run("main", `const field = document.querySelector('[data-pdf-find] input'); Object.getOwnPropertyDescriptor(HTMLInputElement.prototype, "value").set.call(field, "face of the DEEP"); field.dispatchEvent(new Event("input", { bubbles: true }));`);
+    await app.waitFor(async () => (await text(app, "[data-pdf-find] [role=status]")) === "Matching pages 1", { timeout: 15000, message: "one matching page" });
+    assert.match(await text(app, '[data-pdf-hit="1"]'), /^Page 1 .*darkness was upon the face of the deep/);
+    await app.run("main", "document.querySelector('[data-pdf-hit=\"1\"]').click()");
+    await app.waitFor(() => app.run("main", "return !document.querySelector('[data-pdf-find]')"), { message: "the find panel closed at the hit" });
   });
 
   test("recognizes the words of a scanned page", async () => {

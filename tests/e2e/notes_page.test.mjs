@@ -1,7 +1,8 @@
 // Writing, finding and exporting a note end to end in the real window: a note is added to
 // John 3:16 from the verse menu and typed into; after a restart it is found on the Notes page
 // and through its marker in the reader, opened in its own window, and exported there as a Word
-// document and a PDF, which `unzip -t` and `pdfinfo` open.
+// document and a PDF, which `unzip -t` and `pdfinfo` open. The window's Bible study tools then
+// insert an outline and verses, and the Notes page's actions menu files and backs up notes.
 import assert from "node:assert/strict";
 import { execFileSync } from "node:child_process";
 import { existsSync, mkdtempSync, readdirSync, rmSync } from "node:fs";
@@ -172,5 +173,39 @@ describe("notes in the real window", () => {
     // A second export never replaces the first.
     await choose(second, label, "select[aria-label='Export']", "pdf");
     await second.waitFor(async () => existsSync(join(downloads, "God-so-loved-1.pdf")), { timeout: 20000, message: "the numbered export" });
+  });
+
+  test("the note window's Bible study tools insert an outline and verses", async () => {
+    const label = `note-editor-${noteId}`;
+    const content = () => text(second, label, "[aria-label='Advanced note content']");
+    await choose(second, label, "select[aria-label='Bible study tools']", "outline");
+    await second.waitFor(async () => /Observation.*Interpretation.*Application.*Prayer/.test((await content()) ?? ""), { message: "the study outline" });
+
+    await choose(second, label, "select[aria-label='Bible study tools']", "verses");
+    const verse = "[role=dialog] input[aria-label='Verse 16']";
+    await second.waitFor(async () => await second.run(label, "return !!document.querySelector(arguments[0])", verse), { timeout: 20000, message: "the chooser's verses" });
+    assert.equal(await second.run(label, "return document.querySelector('[role=dialog]').getAttribute('aria-label')"), "Insert Bible verses");
+    // The check box's own click: WebDriver finds its label's text on top of it.
+    await second.run(label, "document.querySelector(arguments[0]).click()", verse);
+    await second.screenshot("notes-window-chooser");
+    await second.run(label, "document.querySelector('[role=dialog] button:last-child').click()");
+    await second.waitFor(async () => ((await content()) ?? "").includes("16 For God so loved the world"), { timeout: 20000, message: "the quoted verse" });
+    await second.waitFor(async () => (await second.invoke(label, "get_notes")).value?.[0]?.plainText.includes("For God so loved the world"), { timeout: 20000, message: "the quotation saved" });
+    await second.screenshot("notes-window-study-tools");
+  });
+
+  test("the Notes actions menu creates a collection and opens export and backup", async () => {
+    await second.run("main", "window.location.hash = '#/notes'");
+    const actions = "select[aria-label='Notes actions']";
+    await second.waitFor(async () => await second.run("main", "const menu = document.querySelector(arguments[0]); return !!menu && !menu.options[1].disabled", actions), { timeout: 20000, message: "the notes actions" });
+    await choose(second, "main", actions, "new");
+    await second.waitFor(async () => await second.run("main", "return !!document.querySelector(\"[role=dialog][aria-label='New collection'] input\")"), { message: "the new collection dialog" });
+    await type(second, "main", "[role=dialog] input", "Sermons");
+    await click(second, "main", "[role=dialog] button:last-child");
+    await second.waitFor(async () => (await text(second, "main", "section[aria-label=Notes] h2")) === "Sermons", { timeout: 20000, message: "the new collection shown" });
+
+    await choose(second, "main", actions, "backup");
+    await second.waitFor(async () => (await text(second, "main", "[role=dialog]"))?.includes("Keep a copy of your notes."), { message: "the export and backup dialog" });
+    await second.screenshot("notes-actions-backup");
   });
 });

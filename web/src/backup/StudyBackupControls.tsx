@@ -18,6 +18,8 @@ import { notify } from "../shell/notifications";
 import { ShellStoresContext } from "../shell/ShellStores";
 import { useStore } from "../stores/store";
 import { LibraryStore } from "../stores/libraryStore";
+import { backupKeys, checkBackupWorkspaces, importBackupWorkspaces, LIMIT_WARNING, portableWorkspaces, restoreMaps, wouldExceedLimit } from "../workspaces/backupWorkspaces";
+import { workspaceStore } from "../workspaces/workspaceStore";
 import { buildStudyBackupText, checkStudyBackupFile, MAX_STUDY_BACKUP_BYTES, missingBibles, type StudyBackupArchive } from "./studyBackupFile";
 
 export interface StudyRestoreSummary {
@@ -45,6 +47,16 @@ interface RestoreState {
   preview: StudyRestoreSummary | null;
   previewError: string | null;
   recoveryPath: string | null;
+  /** The native merge's answer once it succeeded: a retry then only applies settings and layouts. */
+  restored: StudyRestoreSummary | null;
+}
+
+/** A file's check, then the strict check of its workspaces against its own records. */
+function readBackup(contents: string): StudyBackupArchive {
+  const archive = checkStudyBackupFile(contents);
+  const message = checkBackupWorkspaces(archive.workspaces, archive.version, archive.data);
+  if (message) throw new Error(message);
+  return archive;
 }
 
 /** Today's UTC date as YYYY-MM-DD. */
@@ -65,6 +77,9 @@ export function StudyBackupControls() {
   const [error, setError] = useState<string | null>(null);
   const [restore, setRestore] = useState<RestoreState | null>(null);
   const [applySettings, setApplySettings] = useState(false);
+  const [includeLast, setIncludeLast] = useState(true);
+  const workspaces = workspaceStore();
+  useStore(workspaces);
   const fileInput = useRef<HTMLInputElement>(null);
   const native = isNative();
 
@@ -82,15 +97,16 @@ export function StudyBackupControls() {
 
   async function backupText(): Promise<string> {
     const data = await getStudyBackup<Record<string, unknown>>();
+    workspaces.flush();
     const text = buildStudyBackupText({
       data,
       backupId: crypto.randomUUID(),
       preferences: { app: validateAppPreferences(app), reading: normalizeReadingPreferences(reading), theme: theme.theme },
       lastActivity: activity.activity,
-      workspaces: { saved: [], last: null },
+      workspaces: portableWorkspaces(workspaces.getSnapshot().saved, workspaces.latest(), backupKeys(data)),
     });
     // A backup this screen would refuse to restore is never written.
-    checkStudyBackupFile(text);
+    readBackup(text);
     return text;
   }
 
@@ -120,9 +136,10 @@ export function StudyBackupControls() {
     try {
       if (file.size > MAX_STUDY_BACKUP_BYTES) throw new Error("Choose a study backup under 150 MB.");
       const contents = await file.text();
-      const archive = checkStudyBackupFile(contents);
+      const archive = readBackup(contents);
       setApplySettings(false);
-      const opened: RestoreState = { name: file.name, contents, archive, preview: null, previewError: null, recoveryPath: null };
+      setIncludeLast(true);
+      const opened: RestoreState = { name: file.name, contents, archive, preview: null, previewError: null, recoveryPath: null, restored: null };
       setRestore(opened);
       setRestore(await runPreview(opened));
     } catch (failure) {
@@ -142,14 +159,24 @@ export function StudyBackupControls() {
   }
 
   async function confirmRestore() {
-    if (!restore || !restore.preview || !start()) return;
+    if (!restore || (!restore.preview && !restore.restored) || !start()) return;
     let recoveryPath = restore.recoveryPath;
+    let summary = restore.restored;
     try {
-      recoveryPath = await saveExport(`eluvora-before-restore-${utcDate()}.json`, await backupText());
-      notify.saved(recoveryPath, "Recovery copy saved");
-      setRestore({ ...restore, recoveryPath });
-      const summary = await restoreStudy<StudyRestoreSummary>(restore.contents);
-      if (stores) {
+      if (!summary) {
+        recoveryPath = await saveExport(`eluvora-before-restore-${utcDate()}.json`, await backupText());
+        notify.saved(recoveryPath, "Recovery copy saved");
+        setRestore({ ...restore, recoveryPath });
+        summary = await restoreStudy<StudyRestoreSummary>(restore.contents);
+      }
+    } catch (failure) {
+      setRestore((state) => (state ? { ...state, recoveryPath } : state));
+      setError(t("No backup data was imported.") + " " + shownError(failure, t));
+      finish();
+      return;
+    }
+    try {
+      if (stores && !restore.restored) {
         void stores.library.reload().catch(() => {});
         void stores.history.reload().catch(() => {});
         void stores.highlights.reload();
@@ -165,6 +192,8 @@ export function StudyBackupControls() {
         theme.setTheme(settings.theme);
       }
       if (!activity.activity && restore.archive.lastActivity) activity.remember(restore.archive.lastActivity);
+      const imported = importBackupWorkspaces(workspaces, restore.archive.workspaces, includeLast, restoreMaps(summary), restore.archive.backupId);
+      if (!imported.ok) throw new Error(imported.message);
       notify.success(
         fill(t("Added {notes} notes, {highlights} highlights, {history} history records and {listening} listening positions."), {
           notes: summary.addedNotes ?? 0,
@@ -173,18 +202,23 @@ export function StudyBackupControls() {
           listening: summary.addedListeningPositions ?? 0,
         }) +
           " " +
+          fill(t("Imported {n} workspaces and merged the remaining study data."), { n: imported.added }) +
+          " " +
           t(applySettings && settings ? "Backup settings applied." : "Current settings kept."),
       );
       setRestore(null);
     } catch (failure) {
-      setRestore((state) => (state ? { ...state, recoveryPath } : state));
-      setError(t("No backup data was imported.") + " " + shownError(failure, t));
+      // The merge itself succeeded: what is left can be retried without merging again.
+      const restored = summary;
+      setRestore((state) => (state ? { ...state, recoveryPath, restored } : state));
+      setError(t("Study data is restored. Some local settings or layouts could not be applied; retry to finish.") + " " + shownError(failure, t));
     } finally {
       finish();
     }
   }
 
   const missing = restore ? missingBibles(restore.archive, library.library.translations) : [];
+  const overLimit = !!restore && wouldExceedLimit(workspaces, restore.archive.workspaces, includeLast, restore.archive.backupId);
   const data = restore?.archive.data;
   const count = (value: unknown) => (Array.isArray(value) ? value.length : 0);
   const readingData = (data?.reading ?? {}) as Record<string, unknown>;
@@ -231,7 +265,7 @@ export function StudyBackupControls() {
       )}
       {restore && (
         <section role="dialog" aria-label={t("Restore your study?")} className="flex flex-col gap-3 rounded-xl border border-border p-4 text-sm">
-          <h4 className="font-display text-base font-semibold">{t("Restore your study?")}</h4>
+          <h4 className="font-display text-base font-semibold">{t(restore.restored ? "Finish restoring your study" : "Restore your study?")}</h4>
           <p className="text-muted-foreground">{restore.name}</p>
           {!restore.preview && !restore.previewError && <p role="status">{t("Checking this backup…")}</p>}
           {restore.previewError && (
@@ -267,6 +301,13 @@ export function StudyBackupControls() {
               {t("Install these Bibles before restoring:")} {missing.map((bible) => `${bible.abbreviation} (${bible.language})`).join(", ")}
             </p>
           )}
+          {restore.archive.workspaces.last !== null && (
+            <label className="flex items-center gap-2">
+              <input type="checkbox" checked={includeLast} onChange={(event) => setIncludeLast(event.currentTarget.checked)} />
+              {t("Include last session as a saved workspace")}
+            </label>
+          )}
+          {overLimit && <p role="alert">{t(LIMIT_WARNING)}</p>}
           {restore.archive.preferences && (
             <label className="flex items-center gap-2">
               <input type="checkbox" checked={applySettings} onChange={(event) => setApplySettings(event.currentTarget.checked)} />
@@ -292,10 +333,10 @@ export function StudyBackupControls() {
             <button
               type="button"
               className={primaryClass}
-              disabled={working || !restore.preview || missing.length > 0}
+              disabled={working || (!restore.preview && !restore.restored) || missing.length > 0 || overLimit}
               onClick={() => void confirmRestore()}
             >
-              {working && restore.preview ? t("Working…") : t("Restore study")}
+              {working && (restore.preview || restore.restored) ? t("Working…") : t(restore.restored ? "Retry settings & layouts" : "Restore study")}
             </button>
           </div>
         </section>

@@ -6,9 +6,10 @@ import { useEffect, useMemo, useRef, useState } from "react";
 import { TextLayer } from "pdfjs-dist/legacy/build/pdf.mjs";
 import "pdfjs-dist/web/pdf_viewer.css";
 import type { PDFDocumentLoadingTask, PDFDocumentProxy, PDFPageProxy } from "pdfjs-dist";
-import { useTranslation } from "../preferences/i18n";
+import { fill, useTranslation } from "../preferences/i18n";
 import { base64ToBytes } from "./base64";
 import { loadPdf } from "./pdf";
+import { findInPdf, MAX_QUERY, pageNumberOf, type FindStatus } from "./pdfFind";
 import { looksScanned, RecognitionAborted, recognizeCanvas, type Recognition } from "./recognition";
 
 export interface PdfQuotation {
@@ -23,6 +24,11 @@ export interface PdfQuotation {
 interface Props {
   data: string;
   title: string;
+  /** Whether the viewer is the one the user is reading (its keyboard shortcuts apply). */
+  active?: boolean;
+  /** A place to show, e.g. a citation's: `top` is a fraction of the page; each revision is
+   * applied once, when its page has been drawn. */
+  target?: { page: number; top: number; revision: number } | null;
   onQuote?: (quotation: PdfQuotation) => void;
 }
 
@@ -129,7 +135,7 @@ function PdfPage({ pdf, number, width, ratio, recognized }: { pdf: PDFDocumentPr
   );
 }
 
-export function PdfViewer({ data, title, onQuote }: Props) {
+export function PdfViewer({ data, title, onQuote, active = true, target = null }: Props) {
   const { t } = useTranslation();
   const bytes = useMemo(() => base64ToBytes(data), [data]);
   const [pdf, setPdf] = useState<PDFDocumentProxy | null>(null);
@@ -143,6 +149,15 @@ export function PdfViewer({ data, title, onQuote }: Props) {
   const [selection, setSelection] = useState<{ text: string; pages: number[]; top: number } | null>(null);
   const scroller = useRef<HTMLDivElement>(null);
   const abort = useRef<AbortController | null>(null);
+  const [pageField, setPageField] = useState<string | null>(null);
+  const [pageError, setPageError] = useState("");
+  const [finding, setFinding] = useState(false);
+  const [query, setQuery] = useState("");
+  const [found, setFound] = useState<FindStatus | null>(null);
+  const [findError, setFindError] = useState("");
+  const texts = useRef(new Map<number, Promise<string>>());
+  const reportingFrom = useRef(0);
+  const appliedTarget = useRef<number | null>(null);
   const digest = useRef<Promise<string> | null>(null);
 
   useEffect(() => {
@@ -208,13 +223,100 @@ export function PdfViewer({ data, title, onQuote }: Props) {
 
   const onScroll = () => {
     const root = scroller.current;
-    if (!root) return;
+    if (!root || performance.now() < reportingFrom.current) return;
     const probe = root.getBoundingClientRect().top + 16;
     const pages = Array.from(root.querySelectorAll<HTMLElement>("[data-pdf-page]"));
     const atEnd = root.scrollTop + root.clientHeight >= root.scrollHeight - 2;
     const found = atEnd ? pages[pages.length - 1] : pages.find((element) => element.getBoundingClientRect().bottom > probe);
     if (found) setPage(Number(found.dataset.pdfPage));
   };
+
+  /** Scrolls the page to the top of the view; the page reported is that one, not the pages the
+   * scroll passes on its way. */
+  const goToPage = (number: number) => {
+    const root = scroller.current;
+    const element = root?.querySelector<HTMLElement>(`[data-pdf-page="${number}"]`);
+    if (!root || !element) return;
+    reportingFrom.current = performance.now() + 180;
+    root.scrollTop += element.getBoundingClientRect().top - root.getBoundingClientRect().top;
+    setPage(number);
+  };
+
+  // A target waits for its page to be drawn (its canvas sets the page's real height), then puts
+  // the point at `top` of the page a little below the top of the view.
+  useEffect(() => {
+    const root = scroller.current;
+    if (!pdf || !root || !target || appliedTarget.current === target.revision) return;
+    const number = Math.min(Math.max(1, Math.round(target.page)), pdf.numPages);
+    let frame = 0;
+    const place = () => {
+      const element = root.querySelector<HTMLElement>(`[data-pdf-page="${number}"]`);
+      if (!element) return;
+      if (!element.querySelector("canvas")) {
+        goToPage(number);
+        frame = requestAnimationFrame(place);
+        return;
+      }
+      appliedTarget.current = target.revision;
+      const box = element.getBoundingClientRect();
+      const margin = Math.min(64, root.clientHeight / 5);
+      reportingFrom.current = performance.now() + 180;
+      root.scrollTop += box.top + Math.min(1, Math.max(0, target.top)) * box.height - root.getBoundingClientRect().top - margin;
+      setPage(number);
+    };
+    place();
+    return () => cancelAnimationFrame(frame);
+  }, [pdf, target]);
+
+  const submitPage = () => {
+    if (!pdf || pageField === null) return;
+    const number = pageNumberOf(pageField, pdf.numPages);
+    if (number === null) return setPageError(t("Enter a page number within this PDF."));
+    setPageError("");
+    setPageField(null);
+    goToPage(number);
+  };
+
+  const textOf = (number: number): Promise<string> => {
+    let text = texts.current.get(number);
+    if (!text) {
+      text = pdf!.getPage(number).then(pageText);
+      texts.current.set(number, text);
+      text.catch(() => texts.current.delete(number));
+    }
+    return text;
+  };
+
+  // The search runs while the find panel is open, again for each query.
+  useEffect(() => {
+    if (!finding || !pdf) return;
+    const controller = new AbortController();
+    setFindError("");
+    const timer = setTimeout(() => {
+      findInPdf(pdf.numPages, textOf, query, (status) => !controller.signal.aborted && setFound(status), controller.signal).then(
+        (status) => status === null && !controller.signal.aborted && setFound(null),
+        (reason) => !controller.signal.aborted && setFindError(String((reason as Error)?.message ?? reason)),
+      );
+    }, 150);
+    return () => {
+      clearTimeout(timer);
+      controller.abort();
+    };
+    // textOf reads the current document only.
+    // eslint-disable-next-line react-hooks/exhaustive-deps
+  }, [finding, pdf, query]);
+
+  useEffect(() => {
+    if (!active) return;
+    const onKey = (event: KeyboardEvent) => {
+      if ((event.ctrlKey || event.metaKey) && !event.altKey && event.key.toLowerCase() === "f" && pdf) {
+        event.preventDefault();
+        setFinding(true);
+      }
+    };
+    window.addEventListener("keydown", onKey);
+    return () => window.removeEventListener("keydown", onKey);
+  }, [active, pdf]);
 
   const extractText = async (number: number) => {
     if (!pdf) return;
@@ -260,7 +362,36 @@ export function PdfViewer({ data, title, onQuote }: Props) {
   return (
     <div className="flex min-h-0 flex-1 flex-col" data-pdf-viewer={title}>
       <div className="flex flex-wrap items-center gap-2 border-b border-border px-3 py-2 text-sm" role="toolbar" aria-label={t("PDF tools")}>
-        <span aria-label={t("Go to page")}>{`${page} / ${pdf.numPages}`}</span>
+        <form
+          className="flex items-center gap-1"
+          onSubmit={(event) => {
+            event.preventDefault();
+            submitPage();
+          }}
+        >
+          <input
+            aria-label={t("Go to page")}
+            inputMode="numeric"
+            className="rounded border border-border bg-background px-1 text-right tabular-nums"
+            style={{ width: `${String(pdf.numPages).length + 1.5}ch` }}
+            maxLength={String(pdf.numPages).length}
+            value={pageField ?? String(page)}
+            onFocus={(event) => event.target.select()}
+            onChange={(event) => {
+              setPageError("");
+              setPageField(event.target.value);
+            }}
+            onBlur={() => {
+              if (!pageError) setPageField(null);
+            }}
+            data-pdf-page-field
+          />
+          <span>{`/ ${pdf.numPages}`}</span>
+        </form>
+        {pageError && <span role="alert" className="text-destructive">{pageError}</span>}
+        <button type="button" className="rounded border border-border px-2" onClick={() => setFinding(true)}>
+          {t("Find in PDF")}
+        </button>
         <button type="button" className="rounded border border-border px-2" onClick={() => setZoom((z) => Math.max(0.75, z / 1.2))}>
           {t("Zoom out")}
         </button>
@@ -279,6 +410,58 @@ export function PdfViewer({ data, title, onQuote }: Props) {
           </button>
         )}
       </div>
+      {finding && (
+        <div role="dialog" aria-label={t("Find in PDF")} className="max-h-72 overflow-auto border-b border-border bg-muted/40 px-3 py-2 text-sm" data-pdf-find>
+          <div className="mb-1 flex items-center gap-2">
+            <span className="font-medium">{t("Find in PDF")}</span>
+            <span className="text-muted-foreground">{t("Search the PDF’s text layer. For scanned pages, use Extract text.")}</span>
+            <button type="button" className="ml-auto underline" onClick={() => setFinding(false)}>
+              {t("Close")}
+            </button>
+          </div>
+          <input
+            type="search"
+            autoFocus
+            aria-label={t("Search PDF text")}
+            placeholder={t("Search PDF text")}
+            maxLength={MAX_QUERY}
+            className="w-full rounded border border-border bg-background px-2 py-1"
+            value={query}
+            onChange={(event) => setQuery(event.target.value)}
+            onKeyDown={(event) => event.key === "Escape" && setFinding(false)}
+          />
+          {findError ? (
+            <p role="alert">{findError}</p>
+          ) : found && (
+            <>
+              <p role="status" className="mt-1 text-muted-foreground">
+                {!found.done
+                  ? fill(t("Pages searched {scanned} / {total}"), { scanned: found.scanned, total: found.total })
+                  : found.hits.length === 0
+                    ? t("No matching pages.")
+                    : `${fill(t("Matching pages {n}"), { n: found.hits.length })}${found.stoppedEarly ? "+" : ""}`}
+              </p>
+              <ul className="mt-1 flex flex-col gap-1">
+                {found.hits.map((hit) => (
+                  <li key={hit.page}>
+                    <button
+                      type="button"
+                      className="w-full rounded px-2 py-1 text-left hover:bg-accent"
+                      onClick={() => {
+                        setFinding(false);
+                        goToPage(hit.page);
+                      }}
+                      data-pdf-hit={hit.page}
+                    >
+                      <span className="font-medium">{fill(t("Page {n}"), { n: hit.page })}</span> <span className="text-muted-foreground">{hit.snippet}</span>
+                    </button>
+                  </li>
+                ))}
+              </ul>
+            </>
+          )}
+        </div>
+      )}
       {extract && (
         <div className="max-h-48 overflow-auto border-b border-border bg-muted/40 px-3 py-2 text-sm" role="status" aria-label={`Extract text · ${extract.page}`}>
           <div className="mb-1 flex items-center gap-2 font-medium">

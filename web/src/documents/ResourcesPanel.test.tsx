@@ -111,4 +111,16 @@ describe("resources panel", () => {
     expect(container.textContent).toContain("Choose text, Markdown, PDF or EPUB files.");
     expect(host.calls.some((call) => call.command === "import_study_resources")).toBe(false);
   });
+
+  it("shows the reader's refusals in the interface language, with their details filled in", async () => {
+    localStorage.setItem("eluvora-app-preferences", JSON.stringify({ uiLanguage: "am" }));
+    await act(async () => root.render(<AppPreferencesProvider key="am"><ResourcesPanel /></AppPreferencesProvider>));
+    await settle();
+    await choose([new File(["x"], "slides.pptx")]);
+    expect(container.textContent).toContain("የጽሑፍ፣ Markdown፣ PDF ወይም EPUB ፋይሎችን ይምረጡ።");
+    const noPackage = `<?xml version="1.0"?><container><rootfiles><rootfile full-path="book.opf"/></rootfiles></container>`;
+    await choose([new File([zipSync({ "META-INF/container.xml": strToU8(noPackage) }) as BlobPart], "Broken.epub")]);
+    expect(container.textContent).toContain("ይህ EPUB book.opf የለውም።");
+    expect(host.calls.some((call) => call.command === "import_study_resources")).toBe(false);
+  });
 });

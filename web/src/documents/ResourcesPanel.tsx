@@ -5,7 +5,7 @@
 import { useCallback, useEffect, useRef, useState } from "react";
 import { deleteStudyResource, getStudyResource, getStudyResources, importStudyResources } from "../native/commands";
 import { subscribeResourceRevision } from "../native/resourceRevision";
-import { fill, useTranslation } from "../preferences/i18n";
+import { fill, shownError, useTranslation } from "../preferences/i18n";
 import { convert, extensionOf, type ResourceDocument } from "./documentReader";
 import { renderMarkdown } from "./markdown";
 import { PdfViewer, type PdfQuotation } from "./PdfViewer";
@@ -42,33 +42,41 @@ function message(reason: unknown): string {
   return reason instanceof Error ? reason.message : String(reason);
 }
 
-/** A resource to show at one of its sections (a study search hit); each new object is opened once. */
-export interface ResourceRequest {
+/** A place to open: a resource, its section (a PDF's page − 1) and the fraction of the PDF page;
+ * each revision is opened once. */
+export interface ResourceLocation {
   id: number;
   section: number;
+  pdfTop?: number;
+  revision: number;
 }
 
 interface Props {
   onQuote?: (quotation: PdfQuotation) => void;
-  request?: ResourceRequest | null;
+  /** A citation's place, opened once per revision. */
+  location?: ResourceLocation | null;
+  /** A workspace tab's own resource and section; without them the panel opens the one last read. */
+  tabLocation?: { resourceId: number | null; section: number };
+  /** Told of every resource or section the reader moves to. */
+  onLocation?: (resourceId: number, section: number) => void;
 }
 
-const clampSection = (full: StudyResourceFull, section: number) => Math.min(Math.max(0, section), Math.max(0, (full.document?.sections.length ?? 1) - 1));
-
-export function ResourcesPanel({ onQuote, request }: Props) {
+export function ResourcesPanel({ onQuote, location = null, tabLocation, onLocation }: Props) {
   const { t } = useTranslation();
   const [list, setList] = useState<StudyResourceItem[] | null>(null);
   const [listError, setListError] = useState<string | null>(null);
-  const [selected, setSelected] = useState<number | null>(storedId);
+  const [selected, setSelected] = useState<number | null>(() => tabLocation?.resourceId ?? storedId());
+  const startSection = useRef(tabLocation && tabLocation.resourceId !== null ? tabLocation.section : null);
+  const reportLocation = useRef(onLocation);
+  reportLocation.current = onLocation;
   const [resource, setResource] = useState<StudyResourceFull | null>(null);
   const [opening, setOpening] = useState(false);
   const [section, setSection] = useState(0);
-  const [notice, setNotice] = useState<string | null>(null);
+  // The failure itself, so that its sentence is shown in the interface language.
+  const [notice, setNotice] = useState<unknown>(null);
   const [saving, setSaving] = useState(false);
   const [confirming, setConfirming] = useState(false);
   const chooser = useRef<HTMLInputElement>(null);
-  // The requested section waits here until its resource has been read.
-  const pending = useRef<ResourceRequest | null>(null);
 
   const load = useCallback(async () => {
     try {
@@ -82,6 +90,20 @@ export function ResourcesPanel({ onQuote, request }: Props) {
     void load();
     return subscribeResourceRevision(() => void load());
   }, [load]);
+
+  // A location (a cited page, a search hit's section) opens its resource there: at once when it
+  // is the one shown, else once it has been read.
+  useEffect(() => {
+    if (!location) return;
+    if (resource?.id === location.id) {
+      setSection(Math.min(location.section, Math.max(0, (resource.document?.sections.length ?? 1) - 1)));
+      return;
+    }
+    startSection.current = location.section;
+    setSelected(location.id);
+    // Only a new location moves the panel, not the resource read afterwards.
+    // eslint-disable-next-line react-hooks/exhaustive-deps
+  }, [location]);
 
   // A selection that is gone moves to the first resource.
   useEffect(() => {
@@ -101,16 +123,17 @@ export function ResourcesPanel({ onQuote, request }: Props) {
       (full) => {
         if (cancelled) return;
         setResource(full);
-        const wanted = pending.current?.id === full.id ? pending.current.section : storedSection(full.id);
-        pending.current = null;
-        const next = clampSection(full, wanted);
-        setSection(next);
-        localStorage.setItem(sectionKey(full.id), String(next));
+        // The tab's own section is used once, for the resource it was opened on.
+        const wanted = startSection.current ?? storedSection(full.id);
+        startSection.current = null;
+        const opened = Math.min(wanted, Math.max(0, (full.document?.sections.length ?? 1) - 1));
+        setSection(opened);
+        reportLocation.current?.(full.id, opened);
         setOpening(false);
       },
       (reason) => {
         if (cancelled) return;
-        setNotice(message(reason));
+        setNotice(reason ?? "");
         setOpening(false);
       },
     );
@@ -119,25 +142,11 @@ export function ResourcesPanel({ onQuote, request }: Props) {
     };
   }, [selected]);
 
-  // A requested hit: its resource is selected (and read), or, when it is the one shown, the section changes.
-  useEffect(() => {
-    if (!request) return;
-    if (resource?.id === request.id) {
-      const next = clampSection(resource, request.section);
-      setSection(next);
-      localStorage.setItem(sectionKey(resource.id), String(next));
-      return;
-    }
-    pending.current = request;
-    setSelected(request.id);
-    // Only a new request moves the panel; the resource shown later must not re-apply it.
-    // eslint-disable-next-line react-hooks/exhaustive-deps
-  }, [request]);
-
   const changeSection = (next: number) => {
     if (!resource) return;
     setSection(next);
     localStorage.setItem(sectionKey(resource.id), String(next));
+    onLocation?.(resource.id, next);
   };
 
   const add = async (files: File[]) => {
@@ -155,7 +164,7 @@ export function ResourcesPanel({ onQuote, request }: Props) {
       setList(reply);
       setSelected((reply.find((item) => item.name === files[0].name) ?? reply[0])?.id ?? null);
     } catch (reason) {
-      setNotice(message(reason));
+      setNotice(reason ?? "");
     } finally {
       setSaving(false);
     }
@@ -170,7 +179,7 @@ export function ResourcesPanel({ onQuote, request }: Props) {
       setList(reply);
       setSelected(reply[0]?.id ?? null);
     } catch (reason) {
-      setNotice(message(reason));
+      setNotice(reason ?? "");
     }
   };
 
@@ -202,9 +211,9 @@ export function ResourcesPanel({ onQuote, request }: Props) {
   }
   if (!list) return <p className="p-4 text-sm text-muted-foreground">{t("Loading your resources…")}</p>;
 
-  const noticeView = notice && (
+  const noticeView = notice !== null && (
     <p role="alert" className="mx-3 my-2 rounded-lg border border-border bg-muted px-3 py-2 text-sm">
-      {notice}
+      {shownError(notice, t)}
     </p>
   );
 
@@ -277,7 +286,13 @@ export function ResourcesPanel({ onQuote, request }: Props) {
       {opening || !shown ? (
         <p className="p-4 text-sm text-muted-foreground">{t("Opening resource…")}</p>
       ) : shown.document?.format === "pdf" && shown.document.data ? (
-        <PdfViewer key={shown.id} data={shown.document.data} title={shown.name} onQuote={onQuote} />
+        <PdfViewer
+          key={shown.id}
+          data={shown.document.data}
+          title={shown.name}
+          onQuote={onQuote}
+          target={location && location.id === shown.id ? { page: location.section + 1, top: location.pdfTop ?? 0, revision: location.revision } : null}
+        />
       ) : (
         <ResourceText resource={shown} section={section} />
       )}

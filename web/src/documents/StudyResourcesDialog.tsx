@@ -3,16 +3,16 @@
 import { Dialog } from "@base-ui/react/dialog";
 import { useTranslation } from "../preferences/i18n";
 import type { PdfQuotation } from "./PdfViewer";
-import { ResourcesPanel, type ResourceRequest } from "./ResourcesPanel";
+import { ResourcesPanel, type ResourceLocation } from "./ResourcesPanel";
 
 interface Props {
   open: boolean;
   onClose: () => void;
   onQuote?: (quotation: PdfQuotation) => void;
-  request?: ResourceRequest | null;
+  location?: ResourceLocation | null;
 }
 
-export function StudyResourcesDialog({ open, onClose, onQuote, request }: Props) {
+export function StudyResourcesDialog({ open, onClose, onQuote, location }: Props) {
   const { t } = useTranslation();
   return (
     <Dialog.Root open={open} onOpenChange={(next) => !next && onClose()}>
@@ -26,7 +26,7 @@ export function StudyResourcesDialog({ open, onClose, onQuote, request }: Props)
             </div>
             <Dialog.Close className="h-8 rounded-lg border border-border px-3 text-sm">{t("Done")}</Dialog.Close>
           </div>
-          <ResourcesPanel onQuote={onQuote} request={request} />
+          <ResourcesPanel onQuote={onQuote} location={location} />
         </Dialog.Popup>
       </Dialog.Portal>
     </Dialog.Root>

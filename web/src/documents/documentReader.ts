@@ -62,7 +62,7 @@ export async function convert(file: File, countPages: PageCounter = countPdfPage
     try {
       sections = readEpub(await fileBytes(file));
     } catch (error) {
-      throw new ConversionError(error instanceof EpubError ? error.message : String(error));
+      throw error instanceof EpubError ? error : new ConversionError(String(error));
     }
     const text = sections.map((section) => section.text).join("\n\n");
     if (new TextEncoder().encode(text).length > MAX_TEXT_BYTES) throw new ConversionError(TOO_MUCH_TEXT);

@@ -3,7 +3,7 @@
 // declaration is refused before parsing, and no chapter may point outside the book.
 
 import { unzipSync } from "fflate";
-import { fill } from "../preferences/i18n";
+import { SentenceError } from "../preferences/i18n";
 
 export interface ResourceSection {
   title: string;
@@ -15,7 +15,12 @@ const MAX_ENTRY = 5_000_000;
 const MAX_TOTAL = 25_000_000;
 const MAX_TITLE = 300;
 
-export class EpubError extends Error {}
+/** A refusal of an EPUB, in a sentence the interface translates. */
+export class EpubError extends SentenceError {
+  constructor(key: string, values: Record<string, string | number> = {}) {
+    super(key, values);
+  }
+}
 
 function readEntries(bytes: Uint8Array): Map<string, Uint8Array> {
   let total = 0;
@@ -40,7 +45,7 @@ function readEntries(bytes: Uint8Array): Map<string, Uint8Array> {
 
 function parseXml(entries: Map<string, Uint8Array>, path: string, type: DOMParserSupportedType): Document {
   const data = entries.get(path);
-  if (!data) throw new EpubError(fill("This EPUB is missing {path}.", { path }));
+  if (!data) throw new EpubError("This EPUB is missing {path}.", { path });
   const text = new TextDecoder().decode(data);
   // Declarations could define entities; only the bare HTML5 doctype, which defines none, is let through.
   const declarations = text.replace(/<!DOCTYPE\s+html\s*>/i, "");

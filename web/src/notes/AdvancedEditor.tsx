@@ -20,6 +20,26 @@ export interface AdvancedEditorHandle {
   document(): DocNode;
 }
 
+/** The note editor's Bible tools, offered in the advanced toolbar. */
+export interface BibleTools {
+  chooseVerses: () => void;
+  linkPassage: () => void;
+  linkNote: () => void;
+  bibleAvailable: boolean;
+  notesReady: boolean;
+  /** Present only while the note has a linked passage. */
+  insertPassageReference?: () => void;
+  openPassage?: () => void;
+}
+
+/** The four headings of a study outline, each followed by an empty paragraph. */
+export function studyOutline(t: (text: string) => string): DocNode[] {
+  return ["Observation", "Interpretation", "Application", "Prayer"].flatMap((heading) => [
+    { type: "heading", attrs: { level: 2 }, content: [{ type: "text", text: t(heading) }] },
+    { type: "paragraph" },
+  ]);
+}
+
 export interface AdvancedEditorProps {
   initial: DocNode;
   disabled?: boolean;
@@ -30,6 +50,7 @@ export interface AdvancedEditorProps {
   onCopyMarkdown?: () => void;
   titleField?: ReactNode;
   actions?: ReactNode;
+  bibleTools?: BibleTools;
 }
 
 const element = (tag: string, className = "") =>
@@ -138,13 +159,15 @@ export const AdvancedEditor = forwardRef<AdvancedEditorHandle, AdvancedEditorPro
     run();
   };
 
+  const insertBlocks = (blocks: DocNode[]) => {
+    const nodes = toPlateValue({ type: "doc", content: blocks });
+    const selection = (lastSelection.current ?? editor.selection) as { focus?: { path: number[] } } | null;
+    const index = selection?.focus ? selection.focus.path[0] + 1 : (editor.children as unknown[]).length;
+    editor.tf.insertNodes(nodes as never, { at: [index], select: true });
+  };
+
   useImperativeHandle(ref, () => ({
-    insert(blocks) {
-      const nodes = toPlateValue({ type: "doc", content: blocks });
-      const selection = (lastSelection.current ?? editor.selection) as { focus?: { path: number[] } } | null;
-      const index = selection?.focus ? selection.focus.path[0] + 1 : (editor.children as unknown[]).length;
-      editor.tf.insertNodes(nodes as never, { at: [index], select: true });
-    },
+    insert: insertBlocks,
     insertInline(node) {
       restoreSelection();
       const [converted] = toPlateValue({ type: "doc", content: [{ type: "paragraph", content: [node] }] });
@@ -164,6 +187,7 @@ export const AdvancedEditor = forwardRef<AdvancedEditorHandle, AdvancedEditorPro
     </button>
   );
   const size = sizeInPixels(marks.fontSize);
+  const tools = props.bibleTools;
   const setSize = (n: number) => run.fontSize(n);
 
   return (
@@ -179,6 +203,35 @@ export const AdvancedEditor = forwardRef<AdvancedEditorHandle, AdvancedEditorPro
       }}
     >
       <div role="toolbar" aria-label={t("Advanced note formatting")} className="flex flex-wrap items-center gap-1 border-b border-border px-2 py-1.5">
+        {tools && (
+          <>
+            <button type="button" className={button} disabled={props.disabled || !tools.bibleAvailable} onMouseDown={(event) => { event.preventDefault(); tools.chooseVerses(); }}>
+              {t("Insert verses")}
+            </button>
+            <select aria-label={t("Bible study tools")} className={select} value="" disabled={props.disabled} onChange={(event) => {
+              const choice = event.target.value;
+              event.target.value = "";
+              if (choice === "verses") tools.chooseVerses();
+              if (choice === "passage") tools.linkPassage();
+              if (choice === "reference") tools.insertPassageReference?.();
+              if (choice === "open") tools.openPassage?.();
+              if (choice === "note") tools.linkNote();
+              if (choice === "outline") {
+                restoreSelection();
+                insertBlocks(studyOutline(t));
+              }
+            }}>
+              <option value="">{t("Bible study tools")}</option>
+              <option value="verses" disabled={!tools.bibleAvailable}>{t("Insert verses")}</option>
+              {/* A note links one passage: once it has one, the tools work with it instead. */}
+              {!tools.insertPassageReference && <option value="passage" disabled={!tools.bibleAvailable}>{t("Link to passage")}</option>}
+              {tools.insertPassageReference && <option value="reference">{t("Insert linked passage reference")}</option>}
+              {tools.openPassage && <option value="open">{t("Open linked passage")}</option>}
+              <option value="note" disabled={!tools.notesReady}>{t("Link to note")}</option>
+              <option value="outline">{t("Insert study outline")}</option>
+            </select>
+          </>
+        )}
         <button type="button" className={button} disabled={props.disabled} onMouseDown={command(run.undo)}>{t("Undo")}</button>
         <button type="button" className={button} disabled={props.disabled} onMouseDown={command(run.redo)}>{t("Redo")}</button>
         <select aria-label={t("Export")} className={select} value="" disabled={props.disabled} onChange={(event) => {

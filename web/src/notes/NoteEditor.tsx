@@ -15,7 +15,7 @@ import { verseLabelList } from "../reader/verseLabels";
 import { notify } from "../shell/notifications";
 import { useStore } from "../stores/store";
 import type { NotesStore } from "../stores/notesStore";
-import { AdvancedEditor, type AdvancedEditorHandle } from "./AdvancedEditor";
+import { AdvancedEditor, type AdvancedEditorHandle, type BibleTools } from "./AdvancedEditor";
 import { NoteAutosaver, type AutosaverState } from "./autosaver";
 import { basicCommands, basicExtensions } from "./basicExtensions";
 import { newDraftKey, startingDocument, type EditorDraft, type EditorPassage } from "./editorDraft";
@@ -26,6 +26,9 @@ import { PassageChooser, type ChooserMode } from "../personal/PassageChooser";
 import { NoteLinkDialog } from "./NoteLinkDialog";
 import { backlinksOf } from "./noteLinks";
 import { exportNote, type ExportKind } from "./noteExport";
+import { FloatingFrame } from "./FloatingFrame";
+import { convertOldQuotations } from "./oldQuotations";
+import { useMobileLayout } from "../shell/useMobileLayout";
 
 export interface NoteEditorHandle {
   flush(): Promise<void>;
@@ -43,6 +46,8 @@ export interface NoteEditorProps {
   onClose: () => void;
   onPassage?: (citation: SavedPassage) => void;
   onNoteLink?: (key: string) => void;
+  /** Told when the editor starts or stops floating over the app. */
+  onFloatingChange?: (floating: boolean) => void;
 }
 
 function requestOf(noteId: number | null, passage: EditorPassage | null, title: string, content: DocNode, notebookId: number | null, tags: string): SaveNoteRequest {
@@ -61,7 +66,8 @@ export const NoteEditor = forwardRef<NoteEditorHandle, NoteEditorProps>(function
   const { t } = useTranslation();
   const { draft, store } = props;
   const notes = useStore(store);
-  const start = useMemo(() => startingDocument(draft), []); // eslint-disable-line react-hooks/exhaustive-deps
+  // Quotations written before citations existed become citations before any editing.
+  const start = useMemo(() => convertOldQuotations(startingDocument(draft), props.library?.().translations ?? []), []); // eslint-disable-line react-hooks/exhaustive-deps
   const startRequest = draft.recovery?.request;
   const [title, setTitle] = useState(startRequest?.title ?? draft.note?.title ?? "");
   const [tags, setTags] = useState((startRequest?.tags ?? draft.note?.tags ?? []).join(", "));
@@ -75,6 +81,9 @@ export const NoteEditor = forwardRef<NoteEditorHandle, NoteEditorProps>(function
   const [confirm, setConfirm] = useState<null | "discard" | "delete">(null);
   const [message, setMessage] = useState("");
   const [saver, setSaverState] = useState<AutosaverState | null>(null);
+  const [floating, setFloating] = useState(false);
+  const mobile = useMobileLayout();
+  const canFloat = !props.standalone && !mobile;
   const advancedRef = useRef<AdvancedEditorHandle>(null);
   const closed = useRef(false);
 
@@ -126,7 +135,9 @@ export const NoteEditor = forwardRef<NoteEditorHandle, NoteEditorProps>(function
 
   const basic = useEditor({
     extensions: basicExtensions(),
-    content: start,
+    // A document beyond the basic vocabulary stays with the advanced surface; the basic one is
+    // filled when the user switches back.
+    content: needsAdvancedEditor(start) ? undefined : start,
     editable: !busy,
     editorProps: {
       attributes: { role: "textbox", "aria-label": t("Note content"), dir: "auto", class: "min-h-48 px-5 py-4 outline-none prose-note" },
@@ -330,6 +341,16 @@ export const NoteEditor = forwardRef<NoteEditorHandle, NoteEditorProps>(function
           ? t("Draft saved · Add text to save as a note")
           : t("Saved on this device");
 
+  // Floating uses the advanced surface; a layout that can no longer float docks the editor.
+  const float = (on: boolean) => {
+    if (on) setAdvanced(true);
+    setFloating(on);
+    props.onFloatingChange?.(on);
+  };
+  useEffect(() => {
+    if (floating && !canFloat) float(false);
+  }, [floating, canFloat]); // eslint-disable-line react-hooks/exhaustive-deps
+
   const mustStayAdvanced = needsAdvancedEditor(document);
   const switchSurface = () => {
     if (advanced) {
@@ -358,9 +379,25 @@ export const NoteEditor = forwardRef<NoteEditorHandle, NoteEditorProps>(function
   const backlinks = useMemo(() => backlinksOf(notes.notes, selfKey, selfId), [notes.notes, selfKey, selfId]);
   const insertNoteLink = (target: Note) => {
     setLinking(false);
-    if (!basic) return;
-    const label = target.title.trim() || t("Untitled note");
-    basic.chain().focus().insertContentAt(basic.state.selection.to, { type: "noteLink", attrs: { key: target.linkKey, label } }).run();
+    const link = { type: "noteLink", attrs: { key: target.linkKey, label: target.title.trim() || t("Untitled note") } };
+    if (advanced) advancedRef.current?.insertInline(link);
+    else basic?.chain().focus().insertContentAt(basic.state.selection.to, link).run();
+  };
+  const linkedCitation: SavedPassage | null = passage
+    ? { abbreviation: passage.abbreviation, language: passage.language, bookCode: passage.bookCode, bookName: passage.bookName, chapter: passage.chapter, verses: passage.verses }
+    : null;
+  const bibleTools: BibleTools = {
+    chooseVerses: () => setChooser("quote"),
+    linkPassage: () => setChooser("link"),
+    linkNote: () => setLinking(true),
+    bibleAvailable: translations.length > 0,
+    notesReady: !notes.loading && !notes.error,
+    ...(linkedCitation
+      ? {
+          insertPassageReference: () => advancedRef.current?.insertInline({ type: "passageCitation", attrs: { ...linkedCitation } }),
+          openPassage: () => props.onPassage?.(linkedCitation),
+        }
+      : {}),
   };
   const tool = "h-8 rounded-md px-2 text-sm hover:bg-accent disabled:opacity-50";
   const tools = (
@@ -370,6 +407,7 @@ export const NoteEditor = forwardRef<NoteEditorHandle, NoteEditorProps>(function
         event.target.value = "";
         if (choice === "surface") switchSurface();
         if (choice === "window") void openInWindow();
+        if (choice === "float") float(!floating);
         if (choice === "note") setLinking(true);
         if (choice === "verses" || choice === "passage") setChooser(choice === "verses" ? "quote" : "link");
         if (choice === "delete") setConfirm("delete");
@@ -378,6 +416,7 @@ export const NoteEditor = forwardRef<NoteEditorHandle, NoteEditorProps>(function
         {!props.standalone && (
           <option value="surface" disabled={advanced && mustStayAdvanced}>{advanced ? t("Use basic editor") : t("Open advanced editor")}</option>
         )}
+        {canFloat && <option value="float">{floating ? t("Dock editor") : t("Float editor in app")}</option>}
         {!props.standalone && isNative() && !isAndroid() && <option value="window">{t("Open in separate window")}</option>}
         {!advanced && <option value="verses" disabled={translations.length === 0}>{t("Insert verses")}</option>}
         {!advanced && <option value="note" disabled={notes.loading || !!notes.error}>{t("Link to note")}</option>}
@@ -394,6 +433,7 @@ export const NoteEditor = forwardRef<NoteEditorHandle, NoteEditorProps>(function
   );
 
   return (
+    <FloatingFrame floating={floating} title={title.trim() || t("New note")} onDock={() => float(false)}>
     <section className="flex h-full min-h-0 flex-col bg-background text-foreground" aria-label={t("Note editor")}>
       {advanced ? (
         <AdvancedEditor
@@ -407,6 +447,7 @@ export const NoteEditor = forwardRef<NoteEditorHandle, NoteEditorProps>(function
           onCopyMarkdown={() => void copyMarkdown()}
           titleField={titleInput}
           actions={tools}
+          bibleTools={bibleTools}
         />
       ) : (
         <>
@@ -497,5 +538,6 @@ export const NoteEditor = forwardRef<NoteEditorHandle, NoteEditorProps>(function
         );
       })()}
     </section>
+    </FloatingFrame>
   );
 });

@@ -9,6 +9,8 @@ import { AppPreferencesProvider } from "../preferences/AppPreferencesProvider";
 import { NotesStore } from "../stores/notesStore";
 import { installFakeHost, tick, type FakeHost } from "../test/fakeHost";
 import { NoteEditor } from "./NoteEditor";
+import type { EditorPassage } from "./editorDraft";
+import { clampBox, initialBox, resizeBox } from "./floatingBox";
 import type { DocNode } from "./noteDocument";
 
 (globalThis as { IS_REACT_ACT_ENVIRONMENT?: boolean }).IS_REACT_ACT_ENVIRONMENT = true;
@@ -52,9 +54,11 @@ afterEach(async () => {
 });
 
 const onNoteLink = vi.fn();
+const onPassage = vi.fn();
 
-async function mount(note?: Note, others: Note[] = []) {
+async function mount(note?: Note, others: Note[] = [], passage: EditorPassage | null = null) {
   onNoteLink.mockReset();
+  onPassage.mockReset();
   const store = new NotesStore({
     notes: async () => (note ? [note, ...others] : others),
     drafts: async () => [],
@@ -76,7 +80,7 @@ async function mount(note?: Note, others: Note[] = []) {
   await act(async () => {
     root.render(
       <AppPreferencesProvider>
-        <NoteEditor draft={{ key: "k", passage: null, note }} store={store} library={() => library} onClose={() => {}} onNoteLink={onNoteLink} />
+        <NoteEditor draft={{ key: "k", passage, note }} store={store} library={() => library} onClose={() => {}} onNoteLink={onNoteLink} onPassage={onPassage} />
       </AppPreferencesProvider>,
     );
     await store.reload();
@@ -191,5 +195,108 @@ describe("the basic editor's Bible tools", () => {
     expect(quote.content!.map((paragraph) => paragraph.content![0].text)).toEqual(["16 For God so loved the world", "17 Verse text 17"]);
     const citation = content.content!.flatMap((block) => block.content ?? []).find((node) => node.type === "passageCitation")!;
     expect(citation.attrs).toMatchObject({ abbreviation: "KJV", bookCode: "JHN", chapter: 3, verses: ["16", "17"] });
+  });
+});
+
+describe("the advanced editor's Bible study tools", () => {
+  const john: EditorPassage = { translationId: 1, bookCode: "JHN", chapter: 3, verses: ["16"], bookName: "John", abbreviation: "KJV", language: "en", direction: "ltr" };
+  const citation = { abbreviation: "KJV", language: "en", bookCode: "JHN", bookName: "John", chapter: 3, verses: ["16"] };
+  // A heading needs the advanced editor, so the note opens in it.
+  const headed = (title: string) =>
+    savedNote({ id: 5, position: null, verses: [], title, content: { type: "doc", content: [{ type: "heading", attrs: { level: 1 }, content: [{ type: "text", text: title }] }] }, notebookId: null, tags: [] });
+  const studyTools = () => container.querySelector<HTMLSelectElement>("select[aria-label='Bible study tools']")!;
+  const studyChoices = () => [...studyTools().options].map((option) => option.textContent);
+  const lastSaved = async () => {
+    await act(async () => await new Promise((resolve) => setTimeout(resolve, 700)));
+    return saved.at(-1)!.content as DocNode;
+  };
+  const inlines = (document: DocNode) => document.content!.flatMap((block) => block.content ?? []);
+
+  it("offers the passage tools by whether the note has a passage, and inserts a study outline", async () => {
+    await mount(headed("Grace"));
+    expect(studyChoices()).toEqual(["Bible study tools", "Insert verses", "Link to passage", "Link to note", "Insert study outline"]);
+    await pick(studyTools(), "outline");
+    const document = await lastSaved();
+    const headings = document.content!.filter((block) => block.type === "heading" && block.attrs?.level === 2);
+    expect(headings.map((block) => block.content![0].text)).toEqual(["Observation", "Interpretation", "Application", "Prayer"]);
+    const after = headings.map((heading) => document.content![document.content!.indexOf(heading) + 1]);
+    expect(after.every((block) => block.type === "paragraph" && !block.content?.length)).toBe(true);
+
+    await pick(studyTools(), "passage");
+    expect(dialog().getAttribute("aria-label")).toBe("Link note to a passage");
+  });
+
+  it("inserts and opens the linked passage, and links a note, inside the advanced document", async () => {
+    const hope = { ...headed("Hope"), id: 7, linkKey: "7".padStart(32, "0") };
+    await mount(headed("Grace"), [hope], john);
+    expect(studyChoices()).toEqual(["Bible study tools", "Insert verses", "Insert linked passage reference", "Open linked passage", "Link to note", "Insert study outline"]);
+    await pick(studyTools(), "open");
+    expect(onPassage).toHaveBeenCalledWith(citation);
+
+    await pick(studyTools(), "reference");
+    await pick(studyTools(), "note");
+    await click(buttonIn(dialog(), "Hope"));
+    const found = inlines(await lastSaved()).filter((node) => node.type === "passageCitation" || node.type === "noteLink");
+    expect(found.map((node) => [node.type, node.attrs])).toEqual([
+      ["passageCitation", citation],
+      ["noteLink", { key: hope.linkKey, label: "Hope" }],
+    ]);
+  });
+});
+
+describe("the floating editor", () => {
+  const frame = () => container.querySelector<HTMLElement>("[data-floating-note]");
+
+  it("floats on the advanced surface in a box it keeps inside the window, and docks without remounting", async () => {
+    await mount(savedNote({ id: 5, position: null, verses: [], title: "", content: paragraph({ type: "text", text: "Grace" }), notebookId: null, tags: [] }));
+    expect(container.querySelector("[aria-label='Advanced note content']")).toBeNull();
+    await tool("float");
+    const content = container.querySelector("[aria-label='Advanced note content']");
+    expect(content).not.toBeNull();
+    // jsdom's window is 1024 × 768: 900 wide, min(790, 768 − 72) high, centred, 56 from the top.
+    expect(frame()!.style.cssText).toBe("left: 62px; top: 56px; width: 900px; height: 696px;");
+    expect(frame()!.querySelector("[data-testid=floating-note-title]")!.textContent).toBe("New note");
+    expect(toolChoices()).toContain("Dock editor");
+
+    const handle = container.querySelector<HTMLElement>("[aria-label='Resize floating note']")!;
+    const press = (key: string, shiftKey = false) => act(async () => void handle.dispatchEvent(new KeyboardEvent("keydown", { key, shiftKey, bubbles: true })));
+    await press("ArrowRight");
+    expect(frame()!.style.width).toBe("916px");
+    await press("ArrowRight", true);
+    await press("ArrowRight", true);
+    // At most up to 8 px before the window's right edge: 1024 − 62 − 8.
+    expect(frame()!.style.width).toBe("954px");
+    await press("ArrowUp", true);
+    expect(frame()!.style.height).toBe("648px");
+
+    await click(buttonIn(frame()!, "Dock editor"));
+    expect(frame()).toBeNull();
+    expect(container.querySelector("[aria-label='Advanced note content']")).toBe(content);
+  });
+});
+
+describe("the floating box", () => {
+  it.each([
+    ["a large window centres the initial box", initialBox({ width: 1280, height: 800 }), { left: 190, top: 56, width: 900, height: 728 }],
+    ["a small window shrinks it and keeps 8 px inside", initialBox({ width: 600, height: 400 }), { left: 8, top: 56, width: 584, height: 328 }],
+    ["a box dragged past the corner comes back inside", clampBox({ left: 900, top: 700, width: 400, height: 300 }, { width: 1000, height: 800 }), { left: 592, top: 492, width: 400, height: 300 }],
+    ["a box is never smaller than 340 × 288", resizeBox({ left: 10, top: 10, width: 400, height: 300 }, 100, 100, { width: 1000, height: 800 }), { left: 10, top: 10, width: 340, height: 288 }],
+    ["a resize stops 8 px before the far edges", resizeBox({ left: 100, top: 50, width: 400, height: 300 }, 5000, 5000, { width: 1000, height: 800 }), { left: 100, top: 50, width: 892, height: 742 }],
+  ])("%s", (_case, box, expected) => {
+    expect(box).toEqual(expected);
+  });
+});
+
+describe("opening an older note", () => {
+  it("saves its old-style quotation with a passage citation in place of the reference line", async () => {
+    const verses = { type: "blockquote", content: [{ type: "paragraph", content: [{ type: "text", text: "16 For God so loved the world" }] }] };
+    const reference = { type: "paragraph", content: [{ type: "text", text: "John 3:16 (KJV)", marks: [{ type: "italic" }] }] };
+    await mount(savedNote({ id: 5, position: null, verses: [], title: "Old", content: { type: "doc", content: [verses, reference] }, notebookId: null, tags: [] }));
+    await act(async () => await new Promise((resolve) => setTimeout(resolve, 700)));
+    const content = saved.at(-1)!.content as DocNode;
+    expect(content.content![1]).toEqual({
+      type: "paragraph",
+      content: [{ type: "passageCitation", attrs: { abbreviation: "KJV", language: "en", bookCode: "JHN", bookName: "John", chapter: 3, verses: ["16"] } }],
+    });
   });
 });

@@ -22,6 +22,8 @@ export interface NoteEditorsApi {
   flush(): Promise<void>;
   setInlineHost(element: HTMLElement | null): void;
   open: boolean;
+  /** The open editor floats over the app rather than sitting in its pane or sheet. */
+  floating?: boolean;
   activeKey: string | null;
   activeNoteId: number | null;
 }
@@ -63,6 +65,7 @@ export function NoteEditorsProvider(props: {
 }) {
   const [open, setOpen] = useState<OpenEditor | null>(null);
   const [inlineHost, setInlineHost] = useState<HTMLElement | null>(null);
+  const [floating, setFloating] = useState(false);
   const editor = useRef<NoteEditorHandle | null>(null);
   const serial = useRef(0);
   const closing = useRef<(() => void) | null>(null);
@@ -129,15 +132,17 @@ export function NoteEditorsProvider(props: {
       },
       setInlineHost,
       open: open !== null,
+      floating,
       activeKey: open?.draft.key ?? null,
       activeNoteId: open?.draft.note?.id ?? null,
     }),
-    [open, openNote, props],
+    [open, openNote, props, floating],
   );
 
   const onClose = useCallback(() => {
     editor.current = null;
     setOpen(null);
+    setFloating(false);
     closing.current?.();
     closing.current = null;
   }, []);
@@ -151,6 +156,7 @@ export function NoteEditorsProvider(props: {
       store={props.store}
       library={props.library}
       onClose={onClose}
+      onFloatingChange={setFloating}
       onPassage={(citation) => {
         props.onOpenPassage(citation).catch((error) => props.onMessage(error instanceof Error ? error.message : String(error)));
       }}
@@ -166,7 +172,8 @@ export function NoteEditorsProvider(props: {
         (inlineHost
           ? createPortal(surface, inlineHost)
           : (
-            <aside className="fixed top-10 right-0 bottom-0 z-40 flex w-[min(44rem,100vw)] flex-col border-l border-border bg-background shadow-2xl" data-note-sheet="">
+            // A floating editor draws its own frame; the sheet's stays out of the way meanwhile.
+            <aside className={floating ? "contents" : "fixed top-10 right-0 bottom-0 z-40 flex w-[min(44rem,100vw)] flex-col border-l border-border bg-background shadow-2xl"} data-note-sheet="">
               {surface}
             </aside>
           ))}

@@ -7,7 +7,7 @@ import { NotesBackupControls } from "../backup/NotesBackupControls";
 import { observeElementRect, useVirtualizer } from "@tanstack/react-virtual";
 import { isNative } from "../native/bridge";
 import { errorText } from "../native/errors";
-import type { Note } from "../native/types";
+import type { Note, Notebook } from "../native/types";
 import { fill, useTranslation } from "../preferences/i18n";
 import { useShell } from "../shell/ShellContext";
 import { useShellStores } from "../shell/ShellStores";
@@ -19,6 +19,8 @@ import { passageOfNote } from "./editorDraft";
 import { useNoteEditors, type NoteEditorsApi } from "./NoteEditors";
 import { passageLabel } from "./noteDocument";
 import { inCollection, listNotes, tagChoices, type CollectionFilter } from "./noteList";
+import { PaneSeparator } from "./PaneSeparator";
+import { DEFAULT_PANE_WIDTHS, fittedWidths, paneBounds, readPaneWidths, writePaneWidths, type PaneWidths } from "./paneWidths";
 
 /** Native notebook sentences in the interface's words. */
 export const collectionWording = (text: string) => text.replace(/\bnotebooks\b/g, "collections").replace(/\bnotebook\b/g, "collection");
@@ -71,6 +73,19 @@ export function NotesView(props: { store: NotesStore; editors: NoteEditorsApi | 
   const inline = !mobile;
   const narrow = width <= 559;
 
+  // Pane widths: the remembered ones, a drag's preview on top, fitted to the page.
+  const [stored, setStored] = useState(readPaneWidths);
+  const [preview, setPreview] = useState<Partial<PaneWidths>>({});
+  const layout = { width, inline, showCollections };
+  const panes = fittedWidths({ ...stored, ...preview }, layout);
+  const bounds = paneBounds(layout, panes.collections);
+  const separated = inline && !narrow;
+  const commitWidth = (pane: keyof PaneWidths, value: number) => {
+    const next = { ...stored, [pane]: value };
+    setStored(next);
+    writePaneWidths(next);
+  };
+
   // The detail pane hosts the editor while this page is shown on a wide window.
   useEffect(() => {
     if (!editors || !inline) return;
@@ -107,7 +122,7 @@ export function NotesView(props: { store: NotesStore; editors: NoteEditorsApi | 
 
   const rowButton = "rounded-lg px-2 py-1.5 text-left text-sm hover:bg-accent";
   const collections = (
-    <nav aria-label={t("Collections")} className="flex w-56 shrink-0 flex-col gap-1 border-r border-border p-3">
+    <nav aria-label={t("Collections")} className={`flex shrink-0 flex-col gap-1 p-3 ${separated ? "" : "border-r border-border"}`} style={{ width: separated ? panes.collections : DEFAULT_PANE_WIDTHS.collections }}>
       {(["all", "unfiled"] as const).map((filter) => (
         <button key={filter} type="button" aria-pressed={collection === filter} className={`${rowButton} flex justify-between aria-pressed:bg-accent`} onClick={() => switchCollection(filter)}>
           <span>{filter === "all" ? t("All notes") : t("Unfiled")}</span>
@@ -138,9 +153,11 @@ export function NotesView(props: { store: NotesStore; editors: NoteEditorsApi | 
     </nav>
   );
 
-  const showDetailOnly = narrow && !!editors?.open;
+  // A floating editor leaves the detail pane to its placeholder.
+  const docked = !!editors?.open && !editors.floating;
+  const showDetailOnly = narrow && docked;
   const list = (
-    <section aria-label={t("Notes")} className={`flex min-w-0 flex-col border-r border-border ${inline && !narrow ? "shrink-0" : "flex-1"}`} style={inline && !narrow ? { width: 288, maxWidth: Math.max(220, Math.min(500, width - (showCollections ? 224 + 2 : 1) - 300)), minWidth: 220 } : undefined}>
+    <section aria-label={t("Notes")} className={`flex min-w-0 flex-col ${separated ? "shrink-0" : "flex-1 border-r border-border"}`} style={separated ? { width: panes.notes } : undefined}>
       <header className="grid gap-2 border-b border-border p-3">
         <div className="flex items-center gap-2">
           <h2 className="flex-1 font-display text-lg font-semibold">{collectionName}</h2>
@@ -162,9 +179,20 @@ export function NotesView(props: { store: NotesStore; editors: NoteEditorsApi | 
               {fill(t("Continue writing ({n})"), { n: drafts.length })}
             </button>
           )}
-          <button type="button" className="rounded-md px-2 py-1 hover:bg-accent disabled:opacity-50" disabled={!canChange} onClick={() => setDialog({ kind: "backup" })}>
-            {t("Export and backup")}
-          </button>
+          <NotesActions
+            canChange={canChange}
+            notebook={state.notebooks.find((n) => String(n.id) === collection) ?? null}
+            drafts={drafts.length}
+            onNew={() => setDialog({ kind: "new" })}
+            onRename={(notebook) => setDialog({ kind: "rename", id: notebook.id, name: notebook.name })}
+            onDelete={(notebook) => setDialog({ kind: "delete", id: notebook.id, name: notebook.name })}
+            onSelectAll={() => {
+              setSelecting(true);
+              setSelected(new Set(listed.map((note) => note.id)));
+            }}
+            onDrafts={() => setDialog({ kind: "drafts" })}
+            onBackup={() => setDialog({ kind: "backup" })}
+          />
           <button type="button" className="rounded-md px-2 py-1 hover:bg-accent" disabled={!canChange && !selecting} onClick={() => {
             setSelecting((on) => !on);
             clearSelection();
@@ -274,11 +302,36 @@ export function NotesView(props: { store: NotesStore; editors: NoteEditorsApi | 
   return (
     <div ref={root} className="flex min-h-0 flex-1" data-notes-page="">
       {showCollections && !showDetailOnly && collections}
+      {showCollections && separated && (
+        <PaneSeparator
+          label={t("Collections width")}
+          value={panes.collections}
+          min={bounds.collections[0]}
+          max={bounds.collections[1]}
+          defaultValue={DEFAULT_PANE_WIDTHS.collections}
+          onPreview={(value) => setPreview(value === null ? {} : { collections: value })}
+          onCommit={(value) => commitWidth("collections", value)}
+        />
+      )}
       {!showDetailOnly && list}
+      {separated && (
+        <PaneSeparator
+          label={t("Notes list width")}
+          value={panes.notes}
+          min={bounds.notes[0]}
+          max={bounds.notes[1]}
+          defaultValue={DEFAULT_PANE_WIDTHS.notes}
+          onPreview={(value) => setPreview(value === null ? {} : { notes: value })}
+          onCommit={(value) => commitWidth("notes", value)}
+        />
+      )}
       {inline && (
-        <div className={`relative min-w-[300px] flex-[1.4] flex-col ${narrow && !editors?.open ? "hidden" : "flex"}`} aria-label={t("Note editor")}>
-          <div ref={detail} className="absolute inset-0 flex flex-col" />
-          {!editors?.open && (
+        // On one column a floating editor keeps its (empty) host in the page: hiding the host
+        // would hide the floating box inside it.
+        <div className={`relative flex-col ${!narrow ? "flex min-w-[300px] flex-[1.4]" : docked ? "flex flex-1" : editors?.floating ? "flex w-0" : "hidden"}`} aria-label={t("Note editor")}>
+          {/* Without a docked editor the empty host lets clicks through to the placeholder. */}
+          <div ref={detail} className={`absolute inset-0 flex flex-col ${docked ? "" : "pointer-events-none"}`} />
+          {!docked && !narrow && (
             <div className="m-auto grid max-w-xs gap-2 text-center">
               <p className="font-display text-lg font-semibold">{t("Select a note")}</p>
               <p className="text-sm text-muted-foreground">{t("Choose a thought to pick up where you left off.")}</p>
@@ -305,6 +358,42 @@ export function NotesView(props: { store: NotesStore; editors: NoteEditorsApi | 
         />
       )}
     </div>
+  );
+}
+
+/** The list header's menu: collection actions for the shown collection, selection, drafts and backup. */
+function NotesActions(props: {
+  canChange: boolean;
+  notebook: Notebook | null;
+  drafts: number;
+  onNew: () => void;
+  onRename: (notebook: Notebook) => void;
+  onDelete: (notebook: Notebook) => void;
+  onSelectAll: () => void;
+  onDrafts: () => void;
+  onBackup: () => void;
+}) {
+  const { t } = useTranslation();
+  const { notebook } = props;
+  return (
+    <select aria-label={t("Notes actions")} className="h-7 w-8 rounded-md bg-transparent text-xs hover:bg-accent" value="" onChange={(event) => {
+      const choice = event.target.value;
+      event.target.value = "";
+      if (choice === "new") props.onNew();
+      if (choice === "rename" && notebook) props.onRename(notebook);
+      if (choice === "delete" && notebook) props.onDelete(notebook);
+      if (choice === "select") props.onSelectAll();
+      if (choice === "drafts") props.onDrafts();
+      if (choice === "backup") props.onBackup();
+    }}>
+      <option value="">⋯</option>
+      <option value="new" disabled={!props.canChange}>{t("New collection")}</option>
+      {notebook && <option value="rename" disabled={!props.canChange}>{t("Rename collection")}</option>}
+      {notebook && <option value="delete" disabled={!props.canChange}>{t("Delete collection")}</option>}
+      <option value="select" disabled={!props.canChange}>{t("Select all notes")}</option>
+      {props.drafts > 0 && <option value="drafts">{fill(t("Continue writing ({n})"), { n: props.drafts })}</option>}
+      <option value="backup" disabled={!props.canChange}>{t("Export and backup")}</option>
+    </select>
   );
 }
 

@@ -96,6 +96,8 @@ async function click(element: Element) {
   });
 }
 
+const actions = () => container.querySelector<HTMLSelectElement>("select[aria-label='Notes actions']")!;
+
 let handlers: Record<string, Handler> = {};
 beforeEach(() => {
   handlers = {};
@@ -217,6 +219,76 @@ describe("collections", () => {
   });
 });
 
+describe("the notes actions menu", () => {
+  it("renames and deletes the shown collection, selects every listed note and opens the drafts", async () => {
+    const save = vi.fn(async (id: number | null, name: string) => ({ id: id ?? 0, name }));
+    const draft: NoteDraft = { key: "d", updatedAt: 1, request: { id: null, position: null, verses: [], title: "Outline", content: { type: "doc", content: [{ type: "paragraph" }] }, notebookId: null, tags: [] } };
+    await mount({ notes: [note(1, { notebookId: 4 }), note(2, { notebookId: 4 }), note(3)], notebooks: [{ id: 4, name: "Sermons" }], drafts: [draft] }, { saveNotebook: save });
+    const labels = () => [...actions().options].map((option) => option.textContent);
+    expect(labels()).toEqual(["⋯", "New collection", "Select all notes", "Continue writing (1)", "Export and backup"]);
+
+    await click(button("Sermons"));
+    expect(labels()).toContain("Rename collection");
+    await choose(actions(), "rename");
+    const name = container.querySelector<HTMLInputElement>("[role=dialog] input")!;
+    expect(name.value).toBe("Sermons");
+    await type(name, "Preaching");
+    await click(button("Save changes"));
+    expect(save).toHaveBeenCalledWith(4, "Preaching");
+    expect(container.querySelector("h2")!.textContent).toBe("Preaching");
+
+    await choose(actions(), "select");
+    expect(container.textContent).toContain("2 selected");
+    expect([...container.querySelectorAll<HTMLInputElement>("[data-testid=notes-list] input[type=checkbox]")].every((box) => box.checked)).toBe(true);
+
+    await choose(actions(), "delete");
+    expect(container.querySelector("[role=dialog]")!.textContent).toContain("Preaching. Your notes and recovery drafts will stay in Unfiled.");
+    await click(button("Cancel"));
+
+    await choose(actions(), "drafts");
+    expect(container.querySelector("[role=dialog]")!.textContent).toContain("Outline");
+  });
+
+  it("disables the changing actions until notes and collections have loaded", async () => {
+    const notes = deferred<Note[]>();
+    const store = new NotesStore({ notes: () => notes.promise, drafts: async () => [], notebooks: async () => [] });
+    editors = fakeEditors();
+    container = document.createElement("div");
+    document.body.append(container);
+    root = createRoot(container);
+    await act(async () => root.render(<AppPreferencesProvider><NotesView store={store} editors={editors} width={1200} /></AppPreferencesProvider>));
+    await act(async () => {
+      void store.reload();
+      await tick();
+    });
+    expect([...actions().options].filter((option) => option.value).every((option) => option.disabled)).toBe(true);
+    await act(async () => {
+      notes.resolve([note(1)]);
+      await tick();
+    });
+    expect([...actions().options].filter((option) => option.value).some((option) => option.disabled)).toBe(false);
+  });
+});
+
+describe("the detail pane", () => {
+  it.each([
+    ["a docked editor on one column takes the page", false, { list: false, pane: true }],
+    ["a floating editor on one column leaves the list and keeps its host shown", true, { list: true, pane: true }],
+  ])("%s", async (_case, floating, shown) => {
+    const store = new NotesStore({ notes: async () => [note(1)], drafts: async () => [], notebooks: async () => [] });
+    editors = { ...fakeEditors(), open: true, floating };
+    container = document.createElement("div");
+    document.body.append(container);
+    root = createRoot(container);
+    await act(async () => {
+      root.render(<AppPreferencesProvider><NotesView store={store} editors={editors} width={500} /></AppPreferencesProvider>);
+      await store.reload();
+    });
+    const pane = container.querySelector<HTMLElement>("[aria-label='Note editor']")!;
+    expect({ list: !!container.querySelector("section[aria-label=Notes]"), pane: !pane.classList.contains("hidden") }).toEqual(shown);
+  });
+});
+
 describe("continue writing", () => {
   const draft = (key: string, title: string): NoteDraft => ({
     key,
@@ -256,7 +328,7 @@ describe("export and backup", () => {
     handlers.save_export = () => "/home/u/Downloads/eluvora-notes.md";
     await mount({ notes: [note(1)] });
     vi.mocked(editors.flush).mockImplementation(async () => void order.push("flush"));
-    await click(button("Export and backup"));
+    await choose(actions(), "backup");
     expect(container.querySelector("[role=dialog]")!.textContent).toContain("Keep a copy of your notes.");
     await click(button("Export Markdown"));
     expect(order).toEqual(["flush", "read"]);
@@ -270,7 +342,7 @@ describe("export and backup", () => {
     handlers.get_notes_backup = () => ({ format: "eluvora-notes", version: 1, notes: [] });
     handlers.save_export = () => written.promise;
     await mount({ notes: [note(1)] });
-    await click(button("Export and backup"));
+    await choose(actions(), "backup");
     await click(button("Back up notes"));
     const done = [...container.querySelectorAll<HTMLButtonElement>("[role=dialog] button")].find((b) => b.textContent === "Done")!;
     expect(done.disabled).toBe(true);

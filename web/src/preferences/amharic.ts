@@ -7,6 +7,7 @@ import { catalogAmharic } from "../catalog/amharic";
 import { notesAmharic } from "../notes/amharicNotes";
 import { studyAmharic } from "../study/passage/amharicStudy";
 import { documentsAmharic } from "../documents/amharic";
+import { corvaneAmharic } from "../corvane/amharic";
 import { personalAmharic } from "../personal/amharicPersonal";
 import { sermonsAmharic } from "../sermons/amharicSermons";
 import { audioAmharic } from "../audio/amharic";
@@ -299,6 +300,7 @@ export const amharic: Record<string, string> = {
   "Select between 1 and 200 verses to highlight.": "ለማድመቅ ከ1 እስከ 200 ቁጥሮችን ይምረጡ።",
   ...notesAmharic,
   ...documentsAmharic,
+  ...corvaneAmharic,
   ...personalAmharic,
   ...sermonsAmharic,
   ...workspacesAmharic,

@@ -19,6 +19,7 @@ import { appVersion } from "../app/version";
 import { isNative } from "../native/bridge";
 import { UpdatePanel } from "../updates/UpdatePanel";
 import type { UpdateController } from "../updates/updateController";
+import { setSplitViewFlags, useSplitViewFlags } from "../workspaces/splitViewFlags";
 import { bibleLanguageChoices, dateLocaleChoices, languageChoices, settingsSection, settingsSections, startPageChoices, type SettingsSection } from "./settingsSections";
 
 export function SettingsDialog({ section, onClose, updates }: { section: string | null; onClose: () => void; updates?: UpdateController }) {
@@ -158,6 +159,7 @@ function ReadingSection() {
   const preferences = useAppPreferences();
   const stores = useShellStores();
   const { library } = useStore(stores.library);
+  const splitView = useSplitViewFlags();
   return (
     <div className="flex flex-col gap-5">
       <label className={field}>
@@ -187,6 +189,8 @@ function ReadingSection() {
         checked={preferences.recordHistory}
         onChange={(on) => preferences.update({ recordHistory: on })}
       />
+      <Switch label={t("Link Bible passages")} description={t("Keep both panes on the same passage.")} checked={splitView.linked} onChange={(on) => setSplitViewFlags({ linked: on })} />
+      <Switch label={t("Synchronize scrolling")} description={t("Scroll both Bible panes together.")} checked={splitView.syncScrolling} onChange={(on) => setSplitViewFlags({ syncScrolling: on })} />
     </div>
   );
 }

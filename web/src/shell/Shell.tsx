@@ -29,7 +29,8 @@ import { DownloadController } from "../downloads/downloadController";
 import { DownloadsContext } from "../downloads/DownloadsContext";
 import { DownloadsDrawer } from "../downloads/DownloadsDrawer";
 import { StudyResourcesDialog } from "../documents/StudyResourcesDialog";
-import type { ResourceRequest } from "../documents/ResourcesPanel";
+import type { ResourceLocation } from "../documents/ResourcesPanel";
+import { citationOf, citedLocation } from "../documents/pdfCitation";
 import { pdfQuotationBlocks } from "../documents/pdfQuotation";
 import { videoCatalogStore } from "../videos/videoCatalog";
 import { NoteEditorsProvider, useNoteEditors, type NoteEditorsApi } from "../notes/NoteEditors";
@@ -187,7 +188,28 @@ function ShellFrame() {
   const [downloads] = useState(() => new DownloadController({ language: () => languageRef.current }));
   const [downloadsOpen, setDownloadsOpen] = useState(false);
   const [resourcesOpen, setResourcesOpen] = useState(false);
-  const [resourceRequest, setResourceRequest] = useState<ResourceRequest | null>(null);
+  const [resourceLocation, setResourceLocation] = useState<ResourceLocation | null>(null);
+
+  // A PDF citation in a note opens its PDF at the cited page in the study resources.
+  useEffect(() => {
+    if (!isNative()) return;
+    let revision = 0;
+    const onClick = (event: MouseEvent) => {
+      const element = event.target instanceof Element ? event.target.closest("[data-pdf-citation]") : null;
+      const citation = element && citationOf(element);
+      if (!citation) return;
+      event.preventDefault();
+      citedLocation(citation, ++revision).then(
+        (location) => {
+          setResourceLocation(location);
+          setResourcesOpen(true);
+        },
+        (error: unknown) => notify.error(error instanceof Error ? error.message : String(error)),
+      );
+    };
+    document.addEventListener("click", onClick);
+    return () => document.removeEventListener("click", onClick);
+  }, []);
 
   // Content catalog and update checks, once per main window.
   const showUpdate = useRef(() => setUpdatesOpen(true));
@@ -362,8 +384,11 @@ function ShellFrame() {
     [theme, navigate, openSearch, openSettings, setTheme],
   );
 
+  // Each hit opened is a new revision, so that the same hit opens again after the reader moved on.
+  const hitRevision = useRef(0);
   const openResourceHit = useCallback((hit: ResourceHit) => {
-    setResourceRequest({ id: hit.id, section: hit.section });
+    hitRevision.current += 1;
+    setResourceLocation({ id: hit.id, section: hit.section, revision: hitRevision.current });
     setResourcesOpen(true);
   }, []);
   const paletteStudy = useMemo<PaletteStudy>(
@@ -506,7 +531,7 @@ function ShellFrame() {
         />
         <StudyResourcesDialog
           open={resourcesOpen}
-          request={resourceRequest}
+          location={resourceLocation}
           onClose={() => setResourcesOpen(false)}
           onQuote={(quotation) => {
             // A quotation starts a new note beside the document's citation.

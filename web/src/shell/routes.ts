@@ -5,6 +5,7 @@ import type { ComponentType } from "react";
 import type { StartPage } from "../preferences/appPreferences";
 import { BibleScreen } from "../reader/BibleScreen";
 import { CatalogScreen } from "../catalog/CatalogScreen";
+import { CorvaneRoute } from "../corvane/CorvaneRoute";
 import { NotesScreen } from "../notes/NotesScreen";
 import { BookmarksScreen } from "../personal/BookmarksScreen";
 import { HomeScreen } from "../personal/HomeScreen";
@@ -71,6 +72,7 @@ export function pageTitle(page: Page): string {
 export const screens: Partial<Record<Page, ComponentType<{ active: boolean }>>> = {
   Bible: BibleScreen,
   Catalog: CatalogScreen,
+  Corvane: CorvaneRoute,
   Notes: NotesScreen,
   Sermons: SermonsScreen,
   Home: HomeScreen,

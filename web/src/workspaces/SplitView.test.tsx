@@ -103,6 +103,28 @@ describe("the split view", () => {
     expect(writes).toEqual([300]);
   });
 
+  it("the Settings toggles reach the workspace showing, and a first workspace keeps them", async () => {
+    app = await mountApp("#/bible/split", handlers());
+    await app.press(app.button("Settings"));
+    await app.press(app.button("Reading"));
+    const toggle = (label: string) => [...document.querySelectorAll("[data-settings] label")].find((row) => row.textContent?.startsWith(label))!.querySelector("input")!;
+    expect([toggle("Link Bible passages").checked, toggle("Synchronize scrolling").checked]).toEqual([true, true]);
+    await app.press(toggle("Link Bible passages"));
+    expect(toggle("Link Bible passages").checked).toBe(false);
+    expect([localStorage.getItem("eluvora-linked-passages"), localStorage.getItem("eluvora-sync-scrolling")]).toEqual(["false", "true"]);
+    await act(async () => document.dispatchEvent(new KeyboardEvent("keydown", { key: "Escape", bubbles: true })));
+    await app.settle();
+    await app.press(pane(1).querySelector("[data-next-chapter]"));
+    expect([place(1), place(2)]).toEqual(["KJV John 4", "WEB John 3"]);
+
+    await app.unmount();
+    localStorage.removeItem("eluvora-last-workspace");
+    resetWorkspaceStore();
+    app = await mountApp("#/bible/split", handlers());
+    await app.press(pane(1).querySelector("[data-next-chapter]"));
+    expect([place(1), place(2)]).toEqual(["KJV John 4", "WEB John 3"]);
+  });
+
   it.each([
     ["unreadable JSON", "{not json", "Your last workspace could not be read. A new workspace was opened."],
     ["a snapshot whose Bible was removed", JSON.stringify({ version: 1, open: true, pane: "Bible", primary: { translationId: 9, bookCode: "JHN", chapter: 3 } }), "A saved Bible passage is unavailable. This workspace uses an available passage instead."],
@@ -141,6 +163,170 @@ describe("the split view", () => {
     await app.settle();
     expect(tabs()).toEqual(["WEB · John 3", "KJV · John 3"]);
     expect(pane(1).querySelector("[role=tab][aria-selected=true]")?.textContent).toBe("KJV · John 3");
+  });
+});
+
+describe("study, resource and notes tabs", () => {
+  const guide = { id: 5, name: "Gospel guide.md", createdAt: 0, format: "text" };
+  const resourceHandlers = {
+    get_study_resources: async () => [guide],
+    get_study_resource: async () => ({ ...guide, text: "Born again means born from above." }),
+  };
+  const tabs = () => [...app.container.querySelectorAll("[data-pane-index] [aria-label='Open study items'] [role=tab]")].map((tab) => tab.textContent);
+  const pickerList = async (list: string) => {
+    await app.press(pane(1).querySelector("button[aria-label='Add to workspace']"));
+    await app.press([...document.querySelectorAll<HTMLElement>("[role=dialog] [role=tab]")].find((tab) => tab.textContent === list));
+  };
+  const row = (title: string) => [...document.querySelectorAll<HTMLElement>("[role=dialog] li button")].find((button) => button.firstElementChild?.textContent === title);
+  const panel = (label: string) => {
+    const tab = [...app.container.querySelectorAll("[aria-label='Open study items'] [role=tab]")].find((candidate) => candidate.textContent === label)!;
+    return document.getElementById(tab.getAttribute("aria-controls")!)!;
+  };
+
+  it("opens a resource and a study tool at the pane's passage, each in its own panel", async () => {
+    app = await mountApp("#/bible/split", handlers([kjv, web], resourceHandlers));
+    await pickerList("Resources");
+    expect(document.querySelector("[role=dialog] input")?.getAttribute("placeholder")).toBe("Search resources");
+    expect(document.querySelector("[role=dialog]")?.textContent).toContain("TEXT");
+    await app.press(row("Gospel guide.md"));
+    expect(tabs()).toEqual(["KJV · John 3", "Gospel guide.md", "WEB · John 3"]);
+    expect(panel("Gospel guide.md").textContent).toContain("Born again means born from above.");
+
+    await pickerList("Study tools");
+    await app.press(row("Cross-references"));
+    expect(tabs()).toEqual(["KJV · John 3", "Gospel guide.md", "Cross-references · John 3", "WEB · John 3"]);
+    expect(panel("Cross-references · John 3").querySelector("[aria-label='Passage study'] [role=tab][aria-selected=true]")?.textContent).toBe("Cross-references");
+
+    // A tab that is open again is focused, not copied; the remembered snapshot keeps the new tabs.
+    await pickerList("Resources");
+    await app.press(row("Gospel guide.md"));
+    expect(tabs()).toHaveLength(4);
+    await act(async () => window.dispatchEvent(new Event("pagehide")));
+    const stored = JSON.parse(localStorage.getItem("eluvora-last-workspace")!);
+    const items = stored.tabs.root.first.tabs.map((tab: { item: unknown }) => tab.item);
+    expect(items).toEqual([
+      { kind: "bible", position: { translationId: 1, bookCode: "JHN", chapter: 3 } },
+      { kind: "resource", resourceId: 5, section: 0 },
+      { kind: "study", position: { translationId: 1, bookCode: "JHN", chapter: 3 }, tool: "references" },
+    ]);
+  });
+
+  it("a verse's study tool opens as a study tab beside its reader", async () => {
+    app = await mountApp("#/bible/split", handlers());
+    for (const body of app.container.querySelectorAll("[data-pane-body]"))
+      Object.defineProperty(body, "getBoundingClientRect", { configurable: true, value: () => ({ left: 0, top: 0, width: 1000, height: 800, right: 1000, bottom: 800, x: 0, y: 0 }) });
+    await app.press(pane(2).querySelector("button[aria-label='Select John 3:2']"));
+    await app.press([...document.querySelectorAll("button")].find((button) => button.textContent === "Strong’s"));
+    expect(app.container.querySelectorAll("[data-pane-index]")).toHaveLength(3);
+    expect(tabs()).toEqual(["KJV · John 3", "WEB · John 3", "Strong’s · John 3"]);
+    expect(pane(3).querySelector("[aria-label='Passage study'] [role=tab][aria-selected=true]")?.textContent).toBe("Strong’s");
+  });
+
+  it.each([
+    ["Notes", "study", "No matches."],
+    ["Study tools", "strong", "Strong’s"],
+    ["Resources", "gospel guide", "Gospel guide.md"],
+  ])("the %s list matches every word of the query", async (list, query, first) => {
+    app = await mountApp("#/bible/split", handlers([kjv, web], resourceHandlers));
+    await pickerList(list);
+    await app.type(document.querySelector("[role=dialog] input"), query);
+    const rows = [...document.querySelectorAll("[role=dialog] li button:first-of-type")].map((button) => button.firstElementChild?.textContent);
+    expect(rows[0] ?? document.querySelector("[role=dialog]")?.textContent).toContain(first);
+  });
+});
+
+/** A stand-in for the browser's drag data, which the test DOM lacks. */
+function transfer() {
+  const data = new Map<string, string>();
+  return {
+    get types() {
+      return [...data.keys()];
+    },
+    getData: (type: string) => data.get(type) ?? "",
+    setData: (type: string, value: string) => void data.set(type, value),
+    effectAllowed: "",
+    dropEffect: "",
+  };
+}
+
+describe("drag and drop in the tab workspace", () => {
+  const tabs = (n: number) => [...pane(n).querySelectorAll("[role=tab]")].map((tab) => tab.textContent);
+  const panes = () => app.container.querySelectorAll("[data-pane-index]").length;
+  // Every pane body measures 1000 × 800 at the origin.
+  const sizeBodies = () => {
+    for (const body of app.container.querySelectorAll("[data-pane-body]"))
+      Object.defineProperty(body, "getBoundingClientRect", { configurable: true, value: () => ({ left: 0, top: 0, width: 1000, height: 800, right: 1000, bottom: 800, x: 0, y: 0 }) });
+  };
+  const fire = async (target: Element, type: string, data: ReturnType<typeof transfer>, x = 500, y = 400) => {
+    sizeBodies();
+    const event = new Event(type, { bubbles: true, cancelable: true });
+    Object.assign(event, { dataTransfer: data, clientX: x, clientY: y });
+    await act(async () => target.dispatchEvent(event));
+    await app.settle();
+  };
+  const dragTab = async (label: string) => {
+    const data = transfer();
+    const tab = [...app.container.querySelectorAll("[role=tab]")].find((candidate) => candidate.textContent === label)!;
+    await fire(tab.parentElement!, "dragstart", data);
+    return data;
+  };
+  const body = (n: number) => pane(n).querySelector("[data-pane-body]")!;
+  const notice = () => app.container.querySelector("[data-tab-workspace] [role=status]")?.textContent ?? "";
+
+  it("moves a tab onto another pane's strip, before the tab under the pointer", async () => {
+    app = await mountApp("#/bible/split", handlers());
+    const data = await dragTab("WEB · John 3");
+    expect(JSON.parse(data.getData("application/x-eluvora-workspace"))).toHaveProperty("tabId");
+    expect(data.getData("text/plain")).toBe("WEB · John 3");
+    await fire(pane(1).querySelector("[role=tab]")!, "drop", data);
+    // The emptied pane disappears.
+    expect(panes()).toBe(1);
+    expect(tabs(1)).toEqual(["WEB · John 3", "KJV · John 3"]);
+    expect(pane(1).querySelector("[role=tab][aria-selected=true]")?.textContent).toBe("WEB · John 3");
+  });
+
+  it.each([
+    ["right", 990, 400, "Split right", ["KJV · John 3"], ["WEB · John 3"]],
+    ["bottom", 500, 790, "Split below", ["KJV · John 3"], ["WEB · John 3"]],
+    ["left", 5, 400, "Split left", ["WEB · John 3"], ["KJV · John 3"]],
+    ["middle", 500, 400, "Open as a tab", ["KJV · John 3", "WEB · John 3"], null],
+  ])("a tab dropped at the %s of a pane's body previews and lands there", async (_edge, x, y, previewText, first, second) => {
+    app = await mountApp("#/bible/split", handlers());
+    const data = await dragTab("WEB · John 3");
+    await fire(body(1), "dragover", data, x, y);
+    expect(body(1).textContent).toContain(previewText);
+    await fire(body(1), "drop", data, x, y);
+    expect(tabs(1)).toEqual(first);
+    if (second) expect(tabs(2)).toEqual(second);
+    expect(panes()).toBe(second ? 2 : 1);
+    expect(body(1).textContent).not.toContain(previewText);
+  });
+
+  it("a picker row dropped at an edge opens beside; with three panes the edge is blocked and said so", async () => {
+    app = await mountApp("#/bible/split", handlers());
+    await app.press(pane(1).querySelector("button[aria-label='Add to workspace']"));
+    const grip = document.querySelector("[role=dialog] [aria-label='Drag into workspace · King James Version']")!;
+    const data = transfer();
+    await fire(grip, "dragstart", data);
+    expect(data.effectAllowed).toBe("copy");
+    await fire(body(1), "drop", data, 500, 790);
+    expect(panes()).toBe(3);
+    expect(tabs(2)).toEqual(["KJV · John 3"]);
+
+    await fire(body(1), "dragover", data, 990, 400);
+    expect(body(1).textContent).toContain("No room for another pane");
+    await fire(body(1), "drop", data, 990, 400);
+    expect(panes()).toBe(3);
+    expect(notice()).toContain("Merge panes or move this tab into an existing pane to make room for another split.");
+  });
+
+  it("drag data that cannot be read opens nothing and says so", async () => {
+    app = await mountApp("#/bible/split", handlers());
+    const data = transfer();
+    data.setData("application/x-eluvora-workspace", JSON.stringify({ item: { kind: "bible", position: { translationId: 1, bookCode: "John", chapter: 3 } }, title: "x" }));
+    await fire(body(1), "drop", data);
+    expect(tabs(1)).toEqual(["KJV · John 3"]);
+    expect(notice()).toContain("That item could not be opened in this workspace.");
   });
 });
 

@@ -10,16 +10,17 @@ import { readingPositionQueue } from "../native/saveQueue";
 import { useAppPreferences } from "../preferences/AppPreferencesProvider";
 import { defaultTranslation } from "../preferences/appPreferences";
 import { useTranslation } from "../preferences/i18n";
-import { readStorage, storageKeys, writeStorage } from "../preferences/storage";
+import { readStorage, storageKeys } from "../preferences/storage";
 import { useShell } from "../shell/ShellContext";
 import { useShellStores } from "../shell/ShellStores";
 import { useMobileLayout } from "../shell/useMobileLayout";
 import { useNoteEditors } from "../notes/NoteEditors";
 import { useStore } from "../stores/store";
 import { layoutFromTwoPane, otherTranslationPosition, type LayoutContext } from "./convert";
-import { mergePanes, moveTab, openItem, setRootAxis } from "./layout";
+import { mergePanes, moveTab, openItem, setFlags, setRootAxis } from "./layout";
 import { emptySnapshot, panesOf, readItemPosition, type SnapshotPosition, type WorkspaceLayout, type WorkspaceSnapshot } from "./model";
 import { SavedWorkspacesDialog } from "./SavedWorkspacesDialog";
+import { setSplitViewFlags, splitViewFlags, storedSplitViewFlags, subscribeSplitViewFlags } from "./splitViewFlags";
 import { TabWorkspace } from "./TabWorkspace";
 import { TwoPaneSplit } from "./TwoPaneSplit";
 import { workspaceStore } from "./workspaceStore";
@@ -108,8 +109,10 @@ export function SplitViewScreen({ active }: { active: boolean }) {
     const store = workspaceStore();
     const resumed = preferences.resumeWorkspace ? store.initial : null;
     if (preferences.resumeWorkspace && !resumed && readStorage(storageKeys.lastWorkspace) !== null) setMessage(UNREADABLE_MESSAGE);
-    // A first workspace compares two translations, so its Bible panes follow each other.
-    apply(resumed ?? { ...emptySnapshot(), linked: true, syncScrolling: true }, !mobile);
+    // A first workspace compares two translations, so its Bible panes follow each other unless
+    // the toggles were turned off in Settings.
+    const flags = storedSplitViewFlags();
+    apply(resumed ?? { ...emptySnapshot(), linked: flags.linked ?? true, syncScrolling: flags.syncScrolling ?? true }, !mobile);
   }, [ready, translations.length, preferences.resumeWorkspace, apply, mobile]);
 
   // The mobile and wide forms share the snapshot; the wide one builds its layout when it first needs one.
@@ -139,13 +142,25 @@ export function SplitViewScreen({ active }: { active: boolean }) {
       change((value) => ({ ...value, tabs: layout, linked: layout.linkPassages ?? value.linked, syncScrolling: layout.syncScrolling ?? value.syncScrolling })),
     [change],
   );
-  // The linking flags are also kept on their own, as the two-pane split's stored toggles.
+  // The linking flags are also kept on their own, as the stored toggles Settings shows; a change
+  // made there reaches the workspace showing.
   const linkedFlag = snapshot?.linked;
   const syncFlag = snapshot?.syncScrolling;
   useEffect(() => {
-    if (linkedFlag !== undefined) writeStorage(storageKeys.linkedPassages, String(linkedFlag));
-    if (syncFlag !== undefined) writeStorage(storageKeys.syncScrolling, String(syncFlag));
+    if (linkedFlag !== undefined && syncFlag !== undefined) setSplitViewFlags({ linked: linkedFlag, syncScrolling: syncFlag });
   }, [linkedFlag, syncFlag]);
+  useEffect(
+    () =>
+      subscribeSplitViewFlags(() => {
+        const { linked, syncScrolling } = splitViewFlags();
+        change((value) =>
+          value.linked === linked && value.syncScrolling === syncScrolling && (!value.tabs || (!!value.tabs.linkPassages === linked && !!value.tabs.syncScrolling === syncScrolling))
+            ? value
+            : { ...value, linked, syncScrolling, tabs: value.tabs && setFlags(value.tabs, { linkPassages: linked, syncScrolling }) },
+        );
+      }),
+    [change],
+  );
 
   const { library } = stores;
   const onFocusedPosition = useCallback((position: ReadingPosition) => library.remember(position), [library]);

@@ -5,8 +5,18 @@
 import { useCallback, useEffect, useLayoutEffect, useMemo, useRef, useState, type DragEvent, type KeyboardEvent as ReactKeyboardEvent, type PointerEvent as ReactPointerEvent, type ReactNode } from "react";
 import { createPortal } from "react-dom";
 import { Menu } from "@base-ui/react/menu";
-import { BookOpen, ChevronLeft, ChevronRight, Ellipsis, Plus, X } from "lucide-react";
-import type { Translation } from "../native/types";
+import { BookOpen, ChevronLeft, ChevronRight, Ellipsis, FileText, GripVertical, NotebookText, Plus, Telescope, X } from "lucide-react";
+import { ResourcesPanel, type StudyResourceItem } from "../documents/ResourcesPanel";
+import { useDownloads } from "../downloads/DownloadsContext";
+import { getStudyResources } from "../native/commands";
+import { errorText } from "../native/errors";
+import type { Note, Translation } from "../native/types";
+import { passageOfNote } from "../notes/editorDraft";
+import { useNoteEditors, type NoteEditorsApi } from "../notes/NoteEditors";
+import { useShell } from "../shell/ShellContext";
+import { NotesView } from "../notes/NotesPage";
+import { CommentariesPanel } from "../study/commentaries/CommentariesPanel";
+import { PassageStudyPanel } from "../study/passage/PassageStudyPanel";
 import { fill, useTranslation } from "../preferences/i18n";
 import { ReaderView, type RestoredScroll } from "../reader/ReaderView";
 import type { ReaderPosition } from "../reader/visitHistory";
@@ -29,10 +39,11 @@ import {
   setRatio,
   TAB_LIMIT_MESSAGE,
   tabCount,
+  updateTab,
   type Edge,
   samePosition,
 } from "./layout";
-import { MAX_TABS, newId, panesOf, readItem, readItemPosition, type ItemPosition, type LayoutNode, type PaneNode, type SplitNode, type WorkspaceItem, type WorkspaceLayout, type WorkspaceTab } from "./model";
+import { MAX_TABS, newId, panesOf, readItem, readItemPosition, type ItemPosition, type LayoutNode, type PaneNode, type SplitNode, type StudyTool, type WorkspaceItem, type WorkspaceLayout, type WorkspaceTab } from "./model";
 import { ScrollSync, scrollFraction } from "./scrollSync";
 
 export const DRAG_TYPE = "application/x-eluvora-workspace";
@@ -60,9 +71,11 @@ function bookName(translations: readonly Translation[], position: ItemPosition):
   return translation?.books.find((book) => book.code === position.bookCode)?.name ?? position.bookCode;
 }
 
+const TOOL_LABELS: Record<StudyTool, string> = { commentaries: "Commentaries", references: "Cross-references", compare: "Compare", strongs: "Strong’s" };
+
 /** The label a tab shows: the item's own label, except that a stored title wins over the bare
  * "Bible" or "Resources". */
-export function tabLabel(tab: WorkspaceTab, translations: readonly Translation[], t: (text: string) => string): string {
+export function tabLabel(tab: WorkspaceTab, translations: readonly Translation[], t: (text: string) => string, resources: readonly StudyResourceItem[] = []): string {
   const item = tab.item;
   let label: string;
   switch (item.kind) {
@@ -72,12 +85,11 @@ export function tabLabel(tab: WorkspaceTab, translations: readonly Translation[]
       break;
     }
     case "study": {
-      const tools = { commentaries: "Commentaries", references: "Cross-references", compare: "Compare", strongs: "Strong’s" };
-      label = item.position ? `${t(tools[item.tool])} · ${bookName(translations, item.position)} ${item.position.chapter}` : t(tools[item.tool]);
+      label = item.position ? `${t(TOOL_LABELS[item.tool])} · ${bookName(translations, item.position)} ${item.position.chapter}` : t(TOOL_LABELS[item.tool]);
       break;
     }
     case "resource":
-      label = t("Resources");
+      label = resources.find((resource) => resource.id === item.resourceId)?.name ?? t("Resources");
       break;
     case "note":
       label = tab.title || t("Untitled note");
@@ -220,6 +232,8 @@ export function TabWorkspace(props: TabWorkspaceProps) {
     const tab = pane?.tabs.find((candidate) => candidate.id === pane.active);
     return tab?.item.kind === "bible" ? tab.item.position : null;
   }, [layout]);
+  const lastBible = useRef<ItemPosition | null>(focusedBible);
+  if (focusedBible) lastBible.current = focusedBible;
   useEffect(() => {
     if (props.active && focusedBible) focusedPosition(focusedBible);
   }, [props.active, focusedBible, focusedPosition]);
@@ -332,7 +346,7 @@ export function TabWorkspace(props: TabWorkspaceProps) {
           <TabStrip
             tabs={pane.tabs}
             active={pane.active}
-            label={(tab) => tabLabel(tab, translations, t)}
+            label={(tab) => tabLabel(tab, translations, t, resources ?? [])}
             onActivate={(tabId) => change((current) => activate(current, tabId))}
             onClose={close}
             onDropTab={(event, before) => drop(event, pane.id, null, before)}
@@ -342,7 +356,7 @@ export function TabWorkspace(props: TabWorkspaceProps) {
             className="grid h-7 w-7 shrink-0 place-items-center rounded-md text-muted-foreground hover:bg-accent"
             aria-label={t("Add to workspace")}
             title={t("Add to workspace")}
-            onClick={(event) => openPickerAt(event.currentTarget, pane.id)}
+            onClick={(event) => openPickerAt(event.currentTarget, pane.id, "Bibles")}
           >
             <Plus className="h-4 w-4" />
           </button>
@@ -410,9 +424,19 @@ export function TabWorkspace(props: TabWorkspaceProps) {
             <div className="grid h-full place-items-center p-6 text-center">
               <div className="flex flex-col items-center gap-3">
                 <p className="font-display text-lg font-semibold">{t("Start your workspace")}</p>
-                <button type="button" className="h-9 rounded-lg bg-primary px-4 text-sm font-medium text-primary-foreground" onClick={(event) => openPickerAt(event.currentTarget, pane.id)}>
+                <button type="button" className="h-9 rounded-lg bg-primary px-4 text-sm font-medium text-primary-foreground" onClick={(event) => openPickerAt(event.currentTarget, pane.id, "Bibles")}>
                   {t("Choose a Bible")}
                 </button>
+                <div className="flex gap-2">
+                  <button type="button" className="flex h-8 items-center gap-1.5 rounded-lg border border-border px-3 text-sm hover:bg-accent" onClick={(event) => openPickerAt(event.currentTarget, pane.id, "Resources")}>
+                    <FileText className="h-3.5 w-3.5" aria-hidden />
+                    {t("Resources")}
+                  </button>
+                  <button type="button" className="flex h-8 items-center gap-1.5 rounded-lg border border-border px-3 text-sm hover:bg-accent" onClick={(event) => openPickerAt(event.currentTarget, pane.id, "Study tools")}>
+                    <Telescope className="h-3.5 w-3.5" aria-hidden />
+                    {t("Study tools")}
+                  </button>
+                </div>
               </div>
             </div>
           )}
@@ -424,25 +448,50 @@ export function TabWorkspace(props: TabWorkspaceProps) {
     );
   };
 
-  // ---- The Bibles picker ----
-  const [picker, setPicker] = useState<{ paneId: string; anchor: HTMLElement } | null>(null);
-  const openPickerAt = (anchor: HTMLElement, paneId: string) => setPicker({ anchor, paneId });
-  const pickerPosition = (translation: Translation): ItemPosition | null => {
+  // ---- The "Add to workspace" picker ----
+  const [picker, setPicker] = useState<{ paneId: string; anchor: HTMLElement; list: PickerList } | null>(null);
+  const openPickerAt = (anchor: HTMLElement, paneId: string, list: PickerList) => {
+    setPicker({ anchor, paneId, list });
+    void loadResources();
+  };
+  // Resource names give resource tabs their titles and fill the picker: read when the workspace
+  // shows and whenever the picker opens.
+  const [resources, setResources] = useState<StudyResourceItem[] | null>(null);
+  const [resourcesError, setResourcesError] = useState("");
+  const loadResources = useCallback(async () => {
+    try {
+      setResources(await getStudyResources<StudyResourceItem[]>());
+      setResourcesError("");
+    } catch (failure) {
+      setResourcesError(errorText(failure));
+    }
+  }, []);
+  useEffect(() => {
+    if (props.active) void loadResources();
+  }, [props.active, loadResources]);
+  // The passage the picker opens at: the pane's own Bible (its active tab first), else the
+  // focused one, else the one last read in this workspace.
+  const pickerCurrent = (): ItemPosition | null => {
     const pane = picker && findPane(layout, picker.paneId);
-    const activeTab = pane?.tabs.find((tab) => tab.id === pane.active);
-    const current = (activeTab?.item.kind === "bible" ? activeTab.item.position : null) ?? focusedBible;
+    const ordered = pane ? [...pane.tabs.filter((tab) => tab.id === pane.active), ...pane.tabs] : [];
+    const own = ordered.find((tab) => tab.item.kind === "bible" && tab.item.position)?.item;
+    return (own?.kind === "bible" ? own.position : null) ?? focusedBible ?? lastBible.current;
+  };
+  const pickerPosition = (translation: Translation): ItemPosition | null => {
+    const current = pickerCurrent();
     const book = current && translation.books.find((candidate) => candidate.code === current.bookCode);
     if (current && book && book.chapters.includes(current.chapter)) return { ...current, translationId: translation.id };
     const first = translation.books.find((candidate) => candidate.chapters.length > 0);
     return first ? { translationId: translation.id, bookCode: first.code, chapter: first.chapters.find((n) => n > 0) ?? first.chapters[0] } : null;
   };
-  const pickBible = (translation: Translation, beside: boolean) => {
-    if (!picker) return;
-    const position = pickerPosition(translation);
-    const paneId = picker.paneId;
-    setPicker(null);
-    const next = change((current) => openItem(current, { item: { kind: "bible", position }, title: "Bible", paneId, beside, size: paneSize(paneId) }));
+  const open = (item: WorkspaceItem, title: string, paneId: string, beside: boolean) => {
+    const next = change((current) => openItem(current, { item, title, paneId, beside, size: paneSize(paneId) }));
     if (next === layout && tabCount(layout) >= MAX_TABS) props.onMessage(TAB_LIMIT_MESSAGE);
+  };
+  const pick = (item: WorkspaceItem, title: string, beside: boolean) => {
+    if (!picker) return;
+    setPicker(null);
+    open(item, title, picker.paneId, beside);
   };
 
   return (
@@ -461,11 +510,14 @@ export function TabWorkspace(props: TabWorkspaceProps) {
           <TabContent
             tab={tab}
             active={props.active}
+            shown={props.active && paneOfTab(layout, tab.id)?.active === tab.id}
             translations={translations}
             library={props.library}
             highlights={props.highlights}
             notes={props.notes}
             onPosition={(position) => change((current) => moveBibleTab(current, tab.id, position, translations))}
+            onItem={(update) => change((current) => updateTab(current, tab.id, (value) => ({ ...value, item: update(value.item) })))}
+            onOpen={(item, title) => open(item, title, paneOfTab(layout, tab.id)?.id ?? layout.focusedPane, true)}
             onOpenCatalog={props.onOpenCatalog}
             onOpenSettings={props.onOpenSettings}
             onHistoryNavigation={() => change((current) => (current.linkPassages || current.syncScrolling ? setFlags(current, { linkPassages: false, syncScrolling: false }) : current))}
@@ -475,11 +527,20 @@ export function TabWorkspace(props: TabWorkspaceProps) {
         ),
       )}
       {picker && (
-        <BiblesPicker
+        <WorkspacePicker
           anchor={picker.anchor}
+          initialList={picker.list}
           translations={translations}
+          resources={resources}
+          resourcesError={resourcesError}
+          position={pickerPosition}
+          studyPosition={pickerCurrent() ?? (translations[0] ? pickerPosition(translations[0]) : null)}
           canBeside={(findPane(layout, picker.paneId)?.tabs.length ?? 0) > 0}
-          onPick={pickBible}
+          onPick={pick}
+          onBrowseBibles={() => {
+            setPicker(null);
+            props.onOpenCatalog();
+          }}
           onClose={() => setPicker(null)}
         />
       )}
@@ -608,7 +669,7 @@ function TabStrip({
                 onKeyDown={(event) => onKeyDown(event, index)}
                 title={text}
               >
-                <BookOpen className="h-3.5 w-3.5 shrink-0" aria-hidden />
+                <TabIcon kind={tab.item.kind} />
                 <span className="truncate">{text}</span>
               </button>
               <button type="button" className="grid h-5 w-5 shrink-0 place-items-center rounded opacity-60 hover:bg-background hover:opacity-100" aria-label={fill(t("Close {title}"), { title: text })} onClick={() => onClose(tab.id)}>
@@ -625,6 +686,11 @@ function TabStrip({
       )}
     </div>
   );
+}
+
+function TabIcon({ kind }: { kind: WorkspaceItem["kind"] }) {
+  const Icon = kind === "study" ? Telescope : kind === "resource" ? FileText : kind === "note" || kind === "notes" ? NotebookText : BookOpen;
+  return <Icon className="h-3.5 w-3.5 shrink-0" aria-hidden />;
 }
 
 /** A split of two nodes with its separator. A horizontal split goes side by side only while it is
@@ -748,30 +814,59 @@ export function Separator({
   );
 }
 
-function TabContent({
-  tab,
-  active,
-  translations,
-  library,
-  highlights,
-  notes,
-  onPosition,
-  onOpenCatalog,
-  onOpenSettings,
-  onHistoryNavigation,
-}: {
+interface TabContentProps {
   tab: WorkspaceTab;
+  /** The workspace is the page showing. */
   active: boolean;
+  /** The tab is the one its pane shows, on the page showing. */
+  shown: boolean;
   translations: readonly Translation[];
   library: LibraryStore;
   highlights: HighlightStore;
   notes: NotesStore;
   onPosition: (position: ItemPosition) => void;
+  onItem: (update: (item: WorkspaceItem) => WorkspaceItem) => void;
+  onOpen: (item: WorkspaceItem, title: string) => void;
   onOpenCatalog: () => void;
   onOpenSettings: () => void;
   onHistoryNavigation: () => void;
-}) {
+}
+
+function TabContent(props: TabContentProps) {
   const { t } = useTranslation();
+  const item = props.tab.item;
+  if ("unavailable" in item && item.unavailable) {
+    return (
+      <Notice title={t("This item was unavailable when the workspace was restored.")} text={t("Open its source from Add to workspace after reinstalling or restoring it.")} />
+    );
+  }
+  switch (item.kind) {
+    case "bible":
+      return <BibleTabContent {...props} />;
+    case "study":
+      return <StudyTabContent item={item} translations={props.translations} active={props.shown} onItem={props.onItem} />;
+    case "resource":
+      return (
+        <ResourcesPanel
+          tabLocation={{ resourceId: item.resourceId, section: item.section }}
+          onLocation={(resourceId, section) =>
+            // Another resource or section clears the stored place in a PDF.
+            props.onItem((current) => (current.kind !== "resource" || (current.resourceId === resourceId && current.section === section) ? current : { kind: "resource", resourceId, section }))
+          }
+        />
+      );
+    case "notes":
+      return <NotesTabContent notes={props.notes} shown={props.shown} onOpen={props.onOpen} />;
+    default:
+      // Note editors and video lists do not open in tabs: the picker never offers them.
+      return <Notice title={t("This page is not available in this version of Eluvora yet.")} text="" />;
+  }
+}
+
+function BibleTabContent({ tab, active, translations, library, highlights, notes, onPosition, onOpen, onOpenCatalog, onOpenSettings, onHistoryNavigation }: TabContentProps) {
+  const { t } = useTranslation();
+  const editors = useNoteEditors();
+  const shell = useShell();
   const item = tab.item;
   const position = item.kind === "bible" ? item.position : null;
   // The reader is told about a passage only when it changed from outside (linking, a citation);
@@ -796,14 +891,6 @@ function TabContent({
     [onPosition],
   );
 
-  if ("unavailable" in item && item.unavailable) {
-    return (
-      <Notice title={t("This item was unavailable when the workspace was restored.")} text={t("Open its source from Add to workspace after reinstalling or restoring it.")} />
-    );
-  }
-  if (item.kind !== "bible") {
-    return <Notice title={t("This page is not available in this version of Eluvora yet.")} text="" />;
-  }
   const translation = position && translations.find((candidate) => candidate.id === position.translationId);
   const book = translation && translation.books.find((candidate) => candidate.code === position!.bookCode);
   if (position && translations.length > 0 && !(book && book.chapters.includes(position.chapter))) {
@@ -830,7 +917,70 @@ function TabContent({
       onOpenCatalog={onOpenCatalog}
       onOpenSettings={onOpenSettings}
       onHistoryNavigation={onHistoryNavigation}
+      // A verse's study tool opens as a study tab beside the reader; notes open in the shell's editor.
+      onStudyVerse={(verse, tool) => onOpen({ kind: "study", position: { translationId: verse.translationId, bookCode: verse.bookCode, chapter: verse.chapter, verse: verse.verse }, tool }, "Passage study")}
+      onAddNote={editors ? (verses) => void editors.addNote(verses).catch((error) => shell.showMessage(errorText(error))) : undefined}
+      onInsertVerses={editors ? (verses) => editors.quoteVerses(verses) : undefined}
+      quoteIntoOpenNote={!!editors?.open}
+      onOpenNote={editors ? (note) => void editors.openSavedNote(note) : undefined}
     />
+  );
+}
+
+/** A study tab: the commentaries panel, or the passage study pane with its tool; the verse and
+ * tool the user picks are written back into the tab. */
+function StudyTabContent({
+  item,
+  translations,
+  active,
+  onItem,
+}: {
+  item: Extract<WorkspaceItem, { kind: "study" }>;
+  translations: readonly Translation[];
+  active: boolean;
+  onItem: TabContentProps["onItem"];
+}) {
+  const { t } = useTranslation();
+  const downloads = useDownloads();
+  const position = item.position;
+  const setVerse = (verse: string) => onItem((current) => (current.kind === "study" && current.position ? { ...current, position: { ...current.position, verse } } : current));
+  if (item.tool === "commentaries") {
+    const translation = position && translations.find((candidate) => candidate.id === position.translationId);
+    if (!position || !translation) return <Notice title={t("This Bible passage is unavailable.")} text={t("Reinstall its edition to return to this tab.")} />;
+    return (
+      <div className="min-h-0 flex-1 overflow-y-auto p-4">
+        <CommentariesPanel bookCode={position.bookCode} chapter={position.chapter} verse={position.verse ?? "1"} bible={{ abbreviation: translation.abbreviation, language: translation.language }} downloads={downloads} active={active} />
+      </div>
+    );
+  }
+  return (
+    <div className="min-h-0 flex-1 overflow-y-auto p-4">
+      <PassageStudyPanel
+        position={position}
+        translations={translations}
+        downloads={downloads}
+        tool={item.tool}
+        onVerseChange={setVerse}
+        onToolChange={(tool) => onItem((current) => (current.kind === "study" && current.tool !== tool ? { ...current, tool } : current))}
+      />
+    </div>
+  );
+}
+
+/** The notes list in a tab. A note opened from it opens in the tab's own detail area, and only
+ * while the tab is the one shown: a hidden tab never takes the shell's note editor. */
+function NotesTabContent({ notes, shown, onOpen }: { notes: NotesStore; shown: boolean; onOpen: (item: WorkspaceItem, title: string) => void }) {
+  const editors = useNoteEditors();
+  const tabEditors = useMemo<NoteEditorsApi | null>(() => (editors && !shown ? { ...editors, setInlineHost: () => {} } : editors), [editors, shown]);
+  const readPassage = (note: Note) => {
+    const passage = passageOfNote(note);
+    const position = passage && readItemPosition({ translationId: passage.translationId, bookCode: passage.bookCode, chapter: passage.chapter, verse: passage.verses[0] });
+    if (position) onOpen({ kind: "bible", position }, "Bible");
+  };
+  return (
+    <div className="flex min-h-0 flex-1 flex-col">
+      <NotesView store={notes} editors={tabEditors} onReadPassage={readPassage} />
+    </div>
   );
 }
 
@@ -846,60 +996,176 @@ function Notice({ title, text, children }: { title: string; text: string; childr
   );
 }
 
-function BiblesPicker({
+
+export type PickerList = "Bibles" | "Notes" | "Resources" | "Study tools";
+const PICKER_LISTS: ReadonlyArray<{ list: PickerList; search: string }> = [
+  { list: "Bibles", search: "Search Bibles or books" },
+  { list: "Notes", search: "Search notes" },
+  { list: "Resources", search: "Search resources" },
+  { list: "Study tools", search: "Search study tools" },
+];
+
+interface PickerRow {
+  key: string;
+  title: string;
+  detail?: string;
+  item: WorkspaceItem;
+  /** The stored tab title; the label the tab computes is shown when it is the bare kind. */
+  tabTitle: string;
+  attributes?: Record<string, string>;
+}
+
+/** The "Add to workspace" picker: one list at a time, each with its search; every row opens its
+ * item, beside the pane too once it has tabs, and can be dragged into the workspace. */
+function WorkspacePicker({
   anchor,
+  initialList,
   translations,
+  resources,
+  resourcesError,
+  position,
+  studyPosition,
   canBeside,
   onPick,
+  onBrowseBibles,
   onClose,
 }: {
   anchor: HTMLElement;
+  initialList: PickerList;
   translations: readonly Translation[];
+  resources: readonly StudyResourceItem[] | null;
+  resourcesError: string;
+  /** Where a translation opens: the same book and chapter when it has them. */
+  position: (translation: Translation) => ItemPosition | null;
+  /** Where study tools open: the passage the pane (or the focused pane) reads. */
+  studyPosition: ItemPosition | null;
   canBeside: boolean;
-  onPick: (translation: Translation, beside: boolean) => void;
+  onPick: (item: WorkspaceItem, title: string, beside: boolean) => void;
+  onBrowseBibles: () => void;
   onClose: () => void;
 }) {
   const { t } = useTranslation();
+  const [list, setList] = useState<PickerList>(initialList);
   const [query, setQuery] = useState("");
   const box = useRef<HTMLDivElement>(null);
   const rect = anchor.getBoundingClientRect();
   useEffect(() => {
-    box.current?.querySelector<HTMLInputElement>("input")?.focus();
     const onDown = (event: PointerEvent) => {
       if (!box.current?.contains(event.target as Node) && !anchor.contains(event.target as Node)) onClose();
     };
     document.addEventListener("pointerdown", onDown);
     return () => document.removeEventListener("pointerdown", onDown);
   }, [anchor, onClose]);
+  useEffect(() => {
+    box.current?.querySelector<HTMLInputElement>("input")?.focus();
+  }, [list]);
+
+  const rows: PickerRow[] = (() => {
+    switch (list) {
+      case "Bibles":
+        return translations.map((translation) => ({
+          key: `bible-${translation.id}`,
+          title: translation.name,
+          detail: translation.abbreviation,
+          item: { kind: "bible", position: position(translation) },
+          tabTitle: "Bible",
+          attributes: { "data-pick-translation": translation.abbreviation },
+        }));
+      case "Notes":
+        return [{ key: "notes", title: t("Browse notes"), item: { kind: "notes" }, tabTitle: "Notes" }];
+      case "Resources":
+        return [
+          { key: "resource-choose", title: t("Add or open resource"), item: { kind: "resource", resourceId: null, section: 0 }, tabTitle: "Resources" },
+          ...(resources ?? []).map((resource) => ({
+            key: `resource-${resource.id}`,
+            title: resource.name,
+            detail: resource.format.toUpperCase(),
+            item: { kind: "resource", resourceId: resource.id, section: 0 } as WorkspaceItem,
+            tabTitle: resource.name,
+          })),
+        ];
+      case "Study tools":
+        return (
+          [
+            ["commentaries", "Commentaries"],
+            ["references", "Cross-references"],
+            ["strongs", "Strong’s"],
+            ["compare", "Compare versions"],
+          ] as const
+        ).map(([tool, label]) => ({ key: tool, title: t(label), item: { kind: "study", position: studyPosition, tool }, tabTitle: "Passage study" }));
+    }
+  })();
   const words = query.toLowerCase().split(/\s+/).filter(Boolean);
-  const rows = translations.filter((translation) => {
-    const text = `${translation.name} ${translation.abbreviation}`.toLowerCase();
+  const shown = rows.filter((row) => {
+    const text = `${row.title} ${row.detail ?? ""}`.toLowerCase();
     return words.every((word) => text.includes(word));
   });
+  const search = PICKER_LISTS.find((entry) => entry.list === list)!.search;
+  const empty = list === "Bibles" && translations.length === 0;
   return createPortal(
     <div
       ref={box}
       role="dialog"
       aria-label={t("Add to workspace")}
-      className="fixed z-50 w-72 rounded-xl border border-border bg-popover p-2 text-sm text-popover-foreground shadow-xl"
-      style={{ top: rect.bottom + 4, left: Math.max(8, Math.min(rect.left, window.innerWidth - 296)) }}
+      className="fixed z-50 w-80 rounded-xl border border-border bg-popover p-2 text-sm text-popover-foreground shadow-xl"
+      style={{ top: rect.bottom + 4, left: Math.max(8, Math.min(rect.left, window.innerWidth - 328)) }}
       onKeyDown={(event) => {
         if (event.key === "Escape") onClose();
       }}
     >
-      <p className="px-1 pb-1 font-medium">{t("Bibles")}</p>
-      <input className="mb-2 h-8 w-full rounded-lg border border-border bg-background px-2" placeholder={t("Search Bibles or books")} aria-label={t("Search Bibles or books")} value={query} onChange={(event) => setQuery(event.target.value)} />
-      {translations.length === 0 && <p className="px-1 py-2 text-muted-foreground">{t("No Bibles in your library yet.")}</p>}
-      {translations.length > 0 && rows.length === 0 && <p className="px-1 py-2 text-muted-foreground">{t("No matches.")}</p>}
+      <div role="tablist" aria-label={t("Add to workspace")} className="mb-2 flex gap-0.5">
+        {PICKER_LISTS.map((entry) => (
+          <button
+            key={entry.list}
+            type="button"
+            role="tab"
+            aria-selected={entry.list === list}
+            className="flex-auto whitespace-nowrap rounded-lg px-1.5 py-1 text-xs aria-selected:bg-accent aria-selected:font-medium"
+            onClick={() => {
+              setList(entry.list);
+              setQuery("");
+            }}
+          >
+            {t(entry.list)}
+          </button>
+        ))}
+      </div>
+      <input className="mb-2 h-8 w-full rounded-lg border border-border bg-background px-2" placeholder={t(search)} aria-label={t(search)} value={query} onChange={(event) => setQuery(event.target.value)} />
+      {empty && (
+        <div className="flex flex-col items-start gap-2 px-1 py-2">
+          <p className="text-muted-foreground">{t("No Bibles in your library yet.")}</p>
+          <button type="button" className="rounded-lg border border-border px-2 py-1 hover:bg-accent" onClick={onBrowseBibles}>
+            {t("Browse Bibles")}
+          </button>
+        </div>
+      )}
+      {!empty && shown.length === 0 && <p className="px-1 py-2 text-muted-foreground">{t("No matches.")}</p>}
+      {list === "Resources" && resourcesError && <p className="px-1 py-1 text-muted-foreground">{resourcesError}</p>}
+      {list === "Resources" && resources?.length === 0 && words.length === 0 && <p className="px-1 py-1 text-muted-foreground">{t("No saved resources yet.")}</p>}
       <ul className="max-h-72 overflow-y-auto">
-        {rows.map((translation) => (
-          <li key={translation.id} className="flex items-center gap-1">
-            <button type="button" className="flex min-w-0 flex-1 flex-col rounded-lg px-2 py-1.5 text-left hover:bg-accent" onClick={() => onPick(translation, false)} data-pick-translation={translation.abbreviation}>
-              <span className="truncate">{translation.name}</span>
-              <span className="text-xs text-muted-foreground">{translation.abbreviation}</span>
+        {shown.map((row) => (
+          <li key={row.key} className="flex items-center gap-1">
+            <span
+              draggable
+              role="button"
+              tabIndex={-1}
+              aria-label={fill(t("Drag into workspace · {title}"), { title: row.title })}
+              title={fill(t("Drag into workspace · {title}"), { title: row.title })}
+              className="grid h-8 w-5 shrink-0 cursor-grab place-items-center text-muted-foreground"
+              onDragStart={(event) => {
+                event.dataTransfer.setData(DRAG_TYPE, JSON.stringify({ item: row.item, title: row.tabTitle }));
+                event.dataTransfer.setData("text/plain", row.title);
+                event.dataTransfer.effectAllowed = "copy";
+              }}
+            >
+              <GripVertical className="h-3.5 w-3.5" aria-hidden />
+            </span>
+            <button type="button" className="flex min-w-0 flex-1 flex-col rounded-lg px-2 py-1.5 text-left hover:bg-accent" onClick={() => onPick(row.item, row.tabTitle, false)} {...row.attributes}>
+              <span className="truncate">{row.title}</span>
+              {row.detail && <span className="text-xs text-muted-foreground">{row.detail}</span>}
             </button>
             {canBeside && (
-              <button type="button" className="shrink-0 rounded-lg px-2 py-1 text-xs hover:bg-accent" onClick={() => onPick(translation, true)}>
+              <button type="button" className="shrink-0 rounded-lg px-2 py-1 text-xs hover:bg-accent" onClick={() => onPick(row.item, row.tabTitle, true)}>
                 {t("Open beside")}
               </button>
             )}

@@ -58,14 +58,23 @@ export class WorkspaceStore extends Store<WorkspaceStoreState> {
   private timer: ReturnType<typeof setTimeout> | null = null;
   private written: string | null;
 
+  private last: WorkspaceSnapshot | null;
+
   constructor() {
     super({ saved: readSavedList(readStoredJson(storageKeys.savedWorkspaces)), error: "" });
     this.initial = readSnapshot(readStoredJson(storageKeys.lastWorkspace));
     this.written = readStorage(storageKeys.lastWorkspace);
+    this.last = this.initial;
+  }
+
+  /** The workspace as last remembered, written or not (what a study backup carries as the last session). */
+  latest(): WorkspaceSnapshot | null {
+    return this.last;
   }
 
   /** Keeps the snapshot as the last one; written 150 ms after the last call. */
   remember(snapshot: WorkspaceSnapshot): void {
+    this.last = snapshot;
     this.pending = snapshot;
     if (this.timer) clearTimeout(this.timer);
     this.timer = setTimeout(() => this.flush(), 150);

@@ -42,6 +42,7 @@ interface Props {
   downloads: DownloadController;
   tool?: PassageStudyTool;
   onVerseChange?: (verse: string) => void;
+  onToolChange?: (tool: PassageStudyTool) => void;
 }
 
 const tools: ReadonlyArray<{ tool: PassageStudyTool; label: string }> = [
@@ -53,7 +54,7 @@ const tools: ReadonlyArray<{ tool: PassageStudyTool; label: string }> = [
 const card = "flex flex-col gap-2 rounded-xl border border-border p-3";
 const buttonClass = "h-8 rounded-lg bg-primary px-3 text-sm font-medium text-primary-foreground disabled:opacity-60";
 
-export function PassageStudyPanel({ position, translations, downloads, tool: requested = "strongs", onVerseChange }: Props) {
+export function PassageStudyPanel({ position, translations, downloads, tool: requested = "strongs", onVerseChange, onToolChange }: Props) {
   const { t } = useTranslation();
   const [tool, setTool] = useState<PassageStudyTool>(requested);
   useEffect(() => setTool(requested), [requested]);
@@ -94,7 +95,10 @@ export function PassageStudyPanel({ position, translations, downloads, tool: req
             type="button"
             aria-selected={tool === entry.tool}
             className="rounded-lg px-3 py-1.5 text-sm aria-selected:bg-accent aria-selected:font-medium"
-            onClick={() => setTool(entry.tool)}
+            onClick={() => {
+              setTool(entry.tool);
+              onToolChange?.(entry.tool);
+            }}
           >
             {t(entry.label)}
           </button>

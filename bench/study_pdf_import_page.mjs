@@ -1,0 +1,111 @@
+// import_study_resources of a 50 MB PDF through the real command channel: the page of the real
+// program (under Xvfb) builds the PDF's bytes and the resource record as the document reader
+// sends it (one section, the bytes as Base64), invokes the command, and the answer comes back
+// when the resource is stored. Reports the time seen by the page and the program's peak resident
+// memory, next to the floor of reading and hashing the same file (`sha256sum`) and of decoding
+// its Base64 text (`base64 -d`).
+//
+//   ELUVORA_BINARY=build/eluvora node bench/study_pdf_import_page.mjs [runs]
+import { spawnSync } from "node:child_process";
+import { mkdtempSync, readFileSync, readdirSync, readlinkSync, rmSync, writeFileSync } from "node:fs";
+import { tmpdir } from "node:os";
+import { join, resolve } from "node:path";
+import { binary, startApp } from "../tests/e2e/harness.mjs";
+
+const runs = Number(process.argv[2] ?? 3);
+const BLOCK = 98_304;
+const BLOCKS = 508; // 508 × 98,304 = 49,938,432 bytes of image data, plus the PDF's own text
+
+function childPid() {
+  const exe = resolve(binary);
+  for (const entry of readdirSync("/proc")) {
+    if (!/^\d+$/.test(entry)) continue;
+    try {
+      const stat = readFileSync(`/proc/${entry}/stat`, "utf8");
+      const parent = Number(stat.slice(stat.lastIndexOf(")") + 2).split(" ")[1]);
+      if (parent === process.pid && readlinkSync(`/proc/${entry}/exe`) === exe) return Number(entry);
+    } catch {}
+  }
+  throw new Error("program not found");
+}
+
+const peakKib = (pid) => Number(/VmHWM:\s+(\d+)/.exec(readFileSync(`/proc/${pid}/status`, "utf8"))[1]);
+const median = (values) => [...values].sort((a, b) => a - b)[Math.floor(values.length / 2)];
+
+function timed(command, args, input, output) {
+  const start = process.hrtime.bigint();
+  const result = spawnSync("bash", ["-c", `/usr/bin/time -f %M ${command} ${args} < '${input}' > '${output}'`], { encoding: "utf8" });
+  const seconds = Number(process.hrtime.bigint() - start) / 1e9;
+  return { seconds, peakKib: Number(result.stderr.trim().split("\n").pop()) };
+}
+
+// One page whose image is a large uncompressed stream of pseudo-random bytes (xorshift32 from a
+// fixed seed, so that the page and this script make the same file), built the same way here and
+// in the page.
+const builder = `
+function buildPdf(blocks, blockSize) {
+  const block = new Uint8Array(blockSize);
+  let x = 2463534242;
+  for (let k = 0; k < blockSize; k++) { x ^= x << 13; x >>>= 0; x ^= x >>> 17; x ^= x << 5; x >>>= 0; block[k] = x & 255; }
+  const length = blocks * blockSize;
+  const side = Math.floor(Math.sqrt(length / 3));
+  const head = "%PDF-1.4\\n1 0 obj <</Type /Catalog /Pages 2 0 R>> endobj\\n2 0 obj <</Type /Pages /Kids [3 0 R] /Count 1>> endobj\\n" +
+    "3 0 obj <</Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] /Resources <</XObject <</Im 4 0 R>>>> /Contents 5 0 R>> endobj\\n" +
+    "4 0 obj <</Type /XObject /Subtype /Image /Width " + side + " /Height " + side + " /ColorSpace /DeviceRGB /BitsPerComponent 8 /Length " + length + ">>\\nstream\\n";
+  const tail = "\\nendstream endobj\\n5 0 obj <</Length 30>>\\nstream\\nq 612 0 0 792 0 0 cm /Im Do Q\\nendstream endobj\\ntrailer <</Root 1 0 R>>\\n%%EOF\\n";
+  const enc = new TextEncoder();
+  const a = enc.encode(head), b = enc.encode(tail);
+  const bytes = new Uint8Array(a.length + length + b.length);
+  bytes.set(a, 0);
+  for (let k = 0; k < blocks; k++) bytes.set(block, a.length + k * blockSize);
+  bytes.set(b, a.length + length);
+  return bytes;
+}`;
+
+// The page encodes the bytes as the document reader does (one binary string built in 32 KiB
+// slices, then one btoa), then invokes the command.
+const script = `
+  const [blocks, blockSize, name] = arguments;
+  window.__bench = null;
+  setTimeout(() => {
+    ${builder}
+    const bytes = buildPdf(blocks, blockSize);
+    const start = performance.now();
+    let binary = "";
+    for (let at = 0; at < bytes.length; at += 32768) binary += String.fromCharCode(...bytes.subarray(at, at + 32768));
+    const encoded = performance.now();
+    const record = { name, text: "", document: { format: "pdf", sections: [{ title: "Page 1", text: "" }], data: btoa(binary) } };
+    window.eluvora.invoke("import_study_resources", { files: [record] }).then(
+      (list) => { window.__bench = { ok: true, ms: performance.now() - start, encodeMs: encoded - start, count: list.length }; },
+      (error) => { window.__bench = { ok: false, error: String(error && error.message || error) }; });
+  }, 0);
+  return true;`;
+
+const work = mkdtempSync(join(tmpdir(), "eluvora-bench-pdf-"));
+const pdf = join(work, "file.pdf");
+writeFileSync(pdf, new Function(`${builder}; return buildPdf(${BLOCKS}, ${BLOCK});`)());
+writeFileSync(join(work, "file.b64"), readFileSync(pdf).toString("base64"));
+const ours = [], peaks = [], decode = [], sha = [];
+for (let run = 0; run < runs; run++) {
+  const app = await startApp({ testPages: true });
+  try {
+    const pid = childPid();
+    await app.run("main", script, BLOCKS, BLOCK, `bench-${run}.pdf`);
+    const answer = await app.waitFor(() => app.run("main", "return window.__bench"), { timeout: 600_000, interval: 50, message: "the import's answer" });
+    if (!answer.ok) throw new Error(answer.error);
+    ours.push(answer.ms / 1000);
+    peaks.push(peakKib(pid));
+    console.log(`run ${run + 1}: ${(answer.ms / 1000).toFixed(3)} s (building the binary string ${(answer.encodeMs / 1000).toFixed(3)} s), program peak ${(peaks.at(-1) / 1024).toFixed(1)} MiB`);
+  } finally {
+    await app.stop();
+  }
+  // The floors, in turns with the runs.
+  sha.push(timed("sha256sum", "", pdf, join(work, "sum.txt")));
+  decode.push(timed("base64", "-d", join(work, "file.b64"), join(work, "out.bin")));
+}
+const t = median(ours);
+const ts = median(sha.map((s) => s.seconds)), td = median(decode.map((d) => d.seconds));
+console.log(`import_study_resources from the page, ${(readFileSync(pdf).length / 1e6).toFixed(1)} MB PDF: median ${t.toFixed(3)} s over ${runs} runs; program peak ${(median(peaks) / 1024).toFixed(1)} MiB`);
+console.log(`sha256sum ${ts.toFixed(3)} s (peak ${(median(sha.map((s) => s.peakKib)) / 1024).toFixed(1)} MiB), base64 -d ${td.toFixed(3)} s (peak ${(median(decode.map((d) => d.peakKib)) / 1024).toFixed(1)} MiB)`);
+console.log(`ratios: vs sha256sum ${(t / ts).toFixed(2)}x, vs base64 -d ${(t / td).toFixed(2)}x, vs both ${(t / (ts + td)).toFixed(2)}x`);
+rmSync(work, { recursive: true, force: true });

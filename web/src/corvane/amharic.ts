@@ -1,0 +1,38 @@
+// Amharic texts of the Corvane article library page; the interface dictionary
+// (preferences/amharic.ts) takes them in whole.
+
+export const corvaneAmharic: Record<string, string> = {
+  "Opening the offline library…": "ከመስመር ውጭ ያለው ቤተ መጻሕፍት በመከፈት ላይ…",
+  "Available offline · Last updated {date}": "ከመስመር ውጭ ይገኛል · መጨረሻ የተዘመነው {date}",
+  "Reading language": "የንባብ ቋንቋ",
+  "Update contents": "ይዘቱን አዘምን",
+  "Download for offline reading": "ከመስመር ውጭ ለማንበብ አውርድ",
+  "Checking Corvane’s catalog…": "የCorvane ካታሎግ በመፈተሽ ላይ…",
+  "Downloading articles…": "ጽሑፎች በማውረድ ላይ…",
+  "Downloading graphics…": "ምስሎች በማውረድ ላይ…",
+  "Saving the offline library…": "ከመስመር ውጭ ያለው ቤተ መጻሕፍት በማስቀመጥ ላይ…",
+  "Could not open the offline library.": "ከመስመር ውጭ ያለውን ቤተ መጻሕፍት መክፈት አልተቻለም።",
+  "Could not save the Corvane update.": "የCorvane ዝመናን ማስቀመጥ አልተቻለም።",
+  "Could not download from Corvane.": "ከCorvane ማውረድ አልተቻለም።",
+  "Some graphics are unavailable from Corvane. ({n})": "አንዳንድ ምስሎች ከCorvane አይገኙም። ({n})",
+  "Download Corvane’s devotionals, Bible studies, and graphics in Amharic and English to read on this device.":
+    "የCorvaneን የዕለት ንባቦች፣ የመጽሐፍ ቅዱስ ጥናቶችና ምስሎች በአማርኛና በእንግሊዝኛ አውርደው በዚህ መሣሪያ ላይ ያንብቡ።",
+  "Search Corvane topics": "የCorvane ርዕሶችን ይፈልጉ",
+  "Filter by theme": "በጭብጥ አጣራ",
+  "All themes": "ሁሉም ጭብጦች",
+  "No matching Corvane topics.": "የሚዛመድ የCorvane ርዕስ የለም።",
+  "This topic is no longer in the library.": "ይህ ርዕስ ከእንግዲህ በቤተ መጻሕፍቱ ውስጥ የለም።",
+  "All topics": "ሁሉም ርዕሶች",
+  Devotional: "የዕለት ንባብ",
+  "Bible study": "የመጽሐፍ ቅዱስ ጥናት",
+  Graphics: "ምስሎች",
+  "This article is unavailable in this language.": "ይህ ጽሑፍ በዚህ ቋንቋ አይገኝም።",
+  "Open on YouTube": "በYouTube ክፈት",
+  "Watch the YouTube Short": "የYouTube Shortን ይመልከቱ",
+  "Listen on Telegram": "በTelegram ያዳምጡ",
+  "Square graphics": "ካሬ ምስሎች",
+  "Story graphics": "የStory ምስሎች",
+  "No graphics are available in this language.": "በዚህ ቋንቋ ምንም ምስል የለም።",
+  "Invalid Corvane {what}.": "ልክ ያልሆነ የCorvane {what}።",
+  "More resources from Corvane": "ተጨማሪ መርጃዎች ከCorvane",
+};
