@@ -12,6 +12,7 @@ import { tmpdir } from "node:os";
 import { join } from "node:path";
 import { after, before, describe, test } from "node:test";
 
+import { chooseTranslation, choosePassage } from "./passagePicker.mjs";
 import { copyHome, sourceDir, startApp } from "./harness.mjs";
 import { loopbackHostUnavailable, startLoopbackHost } from "./loopback_host.mjs";
 
@@ -29,17 +30,6 @@ const heading = (app) => app.run("main", "const h = document.querySelector('[dat
 const chapterShown = (app) => app.run("main", "return !!document.querySelector('[data-chapter-text] [data-verse]')");
 async function waitForChapter(app, text) {
   return app.waitFor(async () => (await heading(app)) === text && (await chapterShown(app)), { timeout: 20000, message: `the chapter ${text}` });
-}
-async function choose(app, css, value) {
-  await app.run(
-    "main",
-    `const select = document.querySelector(arguments[0]);
-     const setter = Object.getOwnPropertyDescriptor(HTMLSelectElement.prototype, "value").set;
-     setter.call(select, String(arguments[1]));
-     select.dispatchEvent(new Event("change", { bubbles: true }));`,
-    css,
-    value,
-  );
 }
 const audioState = (app) =>
   app.run(
@@ -99,19 +89,8 @@ describe("listening to a chapter", { skip: loopbackHostUnavailable ?? false }, (
 
   test("Listen plays John 3 with the KJV narration, and the marked verse follows the timings", async () => {
     await first.waitFor(async () => await chapterShown(first), { timeout: 30000, message: "a chapter" });
-    const translationSelect = "select[aria-label^='Bible translation']";
-    const kjv = await first.run("main", `return [...document.querySelector(arguments[0]).options].find((o) => o.label === "KJV")?.value ?? null`, translationSelect);
-    await choose(first, translationSelect, kjv);
-    await waitForChapter(first, "Genesis 1");
-    await first.click("main", "[data-book-button]");
-    await first.waitFor(() => first.run("main", "return !!document.querySelector('[data-book-picker] input')"), { message: "the book picker" });
-    await first.use("main");
-    const input = Object.values(await first.webdriver("POST", "/element", { using: "css selector", value: "[data-book-picker] input" }))[0];
-    await first.webdriver("POST", `/element/${input}/value`, { text: "John" });
-    await first.waitFor(() => first.run("main", "return !!document.querySelector('[data-book-picker] [data-book=JHN]')"), { message: "John in the book list" });
-    await first.click("main", "[data-book-picker] [data-book=JHN]");
-    await waitForChapter(first, "John 1");
-    await choose(first, "select[aria-label='Chapter']", 3);
+    assert.ok(await chooseTranslation(first, "KJV"), "the built-in KJV is offered");
+    await choosePassage(first, { search: "John", bookCode: "JHN", chapter: 3 });
     await waitForChapter(first, "John 3");
 
     await first.click("main", "button[aria-label='Listen to chapter']");

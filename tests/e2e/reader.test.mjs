@@ -1,7 +1,7 @@
 // The reader end to end: the real program with the start page "Bible" on a fresh data folder.
-// The built-in KJV opens at a chapter, previous and next cross book boundaries, the book picker
-// opens John 3, find in chapter finds "world", a highlight on John 3:16–17 is stored and shown
-// again after a restart, and the reader reopens at the last position.
+// The built-in KJV opens at a chapter, previous and next cross book boundaries, the page
+// header's passage dialog opens John 3, find in chapter finds "world", a highlight on John
+// 3:16–17 is stored and shown again after a restart, and the reader reopens at the last position.
 import assert from "node:assert/strict";
 import { mkdtempSync, rmSync } from "node:fs";
 import { tmpdir } from "node:os";
@@ -9,6 +9,7 @@ import { join } from "node:path";
 import { after, before, describe, test } from "node:test";
 
 import { copyHome, startApp } from "./harness.mjs";
+import { chooseChapter, choosePassage, chooseTranslation, shownTranslation } from "./passagePicker.mjs";
 
 const sleep = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
 // A profile copy without the caches (they hold the session's sockets). WebKit's helper
@@ -54,22 +55,6 @@ async function type(app, css, text) {
   await app.webdriver("POST", `/element/${await element(app, css)}/value`, { text });
 }
 
-/** Picks an option of a select as a person would, through the change event React listens to. */
-async function choose(app, css, value) {
-  await app.run(
-    "main",
-    `const select = document.querySelector(arguments[0]);
-     const setter = Object.getOwnPropertyDescriptor(HTMLSelectElement.prototype, "value").set;
-     setter.call(select, String(arguments[1]));
-     select.dispatchEvent(new Event("change", { bubbles: true }));`,
-    css,
-    value,
-  );
-}
-
-const translationSelect = "select[aria-label^='Bible translation']";
-const chapterSelect = "select[aria-label='Chapter']";
-
 describe("the reader", () => {
   let saved;
   let first;
@@ -88,14 +73,8 @@ describe("the reader", () => {
   test("the built-in KJV opens at a chapter", async () => {
     await first.waitFor(async () => (await first.run("main", "return document.querySelector('[data-page]')?.dataset.page")) === "Bible", { message: "the Bible page" });
     await first.waitFor(async () => await chapterShown(first), { timeout: 30000, message: "a chapter" });
-    const kjv = await first.run(
-      "main",
-      `return [...document.querySelector(arguments[0]).options].find((option) => option.label === "KJV")?.value ?? null`,
-      translationSelect,
-    );
-    assert.ok(kjv, "the built-in KJV is offered");
-    await choose(first, translationSelect, kjv);
-    await first.waitFor(async () => (await first.run("main", "return document.querySelector(arguments[0]).selectedOptions[0].label", translationSelect)) === "KJV", { message: "KJV chosen" });
+    assert.ok(await chooseTranslation(first, "KJV"), "the built-in KJV is offered");
+    await first.waitFor(async () => (await shownTranslation(first)) === "KJV", { message: "KJV chosen" });
     await waitForChapter(first, "Genesis 1");
     const text = await first.run("main", "return document.querySelector('[data-chapter-text]').textContent");
     assert.match(text, /In the beginning God created the heaven and the earth\./);
@@ -104,29 +83,23 @@ describe("the reader", () => {
   });
 
   test("next and previous chapter work across book boundaries", async () => {
-    await choose(first, chapterSelect, 50);
+    await chooseChapter(first, 50);
     await waitForChapter(first, "Genesis 50");
     await click(first, "[data-next-chapter]");
     await waitForChapter(first, "Exodus 1");
     await click(first, "[data-previous-chapter]");
     await waitForChapter(first, "Genesis 50");
     // At the very start nothing comes before.
-    await choose(first, chapterSelect, 1);
+    await chooseChapter(first, 1);
     await waitForChapter(first, "Genesis 1");
     assert.equal(await first.run("main", "return document.querySelector('[data-previous-chapter]').disabled"), true);
   });
 
-  test("the book picker opens John 3", async () => {
-    await click(first, "[data-book-button]");
-    await first.waitFor(() => first.run("main", "return !!document.querySelector('[data-book-picker] input')"), { message: "the book picker" });
-    await type(first, "[data-book-picker] input", "John");
-    await first.waitFor(() => first.run("main", "return !!document.querySelector('[data-book-picker] [data-book=JHN]')"), { message: "John in the list" });
-    const listed = await first.run("main", "return [...document.querySelectorAll('[data-book-picker] [data-book]')].map((row) => row.dataset.book)");
+  test("the passage dialog opens John 3", async () => {
+    const listed = await choosePassage(first, { search: "John", bookCode: "JHN", chapter: 3 });
     assert.deepEqual(listed, ["JHN", "1JN", "2JN", "3JN"]);
-    await click(first, "[data-book-picker] [data-book=JHN]");
-    await waitForChapter(first, "John 1");
-    await choose(first, chapterSelect, 3);
     await waitForChapter(first, "John 3");
+    await first.screenshot("reader-passage-header");
   });
 
   test("the find bar finds “world” in John 3", async () => {
@@ -175,7 +148,7 @@ describe("the reader", () => {
     rmSync(home, { recursive: true, force: true });
     await second.waitFor(async () => (await second.labels()).join() === "main", { timeout: 60000, message: "only main left" });
     await waitForChapter(second, "John 3");
-    assert.equal(await second.run("main", "return document.querySelector(arguments[0]).selectedOptions[0].label", translationSelect), "KJV");
+    assert.equal(await shownTranslation(second), "KJV");
     await second.waitFor(() => second.run("main", "return [...document.querySelectorAll('[data-highlight]')].map((mark) => mark.dataset.highlight).join()").then((labels) => labels.includes("16") && labels.includes("17")), { message: "the highlight after a restart" });
     // Yellow at its 48% over the page, drawn as one opaque colour.
     const [colour, page] = await second.run(

@@ -19,11 +19,12 @@ describe("the selection bar in an 800 × 600 window", () => {
   after(async () => app && (await app.stop()));
 
   test("a verse selected under the bar is brought above it", async () => {
-    // The first verse whose text starts 60 to 160 px above the bottom of the window, pressed where it is.
+    // The first verse whose text starts 60 to 220 px above the bottom of the window (under where
+    // the bar opens), pressed where it is.
     const label = await app.run(
       "main",
       `const verses = [...document.querySelectorAll("${inText} [data-verse]")];
-       const low = verses.find((verse) => { const r = verse.getBoundingClientRect(); return r.top > innerHeight - 160 && r.top < innerHeight - 60; });
+       const low = verses.find((verse) => { const r = verse.getBoundingClientRect(); return r.top > innerHeight - 220 && r.top < innerHeight - 60; });
        return low ? low.dataset.verse : null;`,
     );
     assert.ok(label, "a verse near the bottom of the window");

@@ -10,6 +10,7 @@ import { tmpdir } from "node:os";
 import { join } from "node:path";
 import { after, before, describe, test } from "node:test";
 
+import { chooseTranslation, choosePassage } from "./passagePicker.mjs";
 import { copyHome, sourceDir, startApp } from "./harness.mjs";
 
 const sleep = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
@@ -56,18 +57,6 @@ async function preparedHome() {
   }
 }
 
-async function choose(app, css, value) {
-  await app.run(
-    "main",
-    `const select = document.querySelector(arguments[0]);
-     const setter = Object.getOwnPropertyDescriptor(HTMLSelectElement.prototype, "value").set;
-     setter.call(select, String(arguments[1]));
-     select.dispatchEvent(new Event("change", { bubbles: true }));`,
-    css,
-    value,
-  );
-}
-
 const bodyText = (app) => app.run("main", "return document.body.innerText");
 const heading = (app) => app.run("main", "const h = document.querySelector('[data-chapter-heading]'); return h ? h.textContent : null");
 
@@ -91,17 +80,8 @@ describe("the passage study pane", () => {
 
   test("John 3:16's Strong's tab shows the tagged verse and its dictionary entries", async () => {
     await app.waitFor(async () => !!(await app.run("main", "return document.querySelector('[data-chapter-text] [data-verse]')")), { timeout: 30000, message: "a chapter" });
-    const translationSelect = "select[aria-label^='Bible translation']";
-    const kjv = await app.run("main", `return [...document.querySelector(arguments[0]).options].find((o) => o.label === "KJV")?.value ?? null`, translationSelect);
-    await choose(app, translationSelect, kjv);
-    await app.click("main", "[data-book-button]");
-    await app.waitFor(() => app.run("main", "return !!document.querySelector('[data-book-picker] input')"), { message: "the book picker" });
-    const input = Object.values(await app.webdriver("POST", "/element", { using: "css selector", value: "[data-book-picker] input" }))[0];
-    await app.webdriver("POST", `/element/${input}/value`, { text: "John" });
-    await app.waitFor(() => app.run("main", "return !!document.querySelector('[data-book-picker] [data-book=JHN]')"), { message: "John in the book picker" });
-    await app.click("main", "[data-book-picker] [data-book=JHN]");
-    await app.waitFor(async () => (await heading(app)) === "John 1", { timeout: 20000, message: "John 1" });
-    await choose(app, "select[aria-label='Chapter']", 3);
+    assert.ok(await chooseTranslation(app, "KJV"), "the built-in KJV is offered");
+    await choosePassage(app, { search: "John", bookCode: "JHN", chapter: 3 });
     await app.waitFor(async () => (await heading(app)) === "John 3", { timeout: 20000, message: "John 3" });
 
     // The study tools belong to study mode.

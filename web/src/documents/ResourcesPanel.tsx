@@ -97,8 +97,18 @@ export function ResourcesPanel({ onQuote, location = null, tabLocation, onLocati
     return subscribeResourceRevision(() => void load());
   }, [load]);
 
+  // A location (a cited page, a search hit's section) opens its resource there: at once when it
+  // is the one shown, else once it has been read.
   useEffect(() => {
-    if (location) setSelected(location.id);
+    if (!location) return;
+    if (resource?.id === location.id) {
+      setSection(Math.min(location.section, Math.max(0, (resource.document?.sections.length ?? 1) - 1)));
+      return;
+    }
+    startSection.current = location.section;
+    setSelected(location.id);
+    // Only a new location moves the panel, not the resource read afterwards.
+    // eslint-disable-next-line react-hooks/exhaustive-deps
   }, [location]);
 
   // A selection that is gone moves to the first resource.

@@ -18,9 +18,11 @@ import { amharicScreens } from "./amharicScreens";
 import { setupAmharic } from "../setup/amharic";
 import { commentariesAmharic } from "../study/commentaries/amharic";
 import { backupAmharic } from "../backup/amharic";
+import { pickersAmharic } from "../pickers/amharic";
 
 export const amharic: Record<string, string> = {
   ...amharicScreens,
+  ...pickersAmharic,
   ...downloadsAmharic,
   ...updatesAmharic,
   ...catalogAmharic,

@@ -77,6 +77,7 @@ export function BibleScreen({ active }: { active: boolean }) {
     <ReaderView
       libraryState={stores.library}
       active={active}
+      headerSlot={shell.readerHeader}
       requestedPassage={shell.requestedPassage}
       defaultTranslation={fallback}
       dimOnArrival

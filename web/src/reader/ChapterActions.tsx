@@ -4,6 +4,7 @@
 import { Menu } from "@base-ui/react/menu";
 import { Ellipsis, GraduationCap, Minimize2 } from "lucide-react";
 import { useTranslation } from "../preferences/i18n";
+import { Hint } from "../shell/Hint";
 
 export interface ChapterActionsProps {
   studyMode: boolean;
@@ -16,6 +17,8 @@ export interface ChapterActionsProps {
   lift?: number;
   canBack: boolean;
   canForward: boolean;
+  /** "Go back" and "Go forward" are in the menu (reading mode, or the toolbar has no buttons for them). */
+  historyInMenu: boolean;
   loading: boolean;
   onMode: () => void;
   onFind: () => void;
@@ -35,23 +38,29 @@ export function ChapterActions(props: ChapterActionsProps) {
     <div role="group" aria-label={t("Chapter actions")} className="pointer-events-none absolute right-4 bottom-4 z-20 flex justify-end" style={props.lift ? { transform: `translateY(-${props.lift}px)` } : undefined}>
       <div ref={props.boxRef} className="pointer-events-auto flex items-center gap-1 rounded-full border border-border bg-popover p-1 shadow-lg">
         {!props.pane && (
-          <button type="button" className={`${button} aria-pressed:bg-accent aria-pressed:text-foreground`} aria-pressed={props.studyMode} aria-label={t("Study mode")} title={t(props.studyMode ? "Switch to Reading mode" : "Switch to Study mode")} onClick={props.onMode}>
-            <GraduationCap className="h-4 w-4" aria-hidden />
-          </button>
+          <Hint text={props.studyMode ? t("Switch to Reading mode") : t("Switch to Study mode")}>
+            <button type="button" className={`${button} aria-pressed:bg-accent aria-pressed:text-foreground`} aria-pressed={props.studyMode} aria-label={t("Study mode")} onClick={props.onMode}>
+              <GraduationCap className="h-4 w-4" aria-hidden />
+            </button>
+          </Hint>
         )}
         {props.focus && props.onFocusChange && (
-          <button type="button" className={button} title={t("Exit focus reading (Esc)")} onClick={() => props.onFocusChange!(false)}>
-            <Minimize2 className="h-4 w-4" aria-hidden />
-            {t("Exit focus reading")}
-          </button>
+          <Hint text={t("Exit focus reading (Esc)")}>
+            <button type="button" className={button} onClick={() => props.onFocusChange!(false)}>
+              <Minimize2 className="h-4 w-4" aria-hidden />
+              {t("Exit focus reading")}
+            </button>
+          </Hint>
         )}
         <button ref={props.findToggle} type="button" tabIndex={-1} className="sr-only" onClick={props.onFind} disabled={!props.chapterShown}>
           {t("Find in chapter")}
         </button>
         <Menu.Root>
-          <Menu.Trigger className={button} aria-label={t("Reading tools")} title={t("Reading tools")}>
-            <Ellipsis className="h-4 w-4" aria-hidden />
-          </Menu.Trigger>
+          <Hint text={t("Reading tools")}>
+            <Menu.Trigger className={button} aria-label={t("Reading tools")}>
+              <Ellipsis className="h-4 w-4" aria-hidden />
+            </Menu.Trigger>
+          </Hint>
           <Menu.Portal>
             <Menu.Positioner side="top" align="end" sideOffset={6} className="z-50">
               <Menu.Popup className="min-w-52 rounded-xl border border-border bg-popover p-1 text-popover-foreground shadow-xl outline-none">
@@ -72,7 +81,7 @@ export function ChapterActions(props: ChapterActionsProps) {
                   </Menu.Item>
                 )}
                 <Menu.Separator className="my-1 h-px bg-border" />
-                {!props.studyMode && (
+                {props.historyInMenu && (
                   <>
                     <Menu.Item className={item} disabled={props.loading || !props.canBack} onClick={() => props.onStep(-1)}>
                       {t("Go back")}

@@ -4,6 +4,7 @@
 
 import { memo, useMemo, useState, type ReactNode } from "react";
 import { Popover } from "@base-ui/react/popover";
+import { Hint } from "../shell/Hint";
 import { StickyNote } from "lucide-react";
 import type { Note } from "../native/types";
 import { fill, shownError, useTranslation } from "../preferences/i18n";
@@ -184,40 +185,50 @@ function VerseNumber({ number, ctx }: { number: string; ctx: Context }) {
 
 function NoteMarker({ notes, reference, ctx }: { notes: Note[]; reference: string; ctx: Context }) {
   const { t } = ctx;
-  const preview = notes
-    .slice(0, 2)
-    .map((note) => `${note.title || t("Untitled note")}: ${note.plainText.slice(0, 160)}`)
-    .join("\n");
-  const title = notes.length > 1 ? `${fill(t("{count} notes"), { count: notes.length })}\n${preview}` : preview;
+  const noteButton = (note: Note, lines: string) => {
+    const noteTitle = note.title || t("Untitled note");
+    return (
+      <button type="button" className="w-full rounded-lg px-2 py-1.5 text-left hover:bg-accent" aria-label={fill(t("Open note “{title}”"), { title: noteTitle })} onClick={() => ctx.onOpenNote?.(note)}>
+        <span className="block font-medium">{noteTitle}</span>
+        <span className={`${lines} text-muted-foreground`}>{note.plainText}</span>
+      </button>
+    );
+  };
+  const preview = (
+    <div data-note-preview="">
+      {notes.length > 1 && <p className="mb-1 text-xs font-semibold text-muted-foreground">{fill(t("{count} notes"), { count: notes.length })}</p>}
+      <ul className="flex flex-col gap-1">
+        {notes.slice(0, 2).map((note) => (
+          <li key={note.id}>{noteButton(note, "line-clamp-2")}</li>
+        ))}
+      </ul>
+    </div>
+  );
   const markerClass = "mx-[0.1em] inline-grid h-[1.2em] min-w-[1.2em] place-items-center rounded-full bg-primary/10 px-[0.2em] align-super text-[0.55em] text-primary hover:bg-primary/20";
   if (notes.length === 1) {
     return (
-      <button type="button" data-verse-action="" className={markerClass} title={title} aria-label={fill(t("Open note for {reference}"), { reference })} onClick={() => ctx.onOpenNote?.(notes[0])}>
-        <StickyNote className="h-[1em] w-[1em]" aria-hidden />
-      </button>
+      <Hint text={preview} preview>
+        <button type="button" data-verse-action="" className={markerClass} aria-label={fill(t("Open note for {reference}"), { reference })} onClick={() => ctx.onOpenNote?.(notes[0])}>
+          <StickyNote className="h-[1em] w-[1em]" aria-hidden />
+        </button>
+      </Hint>
     );
   }
   return (
     <Popover.Root>
-      <Popover.Trigger data-verse-action="" className={markerClass} title={title} aria-label={fill(t("Open {count} notes for {reference}"), { count: notes.length, reference })}>
-        {notes.length}
-      </Popover.Trigger>
+      <Hint text={preview} preview>
+        <Popover.Trigger data-verse-action="" className={markerClass} aria-label={fill(t("Open {count} notes for {reference}"), { count: notes.length, reference })}>
+          {notes.length}
+        </Popover.Trigger>
+      </Hint>
       <Popover.Portal>
         <Popover.Positioner sideOffset={6} className="z-50">
           <Popover.Popup className="w-72 rounded-xl border border-border bg-popover p-3 text-sm text-popover-foreground shadow-xl">
             <Popover.Title className="mb-2 font-semibold">{t("Notes on this verse")}</Popover.Title>
             <ul className="flex flex-col gap-1">
-              {notes.map((note) => {
-                const noteTitle = note.title || t("Untitled note");
-                return (
-                  <li key={note.id}>
-                    <button type="button" className="w-full rounded-lg px-2 py-1.5 text-left hover:bg-accent" aria-label={fill(t("Open note “{title}”"), { title: noteTitle })} onClick={() => ctx.onOpenNote?.(note)}>
-                      <span className="block font-medium">{noteTitle}</span>
-                      <span className="line-clamp-2 text-muted-foreground">{note.plainText}</span>
-                    </button>
-                  </li>
-                );
-              })}
+              {notes.map((note) => (
+                <li key={note.id}>{noteButton(note, "line-clamp-2")}</li>
+              ))}
             </ul>
           </Popover.Popup>
         </Popover.Positioner>
@@ -268,14 +279,19 @@ function Footnote({ node, ctx }: { node: ElementNode; ctx: Context }) {
   const inner: Context = { ...ctx, index: { labels: new Map(), texts: new Map(), order: [] }, matches: [], matchBase: 0 };
   return (
     <Popover.Root open={open} onOpenChange={setOpen}>
-      <Popover.Trigger
-        data-verse-action=""
-        className="mx-[0.1em] align-super text-[0.62em] font-semibold text-primary hover:underline"
-        aria-label={label}
-        title={`${label}: ${text}`}
+      <Hint
+        preview
+        text={
+          <span className="block" data-footnote-preview="">
+            <span className="block font-sans text-xs font-semibold tracking-wide text-muted-foreground uppercase">{label}</span>
+            <span className="line-clamp-4">{text}</span>
+          </span>
+        }
       >
-        {node.attributes.caller && node.attributes.caller !== "+" && node.attributes.caller !== "-" ? node.attributes.caller : "*"}
-      </Popover.Trigger>
+        <Popover.Trigger data-verse-action="" className="mx-[0.1em] align-super text-[0.62em] font-semibold text-primary hover:underline" aria-label={label}>
+          {node.attributes.caller && node.attributes.caller !== "+" && node.attributes.caller !== "-" ? node.attributes.caller : "*"}
+        </Popover.Trigger>
+      </Hint>
       <Popover.Portal>
         <Popover.Positioner sideOffset={6} className="z-50">
           <Popover.Popup className="max-w-sm rounded-xl border border-border bg-popover p-3 font-[family-name:var(--reading-font-family)] text-sm text-popover-foreground shadow-xl">

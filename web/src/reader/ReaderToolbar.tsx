@@ -2,9 +2,11 @@
 // chapter selectors, the reading settings, and the find bar while it is open.
 
 import { forwardRef, type ReactNode } from "react";
+import { createPortal } from "react-dom";
 import { ArrowLeft, ArrowRight } from "lucide-react";
 import type { Translation } from "../native/types";
 import { useTranslation } from "../preferences/i18n";
+import { HeaderSelectors } from "../pickers/HeaderSelectors";
 import { ReaderSelectors } from "../pickers/ReaderSelectors";
 import { ReadingSettingsPopover } from "../reading-settings/ReadingSettingsPopover";
 import { FindBar } from "./FindBar";
@@ -27,14 +29,32 @@ export interface ReaderToolbarProps {
   find: ReturnType<typeof useFindInChapter>;
   /** Chapter actions shown before the reading settings ("Listen"). */
   actions?: ReactNode;
+  /** The page header draws the selectors: given, the controls go into this element (none while
+   * it is null) and the toolbar keeps only the find bar. */
+  header?: HTMLElement | null;
+  onCatalog?: () => void;
 }
 
 export const ReaderToolbar = forwardRef<HTMLDivElement, ReaderToolbarProps>(function ReaderToolbar(props, ref) {
   const { t } = useTranslation();
   const { find } = props;
   const iconButton = "grid h-8 w-8 place-items-center rounded-lg text-muted-foreground hover:bg-accent hover:text-foreground disabled:opacity-40";
+  const settings = <ReadingSettingsPopover open={props.settingsOpen} onOpenChange={props.onSettingsOpenChange} onAllSettings={props.onAllSettings} />;
+  const inHeader = props.header !== undefined;
   return (
     <div ref={ref} className="sticky top-0 z-20 bg-background">
+      {inHeader &&
+        props.header &&
+        createPortal(
+          <>
+            <HeaderSelectors translations={props.translations} position={props.position} loading={props.disabled} onPassage={props.onPassage} onCatalog={props.onCatalog} />
+            <span className="flex-1" />
+            {props.actions}
+            {settings}
+          </>,
+          props.header,
+        )}
+      {!inHeader && (
       <div className="flex flex-wrap items-center gap-2 px-3 py-2">
         {props.studyMode && (
           <div className="flex items-center" role="group" aria-label={t("Reader navigation")}>
@@ -53,8 +73,9 @@ export const ReaderToolbar = forwardRef<HTMLDivElement, ReaderToolbarProps>(func
         )}
         <span className="flex-1" />
         {props.actions}
-        <ReadingSettingsPopover open={props.settingsOpen} onOpenChange={props.onSettingsOpenChange} onAllSettings={props.onAllSettings} />
+        {settings}
       </div>
+      )}
       {find.open && (
         <FindBar
           query={find.query}

@@ -5,7 +5,8 @@ import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 import { App } from "../app/App";
 import { installFakeHost, tick, type FakeHost, type Handler } from "../test/fakeHost";
 import type { Translation } from "../native/types";
-import { para, verse } from "./testNodes";
+import { note, para, verse } from "./testNodes";
+import type { Note } from "../native/types";
 
 (globalThis as { IS_REACT_ACT_ENVIRONMENT?: boolean }).IS_REACT_ACT_ENVIRONMENT = true;
 
@@ -152,19 +153,52 @@ describe("the reader", () => {
     expect(document.activeElement).toBe(numbers()[1]);
     expect(numbers().map((button) => button.tabIndex)).toEqual([-1, 0]);
   });
-  it("Back is offered after a chapter chosen in the chapter picker, and returns to the chapter before", async () => {
+  it("Back is offered after a chapter chosen in the page header's passage dialog, and returns to the chapter before", async () => {
     await mount();
-    const chapter = container.querySelector<HTMLSelectElement>("select[aria-label='Chapter']")!;
-    await act(async () => {
-      chapter.value = "1";
-      chapter.dispatchEvent(new Event("change", { bubbles: true }));
-    });
-    await settle();
+    await press(container.querySelector("button[aria-label='Choose book and chapter']")!);
+    await press([...document.querySelectorAll("[role=tab]")].find((tab) => tab.textContent === "Chapter")!);
+    await press(document.querySelector("[data-header-picker] [data-chapter='1']")!);
     expect(heading()).toBe("Genesis 1");
+    expect(document.querySelector("[data-header-picker]")).toBeNull();
     await press(container.querySelector("button[aria-label='Reading tools']")!);
     const back = [...document.querySelectorAll<HTMLElement>("[role=menuitem]")].find((item) => item.textContent === "Go back")!;
     expect(back.hasAttribute("data-disabled")).toBe(false);
     await press(back);
     expect(heading()).toBe("Genesis 2");
+  });
+
+  it("study mode: a footnote and a note marker preview on hover and close the preview when pressed", async () => {
+    localStorage.setItem("eluvora-reading-preferences", JSON.stringify({ mode: "study" }));
+    const saved = (id: number, title: string, plainText: string): Note => ({
+      id, linkKey: `n${id}`, translationId: 1, bookCode: "GEN", chapter: 2, verses: ["1"], bookName: "Genesis", abbreviation: "KJV", language: "en", direction: "ltr",
+      title, tags: [], notebookId: null, content: null, plainText, createdAt: 1, updatedAt: 1,
+    });
+    await mount({
+      get_chapter: async () => ({ number: 2, content: [para("p", verse("1"), "Heavens finished.", note("f", "Or, ", "hosts."), verse("2"), "Rest.")] }),
+      get_notes: async () => [saved(1, "Rest", "The seventh day."), saved(2, "", "Finished work."), saved(3, "Third", "Not previewed.")],
+    });
+    const hover = async (element: Element) => {
+      await act(async () => {
+        element.dispatchEvent(new PointerEvent("pointerenter", { bubbles: true, pointerType: "mouse" }));
+        element.dispatchEvent(new MouseEvent("mouseenter", { bubbles: true }));
+        element.dispatchEvent(new MouseEvent("mousemove", { bubbles: true }));
+        await new Promise((resolve) => setTimeout(resolve, 450));
+      });
+      await settle();
+    };
+    const footnote = container.querySelector("[data-chapter-text] button[aria-label='Footnote']")!;
+    expect(footnote.hasAttribute("title")).toBe(false);
+    await hover(footnote);
+    expect(document.querySelector("[data-footnote-preview]")?.textContent).toBe("FootnoteOr, hosts.");
+    await press(footnote);
+    expect(document.querySelector("[data-footnote-preview]")).toBeNull();
+    expect(document.querySelector("[role=dialog]")?.textContent).toContain("Or, hosts.");
+
+    const marker = container.querySelector("button[aria-label='Open 3 notes for Genesis 2:1']")!;
+    expect(marker.hasAttribute("title")).toBe(false);
+    await hover(marker);
+    const preview = document.querySelector("[data-note-preview]")!;
+    expect(preview.querySelector("p")?.textContent).toBe("3 notes");
+    expect([...preview.querySelectorAll("button")].map((button) => button.getAttribute("aria-label"))).toEqual(["Open note “Rest”", "Open note “Untitled note”"]);
   });
 });

@@ -71,6 +71,8 @@ export interface ReaderViewProps extends VerseActionCallbacks {
   toolbarActions?: (chapter: { translation: Translation; bookCode: string; chapter: number; shown: boolean }) => ReactNode;
   /** The verse a recording is reading; followed when it is of this translation and chapter. */
   audioReading?: AudioReading | null;
+  /** Main page: the page header's element for the passage selectors (null while it is hidden). */
+  headerSlot?: HTMLElement | null;
   /** Pane form: the scroll progress to give back once per revision, when that passage is shown. */
   restoredScroll?: RestoredScroll | null;
 }
@@ -352,6 +354,8 @@ export function ReaderView(props: ReaderViewProps) {
           onSettingsOpenChange={setSettingsOpen}
           onAllSettings={() => props.onOpenSettings?.()}
           find={find}
+          header={props.pane ? undefined : props.headerSlot}
+          onCatalog={props.onOpenCatalog}
           actions={
             translation && current && props.toolbarActions
               ? props.toolbarActions({ translation, bookCode: current.bookCode, chapter: current.chapter, shown: chapterShown })
@@ -484,6 +488,7 @@ export function ReaderView(props: ReaderViewProps) {
         lift={actionsLift}
         canBack={canBack(history)}
         canForward={canForward(history)}
+        historyInMenu={!studyMode || (!props.pane && props.headerSlot !== undefined)}
         loading={loadingLibrary}
         onMode={() => preferences.update({ mode: studyMode ? "reading" : "study" })}
         onFind={find.show}

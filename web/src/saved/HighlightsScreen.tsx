@@ -10,6 +10,7 @@ import { cssColor, filterHighlights, palette, resolve } from "../reading-setting
 import { useShell } from "../shell/ShellContext";
 import { useShellStores } from "../shell/ShellStores";
 import { useStore } from "../stores/store";
+import { EditHighlightPopover } from "./EditHighlightPopover";
 import { pageFrame, SavedHeader, SavedState, SearchField } from "./SavedPage";
 
 /** The colour filter's choices: the palette, then any other readable colour in the list, once each. */
@@ -119,6 +120,7 @@ export function HighlightsScreen() {
                       </button>
                       <span className="text-xs text-muted-foreground">{entry.abbreviation}</span>
                       <span className="flex-1" />
+                      <EditHighlightPopover entry={entry} store={stores.highlights} />
                       <button type="button" className="h-8 rounded-lg px-2 text-xs hover:bg-accent" onClick={() => open(entry)}>
                         {t("Read chapter")}
                       </button>

@@ -79,6 +79,42 @@ describe("the highlights page", () => {
   });
 });
 
+describe("editing a highlight on its page", () => {
+  it("a new colour is saved and closes the editor; a refused save stays open with the reason; Remove takes the verse off the list", async () => {
+    let refuse = false;
+    const saves: unknown[] = [];
+    app = await mountApp("#/highlights", {
+      get_library: library,
+      get_highlights: async () => [highlight("JHN", "John", 3, "16", "yellow"), highlight("ROM", "Romans", 5, "1", "green")],
+      set_highlight: async (args) => {
+        if (refuse) throw new Error("This verse is not in your library.");
+        saves.push(args);
+        return null;
+      },
+    });
+    const editor = () => document.querySelector("[data-edit-highlight-popover]");
+    const swatches = () => [...app.container.querySelectorAll("[data-highlight-entry] [role=img]")].map((dot) => dot.getAttribute("aria-label"));
+    await app.press(app.container.querySelector("button[aria-label='Highlight John 3:16, Yellow']"));
+    expect(editor()?.textContent).toContain("WEB · Edit highlight");
+    await app.press(editor()!.querySelector("button[data-color=green]"));
+    expect(saves).toEqual([{ position: { translationId: 1, bookCode: "JHN", chapter: 3 }, verse: "16", color: "green" }]);
+    expect(editor()).toBeNull();
+    expect(swatches()).toEqual(["Green highlight", "Green highlight"]);
+
+    refuse = true;
+    await app.press(app.container.querySelector("button[aria-label='Highlight Romans 5:1, Green']"));
+    await app.press(editor()!.querySelector("button[data-color=pink]"));
+    expect(editor()?.querySelector("[role=alert]")?.textContent).toBe("Could not save highlights. This verse is not in your library.");
+    expect(swatches()).toEqual(["Green highlight", "Green highlight"]);
+
+    refuse = false;
+    await app.press(app.button("Remove highlight"));
+    expect(saves.at(-1)).toEqual({ position: { translationId: 1, bookCode: "ROM", chapter: 5 }, verse: "1", color: null });
+    expect(editor()).toBeNull();
+    expect([...app.container.querySelectorAll("[data-highlight-entry]")]).toHaveLength(1);
+  });
+});
+
 describe("the reading history page", () => {
   it("lists the visits, searches them, opens one, and clears the list after confirming", async () => {
     const now = Date.now();

@@ -16,6 +16,7 @@ import {
   type Collection,
   type NoteHit,
   type ResourceHit,
+  type SearchFilters,
   type SearchScope,
   type StudySearch,
   type VerseHit,
@@ -62,6 +63,7 @@ export interface StudySearchPanelProps {
   onClose: () => void;
   onOpenVerse: (hit: VerseHit) => void;
   onOpenNote: (hit: NoteHit) => void;
+  onOpenResource?: (hit: ResourceHit) => void;
 }
 
 export function StudySearchPanel(props: StudySearchPanelProps) {
@@ -75,8 +77,6 @@ export function StudySearchPanel(props: StudySearchPanelProps) {
   const { filters, data } = state;
   const collections = scopeCollections(filters.scope).filter((collection) => data && collectionItems(data, collection).length > 0);
   const total = data ? scopeCollections(filters.scope).reduce((sum, collection) => sum + collectionItems(data, collection).length, 0) : 0;
-  const books = bookChoices(props.translations, filters.translationId);
-  const bibleFilters = filters.scope === "all" || filters.scope === "bible";
 
   const rows = () => [...(list.current?.querySelectorAll<HTMLButtonElement>("[data-search-result]") ?? [])];
   const onFieldKey = (event: KeyboardEvent) => {
@@ -114,8 +114,6 @@ export function StudySearchPanel(props: StudySearchPanelProps) {
   else if (total === 0) status = t("No study results found. Try another word or John 3:16.");
   else status = fill(t("Results loaded: {n}"), { n: total });
 
-  const chip = "h-8 rounded-full border border-border px-3 text-xs aria-pressed:border-primary aria-pressed:bg-primary aria-pressed:text-primary-foreground";
-  const select = "h-8 min-w-0 flex-1 rounded-lg border border-border bg-background px-2 text-xs";
   return (
     <aside id="study-search-panel" aria-label={t("Study search")} className="flex w-[22rem] shrink-0 flex-col border-l border-border bg-background">
       <div className="flex items-center gap-2 px-4 pt-3">
@@ -141,48 +139,7 @@ export function StudySearchPanel(props: StudySearchPanelProps) {
           onKeyDown={onFieldKey}
           className="h-9 rounded-lg border border-border bg-background px-3 text-sm"
         />
-        <div role="group" aria-label={t("Search scope")} className="flex flex-wrap gap-1">
-          {scopes.map((scope) => (
-            <button key={scope.value} type="button" className={chip} aria-pressed={filters.scope === scope.value} onClick={() => search.setFilters({ scope: scope.value })}>
-              {t(scope.label)}
-            </button>
-          ))}
-        </div>
-        {bibleFilters && isNative() && (
-          <div className="flex gap-2">
-            <select
-              aria-label={t("Search translation")}
-              className={select}
-              value={filters.translationId ?? ""}
-              onChange={(event) => {
-                const translationId = event.target.value ? Number(event.target.value) : null;
-                const keepsBook = !filters.bookCode || bookChoices(props.translations, translationId).some((book) => book.code === filters.bookCode);
-                search.setFilters({ translationId, bookCode: keepsBook ? filters.bookCode : null });
-              }}
-            >
-              <option value="">{t("All translations")}</option>
-              {props.translations.map((translation) => (
-                <option key={translation.id} value={translation.id}>{`${translation.abbreviation} · ${translation.name}`}</option>
-              ))}
-            </select>
-            <select aria-label={t("Search book")} className={select} value={filters.bookCode ?? ""} onChange={(event) => search.setFilters({ bookCode: event.target.value || null })}>
-              <option value="">{t("All books")}</option>
-              {books.map((book) => (
-                <option key={book.code} value={book.code}>
-                  {book.name}
-                </option>
-              ))}
-            </select>
-          </div>
-        )}
-        {(filters.translationId !== null || filters.bookCode !== null) && (
-          <p className="flex items-center justify-between text-xs text-muted-foreground">
-            {t("Filters apply to Bible results.")}
-            <button type="button" className="underline" onClick={() => search.setFilters({ translationId: null, bookCode: null })}>
-              {t("Clear filters")}
-            </button>
-          </p>
-        )}
+        <SearchFilterControls search={search} filters={filters} translations={props.translations} />
         <p className="text-xs text-muted-foreground">{t("Use quotes for exact phrases: \"kingdom of God\".")}</p>
         <div className="text-xs text-muted-foreground" aria-live="polite" data-search-status="">
           {status}
@@ -199,7 +156,7 @@ export function StudySearchPanel(props: StudySearchPanelProps) {
                 <ul>
                   {items.map((hit) => (
                     <li key={hitIdentity(collection, hit)}>
-                      <ResultRow collection={collection} hit={hit} query={state.query} onOpenVerse={props.onOpenVerse} onOpenNote={props.onOpenNote} />
+                      <ResultRow collection={collection} hit={hit} query={state.query} onOpenVerse={props.onOpenVerse} onOpenNote={props.onOpenNote} onOpenResource={props.onOpenResource} />
                     </li>
                   ))}
                 </ul>
@@ -219,7 +176,70 @@ export function StudySearchPanel(props: StudySearchPanelProps) {
   );
 }
 
-function ResultRow(props: { collection: Collection; hit: VerseHit | NoteHit | ResourceHit; query: string; onOpenVerse: (hit: VerseHit) => void; onOpenNote: (hit: NoteHit) => void }) {
+/** The scope buttons and, for Bible results, the translation and book filters; shared by the panel
+ * and the command menu. */
+export function SearchFilterControls({ search, filters, translations }: { search: StudySearch; filters: SearchFilters; translations: readonly Translation[] }) {
+  const { t } = useTranslation();
+  const books = bookChoices(translations, filters.translationId);
+  const bibleFilters = filters.scope === "all" || filters.scope === "bible";
+  const chip = "h-8 rounded-full border border-border px-3 text-xs aria-pressed:border-primary aria-pressed:bg-primary aria-pressed:text-primary-foreground";
+  const select = "h-8 min-w-0 flex-1 rounded-lg border border-border bg-background px-2 text-xs";
+  return (
+    <>
+      <div role="group" aria-label={t("Search scope")} className="flex flex-wrap gap-1">
+        {scopes.map((scope) => (
+          <button key={scope.value} type="button" className={chip} aria-pressed={filters.scope === scope.value} onClick={() => search.setFilters({ scope: scope.value })}>
+            {t(scope.label)}
+          </button>
+        ))}
+      </div>
+      {bibleFilters && isNative() && (
+        <div className="flex gap-2">
+          <select
+            aria-label={t("Search translation")}
+            className={select}
+            value={filters.translationId ?? ""}
+            onChange={(event) => {
+              const translationId = event.target.value ? Number(event.target.value) : null;
+              const keepsBook = !filters.bookCode || bookChoices(translations, translationId).some((book) => book.code === filters.bookCode);
+              search.setFilters({ translationId, bookCode: keepsBook ? filters.bookCode : null });
+            }}
+          >
+            <option value="">{t("All translations")}</option>
+            {translations.map((translation) => (
+              <option key={translation.id} value={translation.id}>{`${translation.abbreviation} · ${translation.name}`}</option>
+            ))}
+          </select>
+          <select aria-label={t("Search book")} className={select} value={filters.bookCode ?? ""} onChange={(event) => search.setFilters({ bookCode: event.target.value || null })}>
+            <option value="">{t("All books")}</option>
+            {books.map((book) => (
+              <option key={book.code} value={book.code}>
+                {book.name}
+              </option>
+            ))}
+          </select>
+        </div>
+      )}
+      {(filters.translationId !== null || filters.bookCode !== null) && (
+        <p className="flex items-center justify-between text-xs text-muted-foreground">
+          {t("Filters apply to Bible results.")}
+          <button type="button" className="underline" onClick={() => search.setFilters({ translationId: null, bookCode: null })}>
+            {t("Clear filters")}
+          </button>
+        </p>
+      )}
+    </>
+  );
+}
+
+function ResultRow(props: {
+  collection: Collection;
+  hit: VerseHit | NoteHit | ResourceHit;
+  query: string;
+  onOpenVerse: (hit: VerseHit) => void;
+  onOpenNote: (hit: NoteHit) => void;
+  onOpenResource?: (hit: ResourceHit) => void;
+}) {
   const { t } = useTranslation();
   const row = "flex w-full gap-3 rounded-lg px-2 py-2 text-left text-sm hover:bg-accent focus-visible:bg-accent focus-visible:outline-none";
   if (props.collection === "bible") {
@@ -257,10 +277,10 @@ function ResultRow(props: { collection: Collection; hit: VerseHit | NoteHit | Re
       </button>
     );
   }
-  // Study resources have no screen in this version yet: their hits are listed, not opened.
   const hit = props.hit as ResourceHit;
+  const open = props.onOpenResource;
   return (
-    <div className={row}>
+    <button type="button" className={row} data-search-result="" disabled={!open} onClick={() => open?.(hit)}>
       <FileText className="mt-0.5 h-4 w-4 shrink-0 text-muted-foreground" aria-hidden />
       <span className="min-w-0">
         <span className="block font-medium">
@@ -270,6 +290,6 @@ function ResultRow(props: { collection: Collection; hit: VerseHit | NoteHit | Re
           <Marked text={hit.text} query={props.query} />
         </span>
       </span>
-    </div>
+    </button>
   );
 }

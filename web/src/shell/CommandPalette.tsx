@@ -1,8 +1,11 @@
-// The command palette (Ctrl or ⌘ with K): the fixed actions of paletteActions, translated. The
-// chosen action runs after the palette has closed.
+// The command palette (Ctrl or ⌘ with K): inside the host, the study results of what is typed
+// (Bible verses, notes, resources) above the fixed actions of paletteActions, translated. The
+// chosen entry runs after the palette has closed. "Keep results open" hands the query and filters
+// to the study search panel.
 
-import { useEffect, useMemo } from "react";
+import { useEffect, useMemo, useState, useSyncExternalStore } from "react";
 import {
+  ActionImpl,
   KBarAnimator,
   KBarPortal,
   KBarPositioner,
@@ -13,13 +16,44 @@ import {
   useRegisterActions,
   type Action,
 } from "kbar";
+import { RotateCw } from "lucide-react";
 import { isNative } from "../native/bridge";
-import { useTranslation } from "../preferences/i18n";
+import type { Translation } from "../native/types";
+import { fill, useTranslation } from "../preferences/i18n";
+import { Marked, SearchFilterControls } from "../search/StudySearchPanel";
+import { scopeCollections, StudySearch, type NoteHit, type ResourceHit, type SearchFilters, type VerseHit } from "../search/studySearch";
 import { paletteActions, type PaletteTargets } from "./paletteActions";
 
-export function CommandPalette({ targets, disabled }: { targets: Omit<PaletteTargets, "t" | "native">; disabled: boolean }) {
+export interface PaletteStudy {
+  translations: readonly Translation[];
+  onOpenVerse: (hit: VerseHit) => void;
+  onOpenNote: (hit: NoteHit) => void;
+  onOpenResource: (hit: ResourceHit) => void;
+  /** Moves the query and filters to the study search panel. */
+  onKeepOpen: (query: string, filters: SearchFilters) => void;
+}
+
+interface Props {
+  targets: Omit<PaletteTargets, "t" | "native">;
+  disabled: boolean;
+  study: PaletteStudy;
+}
+
+/** A study hit as a palette entry: its text is matched against the query by the palette's own marks. */
+type StudyEntry = ActionImpl & { query?: string; text?: string };
+
+const later = (run: () => void) => () => {
+  window.setTimeout(run, 0);
+};
+
+export function CommandPalette({ targets, disabled, study }: Props) {
   const { t } = useTranslation();
-  const { query } = useKBar();
+  const { query, searchQuery } = useKBar((state) => ({ searchQuery: state.searchQuery }));
+  const [search] = useState(() => new StudySearch(isNative()));
+  useEffect(() => () => search.dispose(), [search]);
+  useEffect(() => search.setQuery(searchQuery), [search, searchQuery]);
+  const state = useSyncExternalStore(search.subscribe, search.getSnapshot);
+
   const actions = useMemo<Action[]>(
     () =>
       paletteActions({ ...targets, t, native: isNative() }).map((action) => ({
@@ -27,9 +61,7 @@ export function CommandPalette({ targets, disabled }: { targets: Omit<PaletteTar
         name: action.id.startsWith("theme-") ? action.name : t(action.name),
         subtitle: action.subtitle === undefined ? undefined : action.id.startsWith("theme-") ? action.subtitle : t(action.subtitle),
         section: t(action.section),
-        perform: () => {
-          window.setTimeout(action.run, 0);
-        },
+        perform: later(action.run),
       })),
     [targets, t],
   );
@@ -39,39 +71,116 @@ export function CommandPalette({ targets, disabled }: { targets: Omit<PaletteTar
     query.disable(disabled);
   }, [disabled, query]);
 
+  const { onOpenVerse, onOpenNote, onOpenResource } = study;
+  const studyEntries = useMemo<Array<string | StudyEntry>>(() => {
+    const data = state.data;
+    if (!data) return [];
+    const shown = scopeCollections(state.filters.scope);
+    const entry = (id: string, name: string, subtitle: string, text: string, run: () => void): StudyEntry =>
+      Object.assign(new ActionImpl({ id, name, subtitle, perform: later(run) }, { store: {} }), { query: state.query, text });
+    const list: Array<string | StudyEntry> = [];
+    if (shown.includes("bible") && data.verses.length > 0) {
+      list.push(t("Bible verses"));
+      for (const hit of data.verses)
+        list.push(entry(`verse:${hit.translationId}:${hit.bookCode}:${hit.chapter}:${hit.verse}`, `${hit.bookName} ${hit.chapter}:${hit.verse}`, `${hit.abbreviation} · ${hit.language}`, hit.text, () => onOpenVerse(hit)));
+    }
+    if (shown.includes("notes") && data.notes.length > 0) {
+      list.push(t("Notes"));
+      for (const hit of data.notes) list.push(entry(`note:${hit.id}`, hit.title || t("Untitled note"), hit.notebook ?? "", hit.text, () => onOpenNote(hit)));
+    }
+    if (shown.includes("resources") && data.resources.length > 0) {
+      list.push(t("Resources"));
+      for (const hit of data.resources) list.push(entry(`resource:${hit.id}`, hit.name, "", hit.text, () => onOpenResource(hit)));
+    }
+    return list;
+  }, [state.data, state.filters.scope, state.query, t, onOpenVerse, onOpenNote, onOpenResource]);
+
+  const counts = state.data
+    ? scopeCollections(state.filters.scope).map((collection) => {
+        const data = state.data!;
+        const n = collection === "bible" ? data.verses.length : collection === "notes" ? data.notes.length : data.resources.length;
+        const label = collection === "bible" ? t("{n} Bible") : collection === "notes" ? t("{n} Notes") : t("{n} Resources");
+        return fill(label, { n });
+      })
+    : [];
+  const found = studyEntries.some((item) => typeof item !== "string");
+  let status: React.ReactNode;
+  if (!isNative()) status = t("Study search is available in the desktop app.");
+  else if (!state.active) status = t("Search your Bibles, notes and resources with two or more characters, or choose a command.");
+  else if (state.loading) status = t("Searching your study library…");
+  else if (state.error)
+    status = (
+      <span className="flex items-center gap-2" role="alert">
+        <span className="flex-1">{fill(t("Study search failed: {error}"), { error: t(state.error) })}</span>
+        <button type="button" className="flex items-center gap-1 rounded-lg border border-border px-2 py-1" onClick={() => search.retry()}>
+          <RotateCw className="h-3.5 w-3.5" aria-hidden />
+          {t("Retry search")}
+        </button>
+      </span>
+    );
+  else if (!found) status = t("No study results found. Try another word or John 3:16.");
+  else status = `${t("Results loaded:")} ${counts.join(" · ")}`;
+
   return (
     <KBarPortal>
       <KBarPositioner className="z-50 bg-black/30 p-4">
-        <KBarAnimator className="w-full max-w-xl overflow-hidden rounded-2xl border border-border bg-popover text-popover-foreground shadow-2xl">
+        <KBarAnimator className="w-full max-w-xl overflow-hidden rounded-2xl border border-border bg-popover text-popover-foreground shadow-2xl" aria-label={t("Command menu")}>
           <KBarSearch
             aria-label={t("Search study and commands")}
             maxLength={200}
             defaultPlaceholder={t(isNative() ? "Search Bibles, notes, resources, or commands…" : "Search commands…")}
             className="h-12 w-full border-b border-border bg-transparent px-4 text-base outline-none placeholder:text-muted-foreground"
           />
-          <PaletteResults />
+          {isNative() && (
+            <div className="flex flex-col gap-2 border-b border-border px-4 py-2" data-palette-filters="">
+              <SearchFilterControls search={search} filters={state.filters} translations={study.translations} />
+              {state.active && (
+                <button
+                  type="button"
+                  className="h-8 self-start rounded-lg border border-border px-3 text-xs font-medium hover:bg-accent"
+                  onClick={() => {
+                    study.onKeepOpen(state.query, state.filters);
+                    query.toggle();
+                  }}
+                >
+                  {t("Keep results open")}
+                </button>
+              )}
+            </div>
+          )}
+          <PaletteResults study={studyEntries} />
+          <p className="border-t border-border px-4 py-2 text-xs text-muted-foreground" aria-live="polite" data-palette-status="">
+            {status}
+          </p>
         </KBarAnimator>
       </KBarPositioner>
     </KBarPortal>
   );
 }
 
-function PaletteResults() {
+function PaletteResults({ study }: { study: Array<string | StudyEntry> }) {
   const { results } = useMatches();
+  const items = useMemo(() => [...study, ...results], [study, results]);
   return (
     <KBarResults
-      items={results}
-      maxHeight={420}
-      onRender={({ item, active }) =>
-        typeof item === "string" ? (
-          <div className="px-4 pt-3 pb-1 text-xs font-medium uppercase tracking-wide text-muted-foreground">{item}</div>
-        ) : (
-          <div className={`flex cursor-pointer flex-col px-4 py-2 ${active ? "bg-accent" : ""}`}>
-            <span className="text-sm">{item.name}</span>
-            {item.subtitle && <span className="text-xs text-muted-foreground">{item.subtitle}</span>}
+      items={items}
+      // Leaves room for the search field, the filters and the status line in a small window.
+      maxHeight={Math.max(160, Math.min(420, window.innerHeight - 340))}
+      onRender={({ item, active }) => {
+        if (typeof item === "string") return <div className="px-4 pt-3 pb-1 text-xs font-medium uppercase tracking-wide text-muted-foreground">{item}</div>;
+        const entry = item as StudyEntry;
+        return (
+          <div className={`flex cursor-pointer flex-col px-4 py-2 ${active ? "bg-accent" : ""}`} data-palette-entry={entry.text !== undefined ? "study" : "command"}>
+            <span className="text-sm">{entry.query !== undefined ? <Marked text={entry.name} query={entry.query} /> : entry.name}</span>
+            {entry.subtitle && <span className="text-xs text-muted-foreground">{entry.subtitle}</span>}
+            {entry.text !== undefined && (
+              <span className="line-clamp-2 text-xs">
+                <Marked text={entry.text} query={entry.query ?? ""} />
+              </span>
+            )}
           </div>
-        )
-      }
+        );
+      }}
     />
   );
 }

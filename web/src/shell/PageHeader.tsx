@@ -15,9 +15,11 @@ interface Props {
   onOpenSplit: () => void;
   onCloseSplit: () => void;
   onToggleFullScreen: () => void;
+  /** Receives the element the Bible page draws its passage selectors and reading settings into. */
+  readerSlot?: (element: HTMLDivElement | null) => void;
 }
 
-export function PageHeader({ page, showSidebarTrigger, fullScreen, onToggleSidebar, onBack, onOpenSplit, onCloseSplit, onToggleFullScreen }: Props) {
+export function PageHeader({ page, showSidebarTrigger, fullScreen, onToggleSidebar, onBack, onOpenSplit, onCloseSplit, onToggleFullScreen, readerSlot }: Props) {
   const { t } = useTranslation();
   const icon = "grid h-8 w-8 place-items-center rounded-lg text-muted-foreground hover:bg-accent hover:text-foreground";
   const fullScreenPage = page === "Bible" || page === "Split view";
@@ -33,7 +35,11 @@ export function PageHeader({ page, showSidebarTrigger, fullScreen, onToggleSideb
           <ArrowLeft className="h-4 w-4" />
         </button>
       )}
-      <h1 className="min-w-0 flex-1 truncate font-display text-lg font-semibold tracking-tight">{page ? t(pageTitle(page)) : ""}</h1>
+      {page === "Bible" && readerSlot ? (
+        <div ref={readerSlot} className="flex min-w-0 flex-1 items-center gap-2" data-reader-header="" />
+      ) : (
+        <h1 className="min-w-0 flex-1 truncate font-display text-lg font-semibold tracking-tight">{page ? t(pageTitle(page)) : ""}</h1>
+      )}
       {page !== "Split view" && isBuilt("Split view") && (
         <button type="button" className={icon} onClick={onOpenSplit} aria-label={t("Open split view")} title={t("Open split view")}>
           <Columns2 className="h-4 w-4" />

@@ -39,7 +39,7 @@ import { AppActionsMenu } from "./AppActionsMenu";
 import { BOTTOM_BAR_HEIGHT, BottomBar } from "./BottomBar";
 import { MediaPlayer } from "../audio/MediaPlayer";
 import { closeFailurePrefix, createCloseHandler, flushPages } from "./closeFlush";
-import { CommandPalette } from "./CommandPalette";
+import { CommandPalette, type PaletteStudy } from "./CommandPalette";
 import { EmptyPage } from "./EmptyPage";
 import { NotificationArea, notify, setNotificationLanguage, useErrorNotification, useLoadingNotification } from "./notifications";
 import { PageHeader } from "./PageHeader";
@@ -56,6 +56,7 @@ import { SettingsDialog } from "../settings/SettingsDialog";
 import { SetupDialog } from "../setup/SetupDialog";
 import { StudySearch } from "../search/studySearch";
 import { StudySearchPanel } from "../search/StudySearchPanel";
+import type { ResourceHit } from "../search/studySearch";
 import { workspaceStore } from "../workspaces/workspaceStore";
 
 /** Whether the remembered workspace snapshot was open when the app last closed. */
@@ -105,6 +106,7 @@ function ShellFrame() {
     if (text) notify.error(text);
   }, []);
   const [requestedPassage, setRequestedPassage] = useState<ReadingPosition | null>(null);
+  const [readerHeader, setReaderHeader] = useState<HTMLElement | null>(null);
   const shellDidFullScreen = useRef(false);
   const noteEditors = useRef<NoteEditorsApi | null>(null);
   const fullScreenBusy = useRef(false);
@@ -393,9 +395,31 @@ function ShellFrame() {
     [theme, navigate, openSearch, openSettings, setTheme],
   );
 
+  // Each hit opened is a new revision, so that the same hit opens again after the reader moved on.
+  const hitRevision = useRef(0);
+  const openResourceHit = useCallback((hit: ResourceHit) => {
+    hitRevision.current += 1;
+    setResourceLocation({ id: hit.id, section: hit.section, revision: hitRevision.current });
+    setResourcesOpen(true);
+  }, []);
+  const paletteStudy = useMemo<PaletteStudy>(
+    () => ({
+      translations: library.library.translations,
+      onOpenVerse: (hit) => openReader({ translationId: hit.translationId, bookCode: hit.bookCode, chapter: hit.chapter, verse: hit.verse }),
+      onOpenNote: () => navigate("Notes"),
+      onOpenResource: openResourceHit,
+      onKeepOpen: (query, filters) => {
+        studySearch.setFilters(filters);
+        studySearch.setQuery(query);
+        openSearch();
+      },
+    }),
+    [library.library.translations, openReader, navigate, openResourceHit, studySearch, openSearch],
+  );
+
   const shellContext = useMemo(
-    () => ({ today, page, navigate, requestedPassage, openPassage: openReader, focusReading, setFocusReading, showMessage: setShellMessage, openSettings, openResource }),
-    [today, page, navigate, requestedPassage, openReader, focusReading, openSettings, setShellMessage, openResource],
+    () => ({ today, page, navigate, requestedPassage, openPassage: openReader, focusReading, setFocusReading, showMessage: setShellMessage, openSettings, openResource, readerHeader }),
+    [today, page, navigate, requestedPassage, openReader, focusReading, openSettings, setShellMessage, openResource, readerHeader],
   );
 
   const desktopHost = isNative() && !isAndroid();
@@ -454,6 +478,7 @@ function ShellFrame() {
                   onOpenSplit={() => navigate("Split view")}
                   onCloseSplit={() => navigate("Bible")}
                   onToggleFullScreen={() => void toggleFullScreen(!fullScreen)}
+                  readerSlot={setReaderHeader}
                 />
               )}
               {desktopHost && <ReminderBanner readerShown={page === "Bible" || page === "Split view"} onRead={() => navigate("Bible")} />}
@@ -489,6 +514,7 @@ function ShellFrame() {
               onClose={closeSearch}
               onOpenVerse={(hit) => openReader({ translationId: hit.translationId, bookCode: hit.bookCode, chapter: hit.chapter, verse: hit.verse })}
               onOpenNote={() => navigate("Notes")}
+              onOpenResource={openResourceHit}
             />
           )}
         </div>
@@ -525,7 +551,7 @@ function ShellFrame() {
             void noteEditors.current?.openNote({ passage: null, quote: pdfQuotationBlocks(quotation) });
           }}
         />
-        <CommandPalette targets={paletteTargets} disabled={settingsSection !== null || setupOpen} />
+        <CommandPalette targets={paletteTargets} disabled={settingsSection !== null || setupOpen} study={paletteStudy} />
         <SetupDialog open={setupOpen} onClose={() => setSetupOpen(false)} onOpenPassage={openReader} />
         <SettingsDialog section={settingsSection} onClose={() => setSettingsSection(null)} updates={updates} />
         <ShellDialog open={updatesOpen} onClose={() => setUpdatesOpen(false)} title="App updates" description="Download the latest version of Eluvora." small>

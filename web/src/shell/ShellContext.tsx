@@ -21,6 +21,8 @@ export interface ShellContextValue {
   openSettings: (section?: string) => void;
   /** Opens a study resource at its first section in the study resources panel. */
   openResource?: (id: number) => void;
+  /** The page header's place for the reader's passage selectors (null while the header is hidden). */
+  readerHeader: HTMLElement | null;
 }
 
 export const ShellContext = createContext<ShellContextValue | null>(null);

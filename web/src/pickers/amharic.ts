@@ -1,0 +1,25 @@
+// Amharic texts of the page header's passage selectors, the highlight editor and the command
+// menu's study results.
+
+export const pickersAmharic: Record<string, string> = {
+  "Choose book and chapter": "መጽሐፍና ምዕራፍ ይምረጡ",
+  "Bible versions": "የመጽሐፍ ቅዱስ ትርጉሞች",
+  "Choose an installed Bible. Your passage stays with you.": "የተጫነ መጽሐፍ ቅዱስ ይምረጡ። የሚያነቡት ክፍል አይለወጥም።",
+  "Search translations": "ትርጉሞችን ፈልግ",
+  "No matching translations": "የሚዛመድ ትርጉም የለም",
+  "Passage picker": "የክፍል መምረጫ",
+  Book: "መጽሐፍ",
+  "Edit highlight": "ድምቀቱን አርትዕ",
+  "Highlight {reference}, {colour}": "ድምቀት {reference}፣ {colour}",
+
+  // The command menu's study results.
+  "Bible verses": "የመጽሐፍ ቅዱስ ቁጥሮች",
+  "{n} Bible": "{n} መጽሐፍ ቅዱስ",
+  "{n} Notes": "{n} ማስታወሻዎች",
+  "{n} Resources": "{n} መርጃዎች",
+  "Search your Bibles, notes and resources with two or more characters, or choose a command.": "መጽሐፍ ቅዱሶችዎን፣ ማስታወሻዎችዎንና መርጃዎችዎን በሁለት ወይም ከዚያ በላይ ፊደላት ይፈልጉ፣ ወይም ትእዛዝ ይምረጡ።",
+  "Study search failed: {error}": "የጥናት ፍለጋው አልተሳካም፦ {error}",
+  "Results loaded:": "የተጫኑ ውጤቶች፦",
+  "Command menu": "የትእዛዝ ምናሌ",
+  "Keep results open": "ውጤቶቹን ክፍት አቆይ",
+};

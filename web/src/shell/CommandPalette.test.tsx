@@ -1,0 +1,99 @@
+// The command menu's study results inside the host, the bridge stubbed: the hits come before the
+// commands, a chosen hit opens its verse, and "Keep results open" moves the search to the panel.
+import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
+import type { Translation } from "../native/types";
+import { para, verse } from "../reader/testNodes";
+import { mountApp, type MountedApp } from "../test/mountApp";
+
+const web: Translation = {
+  id: 1, name: "World English Bible", abbreviation: "WEB", language: "en", attribution: "", direction: "ltr",
+  books: [{ code: "ROM", name: "Romans", chapters: [5] }],
+};
+const reply = {
+  verses: [{ translationId: 1, bookCode: "ROM", chapter: 5, bookName: "Romans", abbreviation: "WEB", language: "en", direction: "ltr", verse: "2", text: "faith and hope of glory" }],
+  hasMore: false, hasTranslations: true,
+  notes: [{ id: 7, title: "", text: "hope notes", notebook: "Study" }], moreNotes: false,
+  resources: [], moreResources: false,
+};
+
+let app: MountedApp;
+beforeEach(() => {
+  vi.stubGlobal("fetch", async () => new Response(null, { status: 503 }));
+  // The menu's list is virtualised: it draws rows only for a list with a size, which jsdom never lays out.
+  vi.spyOn(HTMLElement.prototype, "clientHeight", "get").mockReturnValue(420);
+  vi.spyOn(HTMLElement.prototype, "clientWidth", "get").mockReturnValue(560);
+  localStorage.clear();
+});
+afterEach(async () => {
+  await app.unmount();
+  vi.unstubAllGlobals();
+  vi.restoreAllMocks();
+});
+
+const wait = (ms: number) => new Promise((resolve) => setTimeout(resolve, ms));
+const field = () => document.querySelector<HTMLInputElement>("input[aria-label='Search study and commands']");
+const status = () => document.querySelector("[data-palette-status]")?.textContent;
+
+async function openAndType(text: string) {
+  await app.press(app.button("Commands") ?? [...document.querySelectorAll("button")].find((button) => button.textContent?.includes("Commands")));
+  expect(field()).not.toBeNull();
+  await app.type(field(), text);
+  await wait(450);
+  await app.settle();
+}
+
+describe("the command menu's study results", () => {
+  it("lists the hits by section before the commands and opens a chosen verse in the reader", async () => {
+    const searches: unknown[] = [];
+    app = await mountApp("#/home", {
+      get_library: async () => ({ translations: [web], position: null }),
+      get_chapter: async () => ({ number: 5, content: [para("p", verse("2"), "faith and hope of glory")] }),
+      search_study: async (args) => {
+        searches.push(args);
+        return reply;
+      },
+    });
+    await openAndType("h");
+    expect(searches).toEqual([]);
+    expect(status()).toBe("Search your Bibles, notes and resources with two or more characters, or choose a command.");
+    await app.type(field(), "hope");
+    await wait(450);
+    await app.settle();
+    expect(searches).toEqual([{ query: "hope", options: { scope: "all", translationId: null, bookCode: null } }]);
+    expect(status()).toBe("Results loaded: 1 Bible · 1 Notes · 0 Resources");
+    expect(document.querySelector("[data-palette-entry]")?.getAttribute("data-palette-entry")).toBe("study");
+    const entries = [...document.querySelectorAll("[data-palette-entry=study]")];
+    expect(entries.map((entry) => entry.querySelector("span")?.textContent)).toEqual(["Romans 5:2", "Untitled note"]);
+    expect([...entries[0].querySelectorAll("mark")].map((mark) => mark.textContent)).toEqual(["hope"]);
+    await app.press(entries[0]);
+    await wait(50);
+    await app.settle();
+    expect(field()).toBeNull();
+    expect(app.container.querySelector("[data-page]")?.getAttribute("data-page")).toBe("Bible");
+    expect(app.container.querySelector("[data-page-screen=Bible] [data-chapter-heading]")?.textContent).toBe("Romans 5");
+  });
+
+  it("Keep results open moves the query and the scope to the study search panel and closes the menu", async () => {
+    const searches: unknown[] = [];
+    app = await mountApp("#/home", {
+      get_library: async () => ({ translations: [web], position: null }),
+      search_study: async (args) => {
+        searches.push(args);
+        return reply;
+      },
+    });
+    await openAndType("faith");
+    await app.press([...document.querySelectorAll("[data-palette-filters] button")].find((button) => button.textContent === "Notes"));
+    await wait(450);
+    await app.settle();
+    await app.press(app.button("Keep results open"));
+    await wait(450);
+    await app.settle();
+    expect(field()).toBeNull();
+    const panel = document.getElementById("study-search-panel")!;
+    expect(panel.querySelector<HTMLInputElement>("input[aria-label='Search study library']")?.value).toBe("faith");
+    expect(panel.querySelector("button[aria-pressed=true]")?.textContent).toBe("Notes");
+    expect(searches.at(-1)).toEqual({ query: "faith", options: { scope: "notes", translationId: null, bookCode: null } });
+    expect([...panel.querySelectorAll("h3")].map((heading) => heading.textContent)).toEqual(["Notes · 1"]);
+  });
+});
