@@ -2,17 +2,14 @@
 // and browsing an audio edition by book and chapter to listen or to save a chapter for offline
 // listening. Playback goes to the one media player through the playback store.
 
-import { useRef, useState, useSyncExternalStore } from "react";
-import { AlertDialog } from "@base-ui/react/alert-dialog";
+import { useState, useSyncExternalStore } from "react";
 import { ChevronLeft, Headphones, Trash2 } from "lucide-react";
 import { standardBooks } from "../bible/books";
 import { useDownloads } from "../downloads/DownloadsContext";
 import { DownloadProgressView } from "../downloads/DownloadProgressView";
 import { isCancellation } from "../downloads/downloadController";
-import { deleteMediaFile } from "../native/commands";
 import { isNative, opener } from "../native/bridge";
 import { errorText } from "../native/errors";
-import { importMediaFile } from "../native/media";
 import type { MediaItem } from "../native/types";
 import { useAppPreferences } from "../preferences/AppPreferencesProvider";
 import { contentCatalogStore, type AudioEdition } from "../preferences/contentCatalog";
@@ -20,10 +17,11 @@ import { fill, useTranslation } from "../preferences/i18n";
 import { pageFrame, SavedHeader, SearchField } from "../saved/SavedPage";
 import { useShellStores } from "../shell/ShellStores";
 import { useStore } from "../stores/store";
+import { ImportMediaButton, mediaButton, mediaPrimaryButton, RemoveMediaDialog, useMediaImport } from "./mediaActions";
 import { matches, OTHER_RECORDINGS, savedCollections, type SavedTrack } from "./audioLibrary";
 
-const button = "h-9 rounded-lg border border-border px-3 text-sm hover:bg-accent disabled:opacity-40";
-const primary = "h-9 rounded-lg bg-primary px-4 text-sm font-medium text-primary-foreground disabled:opacity-40";
+const button = mediaButton;
+const primary = mediaPrimaryButton;
 const select = "h-9 rounded-lg border border-border bg-background px-2 text-sm";
 
 /** The books and chapters an edition offers: its own list when hosted, else the 66 books. */
@@ -50,22 +48,7 @@ function openUrl(url: string) {
 export function AudioScreen() {
   const { t } = useTranslation();
   const [view, setView] = useState<"saved" | "browse">("saved");
-  const [notice, setNotice] = useState("");
-  const [failure, setFailure] = useState("");
-  const importer = useRef<HTMLInputElement>(null);
-  const stores = useShellStores();
-
-  const importFile = async (file: File) => {
-    setNotice("");
-    setFailure("");
-    try {
-      await importMediaFile(file);
-      setNotice(fill(t("{name} was added for offline playback."), { name: file.name }));
-    } catch (error) {
-      setFailure(errorText(error));
-    }
-    await stores.media.reload();
-  };
+  const { notice, failure, importFile } = useMediaImport();
 
   return (
     <section className={pageFrame} aria-labelledby="audio-title" data-audio-page="">
@@ -75,22 +58,7 @@ export function AudioScreen() {
         description={t("Listen by book and chapter, or save recordings for offline playback.")}
         actions={
           isNative() && (
-            <>
-              <button type="button" className={button} onClick={() => importer.current?.click()}>
-                {t("Import audio")}
-              </button>
-              <input
-                ref={importer}
-                type="file"
-                hidden
-                accept=".mp3,.m4a,.ogg,.wav"
-                onChange={(event) => {
-                  const file = event.target.files?.[0];
-                  event.target.value = "";
-                  if (file) void importFile(file);
-                }}
-              />
-            </>
+            <ImportMediaButton label={t("Import audio")} accept=".mp3,.m4a,.ogg,.wav" onFile={(file) => void importFile(file)} />
           )
         }
       />
@@ -118,7 +86,6 @@ function SavedAudio({ onBrowse }: { onBrowse: () => void }) {
   const [bookCode, setBookCode] = useState<string | null>(null);
   const [query, setQuery] = useState("");
   const [removing, setRemoving] = useState<MediaItem | null>(null);
-  const [removeError, setRemoveError] = useState("");
 
   const collections = savedCollections(media.items, editions, library.library.translations);
   const collection = collections.find((candidate) => candidate.key === collectionKey) ?? null;
@@ -128,20 +95,6 @@ function SavedAudio({ onBrowse }: { onBrowse: () => void }) {
     setCollectionKey(key);
     setBookCode(code);
     setQuery("");
-  };
-
-  const remove = async (item: MediaItem) => {
-    setRemoveError("");
-    const playing = stores.playback.getSnapshot().nowPlaying?.id === item.id;
-    try {
-      if (playing) await stores.playback.flushPlayer();
-      await deleteMediaFile(item.id);
-      if (playing) stores.playback.close();
-      setRemoving(null);
-      await stores.media.reload();
-    } catch (error) {
-      setRemoveError(errorText(error));
-    }
   };
 
   if (media.items.every((item) => item.kind !== "audio")) {
@@ -250,22 +203,7 @@ function SavedAudio({ onBrowse }: { onBrowse: () => void }) {
             : plural(collections.length, "{n} collection", "{n} collections")}
       </p>
       {body}
-      <AlertDialog.Root open={removing !== null} onOpenChange={(open) => !open && setRemoving(null)}>
-        <AlertDialog.Portal>
-          <AlertDialog.Backdrop className="fixed inset-0 z-40 bg-black/30" />
-          <AlertDialog.Popup className="fixed top-1/2 left-1/2 z-50 w-[min(28rem,calc(100vw-2rem))] -translate-x-1/2 -translate-y-1/2 rounded-2xl border border-border bg-popover p-6 text-popover-foreground shadow-2xl">
-            <AlertDialog.Title className="font-display text-lg font-semibold">{removing ? fill(t("Remove {name}"), { name: removing.name }) : ""}</AlertDialog.Title>
-            <AlertDialog.Description className="mt-2 text-sm text-muted-foreground">{t("The saved file is deleted from this device.")}</AlertDialog.Description>
-            {removeError && <p role="alert" className="mt-3 text-sm text-destructive">{removeError}</p>}
-            <div className="mt-6 flex justify-end gap-2">
-              <AlertDialog.Close className={button}>{t("Cancel")}</AlertDialog.Close>
-              <button type="button" className={primary} onClick={() => removing && void remove(removing)}>
-                {t("Remove")}
-              </button>
-            </div>
-          </AlertDialog.Popup>
-        </AlertDialog.Portal>
-      </AlertDialog.Root>
+      <RemoveMediaDialog item={removing} onClose={() => setRemoving(null)} />
     </div>
   );
 }

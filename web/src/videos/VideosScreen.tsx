@@ -2,57 +2,23 @@
 // by the one media player, which shows its video on this page only; and importing and removing
 // them.
 
-import { useRef, useState } from "react";
-import { AlertDialog } from "@base-ui/react/alert-dialog";
+import { useState } from "react";
 import { Film, RotateCw, Trash2 } from "lucide-react";
-import { deleteMediaFile } from "../native/commands";
+import { ImportMediaButton, RemoveMediaDialog, useMediaImport } from "../audio/mediaActions";
 import { isNative } from "../native/bridge";
-import { errorText } from "../native/errors";
-import { importMediaFile } from "../native/media";
 import type { MediaItem } from "../native/types";
 import { fill, useTranslation } from "../preferences/i18n";
 import { pageFrame, SavedHeader } from "../saved/SavedPage";
 import { useShellStores } from "../shell/ShellStores";
 import { useStore } from "../stores/store";
 
-const button = "h-9 rounded-lg border border-border px-3 text-sm hover:bg-accent disabled:opacity-40";
-const primary = "h-9 rounded-lg bg-primary px-4 text-sm font-medium text-primary-foreground disabled:opacity-40";
-
 export function VideosScreen() {
   const { t } = useTranslation();
   const stores = useShellStores();
   const media = useStore(stores.media);
-  const importer = useRef<HTMLInputElement>(null);
-  const [notice, setNotice] = useState("");
-  const [failure, setFailure] = useState("");
+  const { notice, failure, importFile } = useMediaImport();
   const [removing, setRemoving] = useState<MediaItem | null>(null);
   const videos = media.items.filter((item) => item.kind === "video");
-
-  const importFile = async (file: File) => {
-    setNotice("");
-    setFailure("");
-    try {
-      await importMediaFile(file);
-      setNotice(fill(t("{name} was added for offline playback."), { name: file.name }));
-    } catch (error) {
-      setFailure(errorText(error));
-    }
-    await stores.media.reload();
-  };
-
-  const remove = async (item: MediaItem) => {
-    const playing = stores.playback.getSnapshot().nowPlaying?.id === item.id;
-    try {
-      if (playing) await stores.playback.flushPlayer();
-      await deleteMediaFile(item.id);
-      if (playing) stores.playback.close();
-      setRemoving(null);
-    } catch (error) {
-      setRemoving(null);
-      setFailure(errorText(error));
-    }
-    await stores.media.reload();
-  };
 
   return (
     <section className={pageFrame} aria-labelledby="videos-title" data-videos-page="">
@@ -63,22 +29,7 @@ export function VideosScreen() {
         description={t("Watch book overviews and passage lessons online, or import videos to watch offline.")}
         actions={
           isNative() && (
-            <>
-              <button type="button" className={button} onClick={() => importer.current?.click()}>
-                {t("Import video")}
-              </button>
-              <input
-                ref={importer}
-                type="file"
-                hidden
-                accept=".mp4,.webm"
-                onChange={(event) => {
-                  const file = event.target.files?.[0];
-                  event.target.value = "";
-                  if (file) void importFile(file);
-                }}
-              />
-            </>
+            <ImportMediaButton label={t("Import video")} accept=".mp4,.webm" onFile={(file) => void importFile(file)} />
           )
         }
       />
@@ -120,21 +71,7 @@ export function VideosScreen() {
           )}
         </section>
       )}
-      <AlertDialog.Root open={removing !== null} onOpenChange={(open) => !open && setRemoving(null)}>
-        <AlertDialog.Portal>
-          <AlertDialog.Backdrop className="fixed inset-0 z-40 bg-black/30" />
-          <AlertDialog.Popup className="fixed top-1/2 left-1/2 z-50 w-[min(28rem,calc(100vw-2rem))] -translate-x-1/2 -translate-y-1/2 rounded-2xl border border-border bg-popover p-6 text-popover-foreground shadow-2xl">
-            <AlertDialog.Title className="font-display text-lg font-semibold">{removing ? fill(t("Remove {name}"), { name: removing.name }) : ""}</AlertDialog.Title>
-            <AlertDialog.Description className="mt-2 text-sm text-muted-foreground">{t("The saved file is deleted from this device.")}</AlertDialog.Description>
-            <div className="mt-6 flex justify-end gap-2">
-              <AlertDialog.Close className={button}>{t("Cancel")}</AlertDialog.Close>
-              <button type="button" className={primary} onClick={() => removing && void remove(removing)}>
-                {t("Remove")}
-              </button>
-            </div>
-          </AlertDialog.Popup>
-        </AlertDialog.Portal>
-      </AlertDialog.Root>
+      <RemoveMediaDialog item={removing} onClose={() => setRemoving(null)} />
     </section>
   );
 }
