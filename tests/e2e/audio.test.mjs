@@ -36,7 +36,7 @@ const audioState = (app) =>
     "main",
     `const audio = document.querySelector('[data-media-player] audio');
      const verse = document.querySelector('[data-chapter-text] [data-audio-verse]');
-     return audio ? { src: audio.src, time: audio.currentTime, paused: audio.paused, readyState: audio.readyState, verse: verse ? verse.dataset.verse : null } : null;`,
+     return audio ? { src: audio.src, time: audio.currentTime, duration: audio.duration, paused: audio.paused, readyState: audio.readyState, verse: verse ? verse.dataset.verse : null } : null;`,
   );
 
 describe("listening to a chapter", { skip: loopbackHostUnavailable ?? false }, () => {
@@ -135,7 +135,14 @@ describe("listening to a chapter", { skip: loopbackHostUnavailable ?? false }, (
   test("after a restart the saved chapter plays from its file at the kept position", async () => {
     const kept = (await audioState(first)).time;
     assert.ok(kept > 3, `kept position ${kept}`);
-    await sleep(1000);
+    // The position is kept in the library before the window closes.
+    const storedPosition = async (app) => (await app.invoke("main", "get_media_source", { id: "kjv-elwyth-JHN-3" })).value?.position;
+    let stored = null;
+    await first
+      .waitFor(async () => Math.abs((stored = await storedPosition(first)) - kept) < 0.6, { timeout: 15000, message: "the kept position stored" })
+      .catch((error) => {
+        throw new Error(`${error.message}; kept ${kept}, stored ${stored}`);
+      });
     first.run("main", "window.eluvora.window.close()").catch(() => {});
     await Promise.race([first.exited, sleep(15000)]);
     const home = join(folder, "after");
@@ -156,8 +163,8 @@ describe("listening to a chapter", { skip: loopbackHostUnavailable ?? false }, (
     await second.waitFor(async () => {
       last = await audioState(second);
       return last?.src.startsWith("blob:") && last.time >= kept - 0.6;
-    }, { timeout: 60000, message: "the saved file at the kept position" }).catch((error) => {
-      throw new Error(`${error.message}; player ${JSON.stringify(last)}`);
+    }, { timeout: 60000, message: "the saved file at the kept position" }).catch(async (error) => {
+      throw new Error(`${error.message}; player ${JSON.stringify(last)}; stored position ${await storedPosition(second).catch(() => "?")}`);
     });
     assert.equal(requests.length, requestsBefore, "nothing was fetched");
     await second.screenshot("audio-after-restart");

@@ -9,6 +9,7 @@ import { join } from "node:path";
 import { after, before, describe, test } from "node:test";
 
 import { copyHome, startApp } from "./harness.mjs";
+import { choosePassage, chooseTranslation, shownTranslation } from "./passagePicker.mjs";
 
 const sleep = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
 // Xvfb has no GPU: without this WebKitGTK paints nothing into the screenshots.
@@ -49,7 +50,9 @@ const pane = (n) => `${split} [data-pane-index='${n}']`;
 const reader = "[data-page-screen=Bible]";
 const translationOf = (scope) => `${scope} select[aria-label^='Bible translation']`;
 const headingOf = (app, scope) => app.run("main", "const h = document.querySelector(arguments[0] + ' [data-chapter-heading]'); return h && document.querySelector(arguments[0] + ' [data-chapter-text] [data-verse]') ? h.textContent : null", scope);
-const chosen = (app, scope) => app.run("main", "return document.querySelector(arguments[0])?.selectedOptions[0]?.label ?? null", translationOf(scope));
+// The Bible page shows its translation in the page header; each split-view pane in its own select.
+const chosen = (app, scope) =>
+  scope === reader ? shownTranslation(app) : app.run("main", "return document.querySelector(arguments[0])?.selectedOptions[0]?.label ?? null", translationOf(scope));
 async function waitForChapter(app, scope, text, translation) {
   await app.waitFor(async () => (await headingOf(app, scope)) === text && (!translation || (await chosen(app, scope)) === translation), { timeout: 20000, message: `${text}${translation ? " in " + translation : ""} in ${scope}` });
 }
@@ -83,12 +86,8 @@ describe("the split view", () => {
     await app.run("main", "location.hash = '#/bible'");
     await app.waitFor(async () => (await pageShown(app)) === "Bible", { message: "the Bible page" });
     await app.waitFor(async () => (await headingOf(app, reader)) !== null, { timeout: 30000, message: "a chapter" });
-    await choose(app, translationOf(reader), await optionValue(app, translationOf(reader), "KJV"));
-    await app.click("main", `${reader} [data-book-button]`);
-    await type(app, "[data-book-picker] input", "John");
-    await app.click("main", "[data-book-picker] [data-book=JHN]");
-    await waitForChapter(app, reader, "John 1", "KJV");
-    await choose(app, `${reader} select[aria-label='Chapter']`, 3);
+    assert.ok(await chooseTranslation(app, "KJV"), "the built-in KJV is offered");
+    await choosePassage(app, { search: "John", bookCode: "JHN", chapter: 3 });
     await waitForChapter(app, reader, "John 3", "KJV");
 
     // First click: the header's split-view button.
