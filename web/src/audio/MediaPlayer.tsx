@@ -42,7 +42,11 @@ export function MediaPlayer({ playback, media, onMessage, translations = noTrans
   const downloads = useDownloads();
   const { nowPlaying, opening, error } = useStore(playback);
   const audio = useRef<HTMLMediaElement>(null);
-  const [url, setUrl] = useState<string | null>(null);
+  // The playable URL with the playback it belongs to: in the render that brings a new source the
+  // URL of the previous one is still held, and an element made then would load the old file,
+  // take the new source's start and leave the new file's element at 0.
+  const [playable, setPlayable] = useState<{ url: string; playbackId: number } | null>(null);
+  const url = playable && playable.playbackId === nowPlaying?.playbackId ? playable.url : null;
   const [playing, setPlaying] = useState(false);
   const [time, setTime] = useState(0);
   const [duration, setDuration] = useState(0);
@@ -56,6 +60,8 @@ export function MediaPlayer({ playback, media, onMessage, translations = noTrans
   const [expanded, setExpanded] = useState(false);
   const [displayFull, setDisplayFull] = useState(false);
   const started = useRef(false);
+  // The kept position until the element has reached it, with the tries left (see startAtPosition).
+  const pendingStart = useRef<{ at: number; tries: number } | null>(null);
   const lastSave = useRef(0);
   const metadataLoaded = useRef(false);
 
@@ -87,12 +93,13 @@ export function MediaPlayer({ playback, media, onMessage, translations = noTrans
     if (!nowPlaying) return;
     const controller = new AbortController();
     let release = () => {};
-    setUrl(null);
+    setPlayable(null);
     setFailed("");
     // The element of the previous source goes away with its URL and says nothing on the way
     // out, so the button starts from "not playing" until the new element tells otherwise.
     setPlaying(false);
     started.current = false;
+    pendingStart.current = null;
     metadataLoaded.current = false;
     // Streams come only from https addresses the native side resolved; nothing else reaches
     // the media element.
@@ -100,11 +107,12 @@ export function MediaPlayer({ playback, media, onMessage, translations = noTrans
       setFailed(t("This recording could not be streamed. Check your connection or download the chapter."));
       return;
     }
+    const playbackId = nowPlaying.playbackId;
     playableSource(nowPlaying, controller.signal)
-      .then((playable) => {
-        release = playable.release;
-        if (!controller.signal.aborted) setUrl(playable.url);
-        else playable.release();
+      .then((opened) => {
+        release = opened.release;
+        if (!controller.signal.aborted) setPlayable({ url: opened.url, playbackId });
+        else opened.release();
       })
       .catch((error) => {
         if (!controller.signal.aborted) onMessage(errorText(error));
@@ -199,6 +207,7 @@ export function MediaPlayer({ playback, media, onMessage, translations = noTrans
     const element = audio.current;
     if (!element) return;
     const end = Number.isFinite(element.duration) ? element.duration : to;
+    pendingStart.current = null;
     element.currentTime = Math.max(0, Math.min(end, to));
     setTime(element.currentTime);
   };
@@ -299,13 +308,28 @@ export function MediaPlayer({ playback, media, onMessage, translations = noTrans
   // The kept position can only be reached once the length is known. A recording read from a
   // file may report its metadata with no length yet and learn it a moment later, so the start
   // waits for the first finite length, whichever event brings it.
+  // The media pipeline can also drop a seek asked for that early (a file read through a blob
+  // URL may not be seekable yet): the position is asked for again when the element can play or
+  // has finished a seek elsewhere, a few times at most, until the person seeks themselves.
   const startAtPosition = (element: HTMLMediaElement) => {
     if (!Number.isFinite(element.duration) || element.duration <= 0) return;
     setDuration(element.duration);
     if (started.current || !nowPlaying) return;
     started.current = true;
-    element.currentTime = resumeTime(nowPlaying.position, element.duration);
+    pendingStart.current = { at: resumeTime(nowPlaying.position, element.duration), tries: 3 };
+    element.currentTime = pendingStart.current.at;
     if (nowPlaying.autoPlay && preferences.autoplay) start(element);
+  };
+  const reachStart = (element: HTMLMediaElement) => {
+    const pending = pendingStart.current;
+    if (!pending) return;
+    if (Math.abs(element.currentTime - pending.at) < 0.5 || pending.tries === 0) {
+      pendingStart.current = null;
+      void save(element.currentTime);
+      return;
+    }
+    pending.tries -= 1;
+    element.currentTime = pending.at;
   };
 
   // The handlers of the media element, the same for the docked audio and the page's video.
@@ -333,7 +357,17 @@ export function MediaPlayer({ playback, media, onMessage, translations = noTrans
     },
     onEmptied: (event) => follow(event.currentTarget),
     onVolumeChange: (event) => setMuted(event.currentTarget.muted),
-    onSeeked: (event) => void save(event.currentTarget.ended ? 0 : event.currentTarget.currentTime),
+    // Whichever of these events first finds the length known starts at the kept position.
+    onLoadedData: (event) => startAtPosition(event.currentTarget),
+    onCanPlay: (event) => {
+      startAtPosition(event.currentTarget);
+      reachStart(event.currentTarget);
+    },
+    onSeeked: (event) => {
+      // A seek that missed the kept position is not saved over it.
+      if (pendingStart.current) return reachStart(event.currentTarget);
+      void save(event.currentTarget.ended ? 0 : event.currentTarget.currentTime);
+    },
     onEnded: (event) => {
       follow(event.currentTarget);
       void save(0);
