@@ -318,3 +318,17 @@ export async function startApp({ args = [], env = {}, testPages = false, setupHo
   };
   return app;
 }
+
+/** Sets an input's or a select's value as a person's typing or choice would, through the event
+ * React listens to ("input" for a field, "change" for a select). */
+export async function setValue(app, css, value) {
+  await app.run(
+    "main",
+    `const field = document.querySelector(arguments[0]);
+     const proto = field instanceof HTMLSelectElement ? HTMLSelectElement.prototype : HTMLInputElement.prototype;
+     Object.getOwnPropertyDescriptor(proto, "value").set.call(field, String(arguments[1]));
+     field.dispatchEvent(new Event(field instanceof HTMLSelectElement ? "change" : "input", { bubbles: true }));`,
+    css,
+    value,
+  );
+}

@@ -8,7 +8,7 @@ import { readdirSync } from "node:fs";
 import { join } from "node:path";
 import { after, before, describe, test } from "node:test";
 
-import { startApp } from "./harness.mjs";
+import { setValue, startApp } from "./harness.mjs";
 
 // Xvfb has no GPU: without this WebKitGTK paints nothing into the screenshots.
 const env = { WEBKIT_DISABLE_COMPOSITING_MODE: "1" };
@@ -26,17 +26,6 @@ async function clickButton(app, label, scope = "") {
     scope || "body",
   );
   assert.ok(clicked, `button ${label}`);
-}
-async function setValue(app, css, value) {
-  await app.run(
-    "main",
-    `const field = document.querySelector(arguments[0]);
-     const proto = field instanceof HTMLSelectElement ? HTMLSelectElement.prototype : HTMLInputElement.prototype;
-     Object.getOwnPropertyDescriptor(proto, "value").set.call(field, String(arguments[1]));
-     field.dispatchEvent(new Event(field instanceof HTMLSelectElement ? "change" : "input", { bubbles: true }));`,
-    css,
-    value,
-  );
 }
 async function verseMenu(app, item) {
   await app.waitFor(async () => await exists(app, verse16), { timeout: 30000, message: "John 3:16" });

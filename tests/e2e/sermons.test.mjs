@@ -3,7 +3,7 @@
 import assert from "node:assert/strict";
 import { after, before, describe, test } from "node:test";
 
-import { startApp } from "./harness.mjs";
+import { setValue, startApp } from "./harness.mjs";
 
 // Xvfb has no GPU: without this WebKitGTK paints nothing into the screenshots.
 const env = { WEBKIT_DISABLE_COMPOSITING_MODE: "1" };
@@ -18,17 +18,6 @@ async function clickButton(app, label) {
     label,
   );
   assert.ok(clicked, `button ${label}`);
-}
-async function setValue(app, css, value) {
-  await app.run(
-    "main",
-    `const field = document.querySelector(arguments[0]);
-     const proto = field instanceof HTMLSelectElement ? HTMLSelectElement.prototype : HTMLInputElement.prototype;
-     Object.getOwnPropertyDescriptor(proto, "value").set.call(field, String(arguments[1]));
-     field.dispatchEvent(new Event(field instanceof HTMLSelectElement ? "change" : "input", { bubbles: true }));`,
-    css,
-    value,
-  );
 }
 async function sermons(app) {
   const library = await app.invoke("main", "get_personal_library");
