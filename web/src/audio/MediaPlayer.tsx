@@ -60,8 +60,6 @@ export function MediaPlayer({ playback, media, onMessage, translations = noTrans
   const [expanded, setExpanded] = useState(false);
   const [displayFull, setDisplayFull] = useState(false);
   const started = useRef(false);
-  // The kept position until the element has reached it, with the tries left (see startAtPosition).
-  const pendingStart = useRef<{ at: number; tries: number } | null>(null);
   const lastSave = useRef(0);
   const metadataLoaded = useRef(false);
 
@@ -99,7 +97,6 @@ export function MediaPlayer({ playback, media, onMessage, translations = noTrans
     // out, so the button starts from "not playing" until the new element tells otherwise.
     setPlaying(false);
     started.current = false;
-    pendingStart.current = null;
     metadataLoaded.current = false;
     // Streams come only from https addresses the native side resolved; nothing else reaches
     // the media element.
@@ -207,7 +204,6 @@ export function MediaPlayer({ playback, media, onMessage, translations = noTrans
     const element = audio.current;
     if (!element) return;
     const end = Number.isFinite(element.duration) ? element.duration : to;
-    pendingStart.current = null;
     element.currentTime = Math.max(0, Math.min(end, to));
     setTime(element.currentTime);
   };
@@ -308,28 +304,13 @@ export function MediaPlayer({ playback, media, onMessage, translations = noTrans
   // The kept position can only be reached once the length is known. A recording read from a
   // file may report its metadata with no length yet and learn it a moment later, so the start
   // waits for the first finite length, whichever event brings it.
-  // The media pipeline can also drop a seek asked for that early (a file read through a blob
-  // URL may not be seekable yet): the position is asked for again when the element can play or
-  // has finished a seek elsewhere, a few times at most, until the person seeks themselves.
   const startAtPosition = (element: HTMLMediaElement) => {
     if (!Number.isFinite(element.duration) || element.duration <= 0) return;
     setDuration(element.duration);
     if (started.current || !nowPlaying) return;
     started.current = true;
-    pendingStart.current = { at: resumeTime(nowPlaying.position, element.duration), tries: 3 };
-    element.currentTime = pendingStart.current.at;
+    element.currentTime = resumeTime(nowPlaying.position, element.duration);
     if (nowPlaying.autoPlay && preferences.autoplay) start(element);
-  };
-  const reachStart = (element: HTMLMediaElement) => {
-    const pending = pendingStart.current;
-    if (!pending) return;
-    if (Math.abs(element.currentTime - pending.at) < 0.5 || pending.tries === 0) {
-      pendingStart.current = null;
-      void save(element.currentTime);
-      return;
-    }
-    pending.tries -= 1;
-    element.currentTime = pending.at;
   };
 
   // The handlers of the media element, the same for the docked audio and the page's video.
@@ -357,17 +338,7 @@ export function MediaPlayer({ playback, media, onMessage, translations = noTrans
     },
     onEmptied: (event) => follow(event.currentTarget),
     onVolumeChange: (event) => setMuted(event.currentTarget.muted),
-    // Whichever of these events first finds the length known starts at the kept position.
-    onLoadedData: (event) => startAtPosition(event.currentTarget),
-    onCanPlay: (event) => {
-      startAtPosition(event.currentTarget);
-      reachStart(event.currentTarget);
-    },
-    onSeeked: (event) => {
-      // A seek that missed the kept position is not saved over it.
-      if (pendingStart.current) return reachStart(event.currentTarget);
-      void save(event.currentTarget.ended ? 0 : event.currentTarget.currentTime);
-    },
+    onSeeked: (event) => void save(event.currentTarget.ended ? 0 : event.currentTarget.currentTime),
     onEnded: (event) => {
       follow(event.currentTarget);
       void save(0);
