@@ -103,12 +103,28 @@ describe("the passage study pane", () => {
 
     // The cross reference shows its verse from the installed KJV and opens it in the reader.
     await app.run("main", "[...document.querySelectorAll('[role=tab]')].find((b) => b.textContent === 'Cross-references').click()");
-    await app.waitFor(() => app.run("main", "return !!document.querySelector('article[aria-label=\"Romans 5:8\"] p')"), { timeout: 20000, message: "the reference passage" });
+    const romansVerse = 'article[aria-label="Romans 5:8"] [data-study-verse]';
+    await app.waitFor(() => app.run("main", `return !!document.querySelector(${JSON.stringify(romansVerse)})`), { timeout: 20000, message: "the reference passage" });
     const passage = await app.run("main", "return document.querySelector('article[aria-label=\"Romans 5:8\"]').innerText");
     assert.match(passage, /^Romans 5:8 · KJV\n/);
     assert.match(passage, /8\s*But God commendeth his love toward us/);
+
+    // The reference verse opens the reader's verse menu; a colour chosen there is saved as the
+    // verse's highlight, which the reader shows once the reference is opened.
+    await app.click("main", romansVerse);
+    // The colour submenu opens in its own popup beside the verse menu.
+    const menuItem = (name) => ({ xpath: `//*[@role='menuitem'][normalize-space()='${name}']` });
+    await app.waitFor(() => app.run("main", "return !!document.querySelector('[data-verse-menu]')"), { message: "the verse menu" });
+    await app.screenshot("passage-study-reference-verse-menu");
+    // The colour submenu opens from the keyboard (a pointer's hover and press would toggle it).
+    await app.run("main", "const item = [...document.querySelectorAll('[data-verse-menu] [role=menuitem]')].find((m) => m.textContent === 'Highlight'); item.focus(); item.dispatchEvent(new KeyboardEvent('keydown', { key: 'ArrowRight', bubbles: true }))");
+    await app.waitFor(() => app.run("main", "return [...document.querySelectorAll('[role=menuitem]')].some((m) => m.textContent === 'Yellow')"), { message: "the highlight colours" });
+    await app.click("main", menuItem("Yellow"));
+    await app.waitFor(() => app.run("main", `return !!document.querySelector(${JSON.stringify(romansVerse)} + ' [data-highlight]')`), { timeout: 20000, message: "the highlight on the reference verse" });
+    await app.waitFor(() => app.run("main", "return !document.querySelector('[data-verse-menu]')"), { message: "the verse menu closed" });
     await app.screenshot("passage-study-references");
     await app.run("main", "[...document.querySelectorAll('article[aria-label=\"Romans 5:8\"] button')].find((b) => b.textContent.startsWith('Romans 5:8')).click()");
     await app.waitFor(async () => (await heading(app)) === "Romans 5", { timeout: 20000, message: "Romans 5 in the reader" });
+    await app.waitFor(() => app.run("main", "return !!document.querySelector('[data-chapter-text] [data-highlight=\"8\"]')"), { timeout: 20000, message: "Romans 5:8 highlighted in the reader" });
   });
 });
