@@ -123,6 +123,23 @@ describe("the passage study pane", () => {
     await app.waitFor(() => app.run("main", `return !!document.querySelector(${JSON.stringify(romansVerse)} + ' [data-highlight]')`), { timeout: 20000, message: "the highlight on the reference verse" });
     await app.waitFor(() => app.run("main", "return !document.querySelector('[data-verse-menu]')"), { message: "the verse menu closed" });
     await app.screenshot("passage-study-references");
+
+    // "Add note" there opens the note editor on the reference verse and closes the study pane,
+    // which would otherwise cover the editor.
+    await app.click("main", romansVerse);
+    await app.waitFor(() => app.run("main", "return !!document.querySelector('[data-verse-menu]')"), { message: "the verse menu again" });
+    await app.click("main", menuItem("Add note"));
+    await app.waitFor(() => app.run("main", "return !!document.querySelector('[aria-label=\"Note content\"]') && !document.querySelector('[aria-label=\"Passage study\"]')"), { timeout: 20000, message: "the note editor without the study pane" });
+    assert.ok((await bodyText(app)).includes("Romans 5:8 · KJV"), "the note is on Romans 5:8");
+    await app.screenshot("passage-study-reference-note");
+    await app.click("main", "button[aria-label='Close note editor']");
+    await app.waitFor(() => app.run("main", "return !document.querySelector('[aria-label=\"Note content\"]')"), { message: "the note editor closed" });
+
+    // Back to the study of John 3:16: the reference's heading opens it in the reader.
+    await app.click("main", "button[aria-label='Select John 3:16']");
+    await app.waitFor(() => app.run("main", "return !!document.querySelector('[data-selection-bar]')"), { message: "the selection bar again" });
+    await app.run("main", "[...document.querySelectorAll('[data-selection-bar] button')].find((b) => b.textContent === 'Cross-references').click()");
+    await app.waitFor(() => app.run("main", `return !!document.querySelector(${JSON.stringify(romansVerse)})`), { timeout: 20000, message: "the reference passage again" });
     await app.run("main", "[...document.querySelectorAll('article[aria-label=\"Romans 5:8\"] button')].find((b) => b.textContent.startsWith('Romans 5:8')).click()");
     await app.waitFor(async () => (await heading(app)) === "Romans 5", { timeout: 20000, message: "Romans 5 in the reader" });
     await app.waitFor(() => app.run("main", "return !!document.querySelector('[data-chapter-text] [data-highlight=\"8\"]')"), { timeout: 20000, message: "Romans 5:8 highlighted in the reader" });

@@ -50,6 +50,12 @@ export function BibleScreen({ active }: { active: boolean }) {
   const [studied, setStudied] = useState<SelectedVerse | null>(null);
   const onAddNote = editors ? (verses: SelectedVerse[]) => void editors.addNote(verses).catch((error) => shell.showMessage(String(error?.message ?? error))) : undefined;
   const onInsertVerses = editors ? (verses: SelectedVerse[]) => editors.quoteVerses(verses) : undefined;
+  const leavingStudy =
+    <R,>(action: (verses: SelectedVerse[]) => R) =>
+    (verses: SelectedVerse[]) => {
+      setStudy(null);
+      return action(verses);
+    };
   const onStudyVerse = (verse: SelectedVerse, tool: StudyTool) => {
     if (tool === "commentaries") {
       setStudy(null);
@@ -133,15 +139,16 @@ export function BibleScreen({ active }: { active: boolean }) {
         shell.openPassage(await resolveReference(reference, library.translations, translationId));
         setStudy(null);
       }}
-      // A cross reference's verses offer the reader's verse actions; a study tool chosen there
-      // moves the study to that verse.
+      // A cross reference's verses offer the reader's verse actions. A study tool chosen there
+      // moves the study to that verse; an action that opens the note editor or a dialog closes
+      // the study first, which would otherwise cover it.
       verseActions={{
         highlights: stores.highlights,
-        onAddNote,
-        onInsertVerses,
+        onAddNote: onAddNote && leavingStudy(onAddNote),
+        onInsertVerses: onInsertVerses && leavingStudy(onInsertVerses),
         quoteIntoOpenNote: !!editors?.open,
-        onBookmark: personal.bookmark,
-        onShareVerses: personal.share,
+        onBookmark: leavingStudy(personal.bookmark),
+        onShareVerses: leavingStudy(personal.share),
         studyToolsOffered: offeredTools,
         onStudyVerse,
       }}
