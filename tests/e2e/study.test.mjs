@@ -2,7 +2,8 @@
 // generated Strong's study package (build/generated/study.json: its tagged verse and the
 // dictionary entries of its numbers, copied into the library's study tables as the installer
 // stores them), the reader selects John 3:16 and opens "Strong’s", and the pane shows the
-// tagged KJV text and the dictionary entry of G25.
+// tagged KJV text and the dictionary entry of G25. A cross reference's verse then opens the
+// reader's verse menu: its highlight reaches the reader, and "Add note" opens the note editor.
 import assert from "node:assert/strict";
 import { execFileSync } from "node:child_process";
 import { mkdtempSync, readFileSync, rmSync } from "node:fs";
