@@ -120,7 +120,7 @@ export function VerseContextMenu(props: Props) {
               </Menu.SubmenuTrigger>
               <Menu.Portal>
                 <Menu.Positioner className="z-50" sideOffset={4}>
-                  <Menu.Popup className={popup}>
+                  <Menu.Popup className={popup} data-verse-menu="">
                     <Menu.Group>
                       <Menu.GroupLabel className="px-2 py-1.5 text-xs font-semibold text-muted-foreground">{t("Highlight color")}</Menu.GroupLabel>
                       {entries.map((entry) => (
