@@ -116,6 +116,18 @@ describe("the split view", () => {
     await app.settle();
     await app.press(pane(1).querySelector("[data-next-chapter]"));
     expect([place(1), place(2)]).toEqual(["KJV John 4", "WEB John 3"]);
+    // Turning linking back on aligns the other pane at once.
+    await app.press(app.button("Settings"));
+    await app.press(app.button("Reading"));
+    await app.press(toggle("Link Bible passages"));
+    await act(async () => document.dispatchEvent(new KeyboardEvent("keydown", { key: "Escape", bubbles: true })));
+    await app.settle();
+    expect([place(1), place(2)]).toEqual(["KJV John 4", "WEB John 4"]);
+    await app.press(app.button("Settings"));
+    await app.press(app.button("Reading"));
+    await app.press(toggle("Link Bible passages"));
+    await act(async () => document.dispatchEvent(new KeyboardEvent("keydown", { key: "Escape", bubbles: true })));
+    await app.settle();
 
     await app.unmount();
     localStorage.removeItem("eluvora-last-workspace");
@@ -353,6 +365,19 @@ describe("the two-pane split of the mobile layout", () => {
     await app.settle();
     expect(headingIn(secondary())).toBe("Mark 1");
     expect(app.container.textContent).toContain("This passage is not available in KJV.");
+
+    // Back on a Bible with John: unlinked, the panes part; linking again aligns the second pane at once.
+    await act(async () => {
+      Object.getOwnPropertyDescriptor(HTMLSelectElement.prototype, "value")!.set!.call(select, "2");
+      select.dispatchEvent(new Event("change", { bubbles: true }));
+    });
+    await app.settle();
+    await app.press(app.button("Passages linked"));
+    await app.press(primary().querySelector("[data-next-chapter]"));
+    const [moved, stayed] = [headingIn(primary()), headingIn(secondary())];
+    expect(moved).not.toBe(stayed);
+    await app.press(app.button("Link passages"));
+    expect([headingIn(primary()), headingIn(secondary())]).toEqual([moved, moved]);
 
     const separator = app.container.querySelector("[role=separator]")!;
     expect(separator.getAttribute("aria-valuetext")).toBe("52 percent Bible pane");

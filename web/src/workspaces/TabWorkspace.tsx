@@ -36,6 +36,7 @@ import {
   paneOfTab,
   reopenClosed,
   setFlags,
+  setLinked,
   setRatio,
   TAB_LIMIT_MESSAGE,
   tabCount,
@@ -394,7 +395,7 @@ export function TabWorkspace(props: TabWorkspaceProps) {
                   {bibleActives >= 2 && activeTab?.item.kind === "bible" && (
                     <>
                       <Menu.Separator className="my-1 h-px bg-border" />
-                      <Menu.CheckboxItem className={menuItem} checked={!!layout.linkPassages} onCheckedChange={(on) => change((current) => setFlags(current, { linkPassages: on }))}>
+                      <Menu.CheckboxItem className={menuItem} checked={!!layout.linkPassages} onCheckedChange={(on) => change((current) => setLinked(current, on, translations))}>
                         <Menu.CheckboxItemIndicator className="mr-2">✓</Menu.CheckboxItemIndicator>
                         {t("Link passages")}
                       </Menu.CheckboxItem>
