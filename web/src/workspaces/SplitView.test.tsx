@@ -162,6 +162,24 @@ describe("the split view", () => {
     expect(pane(1).querySelector("[role=tab][aria-selected=true]")?.textContent).toBe("WEB · John 3");
   });
 
+  it("the Bibles list opens a translation's books, and a search for a book lists only its books", async () => {
+    const library = [kjv, { ...web, books: [...books, { code: "ROM", name: "Romans", chapters: [0, 1, 2] }] }, mark];
+    app = await mountApp("#/bible/split", handlers(library));
+    const rows = () => [...document.querySelectorAll<HTMLElement>("[role=dialog] li button:not([aria-label])")].flatMap((button) => button.firstElementChild?.textContent ?? []);
+    await app.press(pane(1).querySelector("button[aria-label='Add to workspace']"));
+    expect(rows()).toEqual(["King James Version", "World English Bible", "Mark Only"]);
+    await app.press(document.querySelector("[role=dialog] button[aria-label='Books · World English Bible']"));
+    expect(rows()).toEqual(["King James Version", "World English Bible", "WEB · John", "WEB · Romans", "Mark Only"]);
+    await app.type(document.querySelector("[role=dialog] input"), "rom");
+    expect(rows()).toEqual(["World English Bible", "WEB · Romans"]);
+    await app.type(document.querySelector("[role=dialog] input"), "john");
+    expect(rows()).toEqual(["King James Version", "KJV · John", "World English Bible", "WEB · John"]);
+    // A book opens at its first chapter above 0.
+    await app.type(document.querySelector("[role=dialog] input"), "rom");
+    await app.press([...document.querySelectorAll<HTMLElement>("[role=dialog] li button")].find((button) => button.firstElementChild?.textContent === "WEB · Romans"));
+    expect(pane(1).querySelector("[role=tab][aria-selected=true]")?.textContent).toBe("WEB · Romans 1");
+  });
+
   it("closes the focused pane's tab and reopens it with the window keys", async () => {
     app = await mountApp("#/bible/split", handlers());
     const tabs = () => [...app.container.querySelectorAll("[data-pane-index] [role=tab]")].map((tab) => tab.textContent);

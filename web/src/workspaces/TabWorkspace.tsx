@@ -1014,6 +1014,10 @@ interface PickerRow {
   /** The stored tab title; the label the tab computes is shown when it is the bare kind. */
   tabTitle: string;
   attributes?: Record<string, string>;
+  /** A translation's row: its "Books" toggle, open or not. */
+  books?: { translationId: number; open: boolean };
+  /** A book's row under its translation. */
+  book?: true;
 }
 
 /** The "Add to workspace" picker: one list at a time, each with its search; every row opens its
@@ -1061,17 +1065,36 @@ function WorkspacePicker({
     box.current?.querySelector<HTMLInputElement>("input")?.focus();
   }, [list]);
 
+  const [toggledBooks, setToggledBooks] = useState<ReadonlySet<number>>(() => new Set());
+  const words = query.toLowerCase().split(/\s+/).filter(Boolean);
+  const matches = (text: string) => words.every((word) => text.toLowerCase().includes(word));
   const rows: PickerRow[] = (() => {
     switch (list) {
       case "Bibles":
-        return translations.map((translation) => ({
-          key: `bible-${translation.id}`,
-          title: translation.name,
-          detail: translation.abbreviation,
-          item: { kind: "bible", position: position(translation) },
-          tabTitle: "Bible",
-          attributes: { "data-pick-translation": translation.abbreviation },
-        }));
+        // A translation's books show under it when its "Books" toggle is on; when the search
+        // matches only books, they show open until the toggle shuts them.
+        return translations.flatMap((translation): PickerRow[] => {
+          const own = matches(`${translation.name} ${translation.abbreviation}`);
+          const books = translation.books.map((book) => {
+            const title = `${translation.abbreviation} · ${book.name}`;
+            const chapter = book.chapters.find((number) => number > 0) ?? 1;
+            return { key: `book-${translation.id}-${book.code}`, title, item: { kind: "bible", position: { translationId: translation.id, bookCode: book.code, chapter } }, tabTitle: "Bible", book: true } satisfies PickerRow;
+          });
+          const matching = own ? books : books.filter((row) => matches(row.title));
+          if (!own && matching.length === 0) return [];
+          const toggled = toggledBooks.has(translation.id);
+          const open = own ? toggled : !toggled;
+          const row: PickerRow = {
+            key: `bible-${translation.id}`,
+            title: translation.name,
+            detail: translation.abbreviation,
+            item: { kind: "bible", position: position(translation) },
+            tabTitle: "Bible",
+            attributes: { "data-pick-translation": translation.abbreviation },
+            books: { translationId: translation.id, open },
+          };
+          return [row, ...(open ? matching : [])];
+        });
       case "Notes":
         return [{ key: "notes", title: t("Browse notes"), item: { kind: "notes" }, tabTitle: "Notes" }];
       case "Resources":
@@ -1096,11 +1119,7 @@ function WorkspacePicker({
         ).map(([tool, label]) => ({ key: tool, title: t(label), item: { kind: "study", position: studyPosition, tool }, tabTitle: "Passage study" }));
     }
   })();
-  const words = query.toLowerCase().split(/\s+/).filter(Boolean);
-  const shown = rows.filter((row) => {
-    const text = `${row.title} ${row.detail ?? ""}`.toLowerCase();
-    return words.every((word) => text.includes(word));
-  });
+  const shown = list === "Bibles" ? rows : rows.filter((row) => matches(`${row.title} ${row.detail ?? ""}`));
   const search = PICKER_LISTS.find((entry) => entry.list === list)!.search;
   const empty = list === "Bibles" && translations.length === 0;
   return createPortal(
@@ -1131,7 +1150,13 @@ function WorkspacePicker({
           </button>
         ))}
       </div>
-      <input className="mb-2 h-8 w-full rounded-lg border border-border bg-background px-2" placeholder={t(search)} aria-label={t(search)} value={query} onChange={(event) => setQuery(event.target.value)} />
+      <input className="mb-2 h-8 w-full rounded-lg border border-border bg-background px-2" placeholder={t(search)} aria-label={t(search)} value={query}
+        onChange={(event) => {
+          // A new search starts with its own books open or shut.
+          setQuery(event.target.value);
+          setToggledBooks(new Set());
+        }}
+      />
       {empty && (
         <div className="flex flex-col items-start gap-2 px-1 py-2">
           <p className="text-muted-foreground">{t("No Bibles in your library yet.")}</p>
@@ -1161,10 +1186,28 @@ function WorkspacePicker({
             >
               <GripVertical className="h-3.5 w-3.5" aria-hidden />
             </span>
-            <button type="button" className="flex min-w-0 flex-1 flex-col rounded-lg px-2 py-1.5 text-left hover:bg-accent" onClick={() => onPick(row.item, row.tabTitle, false)} {...row.attributes}>
+            <button type="button" className={`flex min-w-0 flex-1 flex-col rounded-lg py-1.5 pr-2 text-left hover:bg-accent ${row.book ? "pl-6" : "pl-2"}`} onClick={() => onPick(row.item, row.tabTitle, false)} {...row.attributes}>
               <span className="truncate">{row.title}</span>
               {row.detail && <span className="text-xs text-muted-foreground">{row.detail}</span>}
             </button>
+            {row.books && (
+              <button
+                type="button"
+                className="shrink-0 rounded-lg px-2 py-1 text-xs hover:bg-accent aria-expanded:bg-accent"
+                aria-expanded={row.books.open}
+                aria-label={`${t("Books")} · ${row.title}`}
+                onClick={() => {
+                  const id = row.books!.translationId;
+                  setToggledBooks((current) => {
+                    const next = new Set(current);
+                    if (!next.delete(id)) next.add(id);
+                    return next;
+                  });
+                }}
+              >
+                {t("Books")}
+              </button>
+            )}
             {canBeside && (
               <button type="button" className="shrink-0 rounded-lg px-2 py-1 text-xs hover:bg-accent" onClick={() => onPick(row.item, row.tabTitle, true)}>
                 {t("Open beside")}
