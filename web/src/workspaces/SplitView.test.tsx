@@ -250,6 +250,16 @@ describe("study, resource and notes tabs", () => {
     expect(app.container.querySelectorAll("[data-pane-index]")).toHaveLength(3);
     expect(tabs()).toEqual(["KJV · John 3", "WEB · John 3", "Strong’s · John 3"]);
     expect(pane(3).querySelector("[aria-label='Passage study'] [role=tab][aria-selected=true]")?.textContent).toBe("Strong’s");
+
+    // The switcher opens the tool at its verse alone in a tab beside: a heading, no switcher.
+    await app.press(pane(3).querySelector("button[aria-label='Open study tool in its own tab']"));
+    expect(tabs()).toEqual(["KJV · John 3", "Strong’s · John 3", "WEB · John 3", "Strong’s · John 3"]);
+    const standalone = document.getElementById(pane(1).querySelector("[role=tab][aria-selected=true]")!.getAttribute("aria-controls")!)!;
+    expect(standalone.querySelector("[aria-label='Passage study'] h2")?.textContent).toBe("Strong’s");
+    expect(standalone.querySelector("[role=tablist], button[aria-label='Open study tool in its own tab']")).toBeNull();
+    await act(async () => window.dispatchEvent(new Event("pagehide")));
+    const stored = JSON.parse(localStorage.getItem("eluvora-last-workspace")!);
+    expect(stored.tabs.root.first.tabs[1].item).toEqual({ kind: "study", position: { translationId: 2, bookCode: "JHN", chapter: 3, verse: "2" }, tool: "strongs", standalone: true });
   });
 
   it.each([

@@ -845,7 +845,7 @@ function TabContent(props: TabContentProps) {
     case "bible":
       return <BibleTabContent {...props} />;
     case "study":
-      return <StudyTabContent item={item} translations={props.translations} active={props.shown} onItem={props.onItem} />;
+      return <StudyTabContent item={item} translations={props.translations} active={props.shown} onItem={props.onItem} onOpen={props.onOpen} />;
     case "resource":
       return (
         <ResourcesPanel
@@ -928,18 +928,20 @@ function BibleTabContent({ tab, active, translations, library, highlights, notes
   );
 }
 
-/** A study tab: the commentaries panel, or the passage study pane with its tool; the verse and
- * tool the user picks are written back into the tab. */
+/** A study tab: the commentaries panel, or the passage study pane with its tool (alone, without
+ * the switcher, in a standalone tab); the verse and tool the user picks are written back. */
 function StudyTabContent({
   item,
   translations,
   active,
   onItem,
+  onOpen,
 }: {
   item: Extract<WorkspaceItem, { kind: "study" }>;
   translations: readonly Translation[];
   active: boolean;
   onItem: TabContentProps["onItem"];
+  onOpen: TabContentProps["onOpen"];
 }) {
   const { t } = useTranslation();
   const downloads = useDownloads();
@@ -961,6 +963,9 @@ function StudyTabContent({
         translations={translations}
         downloads={downloads}
         tool={item.tool}
+        standalone={!!item.standalone}
+        // The current tool at the chosen verse, alone in a tab beside this one.
+        onOpenInOwnTab={item.standalone || !position ? undefined : (tool, verse) => onOpen({ kind: "study", position: { ...position, verse }, tool, standalone: true }, "Passage study")}
         onVerseChange={setVerse}
         onToolChange={(tool) => onItem((current) => (current.kind === "study" && current.tool !== tool ? { ...current, tool } : current))}
       />
@@ -1150,7 +1155,11 @@ function WorkspacePicker({
           </button>
         ))}
       </div>
-      <input className="mb-2 h-8 w-full rounded-lg border border-border bg-background px-2" placeholder={t(search)} aria-label={t(search)} value={query}
+      <input
+        className="mb-2 h-8 w-full rounded-lg border border-border bg-background px-2"
+        placeholder={t(search)}
+        aria-label={t(search)}
+        value={query}
         onChange={(event) => {
           // A new search starts with its own books open or shut.
           setQuery(event.target.value);
