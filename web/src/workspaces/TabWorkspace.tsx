@@ -6,7 +6,7 @@ import { useCallback, useEffect, useLayoutEffect, useMemo, useRef, useState, typ
 import { createPortal } from "react-dom";
 import { Menu } from "@base-ui/react/menu";
 import { BookOpen, ChevronLeft, ChevronRight, Ellipsis, FileText, GripVertical, NotebookText, Plus, Telescope, X } from "lucide-react";
-import { ResourcesPanel, type StudyResourceItem } from "../documents/ResourcesPanel";
+import { ResourcesPanel, type ResourceLocation, type StudyResourceItem } from "../documents/ResourcesPanel";
 import { useDownloads } from "../downloads/DownloadsContext";
 import { getStudyResources } from "../native/commands";
 import { errorText } from "../native/errors";
@@ -847,15 +847,7 @@ function TabContent(props: TabContentProps) {
     case "study":
       return <StudyTabContent item={item} translations={props.translations} active={props.shown} onItem={props.onItem} onOpen={props.onOpen} />;
     case "resource":
-      return (
-        <ResourcesPanel
-          tabLocation={{ resourceId: item.resourceId, section: item.section }}
-          onLocation={(resourceId, section) =>
-            // Another resource or section clears the stored place in a PDF.
-            props.onItem((current) => (current.kind !== "resource" || (current.resourceId === resourceId && current.section === section) ? current : { kind: "resource", resourceId, section }))
-          }
-        />
-      );
+      return <ResourceTabContent item={item} onItem={props.onItem} />;
     case "notes":
       return <NotesTabContent notes={props.notes} shown={props.shown} onOpen={props.onOpen} />;
     default:
@@ -970,6 +962,38 @@ function StudyTabContent({
         onToolChange={(tool) => onItem((current) => (current.kind === "study" && current.tool !== tool ? { ...current, tool } : current))}
       />
     </div>
+  );
+}
+
+/** A resource tab: the resources panel opened at the tab's resource, section and place in a PDF;
+ * what the user moves to is written back into the tab. */
+function ResourceTabContent({ item, onItem }: { item: Extract<WorkspaceItem, { kind: "resource" }>; onItem: TabContentProps["onItem"] }) {
+  // The tab's own place is opened once, when its content is built.
+  const [start] = useState<ResourceLocation | null>(() =>
+    item.resourceId === null ? null : { id: item.resourceId, section: item.section, ...(item.pdfTop !== undefined ? { pdfTop: item.pdfTop } : {}), revision: 1 },
+  );
+  // A PDF reports its place as it scrolls; the tab takes it once scrolling stops.
+  const placeTimer = useRef<ReturnType<typeof setTimeout> | undefined>(undefined);
+  useEffect(() => () => clearTimeout(placeTimer.current), []);
+  return (
+    <ResourcesPanel
+      location={start}
+      tabLocation={{ resourceId: item.resourceId, section: item.section }}
+      onLocation={(resourceId, section) =>
+        // Another resource or section clears the stored place in a PDF.
+        onItem((current) => (current.kind !== "resource" || (current.resourceId === resourceId && current.section === section) ? current : { kind: "resource", resourceId, section }))
+      }
+      onPdfPlace={(resourceId, section, pdfTop) => {
+        clearTimeout(placeTimer.current);
+        placeTimer.current = setTimeout(
+          () =>
+            onItem((current) =>
+              current.kind !== "resource" || (current.resourceId === resourceId && current.section === section && current.pdfTop === pdfTop) ? current : { kind: "resource", resourceId, section, pdfTop },
+            ),
+          200,
+        );
+      }}
+    />
   );
 }
 
