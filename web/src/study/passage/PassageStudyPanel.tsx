@@ -4,6 +4,7 @@
 // commands; what is not installed offers its download through the one download controller.
 
 import { useCallback, useEffect, useMemo, useRef, useState } from "react";
+import { SquareArrowOutUpRight } from "lucide-react";
 import { getChapter } from "../../native/commands";
 import { errorText } from "../../native/errors";
 import type { Translation } from "../../native/types";
@@ -52,6 +53,10 @@ interface Props {
   onOpenReference?: (reference: string, translationId: number) => Promise<void>;
   /** The reader's verse actions, offered on the verses of cross references. */
   verseActions?: StudyVerseActions;
+  /** One tool only: a heading with its name instead of the tool switcher. */
+  standalone?: boolean;
+  /** Where the host can, the switcher offers to open the current tool at the chosen verse in its own tab. */
+  onOpenInOwnTab?: (tool: PassageStudyTool, verse: string) => void;
 }
 
 const tools: ReadonlyArray<{ tool: PassageStudyTool; label: string }> = [
@@ -63,7 +68,7 @@ const tools: ReadonlyArray<{ tool: PassageStudyTool; label: string }> = [
 const card = "flex flex-col gap-2 rounded-xl border border-border p-3";
 const buttonClass = "h-8 rounded-lg bg-primary px-3 text-sm font-medium text-primary-foreground disabled:opacity-60";
 
-export function PassageStudyPanel({ position, translations, downloads, tool: requested = "strongs", onVerseChange, onToolChange, onOpenReference, verseActions }: Props) {
+export function PassageStudyPanel({ position, translations, downloads, tool: requested = "strongs", onVerseChange, onToolChange, onOpenReference, verseActions, standalone = false, onOpenInOwnTab }: Props) {
   const { t } = useTranslation();
   const [tool, setTool] = useState<PassageStudyTool>(requested);
   useEffect(() => setTool(requested), [requested]);
@@ -102,23 +107,40 @@ export function PassageStudyPanel({ position, translations, downloads, tool: req
   if (!position) return <p className="text-sm text-muted-foreground">{t("Open a Bible chapter to study a passage.")}</p>;
   return (
     <section className="flex flex-col gap-3" aria-label={t("Passage study")}>
-      <div role="tablist" className="flex gap-1 overflow-x-auto">
-        {tools.map((entry) => (
-          <button
-            key={entry.tool}
-            role="tab"
-            type="button"
-            aria-selected={tool === entry.tool}
-            className="rounded-lg px-3 py-1.5 text-sm aria-selected:bg-accent aria-selected:font-medium"
-            onClick={() => {
-              setTool(entry.tool);
-              onToolChange?.(entry.tool);
-            }}
-          >
-            {t(entry.label)}
-          </button>
-        ))}
-      </div>
+      {standalone ? (
+        <h2 className="font-display text-base font-semibold">{t(tools.find((entry) => entry.tool === tool)!.label)}</h2>
+      ) : (
+        <div className="flex items-center gap-1">
+          <div role="tablist" className="flex flex-1 gap-1 overflow-x-auto">
+            {tools.map((entry) => (
+              <button
+                key={entry.tool}
+                role="tab"
+                type="button"
+                aria-selected={tool === entry.tool}
+                className="rounded-lg px-3 py-1.5 text-sm aria-selected:bg-accent aria-selected:font-medium"
+                onClick={() => {
+                  setTool(entry.tool);
+                  onToolChange?.(entry.tool);
+                }}
+              >
+                {t(entry.label)}
+              </button>
+            ))}
+          </div>
+          {onOpenInOwnTab && (
+            <button
+              type="button"
+              className="grid h-8 w-8 shrink-0 place-items-center rounded-lg text-muted-foreground hover:bg-accent"
+              aria-label={t("Open study tool in its own tab")}
+              title={t("Open study tool in its own tab")}
+              onClick={() => onOpenInOwnTab(tool, verse)}
+            >
+              <SquareArrowOutUpRight className="h-4 w-4" aria-hidden />
+            </button>
+          )}
+        </div>
+      )}
       <label className="flex items-center gap-2 text-sm">
         {t("Study verse")}
         <select
