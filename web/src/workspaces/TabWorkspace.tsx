@@ -845,7 +845,7 @@ function TabContent(props: TabContentProps) {
     case "bible":
       return <BibleTabContent {...props} />;
     case "study":
-      return <StudyTabContent item={item} translations={props.translations} active={props.shown} onItem={props.onItem} onOpen={props.onOpen} />;
+      return <StudyTabContent item={item} translations={props.translations} highlights={props.highlights} active={props.shown} onItem={props.onItem} onOpen={props.onOpen} />;
     case "resource":
       return <ResourceTabContent item={item} onItem={props.onItem} />;
     case "notes":
@@ -925,18 +925,22 @@ function BibleTabContent({ tab, active, translations, library, highlights, notes
 function StudyTabContent({
   item,
   translations,
+  highlights,
   active,
   onItem,
   onOpen,
 }: {
   item: Extract<WorkspaceItem, { kind: "study" }>;
   translations: readonly Translation[];
+  highlights: HighlightStore;
   active: boolean;
   onItem: TabContentProps["onItem"];
   onOpen: TabContentProps["onOpen"];
 }) {
   const { t } = useTranslation();
   const downloads = useDownloads();
+  const editors = useNoteEditors();
+  const shell = useShell();
   const position = item.position;
   const setVerse = (verse: string) => onItem((current) => (current.kind === "study" && current.position ? { ...current, position: { ...current.position, verse } } : current));
   if (item.tool === "commentaries") {
@@ -960,6 +964,15 @@ function StudyTabContent({
         onOpenInOwnTab={item.standalone || !position ? undefined : (tool, verse) => onOpen({ kind: "study", position: { ...position, verse }, tool, standalone: true }, "Passage study")}
         onVerseChange={setVerse}
         onToolChange={(tool) => onItem((current) => (current.kind === "study" && current.tool !== tool ? { ...current, tool } : current))}
+        // A cross reference's verses offer what a Bible tab's verses offer; a study tool chosen
+        // there opens beside this tab.
+        verseActions={{
+          highlights,
+          onAddNote: editors ? (verses) => void editors.addNote(verses).catch((error) => shell.showMessage(errorText(error))) : undefined,
+          onInsertVerses: editors ? (verses) => editors.quoteVerses(verses) : undefined,
+          quoteIntoOpenNote: !!editors?.open,
+          onStudyVerse: (verse, tool) => onOpen({ kind: "study", position: { translationId: verse.translationId, bookCode: verse.bookCode, chapter: verse.chapter, verse: verse.verse }, tool }, "Passage study"),
+        }}
       />
     </div>
   );
