@@ -425,9 +425,6 @@ TEST(BuiltInKjv, ParagraphMarksAreParagraphsNotText) {
     EXPECT_EQ(opening, marked);
 }
 
-}  // namespace
-}  // namespace eluvora::library
-
 // Every chapter the install stores is already the answer's text, so get_chapter answers it
 // unread; and the answer through the route is the text written again from its tree, byte for
 // byte, for the longest chapter and a short one of each Bible.
@@ -451,7 +448,7 @@ TEST(BuiltInBibles, StoredChaptersAreAnsweredAsTheWriterWritesThem) {
             EXPECT_EQ(read->serialize(), stored) << place;
             EXPECT_TRUE(Chapter::is_canonical_text(stored)) << place;
         }
-        EXPECT_GT(chapters, 2 * 1189u);
+        EXPECT_EQ(chapters, 2 * 1189u);
     }
     eluvora::testing::RouteCaller caller;
     caller.app().library_path = path;
@@ -465,3 +462,6 @@ TEST(BuiltInBibles, StoredChaptersAreAnsweredAsTheWriterWritesThem) {
         }
     }
 }
+
+}  // namespace
+}  // namespace eluvora::library
