@@ -20,6 +20,7 @@ import { tmpdir } from "node:os";
 import { join } from "node:path";
 
 import { copyHome, startApp } from "../tests/e2e/harness.mjs";
+import { chooseChapter } from "../tests/e2e/passagePicker.mjs";
 
 const sleep = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
 const env = { WEBKIT_DISABLE_COMPOSITING_MODE: "1" };
@@ -149,15 +150,15 @@ for line in sys.stdin:
   };
 }
 
+const heading = (app) => app.run("main", "return document.querySelector('[data-chapter-heading]')?.textContent");
+
+// Opens a chapter of Psalms: a neighbour through Previous or Next, any other from the header.
 async function setChapter(app, chapter) {
-  await app.run(
-    "main",
-    `const select = document.querySelector("select[aria-label='Chapter']");
-     Object.getOwnPropertyDescriptor(HTMLSelectElement.prototype, "value").set.call(select, String(arguments[0]));
-     select.dispatchEvent(new Event("change", { bubbles: true }));`,
-    chapter,
-  );
-  await app.waitFor(async () => (await app.run("main", "return document.querySelector('[data-chapter-heading]')?.textContent")) === `Psalms ${chapter}`, { timeout: 20000 });
+  const shown = Number((await heading(app))?.replace("Psalms ", ""));
+  if (shown === chapter + 1) await app.run("main", `document.querySelector("[data-previous-chapter]").click()`);
+  else if (shown === chapter - 1) await app.run("main", `document.querySelector("[data-next-chapter]").click()`);
+  else if (shown !== chapter) await chooseChapter(app, chapter);
+  await app.waitFor(async () => (await heading(app)) === `Psalms ${chapter}` && (await app.run("main", "return !!document.querySelector('[data-chapter-text] [data-verse]')")), { timeout: 20000 });
   await sleep(300);
 }
 
