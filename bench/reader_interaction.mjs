@@ -3,18 +3,26 @@
 // 1. Cold start: from launching the program (after its profile was copied) to the first chapter
 //    text painted in "main" with the start page "Bible" (the page's
 //    "eluvora-first-chapter-painted" mark), median of runs.
-// 2. On Psalm 119 (KJV, the longest chapter): a keystroke in the find bar to the painted result,
-//    and "Next" from Psalm 118 to Psalm 119 painted; medians of repeated runs.
+// 2. On Psalm 119 (KJV, the longest chapter), each against its floor, the two taking turns:
+//    - "Next" from Psalm 118 to Psalm 119 painted; floor: the same final chapter DOM inserted at
+//      once in its place (the reader's own text hidden meanwhile);
+//    - a keystroke in the find bar to the painted result; floor: CSS Custom Highlight ranges for
+//      the same matches, made from the rendered text and painted;
+//    - `get_chapter` through the page (invoke to answer); floor: a fresh SQLite connection and
+//      the select of the row (timed in a Python process beside the bench), plus a round trip of
+//      a command name that is answered at once without any work.
+//    Medians of repeated runs and the ratio of the medians.
 // ELUVORA_BINARY selects the program (default build/eluvora).
-import { cpSync, mkdtempSync, rmSync } from "node:fs";
+import { spawn } from "node:child_process";
+import { mkdtempSync, rmSync } from "node:fs";
+import { createInterface } from "node:readline";
 import { tmpdir } from "node:os";
 import { join } from "node:path";
 
-import { startApp } from "../tests/e2e/harness.mjs";
+import { copyHome, startApp } from "../tests/e2e/harness.mjs";
+import { chooseChapter } from "../tests/e2e/passagePicker.mjs";
 
 const sleep = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
-// A profile copy without the caches (they hold the session's sockets).
-const copyHome = (from, to) => cpSync(from, to, { recursive: true, filter: (path) => !path.startsWith(join(from, ".cache")) });
 const env = { WEBKIT_DISABLE_COMPOSITING_MODE: "1" };
 const runs = Number(process.argv[2] ?? 5);
 const median = (values) => {
@@ -23,6 +31,8 @@ const median = (values) => {
   return sorted.length % 2 ? sorted[middle] : (sorted[middle - 1] + sorted[middle]) / 2;
 };
 const fmt = (values) => `median ${median(values).toFixed(1)} ms (min ${Math.min(...values).toFixed(1)}, max ${Math.max(...values).toFixed(1)}, n=${values.length})`;
+const against = (name, real, floor) =>
+  console.log(`${name}: ${fmt(real)}\n  floor: ${fmt(floor)}\n  ratio of medians: ${(median(real) / median(floor)).toFixed(2)}×`);
 
 async function onlyMain(app) {
   await app.waitFor(async () => (await app.labels()).join() === "main", { timeout: 90000, message: "only main left" });
@@ -59,6 +69,8 @@ const measureInPage = `
       document.querySelectorAll("[data-find-match]").length > 0,
     next: () => document.querySelector("[data-chapter-heading]")?.textContent === value &&
       !!document.querySelector("[data-chapter-text] [data-verse]"),
+    insert: () => true,
+    ranges: () => true,
   };
   const act = {
     find: () => {
@@ -68,6 +80,35 @@ const measureInPage = `
       input.dispatchEvent(new Event("input", { bubbles: true }));
     },
     next: () => document.querySelector("[data-next-chapter]").click(),
+    // The floor of "next": the final chapter DOM (kept by the bench) put in at once.
+    insert: () => {
+      const text = document.querySelector("[data-chapter-text]");
+      const copy = document.createElement("div");
+      copy.setAttribute("data-bench-copy", "");
+      copy.className = text.className;
+      copy.style.cssText = text.style.cssText;
+      copy.innerHTML = window.__benchChapter;
+      text.style.display = "none";
+      text.after(copy);
+    },
+    // The floor of a find keystroke: highlight ranges for the matches in the rendered texts.
+    ranges: () => {
+      const query = value.toLowerCase();
+      const ranges = [];
+      for (const element of document.querySelectorAll("[data-chapter-text] [data-find-at]")) {
+        const walker = document.createTreeWalker(element, NodeFilter.SHOW_TEXT);
+        for (let node = walker.nextNode(); node; node = walker.nextNode()) {
+          const lower = node.data.toLowerCase();
+          for (let at = lower.indexOf(query); at >= 0 && ranges.length < 1000; at = lower.indexOf(query, at + query.length)) {
+            const range = new Range();
+            range.setStart(node, at);
+            range.setEnd(node, at + query.length);
+            ranges.push(range);
+          }
+        }
+      }
+      CSS.highlights.set("bench-floor", new Highlight(...ranges));
+    },
   };
   const start = performance.now();
   act[kind]();
@@ -77,15 +118,47 @@ const measureInPage = `
   };
   poll();`;
 
+// Runs in the page: the time of one command from invoke to its answer (a refusal counts too).
+const invokeInPage = `
+  const [name, args, finish] = arguments;
+  const start = performance.now();
+  window.eluvora.invoke(name, args).then(() => finish(performance.now() - start), () => finish(performance.now() - start));`;
+
+// A Python process that opens the library afresh and selects one chapter row per request,
+// answering the time it took in ms.
+function sqliteFloor(path) {
+  const child = spawn("python3", ["-u", "-c", `
+import sqlite3, sys, time
+for line in sys.stdin:
+    translation, book, chapter = line.split()
+    start = time.perf_counter()
+    db = sqlite3.connect(${JSON.stringify(path)})
+    row = db.execute("SELECT content FROM chapters WHERE translation_id = ?1 AND book_code = ?2 AND number = ?3", (int(translation), book, int(chapter))).fetchone()
+    db.close()
+    elapsed = (time.perf_counter() - start) * 1000
+    print(elapsed if row else -1, flush=True)
+`], { stdio: ["pipe", "pipe", "inherit"] });
+  const lines = createInterface({ input: child.stdout })[Symbol.asyncIterator]();
+  return {
+    async time(translation, book, chapter) {
+      child.stdin.write(`${translation} ${book} ${chapter}\n`);
+      const ms = Number((await lines.next()).value);
+      if (!(ms >= 0)) throw new Error("the floor found no row");
+      return ms;
+    },
+    close: () => child.stdin.end(),
+  };
+}
+
+const heading = (app) => app.run("main", "return document.querySelector('[data-chapter-heading]')?.textContent");
+
+// Opens a chapter of Psalms: a neighbour through Previous or Next, any other from the header.
 async function setChapter(app, chapter) {
-  await app.run(
-    "main",
-    `const select = document.querySelector("select[aria-label='Chapter']");
-     Object.getOwnPropertyDescriptor(HTMLSelectElement.prototype, "value").set.call(select, String(arguments[0]));
-     select.dispatchEvent(new Event("change", { bubbles: true }));`,
-    chapter,
-  );
-  await app.waitFor(async () => (await app.run("main", "return document.querySelector('[data-chapter-heading]')?.textContent")) === `Psalms ${chapter}`, { timeout: 20000 });
+  const shown = Number((await heading(app))?.replace("Psalms ", ""));
+  if (shown === chapter + 1) await app.run("main", `document.querySelector("[data-previous-chapter]").click()`);
+  else if (shown === chapter - 1) await app.run("main", `document.querySelector("[data-next-chapter]").click()`);
+  else if (shown !== chapter) await chooseChapter(app, chapter);
+  await app.waitFor(async () => (await heading(app)) === `Psalms ${chapter}` && (await app.run("main", "return !!document.querySelector('[data-chapter-text] [data-verse]')")), { timeout: 20000 });
   await sleep(300);
 }
 
@@ -110,26 +183,61 @@ try {
   console.log(`cold start to first chapter painted: ${fmt(cold)}`);
 
   const app = interactive;
+  await setChapter(app, 119);
+  await app.run("main", `window.__benchChapter = document.querySelector("[data-chapter-text]").innerHTML;`);
   const next = [];
+  const nextFloor = [];
   for (let run = 0; run < runs * 2; run += 1) {
     await setChapter(app, 118);
     next.push(await app.runAsync("main", measureInPage, "next", "Psalms 119"));
+    await setChapter(app, 118);
+    nextFloor.push(await app.runAsync("main", measureInPage, "insert", ""));
+    await app.run("main", `document.querySelector("[data-bench-copy]").remove(); document.querySelector("[data-chapter-text]").style.display = "";`);
   }
-  console.log(`next chapter (Psalm 118 → 119) to painted: ${fmt(next)}`);
+  against("next chapter (Psalm 118 → 119) to painted", next, nextFloor);
 
   await setChapter(app, 119);
   await app.run("main", "document.querySelector('[data-chapter-text]').focus?.()");
   await app.run("main", `window.dispatchEvent(new KeyboardEvent("keydown", { key: "f", ctrlKey: true, bubbles: true }))`);
   await app.waitFor(() => app.run("main", "return !!document.querySelector('[data-find-bar] input')"));
+  await app.run("main", `const style = document.createElement("style"); style.textContent = "::highlight(bench-floor) { background-color: rgb(252 211 77 / 0.6); }"; document.head.append(style);`);
+  const clearFind = () =>
+    app.run("main", `const input = document.querySelector("[data-find-bar] input"); Object.getOwnPropertyDescriptor(HTMLInputElement.prototype, "value").set.call(input, ""); input.dispatchEvent(new Event("input", { bubbles: true })); CSS.highlights.delete("bench-floor");`);
   for (const query of ["s", "st", "sta", "stat", "statutes", "a"]) {
     const times = [];
+    const floor = [];
     for (let run = 0; run < runs * 2; run += 1) {
-      await app.run("main", `const input = document.querySelector("[data-find-bar] input"); Object.getOwnPropertyDescriptor(HTMLInputElement.prototype, "value").set.call(input, ""); input.dispatchEvent(new Event("input", { bubbles: true }));`);
+      await clearFind();
       await sleep(150);
       times.push(await app.runAsync("main", measureInPage, "find", query));
+      await clearFind();
+      await sleep(150);
+      floor.push(await app.runAsync("main", measureInPage, "ranges", query));
     }
+    await app.runAsync("main", measureInPage, "find", query);
     const status = await app.run("main", "return document.querySelector('[data-find-status]').textContent");
-    console.log(`find keystroke "${query}" (${status}) to painted: ${fmt(times)}`);
+    const frames = times.filter((ms) => ms > 16.7).length;
+    against(`find keystroke "${query}" (${status}) to painted, ${frames} of ${times.length} over one frame`, times, floor);
+  }
+  await clearFind();
+
+  const library = (await app.invoke("main", "get_library")).value;
+  const kjv = library.translations.find((translation) => translation.abbreviation === "KJV");
+  const floorProcess = sqliteFloor(join(app.home, ".local/share/org.eluvora.desktop/library.sqlite"));
+  try {
+    for (const [book, chapter] of [["PSA", 119], ["JHN", 3]]) {
+      const position = { translationId: kjv.id, bookCode: book, chapter };
+      const command = [];
+      const floor = [];
+      for (let run = 0; run < runs * 10; run += 1) {
+        command.push(await app.runAsync("main", invokeInPage, "get_chapter", { position }));
+        const roundTrip = await app.runAsync("main", invokeInPage, "bench_answered_at_once", {});
+        floor.push(roundTrip + (await floorProcess.time(kjv.id, book, chapter)));
+      }
+      against(`get_chapter ${book} ${chapter} through the page`, command, floor);
+    }
+  } finally {
+    floorProcess.close();
   }
   await app.stop();
 } finally {

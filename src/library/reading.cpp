@@ -14,16 +14,36 @@ void HistoryEntry::serialize(json::Writer& out) const {
     out.end_object();
 }
 
-Result<Chapter> read_stored_chapter(sqlite::Database& db, const ReadingPosition& position) {
+namespace {
+
+// Runs `read` on the stored text of the chapter at the position, while the row is current.
+template <typename Read>
+auto with_stored_text(sqlite::Database& db, const ReadingPosition& position, Read read) -> decltype(read(std::string_view())) {
     auto select = TRY(db.prepare("SELECT content FROM chapters WHERE translation_id = ?1 AND book_code = ?2 AND number = ?3"));
     select.bind(1, position.translation_id).bind(2, position.book_code).bind(3, position.chapter);
     if (!TRY(select.step())) return fail("This chapter is not in your library.");
-    return Chapter::deserialize(select.column_text_view(0));
+    return read(select.column_text_view(0));
+}
+
+}  // namespace
+
+Result<Chapter> read_stored_chapter(sqlite::Database& db, const ReadingPosition& position) {
+    return with_stored_text(db, position, [](std::string_view text) { return Chapter::deserialize(text); });
 }
 
 Result<Chapter> get_chapter(const std::string& path, const ReadingPosition& position) {
     auto db = TRY(open_library_for_command(path));
     return read_stored_chapter(db, position);
+}
+
+Result<std::string> get_chapter_text(const std::string& path, const ReadingPosition& position) {
+    auto db = TRY(open_library_for_command(path));
+    return with_stored_text(db, position, [](std::string_view text) -> Result<std::string> {
+        // The install stores what serialize writes, so the stored text is nearly always the answer
+        // itself; only a text in another form is read and written again.
+        if (Chapter::is_canonical_text(text)) return std::string(text);
+        return TRY(Chapter::deserialize(text)).serialize();
+    });
 }
 
 Status save_reading_position(const std::string& path, const ReadingPosition& position, bool record_history) {

@@ -35,6 +35,10 @@ struct HistoryEntry {
 // column) for a stored text that does not read, SQLite's message. Writes nothing.
 Result<Chapter> get_chapter(const std::string& path, const ReadingPosition& position);
 Result<Chapter> read_stored_chapter(sqlite::Database& db, const ReadingPosition& position);
+// The answer of get_chapter: the text Chapter::serialize writes for the chapter at position. A
+// stored text already in that form is answered as it is, without reading it into a tree.
+// Failures as get_chapter's.
+Result<std::string> get_chapter_text(const std::string& path, const ReadingPosition& position);
 
 // Stores position as its translation's reading position and, when record_history is true,
 // as a visit of that chapter, both with one stamp greater than every stored position's.

@@ -19,8 +19,7 @@ std::vector<Route> library_routes() {
         {"get_chapter", Runs::Task,
          [](CommandContext& context) -> Result<std::string> {
              auto position = TRY(context.required("position", ReadingPosition::deserialize));
-             auto chapter = TRY(library::get_chapter(context.library_path(), position));
-             return chapter.serialize();
+             return library::get_chapter_text(context.library_path(), position);
          }},
         {"save_reading_position", Runs::Task,
          [](CommandContext& context) -> Result<std::string> {

@@ -2,6 +2,10 @@
 // the JSON reader has already bounded that at 127 levels.
 #include "storage/records.hpp"
 
+#include "support/unicode.hpp"
+
+#include <cstdint>
+
 namespace eluvora::library {
 
 namespace {
@@ -85,6 +89,135 @@ void write_node(const ContentNode& node, json::Writer& w) {
     w.end_object();
 }
 
+// Checks a text against the one form Chapter::serialize writes: no white space, the members in
+// their order, attribute names strictly ascending by bytes (a repeated name would be rewritten),
+// numbers in plain decimal, and strings with exactly the writer's escapes and valid UTF-8.
+class CanonicalScan {
+public:
+    explicit CanonicalScan(std::string_view text) : m_s(text) {}
+
+    bool chapter() {
+        return literal("{\"number\":") && chapter_number() && literal(",\"content\":") && nodes(2) && literal("}") &&
+               m_i == m_s.size();
+    }
+
+private:
+    // Below the JSON reader's own nesting limit, so that nothing it refuses passes here.
+    static constexpr int max_depth = 120;
+
+    bool literal(std::string_view word) {
+        if (m_s.substr(m_i, word.size()) != word) return false;
+        m_i += word.size();
+        return true;
+    }
+
+    bool digit() const { return m_i < m_s.size() && m_s[m_i] >= '0' && m_s[m_i] <= '9'; }
+
+    bool chapter_number() {
+        if (!digit()) return false;
+        if (m_s[m_i] == '0') {
+            ++m_i;
+            return !digit();
+        }
+        std::uint64_t value = 0;
+        for (int count = 0; digit(); ++count) {
+            if (count == 10) return false;
+            value = value * 10 + static_cast<unsigned>(m_s[m_i++] - '0');
+        }
+        return value <= UINT32_MAX;
+    }
+
+    // A string as the writer writes it; its text is appended to `decoded` when one is given.
+    bool string(std::string* decoded) {
+        if (!literal("\"")) return false;
+        while (m_i < m_s.size()) {
+            const unsigned char c = static_cast<unsigned char>(m_s[m_i]);
+            if (c == '"') {
+                ++m_i;
+                return true;
+            }
+            if (c < 0x20) return false;
+            if (c >= 0x80) {
+                char32_t scalar;
+                const std::size_t length = unicode::decode_utf8(m_s, m_i, scalar);
+                if (length == 0) return false;
+                if (decoded) decoded->append(m_s.substr(m_i, length));
+                m_i += length;
+                continue;
+            }
+            if (c != '\\') {
+                if (decoded) decoded->push_back(static_cast<char>(c));
+                ++m_i;
+                continue;
+            }
+            if (m_i + 1 >= m_s.size()) return false;
+            char plain;
+            switch (m_s[m_i + 1]) {
+            case '"': plain = '"'; break;
+            case '\\': plain = '\\'; break;
+            case 'b': plain = '\b'; break;
+            case 't': plain = '\t'; break;
+            case 'n': plain = '\n'; break;
+            case 'f': plain = '\f'; break;
+            case 'r': plain = '\r'; break;
+            case 'u': {
+                // The writer spells only the other control characters this way, in lower case.
+                if (m_s.substr(m_i + 2, 2) != "00" || m_i + 6 > m_s.size()) return false;
+                const auto hex = [](char h) { return h >= '0' && h <= '9' ? h - '0' : h >= 'a' && h <= 'f' ? h - 'a' + 10 : -1; };
+                const int high = hex(m_s[m_i + 4]);
+                const int low = hex(m_s[m_i + 5]);
+                if (high < 0 || high > 1 || low < 0) return false;
+                const char code = static_cast<char>(high * 16 + low);
+                if (code == '\b' || code == '\t' || code == '\n' || code == '\f' || code == '\r') return false;
+                if (decoded) decoded->push_back(code);
+                m_i += 6;
+                continue;
+            }
+            default: return false;
+            }
+            if (decoded) decoded->push_back(plain);
+            m_i += 2;
+        }
+        return false;
+    }
+
+    bool attributes() {
+        if (literal("}")) return true;
+        std::string previous;
+        std::string name;
+        for (bool first = true;; first = false) {
+            name.clear();
+            if (!string(&name) || !literal(":") || !string(nullptr)) return false;
+            if (!first && !(previous < name)) return false;
+            previous.swap(name);
+            if (literal("}")) return true;
+            if (!literal(",")) return false;
+        }
+    }
+
+    // A node object at nesting level `depth`.
+    bool node(int depth) {
+        if (depth + 1 > max_depth) return false;
+        if (literal("{\"type\":\"text\",\"text\":")) return string(nullptr) && literal("}");
+        return literal("{\"type\":\"element\",\"tag\":") && string(nullptr) && literal(",\"attributes\":{") &&
+               attributes() && literal(",\"children\":") && nodes(depth + 1) && literal("}");
+    }
+
+    // An array of nodes at nesting level `depth`.
+    bool nodes(int depth) {
+        if (depth > max_depth || !literal("[")) return false;
+        if (literal("]")) return true;
+        for (;;) {
+            if (!node(depth + 1)) return false;
+            if (literal("]")) return true;
+            if (!literal(",")) return false;
+        }
+    }
+
+    std::string_view m_s;
+    std::size_t m_i = 0;
+};
+
 }  // namespace
 
 Result<ReadingPosition> ReadingPosition::deserialize(const json::Value& value) {
@@ -152,6 +285,8 @@ Result<Chapter> Chapter::deserialize(const json::Value& value) {
     chapter.content = TRY(json::required_field(fields, "content", ContentNode::deserialize));
     return chapter;
 }
+
+bool Chapter::is_canonical_text(std::string_view text) { return CanonicalScan(text).chapter(); }
 
 Result<Chapter> Chapter::deserialize(std::string_view text) {
     auto value = TRY(json::parse(text, json::Repeats::Keep));

@@ -68,6 +68,10 @@ struct Chapter {
     // Reads a stored chapter text; refusals are the JSON reader's text with line and column.
     static Result<Chapter> deserialize(std::string_view text);
     static Result<Chapter> deserialize(const json::Value& value);
+    // Whether the text is exactly what serialize writes for the chapter it reads as, checked in
+    // one pass without building the tree: such a text can be answered as it is stored. False
+    // for every other text, readable or not (those go through deserialize and serialize).
+    static bool is_canonical_text(std::string_view text);
 
     bool operator==(const Chapter&) const = default;
 };

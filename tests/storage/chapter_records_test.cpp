@@ -155,3 +155,90 @@ TEST(ReadingPositionRecord, ReadsBothFormsAndRefusesTheRest) {
     EXPECT_EQ(read_position("[1,\"GEN\"]", true), "invalid length 2, expected struct ReadingPosition with 3 elements");
     EXPECT_EQ(read_position("{\"bookCode\":\"GEN\"}", true), "missing field `translationId`");
 }
+
+// The canonical check decides whether a stored text may be answered unread. It must hold for
+// exactly the texts serialize gives back unchanged: every text it accepts is then already the
+// answer, and every other one goes through the reader and the writer.
+namespace {
+
+// The answer the slow road gives: the text written again, or the reader's refusal.
+std::string rewritten(std::string_view text) { return read_chapter(text); }
+
+const std::string canonical_sample =
+    "{\"number\":7,\"content\":[{\"type\":\"element\",\"tag\":\"para\",\"attributes\":{\"id\":\"a\\\\b\",\"style\":\"q1\"},"
+    "\"children\":[{\"type\":\"element\",\"tag\":\"verse\",\"attributes\":{\"number\":\"1\",\"style\":\"v\"},\"children\":[]},"
+    "{\"type\":\"text\",\"text\":\"Say \\\"\xC3\xA9\xE2\x80\x94\xF0\x9F\x98\x80\\\" / \\n\\t\\u001f\\u0000\x7f\"}]},"
+    "{\"type\":\"element\",\"tag\":\"p\",\"attributes\":{},\"children\":[]}]}";
+
+}  // namespace
+
+TEST(ChapterRecords, CanonicalCheckAcceptsExactlyTheWrittenForm) {
+    ASSERT_EQ(rewritten(canonical_sample), canonical_sample);
+    EXPECT_TRUE(Chapter::is_canonical_text(canonical_sample));
+    EXPECT_TRUE(Chapter::is_canonical_text(Chapter{}.serialize()));
+    EXPECT_TRUE(Chapter::is_canonical_text(Chapter{4294967295u, {}}.serialize()));
+    EXPECT_TRUE(Chapter::is_canonical_text(nested_chapter(40, true).serialize()));
+
+    // Each text reads (or not) but is not what serialize writes for it.
+    const std::vector<std::string> other_forms = {
+        "{\"number\":7, \"content\":[]}",                           // white space
+        "{\"content\":[],\"number\":7}",                            // member order
+        "{\"number\":07,\"content\":[]}",                           // leading zero
+        "{\"number\":7.0,\"content\":[]}",                          // not plain decimal
+        "{\"number\":4294967296,\"content\":[]}",                   // past u32
+        "{\"number\":7,\"content\":[],\"extra\":1}",                // a member the record lacks
+        "{\"number\":7,\"content\":[[\"text\",\"a\"]]}",            // the array form of a node
+        "{\"number\":7,\"content\":[{\"text\":\"a\",\"type\":\"text\"}]}",
+        "{\"number\":7,\"content\":[{\"type\":\"text\",\"text\":\"\\/\"}]}",      // needless escape
+        "{\"number\":7,\"content\":[{\"type\":\"text\",\"text\":\"\\u0041\"}]}",  // needless \\u
+        "{\"number\":7,\"content\":[{\"type\":\"text\",\"text\":\"\\u001F\"}]}",  // upper-case hex
+        "{\"number\":7,\"content\":[{\"type\":\"text\",\"text\":\"\\u000a\"}]}",  // \\n spelt long
+        "{\"number\":7,\"content\":[{\"type\":\"text\",\"text\":\"\\ud83d\\ude00\"}]}",
+        "{\"number\":7,\"content\":[{\"type\":\"element\",\"tag\":\"p\",\"attributes\":{\"b\":\"1\",\"a\":\"2\"},\"children\":[]}]}",
+        "{\"number\":7,\"content\":[{\"type\":\"element\",\"tag\":\"p\",\"attributes\":{\"a\":\"1\",\"a\":\"2\"},\"children\":[]}]}",
+        // Byte order, not the order of the escaped spelling: "\n" (0x0A) sorts before "0".
+        "{\"number\":7,\"content\":[{\"type\":\"element\",\"tag\":\"p\",\"attributes\":{\"0\":\"1\",\"\\n\":\"2\"},\"children\":[]}]}",
+        "{\"number\":7,\"content\":[]} ",                           // trailing white space
+        "{\"number\":7,\"content\":[{\"type\":\"text\",\"text\":\"\xC3\"}]}",      // broken UTF-8
+        "{\"number\":7,\"content\":[{\"type\":\"text\",\"text\":\"\xED\xA0\x80\"}]}",  // a surrogate
+        "{\"number\":7,\"content\":[{\"type\":\"text\",\"text\":\"a\tb\"}]}",      // raw control
+        "{\"number\":7,\"content\":[",                              // cut short
+        "",
+    };
+    for (const std::string& text : other_forms) {
+        EXPECT_FALSE(Chapter::is_canonical_text(text)) << text;
+        EXPECT_NE(rewritten(text), text) << text;
+    }
+    // In byte order the escaped name comes first and the text is canonical.
+    const std::string ordered =
+        "{\"number\":7,\"content\":[{\"type\":\"element\",\"tag\":\"p\",\"attributes\":{\"\\n\":\"2\",\"0\":\"1\"},\"children\":[]}]}";
+    EXPECT_EQ(rewritten(ordered), ordered);
+    EXPECT_TRUE(Chapter::is_canonical_text(ordered));
+
+    // Deeper than the reader allows: refused by both, so never answered unread.
+    EXPECT_FALSE(Chapter::is_canonical_text(nested_chapter(70, true).serialize()));
+}
+
+// Every text one byte away from a canonical one (each byte replaced by each of a set of bytes
+// that matter to JSON, or dropped): accepted exactly when serialize gives it back unchanged.
+TEST(ChapterRecords, CanonicalCheckAgreesWithTheReaderOnEveryOneByteChange) {
+    std::string replacements = "\"\\/{}[],: 0179aunAFbtr\x01\x7f\x80\xC3\xE2\xED\xF0\xFF";
+    replacements.push_back('\0');
+    std::size_t accepted = 0;
+    for (std::size_t at = 0; at < canonical_sample.size(); ++at) {
+        std::vector<std::string> variants = {canonical_sample.substr(0, at) + canonical_sample.substr(at + 1)};
+        for (char byte : replacements) {
+            if (byte == canonical_sample[at]) continue;
+            std::string changed = canonical_sample;
+            changed[at] = byte;
+            variants.push_back(std::move(changed));
+        }
+        for (const std::string& text : variants) {
+            const bool canonical = Chapter::is_canonical_text(text);
+            EXPECT_EQ(canonical, rewritten(text) == text) << "byte " << at << ": " << text;
+            accepted += canonical;
+        }
+    }
+    // Some one-byte changes are canonical too (another letter of a text), so both sides are tried.
+    EXPECT_GT(accepted, 100u);
+}

@@ -425,5 +425,43 @@ TEST(BuiltInKjv, ParagraphMarksAreParagraphsNotText) {
     EXPECT_EQ(opening, marked);
 }
 
+// Every chapter the install stores is already the answer's text, so get_chapter answers it
+// unread; and the answer through the route is the text written again from its tree, byte for
+// byte, for the longest chapter and a short one of each Bible.
+TEST(BuiltInBibles, StoredChaptersAreAnsweredAsTheWriterWritesThem) {
+    TempFolder folder;
+    const std::string path = folder.file("library.sqlite");
+    auto listed = get_library(path);
+    ASSERT_TRUE(listed.ok()) << error_of(listed);
+    ASSERT_EQ(listed->translations.size(), 2u);
+    {
+        auto db = open_library(path);
+        auto select = db.prepare("SELECT translation_id, book_code, number, content FROM chapters");
+        ASSERT_TRUE(select.ok());
+        std::size_t chapters = 0;
+        while (select->step().value()) {
+            ++chapters;
+            const std::string_view stored = select->column_text_view(3);
+            auto read = Chapter::deserialize(stored);
+            ASSERT_TRUE(read.ok()) << error_of(read);
+            const std::string place = select->column_text(1) + " " + select->column_text(2);
+            EXPECT_EQ(read->serialize(), stored) << place;
+            EXPECT_TRUE(Chapter::is_canonical_text(stored)) << place;
+        }
+        EXPECT_EQ(chapters, 2 * 1189u);
+    }
+    eluvora::testing::RouteCaller caller;
+    caller.app().library_path = path;
+    for (const LibraryTranslation& translation : listed->translations) {
+        for (const ReadingPosition& position : {ReadingPosition{translation.id, "PSA", 119}, ReadingPosition{translation.id, "MRK", 16}}) {
+            auto before = get_chapter(path, position);
+            ASSERT_TRUE(before.ok()) << error_of(before);
+            auto answer = caller.call("get_chapter", "{\"position\":" + position.serialize() + "}");
+            ASSERT_TRUE(answer.ok()) << error_of(answer);
+            EXPECT_EQ(*answer, before->serialize()) << translation.abbreviation << " " << position.book_code;
+        }
+    }
+}
+
 }  // namespace
 }  // namespace eluvora::library

@@ -2,13 +2,14 @@
 // headings, poetry, tables, footnotes and cross references, highlight colours, note markers and
 // find marks). Every text from the Bible file is rendered as React text, never as HTML.
 
-import { memo, useMemo, useState, type ReactNode } from "react";
+import { memo, useLayoutEffect, useMemo, useState, type ReactNode, type RefObject } from "react";
 import { Popover } from "@base-ui/react/popover";
 import { Hint } from "../shell/Hint";
 import { StickyNote } from "lucide-react";
 import type { Note } from "../native/types";
 import { fill, shownError, useTranslation } from "../preferences/i18n";
 import { isHeadingStyle, plainText, styleOf, type ContentNode, type ElementNode, type TextNode } from "./content";
+import { drawRanges, highlightRangesAvailable, matchRanges } from "./findHighlights";
 import type { FindMatch, SearchText } from "./findText";
 import { parseReference } from "./referenceResolver";
 import type { VerseIndex } from "./verseIndex";
@@ -55,6 +56,9 @@ export interface ChapterTextProps {
   /** Given in study mode: opens a cross reference. */
   onOpenReference?: (reference: string) => Promise<void>;
   onToggleVerse?: (label: string) => void;
+  /** The element the text is rendered in. Given, and where the web view draws highlight ranges,
+   * the find matches are drawn as ranges and only the active one as a mark. */
+  container?: RefObject<HTMLElement | null>;
 }
 
 interface Context extends ChapterTextProps {
@@ -125,7 +129,10 @@ function textPieces(node: TextNode, ctx: Context): ReactNode {
 
 function renderText(node: TextNode, key: string, ctx: Context): ReactNode {
   const label = ctx.index.labels.get(node);
-  if (label === undefined) return <span key={key}>{textPieces(node, ctx)}</span>;
+  // Where the text lies in the find text, for the highlight ranges.
+  const span = ctx.search.spans.get(node);
+  const at = span ? { "data-find-at": span.start, "data-find-length": span.end - span.start } : undefined;
+  if (label === undefined) return <span key={key} {...at}>{textPieces(node, ctx)}</span>;
   const color = ctx.display.showHighlights ? ctx.colors.get(label) : undefined;
   const selected = ctx.selection.has(label);
   const dimmed = ctx.dimOtherVerses && ctx.arrivalVerse && ctx.arrivalVerse !== label;
@@ -138,7 +145,7 @@ function renderText(node: TextNode, key: string, ctx: Context): ReactNode {
   ].join(" ");
   const content = textPieces(node, ctx);
   return (
-    <span key={key} data-verse={label} data-selected={selected ? "" : undefined} data-audio-verse={ctx.audioVerse === label ? "" : undefined} className={classes}>
+    <span key={key} {...at} data-verse={label} data-selected={selected ? "" : undefined} data-audio-verse={ctx.audioVerse === label ? "" : undefined} className={classes}>
       {color ? (
         <mark data-highlight={label} className="rounded-[0.2em] px-[0.12em] text-inherit [box-decoration-break:clone]" style={{ background: color }}>
           {content}
@@ -495,7 +502,7 @@ const Block = memo(
 export const ChapterText = memo(function ChapterText(props: ChapterTextProps) {
   const { t } = useTranslation();
   const { matches, activeMatch } = props;
-  const { nodes, display, index, search, anchorPrefix, location, colors, selection, selectedVerse, arrivalVerse, audioVerse, dimOtherVerses, notesByVerse, onOpenNote, onOpenReference, onToggleVerse } = props;
+  const { nodes, display, index, search, anchorPrefix, location, colors, selection, selectedVerse, arrivalVerse, audioVerse, dimOtherVerses, notesByVerse, onOpenNote, onOpenReference, onToggleVerse, container } = props;
   // Everything but the find state, so that a new query leaves the blocks without matches alone.
   const ctx = useMemo<Context>(
     () => ({
@@ -505,17 +512,29 @@ export const ChapterText = memo(function ChapterText(props: ChapterTextProps) {
     [nodes, display, index, search, anchorPrefix, location, colors, selection, selectedVerse, arrivalVerse, audioVerse, dimOtherVerses, notesByVerse, onOpenNote, onOpenReference, onToggleVerse, t],
   );
   const ranges = useMemo(() => blockRanges(props.nodes, props.search), [props.nodes, props.search]);
+  // With highlight ranges the blocks draw only the active match (as a mark, with its ring), so a
+  // new query renders at most the blocks that hold the active match before and after.
+  const ranged = !!container && highlightRangesAvailable();
+  const drawn = !ranged ? matches : activeMatch >= 0 ? matches.slice(activeMatch, activeMatch + 1) : noMatches;
+  const drawnBase = ranged ? Math.max(activeMatch, 0) : 0;
+  // After every commit of the text: the ranges of the text as it now stands (a text node that
+  // was rendered again would leave a range behind on it).
+  useLayoutEffect(() => {
+    const element = container?.current;
+    if (!ranged || !element) return;
+    return drawRanges(matchRanges(element, matches, activeMatch));
+  });
   let cursor = 0;
   return (
     <>
       {props.nodes.map((node, position) => {
         const range = ranges[position];
-        while (cursor < matches.length && matches[cursor].end <= range.start) cursor += 1;
+        while (cursor < drawn.length && drawn[cursor].end <= range.start) cursor += 1;
         let end = cursor;
-        while (end < matches.length && matches[end].start < range.end) end += 1;
-        const own = end > cursor ? matches.slice(cursor, end) : noMatches;
-        const base = end > cursor ? cursor : 0;
-        const active = activeMatch >= cursor && activeMatch < end ? activeMatch : -1;
+        while (end < drawn.length && drawn[end].start < range.end) end += 1;
+        const own = end > cursor ? drawn.slice(cursor, end) : noMatches;
+        const base = end > cursor ? drawnBase + cursor : 0;
+        const active = activeMatch >= drawnBase + cursor && activeMatch < drawnBase + end ? activeMatch : -1;
         return <Block key={position} node={node} position={position} ctx={ctx} matches={own} matchBase={base} active={active} />;
       })}
     </>

@@ -5,7 +5,7 @@ import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 import { App } from "../app/App";
 import { installFakeHost, tick, type FakeHost, type Handler } from "../test/fakeHost";
 import type { Translation } from "../native/types";
-import { note, para, verse } from "./testNodes";
+import { el, note, para, verse } from "./testNodes";
 import type { Note } from "../native/types";
 
 (globalThis as { IS_REACT_ACT_ENVIRONMENT?: boolean }).IS_REACT_ACT_ENVIRONMENT = true;
@@ -200,5 +200,41 @@ describe("the reader", () => {
     const preview = document.querySelector("[data-note-preview]")!;
     expect(preview.querySelector("p")?.textContent).toBe("3 notes");
     expect([...preview.querySelectorAll("button")].map((button) => button.getAttribute("aria-label"))).toEqual(["Open note “Rest”", "Open note “Untitled note”"]);
+  });
+  // One match inside a text, one across two texts (two pieces), one in the next verse.
+  const findChapter = { number: 2, content: [para("p", verse("1"), "The world, ", el("char", { style: "wj" }, "the Wo"), "rld.", verse("2"), "Second world.")] };
+  describe.each([
+    ["highlight ranges, the active match a mark", true],
+    ["marks where the web view has no highlight ranges", false],
+  ])("find draws its matches as %s", (_name, ranged) => {
+    it("covers every match exactly, and Next moves the active one", async () => {
+      const highlights = new Map<string, Set<Range>>();
+      if (ranged) {
+        vi.stubGlobal("CSS", { escape: (text: string) => text, highlights });
+        vi.stubGlobal("Highlight", class extends Set<Range> {});
+      }
+      await mount({ get_chapter: async () => findChapter });
+      await act(async () => window.dispatchEvent(new KeyboardEvent("keydown", { key: "f", ctrlKey: true, bubbles: true })));
+      await settle();
+      const input = container.querySelector<HTMLInputElement>("[data-find-bar] input")!;
+      await act(async () => {
+        Object.getOwnPropertyDescriptor(HTMLInputElement.prototype, "value")!.set!.call(input, "world");
+        input.dispatchEvent(new Event("input", { bubbles: true }));
+      });
+      await settle();
+      const status = () => container.querySelector("[data-find-status]")?.textContent;
+      // What is drawn: each mark as "number:text", then each range's text.
+      const drawn = () => ({
+        marks: [...container.querySelectorAll<HTMLElement>("[data-find-match]")].map((mark) => `${mark.dataset.findMatch}${mark.hasAttribute("data-find-active") ? "*" : ""}:${mark.textContent}`),
+        ranges: [...(highlights.get("eluvora-find") ?? [])].map((range) => range.toString()),
+      });
+      expect(status()).toBe("1 / 3");
+      expect(drawn()).toEqual(ranged ? { marks: ["0*:world"], ranges: ["Wo", "rld", "world"] } : { marks: ["0*:world", "1:Wo", "1:rld", "2:world"], ranges: [] });
+      await press(container.querySelector("[data-find-bar] button[aria-label='Next match']")!);
+      expect(status()).toBe("2 / 3");
+      expect(drawn()).toEqual(ranged ? { marks: ["1*:Wo", "1*:rld"], ranges: ["world", "world"] } : { marks: ["0:world", "1*:Wo", "1*:rld", "2:world"], ranges: [] });
+      await press(container.querySelector("[data-find-bar] button[aria-label='Close find']")!);
+      expect(drawn()).toEqual({ marks: [], ranges: [] });
+    });
   });
 });

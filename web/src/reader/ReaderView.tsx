@@ -450,6 +450,7 @@ export function ReaderView(props: ReaderViewProps) {
                   onOpenNote={props.onOpenNote}
                   onOpenReference={studyMode ? openReference : undefined}
                   onToggleVerse={selection.toggleVerse}
+                  container={textView}
                 />
               </div>
             )}

@@ -1,0 +1,76 @@
+// Find matches drawn as CSS Custom Highlight ranges over the rendered chapter text, so that a new
+// query repaints the text without rendering it again. Every reader on the page adds its ranges
+// to one shared highlight, which the stylesheet colours as the match marks are coloured.
+
+import type { FindMatch } from "./findText";
+
+export const FIND_HIGHLIGHT = "eluvora-find";
+
+/** Whether this web view draws highlight ranges (otherwise matches are drawn as marks). */
+export function highlightRangesAvailable(): boolean {
+  return typeof CSS !== "undefined" && "highlights" in CSS && !!CSS.highlights && typeof globalThis.Highlight === "function";
+}
+
+function sharedHighlight(): Highlight {
+  let highlight = CSS.highlights.get(FIND_HIGHLIGHT);
+  if (!highlight) {
+    highlight = new Highlight();
+    CSS.highlights.set(FIND_HIGHLIGHT, highlight);
+  }
+  return highlight;
+}
+
+/** The text node and offset `offset` characters into the element's text. */
+function locate(element: Element, offset: number): [Text, number] | null {
+  const only = element.firstChild;
+  if (only && only === element.lastChild && only.nodeType === Node.TEXT_NODE) return [only as Text, offset];
+  const walker = document.createTreeWalker(element, NodeFilter.SHOW_TEXT);
+  let last: Text | null = null;
+  for (let node = walker.nextNode() as Text | null; node; node = walker.nextNode() as Text | null) {
+    if (offset <= node.length) return [node, offset];
+    offset -= node.length;
+    last = node;
+  }
+  return last ? [last, last.length] : null;
+}
+
+/**
+ * One range per piece of each match (a piece lies in one rendered text: the verse numbers
+ * between two texts are never covered), for every match but `skip`. The rendered texts carry
+ * their place in the find text as `data-find-at` and their length as `data-find-length`.
+ */
+export function matchRanges(container: Element, matches: readonly FindMatch[], skip: number): Range[] {
+  const ranges: Range[] = [];
+  if (matches.length === 0) return ranges;
+  const texts = [...container.querySelectorAll("[data-find-at]")].map((element) => {
+    const start = Number(element.getAttribute("data-find-at"));
+    return { element, start, end: start + Number(element.getAttribute("data-find-length")) };
+  });
+  texts.sort((a, b) => a.start - b.start);
+  let at = 0;
+  matches.forEach((match, number) => {
+    if (number === skip) return;
+    while (at < texts.length && texts[at].end <= match.start) at += 1;
+    for (let piece = at; piece < texts.length && texts[piece].start < match.end; piece += 1) {
+      const text = texts[piece];
+      const from = locate(text.element, Math.max(match.start, text.start) - text.start);
+      const to = locate(text.element, Math.min(match.end, text.end) - text.start);
+      if (!from || !to) continue;
+      const range = document.createRange();
+      range.setStart(from[0], from[1]);
+      range.setEnd(to[0], to[1]);
+      ranges.push(range);
+    }
+  });
+  return ranges;
+}
+
+/** Puts the ranges in the shared highlight; the returned function takes them out again. */
+export function drawRanges(ranges: readonly Range[]): () => void {
+  if (ranges.length === 0) return () => {};
+  const highlight = sharedHighlight();
+  for (const range of ranges) highlight.add(range);
+  return () => {
+    for (const range of ranges) highlight.delete(range);
+  };
+}
