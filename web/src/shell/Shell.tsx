@@ -553,7 +553,7 @@ function ShellFrame() {
         />
         <CommandPalette targets={paletteTargets} disabled={settingsSection !== null || setupOpen} study={paletteStudy} />
         <SetupDialog open={setupOpen} onClose={() => setSetupOpen(false)} onOpenPassage={openReader} />
-        <SettingsDialog section={settingsSection} onClose={() => setSettingsSection(null)} updates={updates} />
+        <SettingsDialog section={settingsSection} onClose={() => setSettingsSection(null)} updates={updates} onNavigate={navigate} />
         <ShellDialog open={updatesOpen} onClose={() => setUpdatesOpen(false)} title="App updates" description="Download the latest version of Eluvora." small>
           <UpdatePanel controller={updates} />
         </ShellDialog>
