@@ -28,7 +28,7 @@ const scopes: ReadonlyArray<{ value: SearchScope; label: string }> = [
   { value: "notes", label: "Notes" },
   { value: "resources", label: "Resources" },
 ];
-const headings: Record<Collection, { label: string; more: string }> = {
+export const headings: Record<Collection, { label: string; more: string }> = {
   bible: { label: "Bible", more: "Load more Bible results" },
   notes: { label: "Notes", more: "Load more note results" },
   resources: { label: "Resources", more: "Load more resource results" },
