@@ -1,8 +1,7 @@
 // The command palette (Ctrl or ⌘ with K): inside the host, the study results of what is typed
-// (Bible verses, notes, resources) above the fixed actions of paletteActions, translated. The
 // (Bible verses, notes, resources, each with its load-more row) above the fixed actions of
-// paletteActions, translated. The
-// to the study search panel.
+// paletteActions, translated. The chosen entry runs after the palette has closed. "Keep results
+// open" hands the query and filters to the study search panel.
 
 import { useEffect, useMemo, useState, useSyncExternalStore, type ReactElement } from "react";
 import {
