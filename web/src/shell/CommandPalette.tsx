@@ -28,7 +28,7 @@ export interface PaletteStudy {
   translations: readonly Translation[];
   onOpenVerse: (hit: VerseHit) => void;
   onOpenNote: (hit: NoteHit) => void;
-  onOpenResource: (hit: ResourceHit) => void;
+  onOpenResource: (hit: ResourceHit, query: string) => void;
   /** Moves the query and filters to the study search panel. */
   onKeepOpen: (query: string, filters: SearchFilters) => void;
 }
@@ -100,7 +100,7 @@ export function CommandPalette({ targets, disabled, study }: Props) {
     }
     if (shown.includes("resources") && data.resources.length > 0) {
       list.push(t("Resources"));
-      for (const hit of data.resources) list.push(entry(`resource:${hit.id}`, hit.name, "", hit.text, () => onOpenResource(hit)));
+      for (const hit of data.resources) list.push(entry(`resource:${hit.id}`, hit.name, "", hit.text, () => onOpenResource(hit, state.query)));
       more("resources");
     }
     return list;
