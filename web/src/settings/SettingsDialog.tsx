@@ -27,6 +27,7 @@ import {
   bibleLanguageChoices,
   categoryOf,
   dateLocaleChoices,
+  keyboardShortcuts,
   languageChoices,
   playbackRateChoices,
   searchSettings,
@@ -206,6 +207,7 @@ function SettingsBody({ initial, updates, go, onClose }: { initial: SettingsSect
                 {current === "Privacy & data" && <PrivacySection />}
                 {current === "Advanced" && <AdvancedSection />}
                 {current === "Help & feedback" && <HelpSection updates={updates} />}
+                {current === "Keyboard shortcuts" && <ShortcutsSection />}
               </div>
             </>
           )}
@@ -608,4 +610,19 @@ function AutomaticCheck({ updates }: { updates: UpdateController }) {
   const { storeManaged } = useStore(updates);
   if (storeManaged) return null;
   return <SwitchRow title="Check automatically" checked={preferences.autoCheckUpdates} onChange={(on) => preferences.update({ autoCheckUpdates: on })} />;
+}
+
+function ShortcutsSection() {
+  const { t } = useTranslation();
+  return (
+    <>
+      <h4 className="text-xs font-semibold text-muted-foreground">{t("Quick access")}</h4>
+      {keyboardShortcuts.map((shortcut) => (
+        <Row key={shortcut.action} title={shortcut.action}>
+          <kbd className="rounded-md border border-border bg-muted px-2 py-0.5 font-mono text-xs">{shortcut.keys}</kbd>
+        </Row>
+      ))}
+      <p className="text-sm text-muted-foreground">{t("Audio shortcuts work while the player has focus. Inputs keep their normal editing shortcuts.")}</p>
+    </>
+  );
 }

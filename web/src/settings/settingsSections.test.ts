@@ -37,7 +37,12 @@ describe("the settings screen's sections", () => {
 
 describe("searching the settings", () => {
   it.each([
-    ["a word in any case finds the audio rows", "AUDIO", ["Automatic next chapter", "Playback speed", "Starting volume", "Play when opened", "Follow audio verses"]],
+    [
+      "a word in any case finds the audio rows and the audio shortcuts, titles starting with it first",
+      "AUDIO",
+      ["Audio play / pause", "Audio seek", "Audio seek 15 seconds", "Audio mute", "Automatic next chapter", "Playback speed", "Starting volume", "Play when opened", "Follow audio verses"],
+    ],
+    ["a shortcut's keys", "ctrl", ["Search study & commands", "Find in the reading pane", "Toggle sidebar"]],
     ["every word must occur", "font amharic", ["Amharic font"]],
     ["a word from a description", "jesus", ["Words of Jesus in red"]],
     ["a theme label is a keyword of the theme gallery", "zen", ["Reading theme"]],

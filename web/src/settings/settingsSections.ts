@@ -15,7 +15,7 @@ export const settingsCategories = [
   { name: "Home screen", sections: ["Home screen"] },
   { name: "Language & region", sections: ["Language & region"] },
   { name: "Privacy & data", sections: ["Privacy & data", "Advanced"] },
-  { name: "Help & feedback", sections: ["Help & feedback"] },
+  { name: "Help & feedback", sections: ["Help & feedback", "Keyboard shortcuts"] },
 ] as const;
 
 export type SettingsCategory = (typeof settingsCategories)[number];
@@ -70,6 +70,19 @@ export interface SettingRow {
 
 const themeWords = ["appearance", "colour", "color", "palette", "dark", "light", "theme", ...themes.map((theme) => theme.label)];
 const typefaceWords = ["font", "typeface", "letters", "serif", "sans"];
+
+/** The keys of the application's shortcuts, as they are shown. */
+export const keyboardShortcuts: ReadonlyArray<{ action: string; keys: string }> = [
+  { action: "Search study & commands", keys: "Ctrl / ⌘ + K" },
+  { action: "Find in the reading pane", keys: "Ctrl / ⌘ + F" },
+  { action: "Toggle sidebar", keys: "Ctrl / ⌘ + B" },
+  { action: "Exit focus reading", keys: "Esc" },
+  { action: "Cancel verse selection", keys: "Esc" },
+  { action: "Audio play / pause", keys: "Space / K" },
+  { action: "Audio seek", keys: "← / →" },
+  { action: "Audio seek 15 seconds", keys: "Shift + ← / →" },
+  { action: "Audio mute", keys: "M" },
+];
 
 export const settingRows: readonly SettingRow[] = [
   { section: "Appearance", title: "Reading theme", description: "Choose the page and contrast that feel comfortable in your lighting.", keywords: themeWords },
@@ -126,7 +139,10 @@ export const settingRows: readonly SettingRow[] = [
   { section: "Help & feedback", title: "App updates", description: "Installed version", keywords: ["update", "version", "download"], only: "host" },
   { section: "Help & feedback", title: "Check automatically", description: "Check for app updates daily while Eluvora is open.", keywords: ["updates"], only: "host" },
   { section: "Help & feedback", title: "App version", keywords: ["version"], only: "browser" },
+
+  ...keyboardShortcuts.map((shortcut): SettingRow => ({ section: "Keyboard shortcuts", title: shortcut.action, keywords: ["keyboard", "shortcut", "keys", shortcut.keys] })),
 ];
+
 
 /** The rows this surface shows (inside the application or in a browser). */
 export function shownRows(native: boolean): SettingRow[] {
