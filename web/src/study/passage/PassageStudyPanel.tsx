@@ -15,6 +15,7 @@ import { isCancellation, type DownloadController } from "../../downloads/downloa
 import { useStore } from "../../stores/store";
 import { standardBook } from "../../bible/books";
 import { HighlightableText } from "./HighlightableText";
+import { StudyVerseList, type StudyVerseActions } from "./StudyVerses";
 import { chapterCache, loadReferencePassage, type ReadChapter, type ReferencePassage } from "./referencePassage";
 import {
   editionAvailable,
@@ -49,6 +50,8 @@ interface Props {
   onToolChange?: (tool: PassageStudyTool) => void;
   /** Opens a reference ("JHN 3:16") in the reader, resolved in the given translation. */
   onOpenReference?: (reference: string, translationId: number) => Promise<void>;
+  /** The reader's verse actions, offered on the verses of cross references. */
+  verseActions?: StudyVerseActions;
 }
 
 const tools: ReadonlyArray<{ tool: PassageStudyTool; label: string }> = [
@@ -60,7 +63,7 @@ const tools: ReadonlyArray<{ tool: PassageStudyTool; label: string }> = [
 const card = "flex flex-col gap-2 rounded-xl border border-border p-3";
 const buttonClass = "h-8 rounded-lg bg-primary px-3 text-sm font-medium text-primary-foreground disabled:opacity-60";
 
-export function PassageStudyPanel({ position, translations, downloads, tool: requested = "strongs", onVerseChange, onToolChange, onOpenReference }: Props) {
+export function PassageStudyPanel({ position, translations, downloads, tool: requested = "strongs", onVerseChange, onToolChange, onOpenReference, verseActions }: Props) {
   const { t } = useTranslation();
   const [tool, setTool] = useState<PassageStudyTool>(requested);
   useEffect(() => setTool(requested), [requested]);
@@ -151,7 +154,7 @@ export function PassageStudyPanel({ position, translations, downloads, tool: req
           bookName={bookName}
           downloads={downloads}
           onError={setError}
-          passages={{ translations, read, onOpen: onOpenReference }}
+          passages={{ translations, read, onOpen: onOpenReference, actions: verseActions }}
         />
       )}
     </section>
@@ -287,6 +290,7 @@ interface PassageSources {
   translations: readonly Translation[];
   read: ReadChapter;
   onOpen?: (reference: string, translationId: number) => Promise<void>;
+  actions?: StudyVerseActions;
 }
 
 /** Opens a reference and keeps the failure to show beside the control that asked. */
@@ -338,6 +342,8 @@ function ReferencePassageView({ label, reference, sourceId, sources }: { label: 
   const heading = passage ? `${label} · ${passage.translation.abbreviation}` : label;
   const start = `${reference.start.bookCode} ${reference.start.chapter}:${reference.start.verse}`;
   const nameIn = (code: string) => passage?.translation.books.find((book) => book.code === code)?.name ?? standardBook(code)?.name ?? code;
+  const verseNumber = (shown: ReferencePassage["verses"][number]) =>
+    `${passage?.spansBooks ? `${nameIn(shown.bookCode)} ` : ""}${passage?.spansChapters ? `${shown.chapter}:` : ""}${shown.label}`;
   return (
     <article className={card} aria-label={label}>
       {open ? (
@@ -359,18 +365,35 @@ function ReferencePassageView({ label, reference, sourceId, sources }: { label: 
         <p className="text-sm text-muted-foreground">{t("Loading passage…")}</p>
       ) : (
         <>
-          <div className="flex flex-col gap-1 text-sm">
-            {passage.verses.map((shown) => (
-              <p key={`${shown.bookCode}/${shown.chapter}/${shown.label}`}>
-                <sup className="mr-1 font-medium">
-                  {passage.spansBooks ? `${nameIn(shown.bookCode)} ` : ""}
-                  {passage.spansChapters ? `${shown.chapter}:` : ""}
-                  {shown.label}
-                </sup>
-                {shown.text || <span className="italic text-muted-foreground">{t("The source retains an empty verse here.")}</span>}
-              </p>
-            ))}
-          </div>
+          {sources.actions ? (
+            <StudyVerseList
+              actions={sources.actions}
+              empty={t("The source retains an empty verse here.")}
+              items={passage.verses.map((shown) => ({
+                verse: {
+                  translationId: passage.translation.id,
+                  bookCode: shown.bookCode,
+                  chapter: shown.chapter,
+                  bookName: nameIn(shown.bookCode),
+                  abbreviation: passage.translation.abbreviation,
+                  direction: passage.translation.direction,
+                  language: passage.translation.language,
+                  verse: shown.label,
+                  text: shown.text,
+                },
+                number: verseNumber(shown),
+              }))}
+            />
+          ) : (
+            <div className="flex flex-col gap-1 text-sm">
+              {passage.verses.map((shown) => (
+                <p key={`${shown.bookCode}/${shown.chapter}/${shown.label}`}>
+                  <sup className="mr-1 font-medium">{verseNumber(shown)}</sup>
+                  {shown.text || <span className="italic text-muted-foreground">{t("The source retains an empty verse here.")}</span>}
+                </p>
+              ))}
+            </div>
+          )}
           {passage.incomplete && <p className="text-xs text-muted-foreground">{t("Some verses in this range are unavailable in this edition.")}</p>}
           {passage.hasMore && (
             <button type="button" className="self-start rounded-md border border-border px-2 py-1 text-xs" onClick={() => setFull(true)}>
