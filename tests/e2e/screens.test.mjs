@@ -53,13 +53,13 @@ describe("the new screens", () => {
     await clickText(app, "Settings");
     await app.waitFor(() => app.run("main", "return !!document.querySelector('[data-settings]')"), { message: "the settings dialog" });
     await app.screenshot("settings-appearance");
-    await clickText(app, "Language");
-    await choose(app, "[data-settings-section=Language] select", "am");
+    await clickText(app, "Language & region");
+    await choose(app, "[data-setting-row='Interface language'] select", "am");
     await app.waitFor(async () => (await app.run("main", "return document.documentElement.lang")) === "am", { message: "the Amharic interface" });
     assert.equal(await app.run("main", "return document.querySelector('[data-settings] h2').textContent"), "ቅንብሮች");
     assert.equal(await app.run("main", "return document.querySelector('main h1').textContent"), "መነሻ");
     await app.screenshot("settings-amharic");
-    await choose(app, "[data-settings-section=Language] select", "en");
+    await choose(app, "[data-setting-row='Interface language'] select", "en");
     await app.waitFor(async () => (await app.run("main", "return document.documentElement.lang")) === "en", { message: "English again" });
     await clickCss(app, "[data-settings] button[aria-label='Close settings']");
     await app.waitFor(async () => !(await app.run("main", "return !!document.querySelector('[data-settings]')")), { message: "the dialog closed" });

@@ -141,7 +141,7 @@ describe("bringing back a backup's workspace layouts", () => {
     await openPrivacy({ save_export: async (args) => `/d/${args.name}`, preview_study_restore: async () => mapped, restore_study: async () => mapped });
     await chooseFile(withLayouts);
     expect(document.body.textContent).toContain("and 2 workspace layouts");
-    if (!includeLast) await app.press(document.querySelector<HTMLInputElement>('input[type="checkbox"]')!);
+    if (!includeLast) await app.press(document.querySelector<HTMLInputElement>('[data-study-restore] input[type="checkbox"]')!);
     expect(document.body.textContent).toContain(`and ${includeLast ? 2 : 1} workspace layouts`);
     await app.press(dialogButton("Restore study"));
     expect(savedNames()).toEqual([
@@ -157,7 +157,7 @@ describe("bringing back a backup's workspace layouts", () => {
     const warning = "These layouts would exceed the 50-workspace limit.";
     expect(document.body.textContent).toContain(warning);
     expect(dialogButton("Restore study")?.disabled).toBe(true);
-    await app.press(document.querySelector<HTMLInputElement>('input[type="checkbox"]')!);
+    await app.press(document.querySelector<HTMLInputElement>('[data-study-restore] input[type="checkbox"]')!);
     expect(document.body.textContent).not.toContain(warning);
     expect(dialogButton("Restore study")?.disabled).toBe(false);
   });

@@ -28,7 +28,7 @@ interface Props {
   active?: boolean;
   /** A place to show, e.g. a citation's: `top` is a fraction of the page; each revision is
    * applied once, when its page has been drawn. */
-  target?: { page: number; top: number; revision: number } | null;
+  target?: { page: number; top: number; revision: number; find?: string } | null;
   onQuote?: (quotation: PdfQuotation) => void;
   /** Told of the place the user scrolls to, in the terms a target takes: the page, and the
    * fraction of it at the line a target is put on. */
@@ -161,6 +161,14 @@ export function PdfViewer({ data, title, onQuote, active = true, target = null, 
   const texts = useRef(new Map<number, Promise<string>>());
   const reportingFrom = useRef(0);
   const appliedTarget = useRef<number | null>(null);
+  // A target with find text (a search hit) opens the find panel on it, once per revision.
+  const foundTarget = useRef<number | null>(null);
+  useEffect(() => {
+    if (!target?.find || foundTarget.current === target.revision) return;
+    foundTarget.current = target.revision;
+    setQuery(target.find.slice(0, MAX_QUERY));
+    setFinding(true);
+  }, [target]);
   const digest = useRef<Promise<string> | null>(null);
 
   useEffect(() => {

@@ -55,6 +55,8 @@ export interface ResourceLocation {
   section: number;
   pdfTop?: number;
   revision: number;
+  /** Text to look for inside the resource (a search hit's query). */
+  find?: string;
 }
 
 interface Props {
@@ -299,7 +301,7 @@ export function ResourcesPanel({ onQuote, location = null, tabLocation, onLocati
           data={shown.document.data}
           title={shown.name}
           onQuote={onQuote}
-          target={location && location.id === shown.id ? { page: location.section + 1, top: location.pdfTop ?? 0, revision: location.revision } : null}
+          target={location && location.id === shown.id ? { page: location.section + 1, top: location.pdfTop ?? 0, revision: location.revision, find: location.find } : null}
           onPlace={onPdfPlace && ((page, top) => onPdfPlace(shown.id, page - 1, top))}
         />
       ) : (

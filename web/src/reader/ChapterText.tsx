@@ -190,6 +190,16 @@ function VerseNumber({ number, ctx }: { number: string; ctx: Context }) {
   );
 }
 
+/** The arrow keys, Home and End move between the buttons of a list of notes. */
+function moveInList(event: React.KeyboardEvent<HTMLElement>) {
+  const buttons = [...event.currentTarget.querySelectorAll<HTMLButtonElement>("button:not(:disabled)")];
+  const at = buttons.indexOf(document.activeElement as HTMLButtonElement);
+  const next = { ArrowDown: at + 1, ArrowUp: at - 1, Home: 0, End: buttons.length - 1 }[event.key];
+  if (next === undefined || at < 0) return;
+  event.preventDefault();
+  buttons[Math.min(buttons.length - 1, Math.max(0, next))]?.focus();
+}
+
 function NoteMarker({ notes, reference, ctx }: { notes: Note[]; reference: string; ctx: Context }) {
   const { t } = ctx;
   const noteButton = (note: Note, lines: string) => {
@@ -232,7 +242,7 @@ function NoteMarker({ notes, reference, ctx }: { notes: Note[]; reference: strin
         <Popover.Positioner sideOffset={6} className="z-50">
           <Popover.Popup className="w-72 rounded-xl border border-border bg-popover p-3 text-sm text-popover-foreground shadow-xl">
             <Popover.Title className="mb-2 font-semibold">{t("Notes on this verse")}</Popover.Title>
-            <ul className="flex flex-col gap-1">
+            <ul className="flex flex-col gap-1" onKeyDown={moveInList}>
               {notes.map((note) => (
                 <li key={note.id}>{noteButton(note, "line-clamp-2")}</li>
               ))}

@@ -237,4 +237,37 @@ describe("the reader", () => {
       expect(drawn()).toEqual({ marks: [], ranges: [] });
     });
   });
+
+  it("study mode: the note markers' open buttons are reached with the keyboard, and Escape returns to the marker", async () => {
+    localStorage.setItem("eluvora-reading-preferences", JSON.stringify({ mode: "study" }));
+    const saved = (id: number, verses: string[], title: string): Note => ({
+      id, linkKey: `n${id}`, translationId: 1, bookCode: "GEN", chapter: 2, verses, bookName: "Genesis", abbreviation: "KJV", language: "en", direction: "ltr",
+      title, tags: [], notebookId: null, content: null, plainText: title, createdAt: 1, updatedAt: 1,
+    });
+    await mount({
+      get_chapter: async () => ({ number: 2, content: [para("p", verse("1"), "Heavens finished.", verse("2"), "Rest.")] }),
+      get_notes: async () => [saved(1, ["1"], "Rest"), saved(2, ["1"], "Work"), saved(3, ["2"], "Seventh")],
+    });
+    const key = async (init: KeyboardEventInit) => {
+      await act(async () => {
+        (document.activeElement ?? document.body).dispatchEvent(new KeyboardEvent("keydown", { bubbles: true, cancelable: true, ...init }));
+      });
+      await settle();
+    };
+    const marker = container.querySelector<HTMLElement>("button[aria-label='Open 2 notes for Genesis 2:1']")!;
+    await act(async () => marker.focus());
+    await settle();
+    // Enter on a focused button presses it.
+    await act(async () => marker.click());
+    await settle();
+    const list = () => [...document.querySelectorAll<HTMLButtonElement>("[role=dialog] button[aria-label^='Open note']")];
+    expect(list().map((button) => button.getAttribute("aria-label"))).toEqual(["Open note “Rest”", "Open note “Work”"]);
+    // Opened from the keyboard, the list takes the focus on its first note; the arrows move in it.
+    expect(document.activeElement).toBe(list()[0]);
+    await key({ key: "ArrowDown" });
+    expect(document.activeElement).toBe(list()[1]);
+    await key({ key: "Escape" });
+    expect(list()).toEqual([]);
+    expect(document.activeElement).toBe(marker);
+  });
 });

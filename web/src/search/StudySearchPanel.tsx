@@ -28,7 +28,7 @@ const scopes: ReadonlyArray<{ value: SearchScope; label: string }> = [
   { value: "notes", label: "Notes" },
   { value: "resources", label: "Resources" },
 ];
-const headings: Record<Collection, { label: string; more: string }> = {
+export const headings: Record<Collection, { label: string; more: string }> = {
   bible: { label: "Bible", more: "Load more Bible results" },
   notes: { label: "Notes", more: "Load more note results" },
   resources: { label: "Resources", more: "Load more resource results" },
@@ -63,7 +63,7 @@ export interface StudySearchPanelProps {
   onClose: () => void;
   onOpenVerse: (hit: VerseHit) => void;
   onOpenNote: (hit: NoteHit) => void;
-  onOpenResource?: (hit: ResourceHit) => void;
+  onOpenResource?: (hit: ResourceHit, query: string) => void;
 }
 
 export function StudySearchPanel(props: StudySearchPanelProps) {
@@ -238,7 +238,7 @@ function ResultRow(props: {
   query: string;
   onOpenVerse: (hit: VerseHit) => void;
   onOpenNote: (hit: NoteHit) => void;
-  onOpenResource?: (hit: ResourceHit) => void;
+  onOpenResource?: (hit: ResourceHit, query: string) => void;
 }) {
   const { t } = useTranslation();
   const row = "flex w-full gap-3 rounded-lg px-2 py-2 text-left text-sm hover:bg-accent focus-visible:bg-accent focus-visible:outline-none";
@@ -280,7 +280,7 @@ function ResultRow(props: {
   const hit = props.hit as ResourceHit;
   const open = props.onOpenResource;
   return (
-    <button type="button" className={row} data-search-result="" disabled={!open} onClick={() => open?.(hit)}>
+    <button type="button" className={row} data-search-result="" disabled={!open} onClick={() => open?.(hit, props.query)}>
       <FileText className="mt-0.5 h-4 w-4 shrink-0 text-muted-foreground" aria-hidden />
       <span className="min-w-0">
         <span className="block font-medium">

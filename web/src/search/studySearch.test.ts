@@ -1,7 +1,7 @@
 // The study search's state: when it searches, how pages of each collection merge, and which
 // words are marked.
 import { describe, expect, it } from "vitest";
-import { matchRanges, mergePage, scopeCollections, SEARCH_DELAY_MS, StudySearch, type StudySearchResult, type VerseHit } from "./studySearch";
+import { findTextOf, matchRanges, mergePage, scopeCollections, SEARCH_DELAY_MS, StudySearch, type StudySearchResult, type VerseHit } from "./studySearch";
 
 const verse = (n: number, translationId = 1): VerseHit => ({
   translationId, bookCode: "JHN", chapter: 3, bookName: "John", abbreviation: "WEB", language: "en", direction: "ltr", verse: String(n), text: `verse ${n}`,
@@ -163,5 +163,17 @@ describe("match marks", () => {
     ["an unclosed quote as words", "faith and hope", '"hope', ["hope"]],
   ])("%s", (_, text, query, expected) => {
     expect(marked(text, query)).toEqual(expected);
+  });
+});
+
+describe("the find text a resource hit opens with", () => {
+  it.each([
+    ["the first word without quotation marks", "grace upon grace", "grace"],
+    ["the first quoted phrase", 'love "kingdom of  God" "faith"', "kingdom of God"],
+    ["curly quotation marks", "“living water” well", "living water"],
+    ["an empty pair is passed over", '"" hope', "hope"],
+    ["an unclosed quotation mark counts as words", '"bread of life', "bread"],
+  ])("%s", (_, query, find) => {
+    expect(findTextOf(query)).toBe(find);
   });
 });

@@ -224,3 +224,14 @@ export function matchRanges(text: string, query: string): Array<[number, number]
   }
   return merged;
 }
+
+/** The text a resource opened from a search looks for inside itself: the query's first quoted
+ *  phrase (quotation marks closed), else its first word. */
+export function findTextOf(query: string): string {
+  const parts = query.split(/["“”]/);
+  for (let index = 1; index < parts.length - 1; index += 2) {
+    const phrase = parts[index].trim().replace(/\s+/gu, " ");
+    if (phrase) return phrase;
+  }
+  return parts.join(" ").trim().split(/\s+/u)[0] ?? "";
+}

@@ -1,36 +1,66 @@
-// The Settings screen: a dialog with one section per subsystem that exists in this version
-// (appearance, language, reading, start page, help with the app's updates, reset). Every change is
-// written through the app preferences (validated there) or the theme; a failed write is reported
-// in the dialog.
+// The Settings screen: a dialog of categories (each with one or more sections as sub-tabs) holding
+// the rows that act on what this version has, and a search over every row. Every change is
+// written at once through the app preferences, the reading preferences, the theme or the split
+// view's flags (each validates its own values); the footer says when a write failed.
 
-import { useState } from "react";
+import { useEffect, useMemo, useRef, useState, type ReactNode } from "react";
 import { Dialog } from "@base-ui/react/dialog";
 import { NotesBackupControls } from "../backup/NotesBackupControls";
 import { StudyBackupControls } from "../backup/StudyBackupControls";
-import { X } from "lucide-react";
+import { Search, X } from "lucide-react";
 import { useAppPreferences } from "../preferences/AppPreferencesProvider";
 import { bibleKey } from "../preferences/appPreferences";
-import { useTranslation } from "../preferences/i18n";
+import { fill, useTranslation } from "../preferences/i18n";
+import { amharicFonts, readingFonts, type ReadingPreferences } from "../preferences/readingPreferences";
+import { useReadingPreferences } from "../preferences/ReadingPreferencesProvider";
 import { useTheme } from "../preferences/ThemeProvider";
-import { themes } from "../preferences/themes";
+import { DEFAULT_THEME, themes } from "../preferences/themes";
 import { useShellStores } from "../shell/ShellStores";
+import { isBuilt, type Page } from "../shell/routes";
 import { useStore } from "../stores/store";
 import { appVersion } from "../app/version";
 import { isNative } from "../native/bridge";
 import { UpdatePanel } from "../updates/UpdatePanel";
 import type { UpdateController } from "../updates/updateController";
 import { setSplitViewFlags, useSplitViewFlags } from "../workspaces/splitViewFlags";
-import { bibleLanguageChoices, dateLocaleChoices, languageChoices, settingsSection, settingsSections, startPageChoices, type SettingsSection } from "./settingsSections";
+import {
+  bibleLanguageChoices,
+  categoryOf,
+  dateLocaleChoices,
+  keyboardShortcuts,
+  languageChoices,
+  playbackRateChoices,
+  searchSettings,
+  settingsCategories,
+  settingRow,
+  settingsSection,
+  shownRows,
+  startPageChoices,
+  type SettingRow,
+  type SettingsSection,
+} from "./settingsSections";
 
-export function SettingsDialog({ section, onClose, updates }: { section: string | null; onClose: () => void; updates?: UpdateController }) {
+interface Props {
+  section: string | null;
+  onClose: () => void;
+  updates?: UpdateController;
+  /** Opens a page of the application (the dialog has closed by then). */
+  onNavigate?: (page: Page) => void;
+}
+
+export function SettingsDialog({ section, onClose, updates, onNavigate }: Props) {
   const { t } = useTranslation();
   const open = section !== null;
+  const go = (page: Page) => {
+    onClose();
+    onNavigate?.(page);
+  };
   return (
     <Dialog.Root open={open} onOpenChange={(next) => !next && onClose()}>
       <Dialog.Portal>
         <Dialog.Backdrop className="fixed inset-0 z-40 bg-black/30" />
         <Dialog.Popup
-          className="fixed top-1/2 left-1/2 z-50 flex h-[min(36rem,calc(100vh-2rem))] w-[min(48rem,calc(100vw-2rem))] -translate-x-1/2 -translate-y-1/2 flex-col rounded-2xl border border-border bg-popover text-popover-foreground shadow-2xl"
+          className="fixed top-1/2 left-1/2 z-50 flex h-[min(40rem,calc(100vh-2rem))] w-[min(56rem,calc(100vw-2rem))] -translate-x-1/2 -translate-y-1/2 flex-col rounded-2xl border border-border bg-popover text-popover-foreground shadow-2xl"
           data-settings=""
         >
           <div className="flex items-center gap-2 border-b border-border px-6 py-4">
@@ -39,64 +69,235 @@ export function SettingsDialog({ section, onClose, updates }: { section: string 
               <X className="h-4 w-4" aria-hidden />
             </Dialog.Close>
           </div>
-          {open && <SettingsBody initial={settingsSection(section)} updates={updates} />}
+          {open && <SettingsBody key={section} initial={settingsSection(section)} updates={updates} go={go} onClose={onClose} />}
         </Dialog.Popup>
       </Dialog.Portal>
     </Dialog.Root>
   );
 }
 
-function SettingsBody({ initial, updates }: { initial: SettingsSection; updates?: UpdateController }) {
+const focusable = "button:not(:disabled), input:not(:disabled):not([type=hidden]), select:not(:disabled), textarea:not(:disabled)";
+
+function SettingsBody({ initial, updates, go, onClose }: { initial: SettingsSection; updates?: UpdateController; go: (page: Page) => void; onClose: () => void }) {
   const { t } = useTranslation();
   const [current, setCurrent] = useState<SettingsSection>(initial);
+  const [query, setQuery] = useState("");
+  const [match, setMatch] = useState<string | null>(null);
+  const searchField = useRef<HTMLInputElement>(null);
+  const body = useRef<HTMLDivElement>(null);
   const preferences = useAppPreferences();
+  const reading = useReadingPreferences();
   const theme = useTheme();
+  const native = isNative();
+  const rows = useMemo(() => shownRows(native), [native]);
+  const results = useMemo(() => searchSettings(query, rows, t), [query, rows, t]);
+  const searching = query.trim() !== "";
+  const category = categoryOf(current);
+
+  // The chosen result's row is brought into view and focused once its section has been drawn,
+  // and marked for a moment so the eye finds it.
+  useEffect(() => {
+    if (match === null) return;
+    const frame = requestAnimationFrame(() => {
+      const row = body.current?.querySelector<HTMLElement>(`[data-setting-row="${CSS.escape(match)}"]`);
+      if (!row) return;
+      const tall = row.offsetHeight > (body.current?.clientHeight ?? 0);
+      row.scrollIntoView?.({ block: tall ? "start" : "center" });
+      (row.querySelector<HTMLElement>(focusable) ?? row).focus();
+    });
+    const timer = setTimeout(() => setMatch(null), 1600);
+    return () => {
+      cancelAnimationFrame(frame);
+      clearTimeout(timer);
+    };
+  }, [match]);
+
+  // Ctrl or ⌘ with F finds a setting while the dialog is open (the reader's find stands aside
+  // while a dialog is shown).
+  useEffect(() => {
+    const onKey = (event: KeyboardEvent) => {
+      if (!(event.ctrlKey || event.metaKey) || event.altKey || event.key.toLowerCase() !== "f") return;
+      event.preventDefault();
+      searchField.current?.focus();
+    };
+    window.addEventListener("keydown", onKey);
+    return () => window.removeEventListener("keydown", onKey);
+  }, []);
+
+  const choose = (row: SettingRow) => {
+    setCurrent(row.section);
+    setQuery("");
+    setMatch(row.title);
+  };
+
+  const failed = preferences.storageError || reading.storageError || theme.storageError;
   return (
-    <div className="flex min-h-0 flex-1">
-      <nav aria-label={t("Settings sections")} className="flex w-44 shrink-0 flex-col gap-1 border-r border-border p-3">
-        {settingsSections.map((name) => (
-          <button
-            key={name}
-            type="button"
-            aria-current={name === current ? "page" : undefined}
-            className="h-9 rounded-lg px-3 text-left text-sm hover:bg-accent aria-[current=page]:bg-accent aria-[current=page]:font-medium"
-            onClick={() => setCurrent(name)}
-          >
-            {t(name)}
-          </button>
-        ))}
-      </nav>
-      <div className="min-w-0 flex-1 overflow-y-auto p-6" data-settings-section={current}>
-        <h3 className="mb-4 font-display text-lg font-semibold">{t(current)}</h3>
-        {(preferences.storageError || theme.storageError) && (
-          <p role="alert" className="mb-4 rounded-lg border border-border bg-muted px-3 py-2 text-sm">
-            {t("Your settings could not be saved on this device. They apply until you close Eluvora.")}
-          </p>
-        )}
-        {current === "Appearance" && <AppearanceSection />}
-        {current === "Language" && <LanguageSection />}
-        {current === "Reading" && <ReadingSection />}
-        {current === "Start page" && <StartPageSection />}
-        {current === "Privacy & data" && <PrivacySection />}
-        {current === "Help & feedback" && <HelpSection updates={updates} />}
-        {current === "Reset" && <ResetSection />}
+    <div className="flex min-h-0 flex-1 flex-col">
+      <div className="flex min-h-0 flex-1">
+        <div className="flex w-52 shrink-0 flex-col gap-2 border-r border-border p-3">
+          <label className="relative block">
+            <Search className="pointer-events-none absolute top-1/2 left-2 h-4 w-4 -translate-y-1/2 text-muted-foreground" aria-hidden />
+            <input
+              ref={searchField}
+              type="search"
+              maxLength={100}
+              value={query}
+              aria-label={t("Search settings")}
+              placeholder={t("Search settings")}
+              className="h-9 w-full rounded-lg border border-border bg-background pr-2 pl-8 text-sm"
+              onChange={(event) => setQuery(event.target.value)}
+              onKeyDown={(event) => {
+                if (event.key === "Escape" && query !== "") {
+                  // Escape clears a search first; the dialog stays open.
+                  event.preventDefault();
+                  event.stopPropagation();
+                  event.nativeEvent.stopImmediatePropagation();
+                  setQuery("");
+                }
+              }}
+            />
+          </label>
+          <nav aria-label={t("Settings sections")} className="flex flex-col gap-1 overflow-y-auto">
+            {settingsCategories.map((entry) => (
+              <button
+                key={entry.name}
+                type="button"
+                aria-current={!searching && entry.name === category.name ? "page" : undefined}
+                className="h-9 shrink-0 rounded-lg px-3 text-left text-sm hover:bg-accent aria-[current=page]:bg-accent aria-[current=page]:font-medium"
+                onClick={() => {
+                  setQuery("");
+                  setCurrent(entry.sections[0]);
+                }}
+              >
+                {t(entry.name)}
+              </button>
+            ))}
+          </nav>
+        </div>
+        <div ref={body} className="min-w-0 flex-1 overflow-y-auto p-6" data-settings-section={searching ? undefined : current}>
+          {searching ? (
+            <SearchResults results={results} onChoose={choose} onClear={() => setQuery("")} />
+          ) : (
+            <>
+              <h3 className="mb-3 font-display text-lg font-semibold">{t(category.name)}</h3>
+              {category.sections.length > 1 && (
+                <div role="tablist" aria-label={t(category.name)} className="mb-4 flex gap-1 rounded-lg bg-muted p-1">
+                  {category.sections.map((name) => (
+                    <button
+                      key={name}
+                      type="button"
+                      role="tab"
+                      aria-selected={name === current}
+                      className="h-8 flex-1 rounded-md text-sm aria-selected:bg-background aria-selected:font-medium aria-selected:shadow-sm"
+                      onClick={() => setCurrent(name)}
+                    >
+                      {t(name)}
+                    </button>
+                  ))}
+                </div>
+              )}
+              <div className="flex flex-col gap-5" data-match={match ?? undefined}>
+                {current === "Appearance" && <AppearanceSection />}
+                {current === "Reading" && <ReadingSection />}
+                {current === "Study tools" && <StudyToolsSection />}
+                {current === "Bible versions" && <BibleVersionsSection go={go} />}
+                {current === "Audio & video" && <AudioSection />}
+                {current === "Home screen" && <HomeScreenSection />}
+                {current === "Language & region" && <LanguageSection />}
+                {current === "Privacy & data" && <PrivacySection />}
+                {current === "Advanced" && <AdvancedSection />}
+                {current === "Help & feedback" && <HelpSection updates={updates} />}
+                {current === "Keyboard shortcuts" && <ShortcutsSection />}
+              </div>
+            </>
+          )}
+        </div>
+      </div>
+      <div className="flex items-center gap-3 border-t border-border px-6 py-3 text-sm">
+        <p className="flex-1 text-muted-foreground" role={failed ? "alert" : undefined}>
+          {failed ? t("Changes apply now, but could not be saved on this device.") : t("Saved on this device")}
+        </p>
+        <button type="button" className="h-9 rounded-lg bg-primary px-4 font-medium text-primary-foreground" onClick={onClose}>
+          {t("Done")}
+        </button>
       </div>
     </div>
   );
 }
 
-const field = "flex flex-col gap-1 text-sm";
-const selectClass = "h-9 rounded-lg border border-border bg-background px-2 text-sm";
-
-function Switch({ label, description, checked, onChange }: { label: string; description?: string; checked: boolean; onChange: (on: boolean) => void }) {
+function SearchResults({ results, onChoose, onClear }: { results: SettingRow[]; onChoose: (row: SettingRow) => void; onClear: () => void }) {
+  const { t } = useTranslation();
+  if (results.length === 0) {
+    return (
+      <div className="flex flex-col items-start gap-2 text-sm" data-settings-results="">
+        <p className="font-medium">{t("No settings found")}</p>
+        <p className="text-muted-foreground">{t("Try a name like font, audio, or backup.")}</p>
+        <button type="button" className="h-9 rounded-lg border border-border px-4 hover:bg-accent" onClick={onClear}>
+          {t("Clear search")}
+        </button>
+      </div>
+    );
+  }
   return (
-    <label className="flex items-start gap-3 text-sm">
-      <input type="checkbox" role="switch" className="mt-1 h-4 w-4 accent-[var(--primary)]" checked={checked} onChange={(event) => onChange(event.target.checked)} />
-      <span>
-        <span className="block font-medium">{label}</span>
-        {description && <span className="block text-muted-foreground">{description}</span>}
+    <div className="flex flex-col gap-2" data-settings-results="">
+      <p role="status" className="text-sm text-muted-foreground">{`${results.length} ${t("settings found")}`}</p>
+      {results.map((row) => (
+        <button key={row.title} type="button" className="flex flex-col items-start rounded-xl border border-border px-3 py-2 text-left text-sm hover:bg-accent" onClick={() => onChoose(row)}>
+          <span className="font-medium">{t(row.title)}</span>
+          <span className="text-muted-foreground">{row.description ? `${t(row.section)} · ${t(row.description)}` : t(row.section)}</span>
+        </button>
+      ))}
+    </div>
+  );
+}
+
+const selectClass = "h-9 max-w-56 rounded-lg border border-border bg-background px-2 text-sm";
+
+/** A row: its title and description (from the row table, so the search finds what is shown,
+ *  unless the row gives a shown text of its own), and its control. The title is the row's marker
+ *  for the search. */
+function Row({ title, children, wide, description, label }: { title: string; children?: ReactNode; wide?: boolean; description?: string; label?: boolean }) {
+  const { t } = useTranslation();
+  const listed = settingRow(title)?.description;
+  const text = description ?? (listed ? t(listed) : undefined);
+  // A switch row is its switch's label, so pressing the text turns it too.
+  const Element = label ? "label" : "div";
+  return (
+    <Element
+      data-setting-row={title}
+      tabIndex={-1}
+      className={`flex gap-3 rounded-xl text-sm outline-none focus-visible:ring-2 focus-visible:ring-ring ${wide ? "flex-col" : "flex-wrap items-center justify-between"} [[data-match]_&]:transition-colors`}
+    >
+      <span className="min-w-0 flex-1">
+        <span className="block font-medium">{t(title)}</span>
+        {text && <span className="block text-muted-foreground">{text}</span>}
       </span>
-    </label>
+      {children}
+    </Element>
+  );
+}
+
+function SwitchRow({ title, checked, onChange }: { title: string; checked: boolean; onChange: (on: boolean) => void }) {
+  const { t } = useTranslation();
+  return (
+    <Row title={title} label>
+      <input type="checkbox" role="switch" aria-label={t(title)} className="h-4 w-8 accent-[var(--primary)]" checked={checked} onChange={(event) => onChange(event.target.checked)} />
+    </Row>
+  );
+}
+
+function SelectRow<T extends string>({ title, value, choices, onChange }: { title: string; value: T; choices: ReadonlyArray<{ value: T; label: string }>; onChange: (value: T) => void }) {
+  const { t } = useTranslation();
+  return (
+    <Row title={title}>
+      <select aria-label={t(title)} className={selectClass} value={value} onChange={(event) => onChange(event.target.value as T)}>
+        {choices.map((choice) => (
+          <option key={choice.value} value={choice.value}>
+            {choice.label}
+          </option>
+        ))}
+      </select>
+    </Row>
   );
 }
 
@@ -105,12 +306,11 @@ function AppearanceSection() {
   const { theme, setTheme } = useTheme();
   const preferences = useAppPreferences();
   return (
-    <div className="flex flex-col gap-5">
-      <fieldset className="flex flex-col gap-2">
-        <legend className="mb-2 text-sm font-medium">{t("Theme")}</legend>
-        <div className="grid grid-cols-2 gap-2">
+    <>
+      <Row title="Reading theme" wide>
+        <div role="radiogroup" aria-label={t("Appearance")} className="grid grid-cols-2 gap-2">
           {themes.map((entry) => (
-            <label key={entry.value} className="flex cursor-pointer items-start gap-2 rounded-xl border border-border p-3 text-sm has-[:checked]:border-primary">
+            <label key={entry.value} className="flex cursor-pointer items-start gap-2 rounded-xl border border-border p-3 has-[:checked]:border-primary">
               <input type="radio" name="theme" value={entry.value} checked={theme === entry.value} onChange={() => setTheme(entry.value)} className="mt-1" />
               <span>
                 <span className="block font-medium">{t(entry.label)}</span>
@@ -119,123 +319,271 @@ function AppearanceSection() {
             </label>
           ))}
         </div>
-      </fieldset>
-      <Switch label={t("Reduce motion")} description={t("Turn off animations and theme transitions.")} checked={preferences.reduceMotion} onChange={(on) => preferences.update({ reduceMotion: on })} />
-    </div>
+      </Row>
+      <SwitchRow title="Reduce motion" checked={preferences.reduceMotion} onChange={(on) => preferences.update({ reduceMotion: on })} />
+    </>
   );
+}
+
+const fontStyles: Array<{ value: ReadingPreferences["fontStyle"]; label: string }> = [
+  { value: "regular", label: "Regular" },
+  { value: "bold", label: "Bold" },
+  { value: "italic", label: "Italic" },
+];
+
+function ReadingSection() {
+  const { t } = useTranslation();
+  const reading = useReadingPreferences();
+  return (
+    <>
+      <SelectRow
+        title="Reading font"
+        value={reading.font}
+        choices={readingFonts.map((font) => ({ value: font.value, label: font.label === "Classic serif" ? t(font.label) : font.label }))}
+        onChange={(font) => reading.update({ font })}
+      />
+      <SelectRow title="Amharic font" value={reading.amharicFont} choices={amharicFonts} onChange={(amharicFont) => reading.update({ amharicFont })} />
+      <Row title="Font style">
+        <div className="flex gap-1 rounded-lg bg-muted p-1" role="group" aria-label={t("Font style")}>
+          {fontStyles.map((style) => (
+            <button
+              key={style.value}
+              type="button"
+              aria-pressed={reading.fontStyle === style.value}
+              className="h-7 rounded-md px-3 text-xs aria-pressed:bg-background aria-pressed:shadow-sm"
+              onClick={() => reading.update({ fontStyle: style.value })}
+            >
+              {t(style.label)}
+            </button>
+          ))}
+        </div>
+      </Row>
+      <Row title="Text size">
+        <span className="flex items-center gap-2">
+          <input
+            type="range"
+            min={16}
+            max={36}
+            step={1}
+            value={reading.fontSize}
+            aria-label={t("Text size")}
+            aria-valuetext={fill(t("{n} pixels"), { n: reading.fontSize })}
+            onChange={(event) => reading.setFontSize(Number(event.target.value))}
+          />
+          <span className="w-12 text-end text-xs tabular-nums">{reading.fontSize} px</span>
+        </span>
+      </Row>
+      <Row title="Line spacing">
+        <span className="flex items-center gap-2">
+          <input type="range" min={1.4} max={2.4} step={0.1} value={reading.lineHeight} aria-label={t("Line spacing")} onChange={(event) => reading.update({ lineHeight: Number(event.target.value) })} />
+          <span className="w-10 text-end text-xs tabular-nums">{reading.lineHeight}×</span>
+        </span>
+      </Row>
+      <SwitchRow title="Verse numbers" checked={reading.verseNumbers} onChange={(on) => reading.update({ verseNumbers: on })} />
+      <SwitchRow title="Section headings" checked={reading.headings} onChange={(on) => reading.update({ headings: on })} />
+      <SwitchRow title="Words of Jesus in red" checked={reading.redLetter} onChange={(on) => reading.update({ redLetter: on })} />
+      <SwitchRow title="Saved highlights" checked={reading.showHighlights} onChange={(on) => reading.update({ showHighlights: on })} />
+    </>
+  );
+}
+
+function StudyToolsSection() {
+  const { t } = useTranslation();
+  const reading = useReadingPreferences();
+  const splitView = useSplitViewFlags();
+  return (
+    <>
+      <h4 className="text-xs font-semibold text-muted-foreground">{t("Reading or study")}</h4>
+      <SelectRow
+        title="Reader mode"
+        value={reading.mode}
+        choices={[
+          { value: "reading", label: t("Reading") },
+          { value: "study", label: t("Study") },
+        ]}
+        onChange={(mode) => reading.update({ mode })}
+      />
+      <SwitchRow title="Footnotes & cross-references" checked={reading.footnotes} onChange={(on) => reading.update({ footnotes: on })} />
+      <SwitchRow title="Note markers" checked={reading.noteMarkers} onChange={(on) => reading.update({ noteMarkers: on })} />
+      <SwitchRow title="Link Bible passages" checked={splitView.linked} onChange={(on) => setSplitViewFlags({ linked: on })} />
+      <SwitchRow title="Synchronize scrolling" checked={splitView.syncScrolling} onChange={(on) => setSplitViewFlags({ syncScrolling: on })} />
+    </>
+  );
+}
+
+function BibleVersionsSection({ go }: { go: (page: Page) => void }) {
+  const { t } = useTranslation();
+  const preferences = useAppPreferences();
+  const stores = useShellStores();
+  const { library, loading, error } = useStore(stores.library);
+  const translations = library.translations;
+  return (
+    <>
+      <SelectRow
+        title="Default Bible"
+        value={preferences.defaultBible ?? ""}
+        choices={[{ value: "", label: t("Last read / automatic") }, ...translations.map((translation) => ({ value: bibleKey(translation), label: translation.abbreviation }))]}
+        onChange={(value) => preferences.update({ defaultBible: value || null })}
+      />
+      <Row title="Installed on this device" wide>
+        {loading ? (
+          <p className="text-muted-foreground">{t("Loading Bibles…")}</p>
+        ) : error ? (
+          <p role="alert">{t(error)}</p>
+        ) : translations.length === 0 ? (
+          <p className="text-muted-foreground">{t("Download or import a Bible to begin.")}</p>
+        ) : (
+          <ul className="flex flex-col gap-2">
+            {translations.map((translation) => (
+              <li key={translation.id} className="flex items-center justify-between gap-3 rounded-xl border border-border px-3 py-2">
+                <span>
+                  <span className="block font-medium">{translation.name}</span>
+                  <span className="block text-muted-foreground">
+                    {fill(t("{abbreviation} · {language} · {n} books"), { abbreviation: translation.abbreviation, language: translation.language, n: translation.books.length })}
+                  </span>
+                </span>
+                <span className="text-xs text-muted-foreground">{t("Offline")}</span>
+              </li>
+            ))}
+          </ul>
+        )}
+      </Row>
+      {isBuilt("Catalog") && (
+        <Row title="Browse Bibles">
+          <button type="button" className="h-9 rounded-lg border border-border px-4 hover:bg-accent" onClick={() => go("Catalog")}>
+            {t("Browse Bibles")}
+          </button>
+        </Row>
+      )}
+    </>
+  );
+}
+
+function AudioSection() {
+  const preferences = useAppPreferences();
+  const { t } = useTranslation();
+  return (
+    <>
+      <SwitchRow title="Automatic next chapter" checked={preferences.autoNextChapter} onChange={(on) => preferences.update({ autoNextChapter: on })} />
+      <SelectRow
+        title="Playback speed"
+        value={String(preferences.playbackRate)}
+        choices={playbackRateChoices.map((rate) => ({ value: String(rate), label: `${rate}×` }))}
+        onChange={(rate) => preferences.update({ playbackRate: Number(rate) })}
+      />
+      <Row title="Starting volume">
+        <span className="flex items-center gap-2">
+          <input
+            type="range"
+            min={0}
+            max={100}
+            step={1}
+            value={Math.round(preferences.volume * 100)}
+            aria-label={t("Starting volume")}
+            onChange={(event) => preferences.update({ volume: Number(event.target.value) / 100 })}
+          />
+          <span className="w-10 text-end text-xs tabular-nums">{Math.round(preferences.volume * 100)}%</span>
+        </span>
+      </Row>
+      <SwitchRow title="Play when opened" checked={preferences.autoplay} onChange={(on) => preferences.update({ autoplay: on })} />
+      <SwitchRow title="Follow audio verses" checked={preferences.followAudio} onChange={(on) => preferences.update({ followAudio: on })} />
+    </>
+  );
+}
+
+function HomeScreenSection() {
+  const { t } = useTranslation();
+  const preferences = useAppPreferences();
+  return (
+    <>
+      <SelectRow title="Open on launch" value={preferences.startPage} choices={startPageChoices.map((page) => ({ value: page, label: t(page) }))} onChange={(startPage) => preferences.update({ startPage })} />
+      <SwitchRow title="Today’s reading plan" checked={preferences.homePlans} onChange={(on) => preferences.update({ homePlans: on })} />
+      <SwitchRow title="Study workspace shortcut" checked={preferences.homeStudy} onChange={(on) => preferences.update({ homeStudy: on })} />
+      <SwitchRow title="Recently opened passages" checked={preferences.homeRecent} onChange={(on) => preferences.update({ homeRecent: on })} />
+      <SwitchRow title="Highlights card" checked={preferences.homeHighlights} onChange={(on) => preferences.update({ homeHighlights: on })} />
+    </>
+  );
+}
+
+function dateSample(locale: string | undefined, options: Intl.DateTimeFormatOptions): string {
+  try {
+    return new Intl.DateTimeFormat(locale, options).format(new Date());
+  } catch {
+    return new Intl.DateTimeFormat(undefined, options).format(new Date());
+  }
 }
 
 function LanguageSection() {
   const { t } = useTranslation();
   const preferences = useAppPreferences();
+  const chosen = dateLocaleChoices.find((choice) => choice.value === preferences.dateLocale);
   return (
-    <div className="flex flex-col gap-5">
-      <label className={field}>
-        <span className="font-medium">{t("Interface language")}</span>
-        <select className={selectClass} value={preferences.uiLanguage} onChange={(event) => preferences.update({ uiLanguage: event.target.value as typeof preferences.uiLanguage })}>
-          {languageChoices.map((choice) => (
-            <option key={choice.value} value={choice.value}>
-              {choice.label}
-            </option>
-          ))}
-        </select>
-      </label>
-      <label className={field}>
-        <span className="font-medium">{t("Dates and times")}</span>
-        <select className={selectClass} value={preferences.dateLocale} onChange={(event) => preferences.update({ dateLocale: event.target.value as typeof preferences.dateLocale })}>
+    <>
+      <SelectRow title="Interface language" value={preferences.uiLanguage} choices={languageChoices} onChange={(uiLanguage) => preferences.update({ uiLanguage })} />
+      <SelectRow
+        title="Preferred Bible language"
+        value={preferences.bibleLanguage}
+        choices={bibleLanguageChoices.map((choice) => ({ value: choice.value, label: t(choice.label) }))}
+        onChange={(bibleLanguage) => preferences.update({ bibleLanguage })}
+      />
+      <Row title="Date language" description={dateSample(chosen?.locale, { weekday: "long", month: "long", day: "numeric", year: "numeric" })}>
+        <select aria-label={t("Date language")} className={selectClass} value={preferences.dateLocale} onChange={(event) => preferences.update({ dateLocale: event.target.value as typeof preferences.dateLocale })}>
           {dateLocaleChoices.map((choice) => (
             <option key={choice.value} value={choice.value}>
-              {t(choice.label)}
+              {`${t(choice.label)} · ${dateSample(choice.locale, { month: "short", day: "numeric" })}`}
             </option>
           ))}
         </select>
-      </label>
-    </div>
-  );
-}
-
-function ReadingSection() {
-  const { t } = useTranslation();
-  const preferences = useAppPreferences();
-  const stores = useShellStores();
-  const { library } = useStore(stores.library);
-  const splitView = useSplitViewFlags();
-  return (
-    <div className="flex flex-col gap-5">
-      <label className={field}>
-        <span className="font-medium">{t("Default Bible")}</span>
-        <select className={selectClass} value={preferences.defaultBible ?? ""} onChange={(event) => preferences.update({ defaultBible: event.target.value || null })}>
-          <option value="">{t("The first installed Bible")}</option>
-          {library.translations.map((translation) => (
-            <option key={translation.id} value={bibleKey(translation)}>
-              {`${translation.abbreviation} · ${translation.name}`}
-            </option>
-          ))}
-        </select>
-      </label>
-      <label className={field}>
-        <span className="font-medium">{t("Bible language")}</span>
-        <select className={selectClass} value={preferences.bibleLanguage} onChange={(event) => preferences.update({ bibleLanguage: event.target.value as typeof preferences.bibleLanguage })}>
-          {bibleLanguageChoices.map((choice) => (
-            <option key={choice.value} value={choice.value}>
-              {t(choice.label)}
-            </option>
-          ))}
-        </select>
-      </label>
-      <Switch
-        label={t("Remember reading history")}
-        description={t("Keep a list of the chapters you open on this device.")}
-        checked={preferences.recordHistory}
-        onChange={(on) => preferences.update({ recordHistory: on })}
-      />
-      <Switch label={t("Link Bible passages")} description={t("Keep both panes on the same passage.")} checked={splitView.linked} onChange={(on) => setSplitViewFlags({ linked: on })} />
-      <Switch label={t("Synchronize scrolling")} description={t("Scroll both Bible panes together.")} checked={splitView.syncScrolling} onChange={(on) => setSplitViewFlags({ syncScrolling: on })} />
-    </div>
-  );
-}
-
-function StartPageSection() {
-  const { t } = useTranslation();
-  const preferences = useAppPreferences();
-  return (
-    <div className="flex flex-col gap-5">
-      <label className={field}>
-        <span className="font-medium">{t("Open Eluvora on")}</span>
-        <select className={selectClass} value={preferences.startPage} onChange={(event) => preferences.update({ startPage: event.target.value as typeof preferences.startPage })}>
-          {startPageChoices.map((page) => (
-            <option key={page} value={page}>
-              {t(page)}
-            </option>
-          ))}
-        </select>
-      </label>
-      <Switch
-        label={t("Resume the study workspace")}
-        description={t("Open Split view again when it was open as Eluvora closed.")}
-        checked={preferences.resumeWorkspace}
-        onChange={(on) => preferences.update({ resumeWorkspace: on })}
-      />
-    </div>
+      </Row>
+      <p className="text-sm text-muted-foreground">
+        {t("Navigation and core reading controls are available in English and Amharic. Bible text follows its publisher’s edition. Some study descriptions remain English.")}
+      </p>
+    </>
   );
 }
 
 function PrivacySection() {
-  const { t } = useTranslation();
+  const preferences = useAppPreferences();
   return (
-    <div className="flex flex-col gap-6 text-sm">
-      <section aria-label={t("Study backup & restore")} className="flex flex-col gap-2">
-        <h4 className="font-medium">{t("Study backup & restore")}</h4>
-        <p className="text-muted-foreground">
-          {t("Include notes, resources, plans, bookmarks, sermons, daily progress and workspaces. Downloaded Bible and media files stay on the device.")}
-        </p>
+    <>
+      <SwitchRow title="Remember reading history" checked={preferences.recordHistory} onChange={(on) => preferences.update({ recordHistory: on })} />
+      <Row title="Study backup & restore" wide>
         <StudyBackupControls />
-      </section>
-      <section aria-label={t("Notes backup")} className="flex flex-col gap-2">
-        <h4 className="font-medium">{t("Notes backup")}</h4>
+      </Row>
+      <Row title="Notes backup" wide>
         <NotesBackupControls />
-      </section>
-    </div>
+      </Row>
+    </>
+  );
+}
+
+function AdvancedSection() {
+  const { t } = useTranslation();
+  const preferences = useAppPreferences();
+  const reading = useReadingPreferences();
+  const { setTheme } = useTheme();
+  const splitView = useSplitViewFlags();
+  const [done, setDone] = useState(false);
+  return (
+    <>
+      <SwitchRow title="Restore last study workspace" checked={preferences.resumeWorkspace} onChange={(on) => preferences.update({ resumeWorkspace: on })} />
+      <Row title="Reset preferences">
+        <button
+          type="button"
+          className="h-9 rounded-lg border border-border px-4 hover:bg-accent"
+          onClick={() => {
+            reading.reset();
+            preferences.reset();
+            setTheme(DEFAULT_THEME);
+            if (splitView.linked || splitView.syncScrolling) setSplitViewFlags({ linked: false, syncScrolling: false });
+            setDone(true);
+          }}
+        >
+          {t("Reset all")}
+        </button>
+      </Row>
+      {done && <p role="status" className="text-sm">{t("Settings were reset.")}</p>}
+    </>
   );
 }
 
@@ -244,55 +592,37 @@ function PrivacySection() {
 function HelpSection({ updates }: { updates?: UpdateController }) {
   const { t } = useTranslation();
   const inside = isNative() && updates !== undefined;
+  if (!inside) {
+    return <Row title="App version" description={appVersion} />;
+  }
   return (
-    <div className="flex flex-col gap-5">
-      <div className="flex flex-wrap items-start justify-between gap-4 text-sm" data-setting="App updates">
-        <span>
-          <span className="block font-medium">{inside ? t("App updates") : t("App version")}</span>
-          <span className="block text-muted-foreground">
-            {inside ? `${t("Installed version")} ${appVersion}` : appVersion}
-          </span>
-        </span>
-        {inside && <UpdatePanel controller={updates} />}
-      </div>
-      {inside && <AutomaticCheck updates={updates} />}
-    </div>
+    <>
+      <Row title="App updates" description={`${t("Installed version")} ${appVersion}`}>
+        <UpdatePanel controller={updates} />
+      </Row>
+      <AutomaticCheck updates={updates} />
+    </>
   );
 }
 
 function AutomaticCheck({ updates }: { updates: UpdateController }) {
-  const { t } = useTranslation();
   const preferences = useAppPreferences();
   const { storeManaged } = useStore(updates);
   if (storeManaged) return null;
-  return (
-    <Switch
-      label={t("Check automatically")}
-      description={t("Check for app updates daily while Eluvora is open.")}
-      checked={preferences.autoCheckUpdates}
-      onChange={(on) => preferences.update({ autoCheckUpdates: on })}
-    />
-  );
+  return <SwitchRow title="Check automatically" checked={preferences.autoCheckUpdates} onChange={(on) => preferences.update({ autoCheckUpdates: on })} />;
 }
 
-function ResetSection() {
+function ShortcutsSection() {
   const { t } = useTranslation();
-  const preferences = useAppPreferences();
-  const [done, setDone] = useState(false);
   return (
-    <div className="flex flex-col items-start gap-3 text-sm">
-      <p className="text-muted-foreground">{t("Restore every setting on this page to its default. Your Bibles, notes, highlights and history stay.")}</p>
-      <button
-        type="button"
-        className="h-9 rounded-lg border border-border px-4 hover:bg-accent"
-        onClick={() => {
-          preferences.reset();
-          setDone(true);
-        }}
-      >
-        {t("Reset settings")}
-      </button>
-      {done && <p role="status">{t("Settings were reset.")}</p>}
-    </div>
+    <>
+      <h4 className="text-xs font-semibold text-muted-foreground">{t("Quick access")}</h4>
+      {keyboardShortcuts.map((shortcut) => (
+        <Row key={shortcut.action} title={shortcut.action}>
+          <kbd className="rounded-md border border-border bg-muted px-2 py-0.5 font-mono text-xs">{shortcut.keys}</kbd>
+        </Row>
+      ))}
+      <p className="text-sm text-muted-foreground">{t("Audio shortcuts work while the player has focus. Inputs keep their normal editing shortcuts.")}</p>
+    </>
   );
 }

@@ -1,14 +1,38 @@
-// The sections of the Settings screen that act on what this version has, and the choice lists
-// their controls offer. A section name asked for that is not here opens the first section.
+// The Settings screen's categories and sections, the rows each section shows (the index its search
+// runs over), the search itself, and the choice lists the controls offer. A section name asked for
+// that is not here opens "Appearance".
 
-import { START_PAGES, type AppPreferences } from "../preferences/appPreferences";
+import { START_PAGES, PLAYBACK_RATES, type AppPreferences } from "../preferences/appPreferences";
+import { amharicFonts, readingFonts } from "../preferences/readingPreferences";
+import { themes } from "../preferences/themes";
 import { isBuilt } from "../shell/routes";
 
-export const settingsSections = ["Appearance", "Language", "Reading", "Start page", "Privacy & data", "Help & feedback", "Reset"] as const;
-export type SettingsSection = (typeof settingsSections)[number];
+export const settingsCategories = [
+  { name: "Appearance", sections: ["Appearance"] },
+  { name: "Reading", sections: ["Reading", "Study tools"] },
+  { name: "Bible versions", sections: ["Bible versions"] },
+  { name: "Audio & video", sections: ["Audio & video"] },
+  { name: "Home screen", sections: ["Home screen"] },
+  { name: "Language & region", sections: ["Language & region"] },
+  { name: "Privacy & data", sections: ["Privacy & data", "Advanced"] },
+  { name: "Help & feedback", sections: ["Help & feedback", "Keyboard shortcuts"] },
+] as const;
+
+export type SettingsCategory = (typeof settingsCategories)[number];
+export type SettingsSection = SettingsCategory["sections"][number];
+export const settingsSections: readonly SettingsSection[] = settingsCategories.flatMap((category) => category.sections as readonly SettingsSection[]);
+
+/** Names other screens may still ask for, and the section each now lives in. */
+const aliases: Record<string, SettingsSection> = { "Account & sync": "Privacy & data" };
 
 export function settingsSection(name: string | null | undefined): SettingsSection {
-  return (settingsSections as readonly string[]).includes(name ?? "") ? (name as SettingsSection) : "Appearance";
+  const asked = name ?? "";
+  if ((settingsSections as readonly string[]).includes(asked)) return asked as SettingsSection;
+  return aliases[asked] ?? "Appearance";
+}
+
+export function categoryOf(section: SettingsSection): SettingsCategory {
+  return settingsCategories.find((category) => (category.sections as readonly string[]).includes(section))!;
 }
 
 export const languageChoices: ReadonlyArray<{ value: AppPreferences["uiLanguage"]; label: string }> = [
@@ -16,10 +40,10 @@ export const languageChoices: ReadonlyArray<{ value: AppPreferences["uiLanguage"
   { value: "am", label: "አማርኛ (Amharic)" },
 ];
 
-export const dateLocaleChoices: ReadonlyArray<{ value: AppPreferences["dateLocale"]; label: string }> = [
-  { value: "system", label: "System" },
-  { value: "en", label: "English" },
-  { value: "am", label: "Amharic" },
+export const dateLocaleChoices: ReadonlyArray<{ value: AppPreferences["dateLocale"]; label: string; locale?: string }> = [
+  { value: "system", label: "Device language" },
+  { value: "en", label: "English", locale: "en-US" },
+  { value: "am", label: "Amharic", locale: "am-ET" },
 ];
 
 export const bibleLanguageChoices: ReadonlyArray<{ value: AppPreferences["bibleLanguage"]; label: string }> = [
@@ -30,3 +54,123 @@ export const bibleLanguageChoices: ReadonlyArray<{ value: AppPreferences["bibleL
 
 /** Start pages this build has screens for. */
 export const startPageChoices: ReadonlyArray<AppPreferences["startPage"]> = START_PAGES.filter((page) => isBuilt(page));
+
+export const playbackRateChoices: readonly number[] = PLAYBACK_RATES;
+
+/** One row of a section: its title (also its marker in the page), the description it shows, and
+ *  the extra words the search finds it by. A row that exists only inside the application, or only
+ *  outside it, says so. */
+export interface SettingRow {
+  section: SettingsSection;
+  title: string;
+  description?: string;
+  keywords?: readonly string[];
+  only?: "host" | "browser";
+}
+
+const themeWords = ["appearance", "colour", "color", "palette", "dark", "light", "theme", ...themes.map((theme) => theme.label)];
+const typefaceWords = ["font", "typeface", "letters", "serif", "sans"];
+
+/** The keys of the application's shortcuts, as they are shown. */
+export const keyboardShortcuts: ReadonlyArray<{ action: string; keys: string }> = [
+  { action: "Search study & commands", keys: "Ctrl / ⌘ + K" },
+  { action: "Find in the reading pane", keys: "Ctrl / ⌘ + F" },
+  { action: "Toggle sidebar", keys: "Ctrl / ⌘ + B" },
+  { action: "Exit focus reading", keys: "Esc" },
+  { action: "Cancel verse selection", keys: "Esc" },
+  { action: "Audio play / pause", keys: "Space / K" },
+  { action: "Audio seek", keys: "← / →" },
+  { action: "Audio seek 15 seconds", keys: "Shift + ← / →" },
+  { action: "Audio mute", keys: "M" },
+];
+
+export const settingRows: readonly SettingRow[] = [
+  { section: "Appearance", title: "Reading theme", description: "Choose the page and contrast that feel comfortable in your lighting.", keywords: themeWords },
+  { section: "Appearance", title: "Reduce motion", description: "Keep theme and layout changes still.", keywords: ["Use quiet transitions and avoid animated movement.", "animation"] },
+
+  { section: "Reading", title: "Reading font", keywords: [...typefaceWords, ...readingFonts.map((font) => font.label)] },
+  { section: "Reading", title: "Amharic font", keywords: [...typefaceWords, "Ethiopic", "Ge'ez", ...amharicFonts.map((font) => font.label)] },
+  { section: "Reading", title: "Font style", keywords: ["Regular", "Bold", "Italic", "typeface"] },
+  { section: "Reading", title: "Text size", keywords: ["font size", "larger", "smaller", "zoom"] },
+  { section: "Reading", title: "Line spacing", keywords: ["line height", "leading", "spacing"] },
+  { section: "Reading", title: "Verse numbers", description: "Small numbers beside each verse." },
+  { section: "Reading", title: "Section headings", description: "Titles supplied by your Bible edition." },
+  { section: "Reading", title: "Words of Jesus in red", description: "Red letters where your Bible marks Jesus’ words." },
+  { section: "Reading", title: "Saved highlights", description: "Show your saved colors on the page." },
+
+  { section: "Study tools", title: "Reader mode", keywords: ["Reading", "Study", "mode"] },
+  { section: "Study tools", title: "Footnotes & cross-references", description: "Publisher notes and references in Study mode." },
+  { section: "Study tools", title: "Note markers", description: "A note icon beside verses you have written about." },
+  { section: "Study tools", title: "Link Bible passages", description: "Keep both panes on the same passage." },
+  { section: "Study tools", title: "Synchronize scrolling", description: "Scroll both Bible panes together." },
+
+  { section: "Bible versions", title: "Default Bible", description: "Your starting edition. Continue reading keeps your saved passage.", keywords: ["translation", "version", "edition", "Last read / automatic"] },
+  { section: "Bible versions", title: "Installed on this device", keywords: ["translation", "version", "Offline"] },
+  { section: "Bible versions", title: "Browse Bibles", description: "Download or import an edition to read offline.", keywords: ["catalog", "download", "translation"] },
+
+  { section: "Audio & video", title: "Automatic next chapter", description: "Continue when a chapter ends, unless a sleep timer stops playback.", keywords: ["audio", "playback"] },
+  { section: "Audio & video", title: "Playback speed", keywords: ["audio", "rate", "faster", "slower", ...PLAYBACK_RATES.map((rate) => `${rate}×`)] },
+  { section: "Audio & video", title: "Starting volume", keywords: ["audio", "loudness", "sound"] },
+  { section: "Audio & video", title: "Play when opened", description: "Start a recording when you choose a chapter or saved file.", keywords: ["audio", "autoplay"] },
+  { section: "Audio & video", title: "Follow audio verses", description: "Follow the spoken verse. Scroll manually to pause following.", keywords: ["audio", "scroll"] },
+
+  { section: "Home screen", title: "Open on launch", keywords: ["start page", "startup", ...START_PAGES] },
+  { section: "Home screen", title: "Today’s reading plan", keywords: ["Home", "plans", "card"] },
+  { section: "Home screen", title: "Study workspace shortcut", keywords: ["Home", "Split view", "card"] },
+  { section: "Home screen", title: "Recently opened passages", keywords: ["Home", "recent", "card"] },
+  { section: "Home screen", title: "Highlights card", keywords: ["Home", "highlights", "card"] },
+
+  { section: "Language & region", title: "Interface language", keywords: ["English", "Amharic", "locale", "UI language", "አማርኛ"] },
+  { section: "Language & region", title: "Preferred Bible language", description: "Used when choosing an automatic default Bible.", keywords: ["Any language", "English", "Amharic"] },
+  { section: "Language & region", title: "Date language", keywords: ["date", "calendar", "locale", "Device language", "English", "Amharic"] },
+
+  { section: "Privacy & data", title: "Remember reading history", description: "Keep a list of the chapters you open on this device.", keywords: ["history", "privacy", "record"] },
+  {
+    section: "Privacy & data",
+    title: "Study backup & restore",
+    description: "Include notes, resources, plans, bookmarks, sermons, daily progress and workspaces. Downloaded Bible and media files stay on the device.",
+    keywords: ["backup", "restore", "export", "import"],
+  },
+  { section: "Privacy & data", title: "Notes backup", keywords: ["backup", "restore", "notes"] },
+
+  { section: "Advanced", title: "Restore last study workspace", description: "Return to the passages and panes you left open.", keywords: ["Split view", "resume", "workspace"] },
+  { section: "Advanced", title: "Reset preferences", description: "Restore the default theme, reading layout, Home and playback settings. Your saved study stays intact.", keywords: ["Reset all", "defaults"] },
+
+  { section: "Help & feedback", title: "App updates", description: "Installed version", keywords: ["update", "version", "download"], only: "host" },
+  { section: "Help & feedback", title: "Check automatically", description: "Check for app updates daily while Eluvora is open.", keywords: ["updates"], only: "host" },
+  { section: "Help & feedback", title: "App version", keywords: ["version"], only: "browser" },
+
+  ...keyboardShortcuts.map((shortcut): SettingRow => ({ section: "Keyboard shortcuts", title: shortcut.action, keywords: ["keyboard", "shortcut", "keys", shortcut.keys] })),
+];
+
+
+/** The rows this surface shows (inside the application or in a browser). */
+export function shownRows(native: boolean): SettingRow[] {
+  return settingRows.filter((row) => row.only === undefined || row.only === (native ? "host" : "browser"));
+}
+
+export function settingRow(title: string): SettingRow | undefined {
+  return settingRows.find((row) => row.title === title);
+}
+
+/** Compatibility decomposition without combining marks, lower case, trimmed. */
+export function normalizeSearchText(text: string): string {
+  return text.normalize("NFKD").replace(/\p{M}/gu, "").toLowerCase().trim();
+}
+
+/** The rows matching every word of the query, those whose title starts with the whole query
+ *  first, otherwise in index order. An empty query matches nothing. */
+export function searchSettings(query: string, rows: readonly SettingRow[], t: (text: string) => string): SettingRow[] {
+  const whole = normalizeSearchText(query);
+  if (whole === "") return [];
+  const words = whole.split(/\s+/u);
+  const matches = rows.filter((row) => {
+    const parts = [row.title, t(row.title), row.section, t(row.section)];
+    if (row.description) parts.push(row.description, t(row.description));
+    for (const keyword of row.keywords ?? []) parts.push(keyword, t(keyword));
+    const haystack = normalizeSearchText(parts.join(" "));
+    return words.every((word) => haystack.includes(word));
+  });
+  const leads = (row: SettingRow) => normalizeSearchText(row.title).startsWith(whole) || normalizeSearchText(t(row.title)).startsWith(whole);
+  return [...matches.filter(leads), ...matches.filter((row) => !leads(row))];
+}

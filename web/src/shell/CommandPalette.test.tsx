@@ -96,4 +96,50 @@ describe("the command menu's study results", () => {
     expect(searches.at(-1)).toEqual({ query: "faith", options: { scope: "notes", translationId: null, bookCode: null } });
     expect([...panel.querySelectorAll("h3")].map((heading) => heading.textContent)).toEqual(["Notes · 1"]);
   });
+
+  const romans = (verse: string) => ({ ...reply.verses[0], verse, text: `hope ${verse}` });
+  const firstPage = { ...reply, verses: [romans("1"), romans("2")], hasMore: true, notes: [], moreNotes: false };
+
+  it("loads more verses from the collection's offset, lists each verse once, and passes over the load-more row with the arrows", async () => {
+    const searches: Array<{ options: { offset?: number } }> = [];
+    app = await mountApp("#/home", {
+      get_library: async () => ({ translations: [web], position: null }),
+      search_study: async (args) => {
+        searches.push(args as never);
+        return (args as { options: { offset?: number } }).options.offset === undefined ? firstPage : { ...firstPage, verses: [romans("2"), romans("3")], hasMore: false };
+      },
+    });
+    // "home" also matches a command, which follows the study results.
+    await openAndType("home");
+    const titles = () => [...document.querySelectorAll("[data-palette-entry=study]")].map((entry) => entry.querySelector("span")?.textContent);
+    expect(titles()).toEqual(["Romans 5:1", "Romans 5:2"]);
+    const selected = () => document.querySelector("[role=option][aria-selected=true] [data-palette-entry]")?.textContent ?? "";
+    for (let press = 0; press < 2; press += 1) {
+      window.dispatchEvent(new KeyboardEvent("keydown", { key: "ArrowDown", bubbles: true }));
+      await app.settle();
+    }
+    // From the second verse the next entry is the first command, not the load-more row.
+    expect(selected()).toContain("Home");
+    await app.press(document.querySelector("[data-palette-more=bible] button"));
+    expect(searches.at(-1)).toEqual({ query: "home", options: { scope: "bible", translationId: null, bookCode: null, offset: 2 } });
+    expect(titles()).toEqual(["Romans 5:1", "Romans 5:2", "Romans 5:3"]);
+    expect(document.querySelector("[data-palette-more]")).toBeNull();
+    expect(document.activeElement).toBe(field());
+    expect(status()).toBe("Results loaded: 3 Bible · 0 Notes · 0 Resources");
+  });
+
+  it("shows a failed load-more beside its button and keeps the loaded verses", async () => {
+    app = await mountApp("#/home", {
+      get_library: async () => ({ translations: [web], position: null }),
+      search_study: async (args) => {
+        if ((args as { options: { offset?: number } }).options.offset !== undefined) throw new Error("Keep your search to 200 characters or fewer.");
+        return firstPage;
+      },
+    });
+    await openAndType("hope");
+    await app.press(document.querySelector("[data-palette-more=bible] button"));
+    expect(document.querySelector("[data-palette-more=bible] [role=alert]")?.textContent).toBe("Keep your search to 200 characters or fewer.");
+    expect(document.querySelector<HTMLButtonElement>("[data-palette-more=bible] button")?.disabled).toBe(false);
+    expect(document.querySelectorAll("[data-palette-entry=study]")).toHaveLength(2);
+  });
 });

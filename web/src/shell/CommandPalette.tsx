@@ -1,9 +1,9 @@
 // The command palette (Ctrl or ⌘ with K): inside the host, the study results of what is typed
-// (Bible verses, notes, resources) above the fixed actions of paletteActions, translated. The
-// chosen entry runs after the palette has closed. "Keep results open" hands the query and filters
-// to the study search panel.
+// (Bible verses, notes, resources, each with its load-more row) above the fixed actions of
+// paletteActions, translated. The chosen entry runs after the palette has closed. "Keep results
+// open" hands the query and filters to the study search panel.
 
-import { useEffect, useMemo, useState, useSyncExternalStore } from "react";
+import { useEffect, useMemo, useState, useSyncExternalStore, type ReactElement } from "react";
 import {
   ActionImpl,
   KBarAnimator,
@@ -20,15 +20,15 @@ import { RotateCw } from "lucide-react";
 import { isNative } from "../native/bridge";
 import type { Translation } from "../native/types";
 import { fill, useTranslation } from "../preferences/i18n";
-import { Marked, SearchFilterControls } from "../search/StudySearchPanel";
-import { scopeCollections, StudySearch, type NoteHit, type ResourceHit, type SearchFilters, type VerseHit } from "../search/studySearch";
+import { headings, Marked, SearchFilterControls } from "../search/StudySearchPanel";
+import { collectionHasMore, scopeCollections, StudySearch, type Collection, type NoteHit, type ResourceHit, type SearchFilters, type VerseHit } from "../search/studySearch";
 import { paletteActions, type PaletteTargets } from "./paletteActions";
 
 export interface PaletteStudy {
   translations: readonly Translation[];
   onOpenVerse: (hit: VerseHit) => void;
   onOpenNote: (hit: NoteHit) => void;
-  onOpenResource: (hit: ResourceHit) => void;
+  onOpenResource: (hit: ResourceHit, query: string) => void;
   /** Moves the query and filters to the study search panel. */
   onKeepOpen: (query: string, filters: SearchFilters) => void;
 }
@@ -41,6 +41,11 @@ interface Props {
 
 /** A study hit as a palette entry: its text is matched against the query by the palette's own marks. */
 type StudyEntry = ActionImpl & { query?: string; text?: string };
+
+/** A collection's load-more row sits in the list as a non-selectable item (the arrow keys pass
+ *  over it like a section title); its button is reached with the pointer or Tab. */
+const loadMoreItem = "\u0000load-more:";
+const loadMoreOf = (item: string): Collection | null => (item.startsWith(loadMoreItem) ? (item.slice(loadMoreItem.length) as Collection) : null);
 
 const later = (run: () => void) => () => {
   window.setTimeout(run, 0);
@@ -79,18 +84,24 @@ export function CommandPalette({ targets, disabled, study }: Props) {
     const entry = (id: string, name: string, subtitle: string, text: string, run: () => void): StudyEntry =>
       Object.assign(new ActionImpl({ id, name, subtitle, perform: later(run) }, { store: {} }), { query: state.query, text });
     const list: Array<string | StudyEntry> = [];
+    const more = (collection: Collection) => {
+      if (collectionHasMore(data, collection)) list.push(`${loadMoreItem}${collection}`);
+    };
     if (shown.includes("bible") && data.verses.length > 0) {
       list.push(t("Bible verses"));
       for (const hit of data.verses)
         list.push(entry(`verse:${hit.translationId}:${hit.bookCode}:${hit.chapter}:${hit.verse}`, `${hit.bookName} ${hit.chapter}:${hit.verse}`, `${hit.abbreviation} · ${hit.language}`, hit.text, () => onOpenVerse(hit)));
+      more("bible");
     }
     if (shown.includes("notes") && data.notes.length > 0) {
       list.push(t("Notes"));
       for (const hit of data.notes) list.push(entry(`note:${hit.id}`, hit.title || t("Untitled note"), hit.notebook ?? "", hit.text, () => onOpenNote(hit)));
+      more("notes");
     }
     if (shown.includes("resources") && data.resources.length > 0) {
       list.push(t("Resources"));
-      for (const hit of data.resources) list.push(entry(`resource:${hit.id}`, hit.name, "", hit.text, () => onOpenResource(hit)));
+      for (const hit of data.resources) list.push(entry(`resource:${hit.id}`, hit.name, "", hit.text, () => onOpenResource(hit, state.query)));
+      more("resources");
     }
     return list;
   }, [state.data, state.filters.scope, state.query, t, onOpenVerse, onOpenNote, onOpenResource]);
@@ -148,7 +159,35 @@ export function CommandPalette({ targets, disabled, study }: Props) {
               )}
             </div>
           )}
-          <PaletteResults study={studyEntries} />
+          <PaletteResults
+            study={studyEntries}
+            renderMore={(collection) => {
+              const loading = state.loadingMore.includes(collection);
+              const error = state.moreErrors[collection];
+              return (
+                <div className="px-4 py-2" data-palette-more={collection}>
+                  <button
+                    type="button"
+                    className="h-8 w-full rounded-lg border border-border text-xs hover:bg-accent"
+                    disabled={loading}
+                    onClick={async () => {
+                      await search.loadMore(collection);
+                      // The button goes once its collection is complete; the search field takes the focus back.
+                      const now = search.getSnapshot().data;
+                      if (now && !collectionHasMore(now, collection)) query.getInput().focus();
+                    }}
+                  >
+                    {loading ? t("Loading…") : t(headings[collection].more)}
+                  </button>
+                  {error && (
+                    <p role="alert" className="mt-1 text-xs">
+                      {t(error)}
+                    </p>
+                  )}
+                </div>
+              );
+            }}
+          />
           <p className="border-t border-border px-4 py-2 text-xs text-muted-foreground" aria-live="polite" data-palette-status="">
             {status}
           </p>
@@ -158,7 +197,7 @@ export function CommandPalette({ targets, disabled, study }: Props) {
   );
 }
 
-function PaletteResults({ study }: { study: Array<string | StudyEntry> }) {
+function PaletteResults({ study, renderMore }: { study: Array<string | StudyEntry>; renderMore: (collection: Collection) => ReactElement }) {
   const { results } = useMatches();
   const items = useMemo(() => [...study, ...results], [study, results]);
   return (
@@ -167,6 +206,7 @@ function PaletteResults({ study }: { study: Array<string | StudyEntry> }) {
       // Leaves room for the search field, the filters and the status line in a small window.
       maxHeight={Math.max(160, Math.min(420, window.innerHeight - 340))}
       onRender={({ item, active }) => {
+        if (typeof item === "string" && loadMoreOf(item)) return renderMore(loadMoreOf(item)!);
         if (typeof item === "string") return <div className="px-4 pt-3 pb-1 text-xs font-medium uppercase tracking-wide text-muted-foreground">{item}</div>;
         const entry = item as StudyEntry;
         return (

@@ -55,7 +55,7 @@ import { useToday } from "./useToday";
 import { useVisualViewport } from "./useVisualViewport";
 import { SettingsDialog } from "../settings/SettingsDialog";
 import { SetupDialog } from "../setup/SetupDialog";
-import { StudySearch } from "../search/studySearch";
+import { findTextOf, StudySearch } from "../search/studySearch";
 import { StudySearchPanel } from "../search/StudySearchPanel";
 import type { ResourceHit } from "../search/studySearch";
 import { workspaceStore } from "../workspaces/workspaceStore";
@@ -398,9 +398,9 @@ function ShellFrame() {
 
   // Each hit opened is a new revision, so that the same hit opens again after the reader moved on.
   const hitRevision = useRef(0);
-  const openResourceHit = useCallback((hit: ResourceHit) => {
+  const openResourceHit = useCallback((hit: ResourceHit, query: string) => {
     hitRevision.current += 1;
-    setResourceLocation({ id: hit.id, section: hit.section, revision: hitRevision.current });
+    setResourceLocation({ id: hit.id, section: hit.section, revision: hitRevision.current, find: findTextOf(query) });
     setResourcesOpen(true);
   }, []);
   const paletteStudy = useMemo<PaletteStudy>(
@@ -578,7 +578,7 @@ function ShellFrame() {
         />
         <CommandPalette targets={paletteTargets} disabled={settingsSection !== null || setupOpen} study={paletteStudy} />
         <SetupDialog open={setupOpen} onClose={() => setSetupOpen(false)} onOpenPassage={openReader} />
-        <SettingsDialog section={settingsSection} onClose={() => setSettingsSection(null)} updates={updates} />
+        <SettingsDialog section={settingsSection} onClose={() => setSettingsSection(null)} updates={updates} onNavigate={navigate} />
         <ShellDialog open={updatesOpen} onClose={() => setUpdatesOpen(false)} title="App updates" description="Download the latest version of Eluvora." small>
           <UpdatePanel controller={updates} />
         </ShellDialog>

@@ -107,6 +107,7 @@ describe("the split view", () => {
     app = await mountApp("#/bible/split", handlers());
     await app.press(app.button("Settings"));
     await app.press(app.button("Reading"));
+    await app.press(app.button("Study tools"));
     const toggle = (label: string) => [...document.querySelectorAll("[data-settings] label")].find((row) => row.textContent?.startsWith(label))!.querySelector("input")!;
     expect([toggle("Link Bible passages").checked, toggle("Synchronize scrolling").checked]).toEqual([true, true]);
     await app.press(toggle("Link Bible passages"));
