@@ -202,6 +202,7 @@ describe("study documents in the real window", () => {
     await app.run("main", "Array.from(document.querySelectorAll(arguments[0] + ' button')).find((b) => b.textContent === 'View').click()", viewer);
     await app.waitFor(() => app.run("main", "return !!Array.from(document.querySelectorAll('[role=menuitemradio]')).find((b) => b.textContent.includes('Single page'))"), { message: "the View menu" });
     await app.run("main", "Array.from(document.querySelectorAll('[role=menuitemradio]')).find((b) => b.textContent.includes('Single page')).click()");
+    await app.waitFor(() => app.run("main", "return !document.querySelector('[role=menuitemradio]')"), { message: "the View menu closed by the choice" });
     const shownPages = () => app.run("main", "return Array.from(document.querySelectorAll(arguments[0] + ' [data-pdf-page]'), (p) => p.dataset.pdfPage)", viewer);
     await app.waitFor(async () => (await shownPages()).join() === "2", { message: "only page 2 shown" });
     await app.run("main", "document.querySelector(arguments[0] + ' [data-pdf-pages]').dispatchEvent(new KeyboardEvent('keydown', { key: 'ArrowRight', bubbles: true }))", viewer);

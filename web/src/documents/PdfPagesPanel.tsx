@@ -66,10 +66,10 @@ function Thumbnails({ pdf, page, onGo }: Pick<Props, "pdf" | "page" | "onGo">) {
     initialRect: { width: 320, height: ROW_HEIGHT * 3 },
   });
   return (
-    <div ref={scroller} className="overflow-auto" style={{ height: ROW_HEIGHT * 3 }} data-pdf-thumbnails>
+    <div ref={scroller} className="overflow-auto" style={{ height: `min(${ROW_HEIGHT * 3}px, 45vh)` }} data-pdf-thumbnails>
       <div className="relative" style={{ height: virtualizer.getTotalSize() }}>
         {virtualizer.getVirtualItems().map((row) => (
-          <div key={row.key} className="absolute inset-x-0 top-0 flex justify-center gap-3" style={{ height: ROW_HEIGHT, transform: `translateY(${row.start}px)` }}>
+          <div key={row.key} className="absolute inset-x-0 top-0 flex justify-center gap-3 pt-1" style={{ height: ROW_HEIGHT, transform: `translateY(${row.start}px)` }}>
             {Array.from({ length: Math.min(PER_ROW, pdf.numPages - row.index * PER_ROW) }, (_, k) => {
               const number = row.index * PER_ROW + k + 1;
               return (

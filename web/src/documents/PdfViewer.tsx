@@ -83,8 +83,11 @@ function PdfPage({ pdf, number, width, ratio, recognized, mark, reveal, onReveal
   const revealed = useRef(0);
   const revealTo = useRef(onReveal);
   revealTo.current = onReveal;
+  // The page box (which has its placeholder height) is watched, not the drawing, which is empty
+  // until drawn.
+  const box = useRef<HTMLDivElement>(null);
   useEffect(() => {
-    const element = holder.current;
+    const element = box.current;
     if (!element) return;
     const observer = new IntersectionObserver((entries) => setNear(entries.some((entry) => entry.isIntersecting)), { rootMargin: "200% 0px" });
     observer.observe(element);
@@ -114,7 +117,11 @@ function PdfPage({ pdf, number, width, ratio, recognized, mark, reveal, onReveal
         if (cancelled) return;
         const layer = document.createElement("div");
         layer.className = "textLayer absolute inset-0";
+        // pdf.js sizes the layer and its text by these, which its own viewer sets on the page.
         layer.style.setProperty("--scale-factor", String(viewport.scale));
+        layer.style.setProperty("--total-scale-factor", String(viewport.scale));
+        layer.style.setProperty("--scale-round-x", "1px");
+        layer.style.setProperty("--scale-round-y", "1px");
         element.replaceChildren(canvas, layer);
         if (!recognized) {
           textLayer = new TextLayer({ textContentSource: page.streamTextContent({ includeMarkedContent: true }), container: layer, viewport });
@@ -141,7 +148,7 @@ function PdfPage({ pdf, number, width, ratio, recognized, mark, reveal, onReveal
     }
   }, [layer, mark, reveal]);
   return (
-    <div className="relative mx-auto my-3 bg-white shadow" style={{ width, minHeight: Math.max(36, Math.round(width * ratio)) }} data-pdf-page={number}>
+    <div ref={box} className="relative mx-auto my-3 bg-white shadow" style={{ width, minHeight: Math.max(36, Math.round(width * ratio)) }} data-pdf-page={number}>
       <div ref={holder} className="relative" />
       {recognized && (
         <div className="absolute inset-0 select-text text-transparent" data-recognized-layer>
@@ -455,16 +462,22 @@ export function PdfViewer({ data, title, onQuote, active = true, target = null }
       if ((event.ctrlKey || event.metaKey) && !event.altKey && event.key.toLowerCase() === "f" && pdf) {
         event.preventDefault();
         setFinding(true);
-        return;
-      }
-      const step = single && pdf ? arrowStep(event) : 0;
-      if (step) {
-        event.preventDefault();
-        setPage((current) => Math.min(Math.max(1, current + step), pdf!.numPages));
       }
     };
+    // The dialog around the viewer keeps arrow keys from bubbling up to the window, so page
+    // turning listens while they come down.
+    const onArrow = (event: KeyboardEvent) => {
+      const step = single && pdf ? arrowStep(event) : 0;
+      if (!step) return;
+      event.preventDefault();
+      setPage((current) => Math.min(Math.max(1, current + step), pdf!.numPages));
+    };
     window.addEventListener("keydown", onKey);
-    return () => window.removeEventListener("keydown", onKey);
+    window.addEventListener("keydown", onArrow, true);
+    return () => {
+      window.removeEventListener("keydown", onKey);
+      window.removeEventListener("keydown", onArrow, true);
+    };
   }, [active, pdf, single]);
 
   const closeFind = () => {
@@ -553,7 +566,7 @@ export function PdfViewer({ data, title, onQuote, active = true, target = null }
               <Menu.Popup className="min-w-44 rounded-lg border border-border bg-popover p-1 text-sm text-popover-foreground shadow-xl outline-none">
                 <Menu.RadioGroup value={preferences.pdfNavigation} onValueChange={(value) => preferences.update({ pdfNavigation: value === "single" ? "single" : "continuous" })}>
                   {(["continuous", "single"] as const).map((mode) => (
-                    <Menu.RadioItem key={mode} value={mode} className="flex cursor-default items-center gap-2 rounded px-2 py-1 outline-none data-[highlighted]:bg-accent">
+                    <Menu.RadioItem key={mode} value={mode} closeOnClick className="flex cursor-default items-center gap-2 rounded px-2 py-1 outline-none data-[highlighted]:bg-accent">
                       <span className="w-3">
                         <Menu.RadioItemIndicator>✓</Menu.RadioItemIndicator>
                       </span>
