@@ -37,6 +37,8 @@ export interface NoteEditorHandle {
   /** Inserts quoted blocks (with their citation) after the block holding the cursor. */
   insertBlocks(blocks: DocNode[]): Promise<void>;
   requestClose(): Promise<void>;
+  /** The translation of the passage the note is linked to now, if any. */
+  translationId(): number | null;
 }
 
 export interface NoteEditorProps {
@@ -307,6 +309,7 @@ export const NoteEditor = forwardRef<NoteEditorHandle, NoteEditorProps>(function
     requestClose: close,
     insertVerses,
     insertBlocks,
+    translationId: () => passage?.translationId ?? null,
   }));
 
   // A note window closes through the editor: flush, then destroy the window.
