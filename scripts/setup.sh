@@ -14,7 +14,7 @@ packages=(
   sword-text-kjv sword-text-web sword-text-sparv sword-comm-tdavid sword-comm-scofield sword-dict-strongs-greek sword-dict-strongs-hebrew
   libsword-utils diatheke
   sox espeak-ng lame vorbis-tools ffmpeg
-  fonts-noto-core fonts-sil-abyssinica imagemagick poppler-utils tesseract-ocr-eng tesseract-ocr-amh
+  fonts-noto-core fonts-sil-abyssinica imagemagick poppler-utils tesseract-ocr-eng tesseract-ocr-amh groff
 )
 
 # The interface's build tools need Node.js 20.19 or newer; Debian 12 ships 18, and its npm

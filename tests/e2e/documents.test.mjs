@@ -9,7 +9,7 @@ import { join } from "node:path";
 import { deflateSync } from "node:zlib";
 import { after, before, describe, test } from "node:test";
 
-import { startApp } from "./harness.mjs";
+import { setValue, startApp } from "./harness.mjs";
 
 const env = { WEBKIT_DISABLE_COMPOSITING_MODE: "1" };
 const GENESIS = [
@@ -46,6 +46,30 @@ function textPdf() {
     "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] /Resources << /Font << /F1 5 0 R >> >> /Contents 4 0 R >>",
     stream("", Buffer.from(lines)),
     "<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica >>",
+  ]);
+}
+
+/** Three pages, one verse each, with an outline: two bookmarks to pages (a named and an explicit
+ * destination), a heading without destination and one whose destination names no page. */
+function bookPdf() {
+  const page = (k) => `<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] /Resources << /Font << /F1 3 0 R >> >> /Contents ${7 + k} 0 R >>`;
+  const content = (line) => stream("", Buffer.from(`BT /F1 14 Tf 60 700 Td (${line}) Tj ET`));
+  return pdfFrom([
+    "<< /Type /Catalog /Pages 2 0 R /Outlines 10 0 R /Names << /Dests 15 0 R >> >>",
+    "<< /Type /Pages /Kids [4 0 R 5 0 R 6 0 R] /Count 3 >>",
+    "<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica >>",
+    page(0),
+    page(1),
+    page(2),
+    content(GENESIS[0]),
+    content(GENESIS[1]),
+    content(GENESIS[2]),
+    "<< /Type /Outlines /First 11 0 R /Last 14 0 R /Count 4 >>",
+    "<< /Title (Genesis 1:2) /Parent 10 0 R /Next 12 0 R /Dest (verse2) >>",
+    "<< /Title (Genesis 1:3) /Parent 10 0 R /Prev 11 0 R /Next 13 0 R /Dest [6 0 R /XYZ 0 792 0] >>",
+    "<< /Title (Notes) /Parent 10 0 R /Prev 12 0 R /Next 14 0 R >>",
+    "<< /Title (Lost page) /Parent 10 0 R /Prev 13 0 R /Dest (nowhere) >>",
+    "<< /Names [(verse2) [5 0 R /Fit]] >>",
   ]);
 }
 
@@ -136,6 +160,60 @@ describe("study documents in the real window", () => {
     assert.match(await text(app, '[data-pdf-hit="1"]'), /^Page 1 .*darkness was upon the face of the deep/);
     await app.run("main", "document.querySelector('[data-pdf-hit=\"1\"]').click()");
     await app.waitFor(() => app.run("main", "return !document.querySelector('[data-pdf-find]')"), { message: "the find panel closed at the hit" });
+  });
+
+  test("marks find hits in the page and moves by thumbnails, bookmarks, single pages and zoom", async () => {
+    const viewer = '[data-pdf-viewer="Genesis pages.pdf"]';
+    const tool = (label) => app.run("main", "Array.from(document.querySelectorAll(arguments[0] + ' button')).find((b) => b.textContent === arguments[1]).click()", viewer, label);
+    const pageField = () => app.run("main", "return document.querySelector(arguments[0] + ' [data-pdf-page-field]').value", viewer);
+    await chooseFiles(app, [["Genesis pages.pdf", bookPdf()]]);
+    await app.waitFor(() => app.run("main", "return !!document.querySelector(arguments[0] + ' [data-pdf-page=\"1\"] .textLayer span')", viewer), { timeout: 30000, message: "page 1 drawn" });
+
+    // The hit on page 3 leads there with both matches of the query marked in its text layer.
+    await tool("Find in PDF");
+    await setValue(app, "[data-pdf-find] input", "LIGHT");
+    await app.waitFor(async () => (await text(app, "[data-pdf-find] [role=status]")) === "Matching pages 1", { timeout: 15000, message: "one matching page" });
+    await app.run("main", "document.querySelector('[data-pdf-hit=\"3\"]').click()");
+    const marks = () => app.run("main", "return Array.from(document.querySelectorAll(arguments[0] + ' [data-pdf-page=\"3\"] mark[data-pdf-mark]'), (m) => m.textContent)", viewer);
+    await app.waitFor(async () => (await marks()).length === 2, { timeout: 15000, message: "the matches marked on page 3" });
+    assert.deepEqual(await marks(), ["light", "light"]);
+    assert.equal(await pageField(), "3");
+    await app.screenshot("documents-pdf-marks");
+
+    // Thumbnails go to their page; bookmarks to their destination, or say that they have none.
+    await tool("Pages");
+    await app.waitFor(() => app.run("main", "return document.querySelectorAll('[data-pdf-thumbnail] canvas').length === 3"), { timeout: 15000, message: "three thumbnails drawn" });
+    await app.screenshot("documents-pdf-thumbnails");
+    await app.run("main", "document.querySelector('[data-pdf-thumbnail=\"1\"]').click()");
+    await app.waitFor(async () => (await pageField()) === "1", { message: "page 1 from its thumbnail" });
+    await tool("Pages");
+    await app.run("main", "Array.from(document.querySelectorAll('[data-pdf-pages-panel] [role=tab]')).find((b) => b.textContent === 'Bookmarks').click()");
+    await app.waitFor(async () => (await text(app, "[data-pdf-bookmarks]"))?.includes("Lost page"), { message: "the bookmarks" });
+    assert.deepEqual(await app.run("main", "return Array.from(document.querySelectorAll('[data-pdf-bookmarks] li'), (li) => [li.textContent, !!li.querySelector('button')])"), [
+      ["Genesis 1:2", true], ["Genesis 1:3", true], ["Notes", false], ["Lost page", true],
+    ]);
+    const bookmark = (title) => app.run("main", "Array.from(document.querySelectorAll('[data-pdf-bookmark]')).find((b) => b.textContent === arguments[0]).click()", title);
+    await bookmark("Lost page");
+    await app.waitFor(async () => (await text(app, "[data-pdf-bookmarks] [role=alert]")) === "This bookmark has no readable destination.", { message: "the broken bookmark refused" });
+    await bookmark("Genesis 1:2");
+    await app.waitFor(async () => (await pageField()) === "2", { message: "page 2 from its named destination" });
+
+    // Single-page mode shows one page, turned by the arrow keys.
+    await app.run("main", "Array.from(document.querySelectorAll(arguments[0] + ' button')).find((b) => b.textContent === 'View').click()", viewer);
+    await app.waitFor(() => app.run("main", "return !!Array.from(document.querySelectorAll('[role=menuitemradio]')).find((b) => b.textContent.includes('Single page'))"), { message: "the View menu" });
+    await app.run("main", "Array.from(document.querySelectorAll('[role=menuitemradio]')).find((b) => b.textContent.includes('Single page')).click()");
+    await app.waitFor(() => app.run("main", "return !document.querySelector('[role=menuitemradio]')"), { message: "the View menu closed by the choice" });
+    const shownPages = () => app.run("main", "return Array.from(document.querySelectorAll(arguments[0] + ' [data-pdf-page]'), (p) => p.dataset.pdfPage)", viewer);
+    await app.waitFor(async () => (await shownPages()).join() === "2", { message: "only page 2 shown" });
+    await app.run("main", "document.querySelector(arguments[0] + ' [data-pdf-pages]').dispatchEvent(new KeyboardEvent('keydown', { key: 'ArrowRight', bubbles: true }))", viewer);
+    await app.waitFor(async () => (await shownPages()).join() === "3", { message: "page 3 after ArrowRight" });
+    await app.waitFor(() => app.run("main", "return !!document.querySelector(arguments[0] + ' [data-pdf-page=\"3\"] canvas')", viewer), { timeout: 15000, message: "page 3 drawn alone" });
+    await app.screenshot("documents-pdf-single");
+    assert.equal(JSON.parse(await app.run("main", "return localStorage.getItem('eluvora-app-preferences') ?? '{}'")).pdfNavigation, "single");
+
+    // Ctrl with the wheel zooms by e^(−deltaY × 0.003).
+    await app.run("main", "document.querySelector(arguments[0] + ' [data-pdf-pages]').dispatchEvent(new WheelEvent('wheel', { deltaY: -100, ctrlKey: true, bubbles: true, cancelable: true }))", viewer);
+    await app.waitFor(async () => (await app.run("main", "return Array.from(document.querySelectorAll(arguments[0] + ' button'), (b) => b.textContent)", viewer)).includes("135 %"), { message: "the zoom at 135 %" });
   });
 
   test("recognizes the words of a scanned page", async () => {

@@ -1,15 +1,23 @@
-// The PDF viewer: pages drawn by pdf.js only when near the view, each with its text layer for
-// selection; a page indicator, zoom, text extraction (with recognition of scanned pages, which
-// can be cancelled), and quoting the selected text into a note with its PDF citation.
+// The PDF viewer: pages drawn by pdf.js only when near the view (or one page at a time), each
+// with its text layer for selection and the marks of "Find in PDF"; a page indicator, the pages
+// panel (thumbnails and bookmarks), zoom by buttons, Ctrl/Command wheel and pinch, text
+// extraction (with recognition of scanned pages, which can be cancelled), and quoting the
+// selected text into a note with its PDF citation.
 
-import { useEffect, useMemo, useRef, useState } from "react";
+import { useEffect, useLayoutEffect, useMemo, useRef, useState } from "react";
+import { Menu } from "@base-ui/react/menu";
 import { TextLayer } from "pdfjs-dist/legacy/build/pdf.mjs";
 import "pdfjs-dist/web/pdf_viewer.css";
 import type { PDFDocumentLoadingTask, PDFDocumentProxy, PDFPageProxy } from "pdfjs-dist";
+import { useAppPreferences } from "../preferences/AppPreferencesProvider";
 import { fill, useTranslation } from "../preferences/i18n";
 import { base64ToBytes } from "./base64";
 import { loadPdf } from "./pdf";
 import { findInPdf, MAX_QUERY, pageNumberOf, type FindStatus } from "./pdfFind";
+import { arrowStep, clampZoom, pinchZoom, swipeStep, wheelZoom, ZOOM_STEP } from "./pdfGestures";
+import { markMatches } from "./pdfMarks";
+import { flattenOutline, type Bookmark } from "./pdfOutline";
+import { PdfPagesPanel } from "./PdfPagesPanel";
 import { looksScanned, RecognitionAborted, recognizeCanvas, type Recognition } from "./recognition";
 
 export interface PdfQuotation {
@@ -57,12 +65,32 @@ async function pageText(page: PDFPageProxy): Promise<string> {
   return parts.join("").trim();
 }
 
-function PdfPage({ pdf, number, width, ratio, recognized }: { pdf: PDFDocumentProxy; number: number; width: number; ratio: number; recognized?: Recognition }) {
+interface PageProps {
+  pdf: PDFDocumentProxy;
+  number: number;
+  width: number;
+  ratio: number;
+  recognized?: Recognition;
+  /** The find query whose matches are marked in the text layer. */
+  mark: string;
+  /** A new value asks for the first mark to be shown (once this page has it). */
+  reveal: number;
+  onReveal: (element: HTMLElement) => void;
+}
+
+function PdfPage({ pdf, number, width, ratio, recognized, mark, reveal, onReveal }: PageProps) {
   const holder = useRef<HTMLDivElement>(null);
   const [near, setNear] = useState(false);
   const [error, setError] = useState<string | null>(null);
+  const [layer, setLayer] = useState<HTMLElement | null>(null);
+  const revealed = useRef(0);
+  const revealTo = useRef(onReveal);
+  revealTo.current = onReveal;
+  // The page box (which has its placeholder height) is watched, not the drawing, which is empty
+  // until drawn.
+  const box = useRef<HTMLDivElement>(null);
   useEffect(() => {
-    const element = holder.current;
+    const element = box.current;
     if (!element) return;
     const observer = new IntersectionObserver((entries) => setNear(entries.some((entry) => entry.isIntersecting)), { rootMargin: "200% 0px" });
     observer.observe(element);
@@ -92,11 +120,16 @@ function PdfPage({ pdf, number, width, ratio, recognized }: { pdf: PDFDocumentPr
         if (cancelled) return;
         const layer = document.createElement("div");
         layer.className = "textLayer absolute inset-0";
+        // pdf.js sizes the layer and its text by these, which its own viewer sets on the page.
         layer.style.setProperty("--scale-factor", String(viewport.scale));
+        layer.style.setProperty("--total-scale-factor", String(viewport.scale));
+        layer.style.setProperty("--scale-round-x", "1px");
+        layer.style.setProperty("--scale-round-y", "1px");
         element.replaceChildren(canvas, layer);
         if (!recognized) {
           textLayer = new TextLayer({ textContentSource: page.streamTextContent({ includeMarkedContent: true }), container: layer, viewport });
           await textLayer.render();
+          if (!cancelled) setLayer(layer);
         }
       } catch (reason) {
         if (!cancelled && (reason as Error)?.name !== "RenderingCancelledException") setError(String((reason as Error)?.message ?? reason));
@@ -106,10 +139,19 @@ function PdfPage({ pdf, number, width, ratio, recognized }: { pdf: PDFDocumentPr
       cancelled = true;
       task?.cancel();
       textLayer?.cancel();
+      setLayer(null);
     };
   }, [near, pdf, number, width, recognized]);
+  useEffect(() => {
+    if (!layer) return;
+    const first = markMatches(layer, mark);
+    if (first.length && reveal && revealed.current !== reveal) {
+      revealed.current = reveal;
+      revealTo.current(first[0]);
+    }
+  }, [layer, mark, reveal]);
   return (
-    <div className="relative mx-auto my-3 bg-white shadow" style={{ width, minHeight: Math.max(36, Math.round(width * ratio)) }} data-pdf-page={number}>
+    <div ref={box} className="relative mx-auto my-3 bg-white shadow" style={{ width, minHeight: Math.max(36, Math.round(width * ratio)) }} data-pdf-page={number}>
       <div ref={holder} className="relative" />
       {recognized && (
         <div className="absolute inset-0 select-text text-transparent" data-recognized-layer>
@@ -140,6 +182,8 @@ function PdfPage({ pdf, number, width, ratio, recognized }: { pdf: PDFDocumentPr
 
 export function PdfViewer({ data, title, onQuote, active = true, target = null, onPlace }: Props) {
   const { t } = useTranslation();
+  const preferences = useAppPreferences();
+  const single = preferences.pdfNavigation === "single";
   const bytes = useMemo(() => base64ToBytes(data), [data]);
   const [pdf, setPdf] = useState<PDFDocumentProxy | null>(null);
   const [ratio, setRatio] = useState(1.3);
@@ -170,6 +214,15 @@ export function PdfViewer({ data, title, onQuote, active = true, target = null, 
     setFinding(true);
   }, [target]);
   const digest = useRef<Promise<string> | null>(null);
+  const [bookmarks, setBookmarks] = useState<Bookmark[]>([]);
+  const [pagesOpen, setPagesOpen] = useState(false);
+  const [mark, setMark] = useState("");
+  const [reveal, setReveal] = useState<{ page: number; serial: number } | null>(null);
+  const zoomRef = useRef(zoom);
+  zoomRef.current = zoom;
+  const pageRef = useRef(page);
+  pageRef.current = page;
+  const scrollFraction = useRef(0);
 
   useEffect(() => {
     let task: PDFDocumentLoadingTask | null = loadPdf(bytes.slice());
@@ -179,7 +232,10 @@ export function PdfViewer({ data, title, onQuote, active = true, target = null, 
         if (cancelled) return;
         const first = await loaded.getPage(1);
         const box = first.getViewport({ scale: 1 });
+        const outline = await loaded.getOutline().then(flattenOutline, () => []);
+        if (cancelled) return;
         setRatio(box.height / box.width || 1.3);
+        setBookmarks(outline);
         setPdf(loaded);
       },
       (reason) => {
@@ -234,7 +290,8 @@ export function PdfViewer({ data, title, onQuote, active = true, target = null, 
 
   const onScroll = () => {
     const root = scroller.current;
-    if (!root || performance.now() < reportingFrom.current) return;
+    if (root && root.scrollHeight > 0) scrollFraction.current = root.scrollTop / root.scrollHeight;
+    if (!root || single || performance.now() < reportingFrom.current) return;
     const probe = root.getBoundingClientRect().top + 16;
     const pages = Array.from(root.querySelectorAll<HTMLElement>("[data-pdf-page]"));
     const atEnd = root.scrollTop + root.clientHeight >= root.scrollHeight - 2;
@@ -252,6 +309,11 @@ export function PdfViewer({ data, title, onQuote, active = true, target = null, 
    * scroll passes on its way. */
   const goToPage = (number: number) => {
     const root = scroller.current;
+    if (single) {
+      setPage(number);
+      if (root) root.scrollTop = 0;
+      return;
+    }
     const element = root?.querySelector<HTMLElement>(`[data-pdf-page="${number}"]`);
     if (!root || !element) return;
     reportingFrom.current = performance.now() + 180;
@@ -268,7 +330,14 @@ export function PdfViewer({ data, title, onQuote, active = true, target = null, 
     let frame = 0;
     const place = () => {
       const element = root.querySelector<HTMLElement>(`[data-pdf-page="${number}"]`);
-      if (!element) return;
+      if (!element) {
+        // In single-page mode the page is in the view only once it is the current one.
+        if (single) {
+          setPage(number);
+          frame = requestAnimationFrame(place);
+        }
+        return;
+      }
       if (!element.querySelector("canvas")) {
         goToPage(number);
         frame = requestAnimationFrame(place);
@@ -283,7 +352,87 @@ export function PdfViewer({ data, title, onQuote, active = true, target = null, 
     };
     place();
     return () => cancelAnimationFrame(frame);
+    // goToPage and single are read as they are when the target comes.
+    // eslint-disable-next-line react-hooks/exhaustive-deps
   }, [pdf, target]);
+
+  // Back in continuous scrolling, the view goes to the page read in single-page mode.
+  const wasSingle = useRef(single);
+  useEffect(() => {
+    if (wasSingle.current === single) return;
+    wasSingle.current = single;
+    if (single) return;
+    const frame = requestAnimationFrame(() => goToPage(pageRef.current));
+    return () => cancelAnimationFrame(frame);
+    // eslint-disable-next-line react-hooks/exhaustive-deps
+  }, [single]);
+
+  // A zoom keeps the same place of the document in the view.
+  useLayoutEffect(() => {
+    const root = scroller.current;
+    if (root && !single) root.scrollTop = scrollFraction.current * root.scrollHeight;
+    // eslint-disable-next-line react-hooks/exhaustive-deps
+  }, [zoom]);
+
+  // Ctrl/Command with the wheel and a two-finger pinch zoom; a wheel turn or a press ends the
+  // pause in page reporting after a jump; in single-page mode a one-finger swipe turns the page.
+  useEffect(() => {
+    const root = scroller.current;
+    if (!root) return;
+    let pinch: { distance: number; zoom: number } | null = null;
+    let swipe: { x: number; y: number } | null = null;
+    const distance = (touches: TouchList) => Math.hypot(touches[0].clientX - touches[1].clientX, touches[0].clientY - touches[1].clientY);
+    const onWheel = (event: WheelEvent) => {
+      reportingFrom.current = 0;
+      if (!event.ctrlKey && !event.metaKey) return;
+      event.preventDefault();
+      setZoom(wheelZoom(zoomRef.current, event.deltaY, event.deltaMode));
+    };
+    const onPointerDown = () => {
+      reportingFrom.current = 0;
+    };
+    const onTouchStart = (event: TouchEvent) => {
+      if (event.touches.length === 2) {
+        pinch = { distance: distance(event.touches), zoom: zoomRef.current };
+        swipe = null;
+      } else if (event.touches.length === 1) {
+        swipe = { x: event.touches[0].clientX, y: event.touches[0].clientY };
+      }
+    };
+    const onTouchMove = (event: TouchEvent) => {
+      if (!pinch || event.touches.length !== 2) return;
+      event.preventDefault();
+      setZoom(pinchZoom(pinch.zoom, pinch.distance, distance(event.touches)));
+    };
+    const onTouchEnd = (event: TouchEvent) => {
+      if (event.touches.length < 2) pinch = null;
+      if (!swipe || event.touches.length > 0 || !single) return;
+      const touch = event.changedTouches[0];
+      const step = touch ? swipeStep(touch.clientX - swipe.x, touch.clientY - swipe.y) : 0;
+      swipe = null;
+      if (step) setPage((current) => Math.min(Math.max(1, current + step), pdf?.numPages ?? 1));
+    };
+    root.addEventListener("wheel", onWheel, { passive: false });
+    root.addEventListener("pointerdown", onPointerDown);
+    root.addEventListener("touchstart", onTouchStart, { passive: true });
+    root.addEventListener("touchmove", onTouchMove, { passive: false });
+    root.addEventListener("touchend", onTouchEnd);
+    return () => {
+      root.removeEventListener("wheel", onWheel);
+      root.removeEventListener("pointerdown", onPointerDown);
+      root.removeEventListener("touchstart", onTouchStart);
+      root.removeEventListener("touchmove", onTouchMove);
+      root.removeEventListener("touchend", onTouchEnd);
+    };
+  }, [pdf, single]);
+
+  /** Puts a find mark a third of the way down the view. */
+  const revealMark = (element: HTMLElement) => {
+    const root = scroller.current;
+    if (!root) return;
+    reportingFrom.current = performance.now() + 180;
+    root.scrollTop += element.getBoundingClientRect().top - root.getBoundingClientRect().top - root.clientHeight / 3;
+  };
 
   const submitPage = () => {
     if (!pdf || pageField === null) return;
@@ -310,6 +459,7 @@ export function PdfViewer({ data, title, onQuote, active = true, target = null, 
     const controller = new AbortController();
     setFindError("");
     const timer = setTimeout(() => {
+      setMark(query);
       findInPdf(pdf.numPages, textOf, query, (status) => !controller.signal.aborted && setFound(status), controller.signal).then(
         (status) => status === null && !controller.signal.aborted && setFound(null),
         (reason) => !controller.signal.aborted && setFindError(String((reason as Error)?.message ?? reason)),
@@ -331,9 +481,26 @@ export function PdfViewer({ data, title, onQuote, active = true, target = null, 
         setFinding(true);
       }
     };
+    // The dialog around the viewer keeps arrow keys from bubbling up to the window, so page
+    // turning listens while they come down.
+    const onArrow = (event: KeyboardEvent) => {
+      const step = single && pdf ? arrowStep(event) : 0;
+      if (!step) return;
+      event.preventDefault();
+      setPage((current) => Math.min(Math.max(1, current + step), pdf!.numPages));
+    };
     window.addEventListener("keydown", onKey);
-    return () => window.removeEventListener("keydown", onKey);
-  }, [active, pdf]);
+    window.addEventListener("keydown", onArrow, true);
+    return () => {
+      window.removeEventListener("keydown", onKey);
+      window.removeEventListener("keydown", onArrow, true);
+    };
+  }, [active, pdf, single]);
+
+  const closeFind = () => {
+    setFinding(false);
+    setMark("");
+  };
 
   const extractText = async (number: number) => {
     if (!pdf) return;
@@ -406,16 +573,38 @@ export function PdfViewer({ data, title, onQuote, active = true, target = null, 
           <span>{`/ ${pdf.numPages}`}</span>
         </form>
         {pageError && <span role="alert" className="text-destructive">{pageError}</span>}
+        <button type="button" className="rounded border border-border px-2" onClick={() => setPagesOpen((open) => !open)} aria-expanded={pagesOpen}>
+          {t("Pages")}
+        </button>
+        <Menu.Root>
+          <Menu.Trigger className="rounded border border-border px-2">{t("View")}</Menu.Trigger>
+          <Menu.Portal>
+            <Menu.Positioner sideOffset={4} className="z-50">
+              <Menu.Popup className="min-w-44 rounded-lg border border-border bg-popover p-1 text-sm text-popover-foreground shadow-xl outline-none">
+                <Menu.RadioGroup value={preferences.pdfNavigation} onValueChange={(value) => preferences.update({ pdfNavigation: value === "single" ? "single" : "continuous" })}>
+                  {(["continuous", "single"] as const).map((mode) => (
+                    <Menu.RadioItem key={mode} value={mode} closeOnClick className="flex cursor-default items-center gap-2 rounded px-2 py-1 outline-none data-[highlighted]:bg-accent">
+                      <span className="w-3">
+                        <Menu.RadioItemIndicator>✓</Menu.RadioItemIndicator>
+                      </span>
+                      {mode === "single" ? t("Single page") : t("Continuous scroll")}
+                    </Menu.RadioItem>
+                  ))}
+                </Menu.RadioGroup>
+              </Menu.Popup>
+            </Menu.Positioner>
+          </Menu.Portal>
+        </Menu.Root>
         <button type="button" className="rounded border border-border px-2" onClick={() => setFinding(true)}>
           {t("Find in PDF")}
         </button>
-        <button type="button" className="rounded border border-border px-2" onClick={() => setZoom((z) => Math.max(0.75, z / 1.2))}>
+        <button type="button" className="rounded border border-border px-2" onClick={() => setZoom((z) => clampZoom(z / ZOOM_STEP))}>
           {t("Zoom out")}
         </button>
         <button type="button" className="rounded border border-border px-2" onClick={() => setZoom(1)}>
           {`${Math.round(zoom * 100)} %`}
         </button>
-        <button type="button" className="rounded border border-border px-2" onClick={() => setZoom((z) => Math.min(3, z * 1.2))}>
+        <button type="button" className="rounded border border-border px-2" onClick={() => setZoom((z) => clampZoom(z * ZOOM_STEP))}>
           {t("Zoom in")}
         </button>
         <button type="button" className="rounded border border-border px-2" onClick={() => void extractText(page)}>
@@ -427,12 +616,24 @@ export function PdfViewer({ data, title, onQuote, active = true, target = null, 
           </button>
         )}
       </div>
+      {pagesOpen && (
+        <PdfPagesPanel
+          pdf={pdf}
+          page={page}
+          bookmarks={bookmarks}
+          onClose={() => setPagesOpen(false)}
+          onGo={(number) => {
+            setPagesOpen(false);
+            goToPage(number);
+          }}
+        />
+      )}
       {finding && (
         <div role="dialog" aria-label={t("Find in PDF")} className="max-h-72 overflow-auto border-b border-border bg-muted/40 px-3 py-2 text-sm" data-pdf-find>
           <div className="mb-1 flex items-center gap-2">
             <span className="font-medium">{t("Find in PDF")}</span>
             <span className="text-muted-foreground">{t("Search the PDF’s text layer. For scanned pages, use Extract text.")}</span>
-            <button type="button" className="ml-auto underline" onClick={() => setFinding(false)}>
+            <button type="button" className="ml-auto underline" onClick={closeFind}>
               {t("Close")}
             </button>
           </div>
@@ -445,7 +646,7 @@ export function PdfViewer({ data, title, onQuote, active = true, target = null, 
             className="w-full rounded border border-border bg-background px-2 py-1"
             value={query}
             onChange={(event) => setQuery(event.target.value)}
-            onKeyDown={(event) => event.key === "Escape" && setFinding(false)}
+            onKeyDown={(event) => event.key === "Escape" && closeFind()}
           />
           {findError ? (
             <p role="alert">{findError}</p>
@@ -466,6 +667,7 @@ export function PdfViewer({ data, title, onQuote, active = true, target = null, 
                       className="w-full rounded px-2 py-1 text-left hover:bg-accent"
                       onClick={() => {
                         setFinding(false);
+                        setReveal((last) => ({ page: hit.page, serial: (last?.serial ?? 0) + 1 }));
                         goToPage(hit.page);
                       }}
                       data-pdf-hit={hit.page}
@@ -512,8 +714,18 @@ export function PdfViewer({ data, title, onQuote, active = true, target = null, 
         </div>
       )}
       <div ref={scroller} className="min-h-0 flex-1 overflow-auto bg-muted/30 py-3" onScroll={onScroll} data-pdf-pages>
-        {Array.from({ length: pdf.numPages }, (_, k) => (
-          <PdfPage key={k + 1} pdf={pdf} number={k + 1} width={width} ratio={ratio} recognized={recognized[k + 1]} />
+        {(single ? [page] : Array.from({ length: pdf.numPages }, (_, k) => k + 1)).map((number) => (
+          <PdfPage
+            key={number}
+            pdf={pdf}
+            number={number}
+            width={width}
+            ratio={ratio}
+            recognized={recognized[number]}
+            mark={mark}
+            reveal={reveal?.page === number ? reveal.serial : 0}
+            onReveal={revealMark}
+          />
         ))}
       </div>
     </div>

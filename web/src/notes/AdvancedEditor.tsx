@@ -84,12 +84,20 @@ function LinkElement(props: PlateElementProps) {
   );
 }
 
-function AtomElement(props: PlateElementProps & { label: (data: Record<string, unknown>) => string; onOpen?: (data: Record<string, unknown>) => void; block?: boolean }) {
-  const { label, onOpen, block, ...rest } = props;
+function AtomElement(props: PlateElementProps & { label: (data: Record<string, unknown>) => string; onOpen?: (data: Record<string, unknown>) => void; block?: boolean; pdfCitation?: boolean }) {
+  const { label, onOpen, block, pdfCitation, ...rest } = props;
   const data = ((rest.element as { data?: Record<string, unknown> }).data ?? {}) as Record<string, unknown>;
   return (
     <PlateElement {...rest} as={block ? "div" : "span"} className={block ? "my-2" : "inline"}>
-      <button type="button" contentEditable={false} className="mx-0.5 rounded-md border border-border bg-muted px-1.5 py-0.5 text-[0.92em] text-primary" onClick={() => onOpen?.(data)}>
+      {/* A PDF citation carries its attributes as the plain editor's does, so the window's one
+          citation handler opens it from either editor. */}
+      <button
+        type="button"
+        contentEditable={false}
+        className="mx-0.5 rounded-md border border-border bg-muted px-1.5 py-0.5 text-[0.92em] text-primary"
+        onClick={() => onOpen?.(data)}
+        data-pdf-citation={pdfCitation ? JSON.stringify(data) : undefined}
+      >
         {label(data)}
       </button>
       {rest.children}
@@ -137,7 +145,7 @@ export const AdvancedEditor = forwardRef<AdvancedEditorHandle, AdvancedEditorPro
       subscript: leaf("sub"),
       superscript: leaf("sup"),
       passageCitation: (p: PlateElementProps) => <AtomElement {...p} label={citationDisplayText} onOpen={(d) => callbacks.current.onPassage?.(d)} />,
-      pdfCitation: (p: PlateElementProps) => <AtomElement {...p} label={(d) => pdfCitationLabel(d)} />,
+      pdfCitation: (p: PlateElementProps) => <AtomElement {...p} pdfCitation label={(d) => pdfCitationLabel(d)} />,
       noteLink: (p: PlateElementProps) => <AtomElement {...p} label={(d) => noteLinkLabel(d)} onOpen={(d) => callbacks.current.onNote?.(String(d.key))} />,
       wordStudyContext: (p: PlateElementProps) => <AtomElement {...p} block label={() => t("Word study")} />,
     },

@@ -34,6 +34,8 @@ export interface NoteEditorHandle {
   flush(): Promise<void>;
   savedId(): number | null;
   insertVerses(verses: SelectedVerse[]): Promise<void>;
+  /** Inserts quoted blocks (with their citation) after the block holding the cursor. */
+  insertBlocks(blocks: DocNode[]): Promise<void>;
   requestClose(): Promise<void>;
   /** The translation of the passage the note is linked to now, if any. */
   translationId(): number | null;
@@ -269,8 +271,8 @@ export const NoteEditor = forwardRef<NoteEditorHandle, NoteEditorProps>(function
     }
   };
 
-  const insertVerses = async (verses: SelectedVerse[]) => {
-      const blocks = quotationBlocks(verses);
+  const insertVerses = (verses: SelectedVerse[]) => insertBlocks(quotationBlocks(verses));
+  const insertBlocks = async (blocks: DocNode[]) => {
       if (busy || confirm || closed.current) throw new Error(t("Wait for the note editor to be ready, then try again."));
       if (advanced) {
         if (!advancedRef.current) throw new Error(t("Wait for the note editor to be ready, then try again."));
@@ -306,6 +308,7 @@ export const NoteEditor = forwardRef<NoteEditorHandle, NoteEditorProps>(function
     savedId: () => autosaver.state.noteId,
     requestClose: close,
     insertVerses,
+    insertBlocks,
     translationId: () => passage?.translationId ?? null,
   }));
 

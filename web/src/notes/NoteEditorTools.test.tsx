@@ -8,7 +8,9 @@ import type { Library, Note, SaveNoteRequest } from "../native/types";
 import { AppPreferencesProvider } from "../preferences/AppPreferencesProvider";
 import { NotesStore } from "../stores/notesStore";
 import { installFakeHost, tick, type FakeHost } from "../test/fakeHost";
-import { NoteEditor } from "./NoteEditor";
+import { citationOf } from "../documents/pdfCitation";
+import { pdfQuotationBlocks } from "../documents/pdfQuotation";
+import { NoteEditor, type NoteEditorHandle } from "./NoteEditor";
 import type { EditorPassage } from "./editorDraft";
 import { clampBox, initialBox, resizeBox } from "./floatingBox";
 import type { DocNode } from "./noteDocument";
@@ -39,6 +41,7 @@ let root: Root;
 let container: HTMLElement;
 let order: string[];
 let saved: SaveNoteRequest[];
+let editor: NoteEditorHandle | null = null;
 const linkPassage = vi.fn();
 
 beforeEach(() => {
@@ -80,7 +83,7 @@ async function mount(note?: Note, others: Note[] = [], passage: EditorPassage | 
   await act(async () => {
     root.render(
       <AppPreferencesProvider>
-        <NoteEditor draft={{ key: "k", passage, note }} store={store} library={() => library} onClose={() => {}} onNoteLink={onNoteLink} onPassage={onPassage} />
+        <NoteEditor ref={(handle) => void (editor = handle)} draft={{ key: "k", passage, note }} store={store} library={() => library} onClose={() => {}} onNoteLink={onNoteLink} onPassage={onPassage} />
       </AppPreferencesProvider>,
     );
     await store.reload();
@@ -241,6 +244,30 @@ describe("the advanced editor's Bible study tools", () => {
       ["passageCitation", citation],
       ["noteLink", { key: hope.linkKey, label: "Hope" }],
     ]);
+  });
+});
+
+describe("a PDF quotation in the open note", () => {
+  const quotation = { title: "Genesis.pdf", firstPage: 2, lastPage: 3, top: 0.25, text: "  In the beginning \n\nGod created ", sha256: "ab".repeat(32) };
+  const attrs = { title: "Genesis.pdf", firstPage: 2, lastPage: 3, top: 0.25, sha256: "ab".repeat(32) };
+  const plain = savedNote({ id: 5, position: null, verses: [], title: "Creation", content: paragraph({ type: "text", text: "My note" }), notebookId: null, tags: [] });
+  const headed = savedNote({ id: 5, position: null, verses: [], title: "Creation", content: { type: "doc", content: [{ type: "heading", attrs: { level: 1 }, content: [{ type: "text", text: "Creation" }] }] }, notebookId: null, tags: [] });
+
+  it.each([
+    ["the plain editor", plain],
+    ["the advanced editor", headed],
+  ])("is inserted into %s with a citation that carries what opening it needs", async (_, note) => {
+    await mount(note);
+    await act(async () => await editor!.insertBlocks(pdfQuotationBlocks(quotation)));
+    await act(async () => await new Promise((resolve) => setTimeout(resolve, 700)));
+    const content = (saved.at(-1)!.content as DocNode).content!;
+    const quote = content.find((block) => block.type === "blockquote")!;
+    expect(quote.content!.map((line) => line.content![0].text)).toEqual(["In the beginning", "God created"]);
+    expect(content[0].content![0].text).toBe(note === plain ? "My note" : "Creation");
+    const cited = content.flatMap((block) => block.content ?? []).find((node) => node.type === "pdfCitation")!;
+    expect(cited.attrs).toEqual(attrs);
+    const rendered = container.querySelector("[data-pdf-citation]");
+    expect(rendered && citationOf(rendered)).toEqual(attrs);
   });
 });
 

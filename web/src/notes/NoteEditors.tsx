@@ -1,6 +1,6 @@
 // The shell's note editors: at most one open editor in the main window (as a side sheet, or inside
 // the Notes page's detail pane when that page offers it), and the operations that open a note,
-// start one from selected verses, quote verses into the open one and resume a draft.
+// start one from selected verses, quote verses or a PDF passage into the open one and resume a draft.
 
 import { createContext, lazy, Suspense, useCallback, useContext, useMemo, useRef, useState, type ReactNode } from "react";
 import { createPortal } from "react-dom";
@@ -9,13 +9,15 @@ import type { SelectedVerse } from "../reader/verseActions";
 import type { NotesStore } from "../stores/notesStore";
 import { newDraftKey, passageOfNote, type EditorDraft, type EditorPassage } from "./editorDraft";
 import type { NoteEditorHandle } from "./NoteEditor";
-import { quotationBlocks } from "./noteDocument";
+import { quotationBlocks, type DocNode } from "./noteDocument";
 
 export interface NoteEditorsApi {
   openNote(draft: EditorDraft): Promise<void>;
   openSavedNote(note: Note): Promise<void>;
   addNote(verses: SelectedVerse[]): Promise<void>;
   quoteVerses(verses: SelectedVerse[]): Promise<void>;
+  /** Quotes blocks (a PDF passage with its citation) into the open note, or starts a note. */
+  quoteBlocks(blocks: DocNode[]): Promise<void>;
   resumeDraft(draft: NoteDraft): Promise<void>;
   openLinkedNote(key: string): Promise<void>;
   /** Flushes the open editor's pending save (before the window closes, exports …). */
@@ -103,6 +105,14 @@ export function NoteEditorsProvider(props: {
           return;
         }
         await openNote({ passage: passageOfVerses(verses), quote });
+      },
+      async quoteBlocks(blocks) {
+        if (open) {
+          if (!editor.current) throw new Error("The note editor is still opening. Try again in a moment.");
+          await editor.current.insertBlocks(blocks);
+          return;
+        }
+        await openNote({ passage: null, quote: blocks });
       },
       async resumeDraft(draft) {
         const note = props.store.getSnapshot().notes.find((candidate) => candidate.id === draft.request.id);

@@ -47,6 +47,7 @@ function fakeEditors(): NoteEditorsApi {
     openSavedNote: vi.fn(async () => {}),
     addNote: vi.fn(async () => {}),
     quoteVerses: vi.fn(async () => {}),
+    quoteBlocks: vi.fn(async () => {}),
     resumeDraft: vi.fn(async () => {}),
     openLinkedNote: vi.fn(async () => {}),
     flush: vi.fn(async () => {}),

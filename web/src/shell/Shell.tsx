@@ -570,10 +570,12 @@ function ShellFrame() {
           location={resourceLocation}
           onClose={() => setResourcesOpen(false)}
           onQuote={(quotation) => {
-            // A quotation starts a new note beside the document's citation.
+            // A quotation goes into the open note; without one it starts a new note.
+            const editors = noteEditors.current;
+            if (!editors) return;
             setResourcesOpen(false);
-            navigate("Notes");
-            void noteEditors.current?.openNote({ passage: null, quote: pdfQuotationBlocks(quotation) });
+            if (!editors.open) navigate("Notes");
+            editors.quoteBlocks(pdfQuotationBlocks(quotation)).catch((error: unknown) => notify.error(error instanceof Error ? error.message : String(error)));
           }}
         />
         <CommandPalette targets={paletteTargets} disabled={settingsSection !== null || setupOpen} study={paletteStudy} />
