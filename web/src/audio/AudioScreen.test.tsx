@@ -3,6 +3,7 @@
 import { afterEach, describe, expect, test } from "vitest";
 import { act } from "react";
 import type { MediaItem, MediaSource } from "../native/types";
+import { deferred } from "../test/fakeHost";
 import { mountApp, type MountedApp } from "../test/mountApp";
 
 let app: MountedApp | null = null;
@@ -101,5 +102,50 @@ describe("browse audio", () => {
     expect(app.host.calls.find((call) => call.command === "download_audio_chapter")?.args).toMatchObject({ bookCode: "JHN", chapter: 4, editionId: "kjv-elwyth" });
     expect(document.querySelector("[data-browse-audio]")?.textContent).toContain("Chapter saved");
     expect(app.button("Download chapter")).toBeUndefined();
+  });
+});
+
+describe("whole-edition download", () => {
+  test("confirms the remaining chapters, shows the chapters saved in the page header, and a cancel keeps the saved ones without an error", async () => {
+    let items = [saved("kjv-elwyth-GEN-1", "Genesis 1 · KJV")];
+    const reply = deferred<unknown>();
+    let channel: { onmessage?: (message: unknown) => void } | undefined;
+    app = await mountApp("#/audio", {
+      get_media_library: () => items,
+      download_audio_edition: (args) => {
+        channel = args.onProgress as typeof channel;
+        return reply.promise;
+      },
+      cancel_download: () => {
+        items = [...items, saved("kjv-elwyth-GEN-2", "Genesis 2 · KJV")];
+        reply.reject(new Error("Download cancelled."));
+        return null;
+      },
+    });
+    await app.press(app.button("Browse audio"));
+    const select = document.querySelector<HTMLSelectElement>("select[aria-label='Audio Bible translation']")!;
+    await act(async () => {
+      select.value = "en:kjv";
+      select.dispatchEvent(new Event("change", { bubbles: true }));
+    });
+    await app.settle();
+    await app.press(app.button("Download full Bible"));
+    const dialog = document.querySelector("[role=alertdialog]")!;
+    expect(dialog.textContent).toContain("King James Version · Elwyth. 1188 of 1189 chapters to download. Audio is saved to this device. You can stop the download and continue later.");
+    await app.press(app.button("Download remaining chapters"));
+    expect(app.host.calls.find((call) => call.command === "download_audio_edition")?.args).toMatchObject({ editionId: "kjv-elwyth" });
+
+    await act(async () => channel!.onmessage!({ phase: "downloading", received: 1, total: 1188 }));
+    await app.settle();
+    const header = () => document.querySelector("[data-audio-page] > section[aria-label='Download progress']");
+    expect(header()?.textContent).toContain("1 / 1188 chapters saved");
+    expect(app.button("Download full Bible")?.disabled).toBe(true);
+
+    await app.press(header()!.querySelector("button"));
+    expect(header()).toBeNull();
+    expect(document.querySelector("[data-browse-audio] [role=alert]")).toBeNull();
+    // The list was read again: the chapter saved before the cancel counts as saved.
+    await app.press(app.button("Download full Bible"));
+    expect(document.querySelector("[role=alertdialog]")!.textContent).toContain("1187 of 1189 chapters to download.");
   });
 });

@@ -85,4 +85,12 @@ export const audioAmharic: Record<string, string> = {
   "Go to playing Bible chapter": "ወደሚጫወተው የመጽሐፍ ቅዱስ ምዕራፍ ሂድ",
   "Enter display full screen": "ማሳያውን ሙሉ ማያ አድርግ",
   "Exit display full screen": "ከማሳያው ሙሉ ማያ ውጣ",
+  "Download full Bible": "ሙሉውን መጽሐፍ ቅዱስ አውርድ",
+  "Full Bible saved": "ሙሉው መጽሐፍ ቅዱስ ተቀምጧል",
+  "Download full audio Bible?": "ሙሉውን የድምፅ መጽሐፍ ቅዱስ ይውረድ?",
+  "Download remaining chapters": "የቀሩትን ምዕራፎች አውርድ",
+  "{name}. {remaining} of {total} chapters to download.": "{name}። ከ{total} ምዕራፎች {remaining} ይወርዳሉ።",
+  " About {size} of audio to save.": " ወደ {size} የሚሆን ድምፅ ይቀመጣል።",
+  " Audio is saved to this device.": " ድምፁ በዚህ መሣሪያ ላይ ይቀመጣል።",
+  " You can stop the download and continue later.": " ማውረዱን አቁመው በኋላ መቀጠል ይችላሉ።",
 };
