@@ -149,3 +149,40 @@ describe("whole-edition download", () => {
     expect(document.querySelector("[role=alertdialog]")!.textContent).toContain("1187 of 1189 chapters to download.");
   });
 });
+
+test("Import chapter recording saves the file with the chosen chapter of an installed Bible and its attribution", async () => {
+  const web = { id: 3, name: "World English Bible", abbreviation: "WEB", language: "en", attribution: "", direction: "ltr", books: [{ code: "GEN", name: "Genesis", chapters: [1, 2] }, { code: "PHM", name: "Philemon", chapters: [0, 1] }] };
+  app = await mountApp("#/audio", {
+    get_library: async () => ({ translations: [web], position: null }),
+    get_media_library: () => [],
+    import_media_file: ({ input }) => saved("x", (input as { name: string }).name),
+  });
+  await app.press(app.button("Import chapter recording"));
+  const dialog = document.querySelector("[data-import-chapter]")!;
+  const choose = async (label: string, value: string) => {
+    const select = dialog.querySelector<HTMLSelectElement>(`select[aria-label='${label}']`)!;
+    await act(async () => {
+      select.value = value;
+      select.dispatchEvent(new Event("change", { bubbles: true }));
+    });
+    await app!.settle();
+  };
+  await choose("Book", "PHM");
+  // The book's introduction (chapter 0) is no recording target.
+  expect([...dialog.querySelectorAll<HTMLOptionElement>("select[aria-label='Chapter'] option")].map((option) => option.value)).toEqual(["1"]);
+  const file = new File([new Uint8Array([0x49, 0x44, 0x33, 4])], "philemon.mp3", { type: "audio/mpeg" });
+  const input = dialog.querySelector<HTMLInputElement>("input[type=file]")!;
+  Object.defineProperty(input, "files", { configurable: true, value: [file] });
+  await act(async () => void input.dispatchEvent(new Event("change", { bubbles: true })));
+  await app.type(dialog.querySelector("textarea"), "Read by a friend.");
+  await app.press([...dialog.querySelectorAll("button")].find((button) => button.textContent === "Import audio")!);
+  const call = app.host.calls.find((entry) => entry.command === "import_media_file")!;
+  expect(call.args.input).toMatchObject({
+    name: "philemon.mp3",
+    data: "SUQzBA==",
+    passage: { abbreviation: "WEB", language: "en", bookCode: "PHM", bookName: "Philemon", chapter: 1, verses: [] },
+    attribution: "Read by a friend.",
+  });
+  expect(document.querySelector("[data-import-chapter]")).toBeNull();
+  expect(document.querySelector("[data-audio-page] [role=status]")?.textContent).toBe("philemon.mp3 was added for offline playback.");
+});

@@ -18,7 +18,7 @@ import { fill, useTranslation } from "../preferences/i18n";
 import { pageFrame, SavedHeader, SearchField } from "../saved/SavedPage";
 import { useShellStores } from "../shell/ShellStores";
 import { useStore } from "../stores/store";
-import { ImportMediaButton, mediaButton, mediaPrimaryButton, RemoveMediaDialog, useMediaImport } from "./mediaActions";
+import { ImportChapterDialog, ImportMediaButton, mediaButton, mediaPrimaryButton, RemoveMediaDialog, useMediaImport } from "./mediaActions";
 import { downloadsWhole, editionPlan, editionPlanText, matches, OTHER_RECORDINGS, savedCollections, type SavedTrack } from "./audioLibrary";
 
 const button = mediaButton;
@@ -49,7 +49,10 @@ function openUrl(url: string) {
 export function AudioScreen() {
   const { t } = useTranslation();
   const [view, setView] = useState<"saved" | "browse">("saved");
-  const { notice, failure, importFile } = useMediaImport();
+  const { notice, failure, importFile, setNotice } = useMediaImport();
+  const stores = useShellStores();
+  const hasBibles = useStore(stores.library).library.translations.length > 0;
+  const [importingChapter, setImportingChapter] = useState(false);
   const downloads = useDownloads();
   const { active } = useStore(downloads);
 
@@ -61,7 +64,14 @@ export function AudioScreen() {
         description={t("Listen by book and chapter, or save recordings for offline playback.")}
         actions={
           isNative() && (
-            <ImportMediaButton label={t("Import audio")} accept=".mp3,.m4a,.ogg,.wav" onFile={(file) => void importFile(file)} />
+            <>
+              {hasBibles && (
+                <button type="button" className={button} onClick={() => setImportingChapter(true)}>
+                  {t("Import chapter recording")}
+                </button>
+              )}
+              <ImportMediaButton label={t("Import audio")} accept=".mp3,.m4a,.ogg,.wav" onFile={(file) => void importFile(file)} />
+            </>
           )
         }
       />
@@ -75,6 +85,7 @@ export function AudioScreen() {
           </button>
         ))}
       </div>
+      <ImportChapterDialog open={importingChapter} onClose={() => setImportingChapter(false)} onImported={(name) => setNotice(fill(t("{name} was added for offline playback."), { name }))} />
       {view === "saved" ? <SavedAudio onBrowse={() => setView("browse")} /> : <BrowseAudio />}
     </section>
   );

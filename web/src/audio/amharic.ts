@@ -93,4 +93,9 @@ export const audioAmharic: Record<string, string> = {
   " About {size} of audio to save.": " ወደ {size} የሚሆን ድምፅ ይቀመጣል።",
   " Audio is saved to this device.": " ድምፁ በዚህ መሣሪያ ላይ ይቀመጣል።",
   " You can stop the download and continue later.": " ማውረዱን አቁመው በኋላ መቀጠል ይችላሉ።",
+  "Import chapter recording": "የምዕራፍ ቅጂ አስገባ",
+  "MP3, M4A, OGG, WAV · 100 MB": "MP3፣ M4A፣ OGG፣ WAV · 100 ሜባ",
+  "Bible translation": "የመጽሐፍ ቅዱስ ትርጉም",
+  "Recording file": "የቅጂው ፋይል",
+  "Recording attribution": "የቅጂው ምንጭ መግለጫ",
 };
