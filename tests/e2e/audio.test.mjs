@@ -31,10 +31,24 @@ const chapterShown = (app) => app.run("main", "return !!document.querySelector('
 async function waitForChapter(app, text) {
   return app.waitFor(async () => (await heading(app)) === text && (await chapterShown(app)), { timeout: 20000, message: `the chapter ${text}` });
 }
+// The player's audio element is kept outside the document; the page records the audio elements
+// it makes, and the newest is the player's.
+const recordAudioElements = (app) =>
+  app.run(
+    "main",
+    `if (window.__audioElements) return;
+     window.__audioElements = [];
+     const make = Document.prototype.createElement;
+     Document.prototype.createElement = function (tag, options) {
+       const made = make.call(this, tag, options);
+       if (made instanceof HTMLAudioElement) window.__audioElements.push(made);
+       return made;
+     };`,
+  );
 const audioState = (app) =>
   app.run(
     "main",
-    `const audio = document.querySelector('[data-media-player] audio');
+    `const audio = (window.__audioElements ?? []).at(-1);
      const verse = document.querySelector('[data-chapter-text] [data-audio-verse]');
      return audio ? { src: audio.src, time: audio.currentTime, duration: audio.duration, paused: audio.paused, readyState: audio.readyState, verse: verse ? verse.dataset.verse : null } : null;`,
   );
@@ -93,6 +107,7 @@ describe("listening to a chapter", { skip: loopbackHostUnavailable ?? false }, (
     await choosePassage(first, { search: "John", bookCode: "JHN", chapter: 3 });
     await waitForChapter(first, "John 3");
 
+    await recordAudioElements(first);
     await first.click("main", "button[aria-label='Listen to chapter']");
     await first.waitFor(() => first.run("main", "return !!document.querySelector('[data-listen-menu]')"), { message: "the Listen menu" });
     const rows = await first.run("main", "return [...document.querySelectorAll('[data-listen-menu] button')].map((b) => b.textContent)");
@@ -132,12 +147,7 @@ describe("listening to a chapter", { skip: loopbackHostUnavailable ?? false }, (
     await first.waitFor(async () => (await audioState(first)).paused, { message: "paused" });
   });
 
-  // Known fault, still open: about one run in four on a loaded machine the saved file loads (its
-  // length known, ready to play) but stands at 0:00 although the library holds the kept position.
-  // The case runs and reports every time; until the cause is found its failure does not fail the run.
-  test("after a restart the saved chapter plays from its file at the kept position", {
-    todo: "the saved file sometimes opens at 0:00 instead of the kept position",
-  }, async () => {
+  test("after a restart the saved chapter plays from its file at the kept position", async () => {
     const kept = (await audioState(first)).time;
     assert.ok(kept > 3, `kept position ${kept}`);
     // The position is kept in the library before the window closes.
@@ -159,6 +169,7 @@ describe("listening to a chapter", { skip: loopbackHostUnavailable ?? false }, (
     second = await startApp({ env, launcher: host.launcher, setupHome: ({ home: target }) => copyHome(home, target) });
     await second.waitFor(async () => (await second.labels()).join() === "main", { timeout: 60000, message: "only main left" });
     await waitForChapter(second, "John 3");
+    await recordAudioElements(second);
     await second.click("main", "button[aria-label='Listen to chapter']");
     await second.waitFor(() => second.run("main", "return document.querySelectorAll('[data-listen-menu] button').length === 2"), { message: "the edition and the saved recording" });
     await second.click("main", "[data-listen-menu] button:last-child");
@@ -171,6 +182,14 @@ describe("listening to a chapter", { skip: loopbackHostUnavailable ?? false }, (
     }, { timeout: 60000, message: "the saved file at the kept position" }).catch(async (error) => {
       throw new Error(`${error.message}; player ${JSON.stringify(last)}; stored position ${await storedPosition(second).catch(() => "?")}`);
     });
+    // It plays on from there (Play pressed when the web view refused the player's own start).
+    await second.waitFor(async () => {
+      const state = await audioState(second);
+      if (!state.paused) return state.time > kept + 0.5;
+      const offered = await second.run("main", "return document.querySelector(\"[data-media-player] button[aria-label='Play']\") ? 'Play' : 'Pause'");
+      if (offered === "Play") await second.click("main", "[data-media-player] button[aria-label='Play']");
+      return false;
+    }, { timeout: 30000, interval: 1000, message: "the saved file playing on from the kept position" });
     assert.equal(requests.length, requestsBefore, "nothing was fetched");
     await second.screenshot("audio-after-restart");
   });

@@ -3,6 +3,7 @@
 import { afterEach, describe, expect, test } from "vitest";
 import { act } from "react";
 import type { MediaItem, MediaSource } from "../native/types";
+import { deferred } from "../test/fakeHost";
 import { mountApp, type MountedApp } from "../test/mountApp";
 
 let app: MountedApp | null = null;
@@ -102,4 +103,86 @@ describe("browse audio", () => {
     expect(document.querySelector("[data-browse-audio]")?.textContent).toContain("Chapter saved");
     expect(app.button("Download chapter")).toBeUndefined();
   });
+});
+
+describe("whole-edition download", () => {
+  test("confirms the remaining chapters, shows the chapters saved in the page header, and a cancel keeps the saved ones without an error", async () => {
+    let items = [saved("kjv-elwyth-GEN-1", "Genesis 1 · KJV")];
+    const reply = deferred<unknown>();
+    let channel: { onmessage?: (message: unknown) => void } | undefined;
+    app = await mountApp("#/audio", {
+      get_media_library: () => items,
+      download_audio_edition: (args) => {
+        channel = args.onProgress as typeof channel;
+        return reply.promise;
+      },
+      cancel_download: () => {
+        items = [...items, saved("kjv-elwyth-GEN-2", "Genesis 2 · KJV")];
+        reply.reject(new Error("Download cancelled."));
+        return null;
+      },
+    });
+    await app.press(app.button("Browse audio"));
+    const select = document.querySelector<HTMLSelectElement>("select[aria-label='Audio Bible translation']")!;
+    await act(async () => {
+      select.value = "en:kjv";
+      select.dispatchEvent(new Event("change", { bubbles: true }));
+    });
+    await app.settle();
+    await app.press(app.button("Download full Bible"));
+    const dialog = document.querySelector("[role=alertdialog]")!;
+    expect(dialog.textContent).toContain("King James Version · Elwyth. 1188 of 1189 chapters to download. Audio is saved to this device. You can stop the download and continue later.");
+    await app.press(app.button("Download remaining chapters"));
+    expect(app.host.calls.find((call) => call.command === "download_audio_edition")?.args).toMatchObject({ editionId: "kjv-elwyth" });
+
+    await act(async () => channel!.onmessage!({ phase: "downloading", received: 1, total: 1188 }));
+    await app.settle();
+    const header = () => document.querySelector("[data-audio-page] > section[aria-label='Download progress']");
+    expect(header()?.textContent).toContain("1 / 1188 chapters saved");
+    expect(app.button("Download full Bible")?.disabled).toBe(true);
+
+    await app.press(header()!.querySelector("button"));
+    expect(header()).toBeNull();
+    expect(document.querySelector("[data-browse-audio] [role=alert]")).toBeNull();
+    // The list was read again: the chapter saved before the cancel counts as saved.
+    await app.press(app.button("Download full Bible"));
+    expect(document.querySelector("[role=alertdialog]")!.textContent).toContain("1187 of 1189 chapters to download.");
+  });
+});
+
+test("Import chapter recording saves the file with the chosen chapter of an installed Bible and its attribution", async () => {
+  const web = { id: 3, name: "World English Bible", abbreviation: "WEB", language: "en", attribution: "", direction: "ltr", books: [{ code: "GEN", name: "Genesis", chapters: [1, 2] }, { code: "PHM", name: "Philemon", chapters: [0, 1] }] };
+  app = await mountApp("#/audio", {
+    get_library: async () => ({ translations: [web], position: null }),
+    get_media_library: () => [],
+    import_media_file: ({ input }) => saved("x", (input as { name: string }).name),
+  });
+  await app.press(app.button("Import chapter recording"));
+  const dialog = document.querySelector("[data-import-chapter]")!;
+  const choose = async (label: string, value: string) => {
+    const select = dialog.querySelector<HTMLSelectElement>(`select[aria-label='${label}']`)!;
+    await act(async () => {
+      select.value = value;
+      select.dispatchEvent(new Event("change", { bubbles: true }));
+    });
+    await app!.settle();
+  };
+  await choose("Book", "PHM");
+  // The book's introduction (chapter 0) is no recording target.
+  expect([...dialog.querySelectorAll<HTMLOptionElement>("select[aria-label='Chapter'] option")].map((option) => option.value)).toEqual(["1"]);
+  const file = new File([new Uint8Array([0x49, 0x44, 0x33, 4])], "philemon.mp3", { type: "audio/mpeg" });
+  const input = dialog.querySelector<HTMLInputElement>("input[type=file]")!;
+  Object.defineProperty(input, "files", { configurable: true, value: [file] });
+  await act(async () => void input.dispatchEvent(new Event("change", { bubbles: true })));
+  await app.type(dialog.querySelector("textarea"), "Read by a friend.");
+  await app.press([...dialog.querySelectorAll("button")].find((button) => button.textContent === "Import audio")!);
+  const call = app.host.calls.find((entry) => entry.command === "import_media_file")!;
+  expect(call.args.input).toMatchObject({
+    name: "philemon.mp3",
+    data: "SUQzBA==",
+    passage: { abbreviation: "WEB", language: "en", bookCode: "PHM", bookName: "Philemon", chapter: 1, verses: [] },
+    attribution: "Read by a friend.",
+  });
+  expect(document.querySelector("[data-import-chapter]")).toBeNull();
+  expect(document.querySelector("[data-audio-page] [role=status]")?.textContent).toBe("philemon.mp3 was added for offline playback.");
 });

@@ -3,6 +3,7 @@
 // listening. Playback goes to the one media player through the playback store.
 
 import { useState, useSyncExternalStore } from "react";
+import { AlertDialog } from "@base-ui/react/alert-dialog";
 import { ChevronLeft, Headphones, Trash2 } from "lucide-react";
 import { standardBooks } from "../bible/books";
 import { useDownloads } from "../downloads/DownloadsContext";
@@ -17,8 +18,8 @@ import { fill, useTranslation } from "../preferences/i18n";
 import { pageFrame, SavedHeader, SearchField } from "../saved/SavedPage";
 import { useShellStores } from "../shell/ShellStores";
 import { useStore } from "../stores/store";
-import { ImportMediaButton, mediaButton, mediaPrimaryButton, RemoveMediaDialog, useMediaImport } from "./mediaActions";
-import { matches, OTHER_RECORDINGS, savedCollections, type SavedTrack } from "./audioLibrary";
+import { ImportChapterDialog, ImportMediaButton, mediaButton, mediaPrimaryButton, RemoveMediaDialog, useMediaImport } from "./mediaActions";
+import { downloadsWhole, editionPlan, editionPlanText, matches, OTHER_RECORDINGS, savedCollections, type SavedTrack } from "./audioLibrary";
 
 const button = mediaButton;
 const primary = mediaPrimaryButton;
@@ -48,7 +49,12 @@ function openUrl(url: string) {
 export function AudioScreen() {
   const { t } = useTranslation();
   const [view, setView] = useState<"saved" | "browse">("saved");
-  const { notice, failure, importFile } = useMediaImport();
+  const { notice, failure, importFile, setNotice } = useMediaImport();
+  const stores = useShellStores();
+  const hasBibles = useStore(stores.library).library.translations.length > 0;
+  const [importingChapter, setImportingChapter] = useState(false);
+  const downloads = useDownloads();
+  const { active } = useStore(downloads);
 
   return (
     <section className={pageFrame} aria-labelledby="audio-title" data-audio-page="">
@@ -58,10 +64,18 @@ export function AudioScreen() {
         description={t("Listen by book and chapter, or save recordings for offline playback.")}
         actions={
           isNative() && (
-            <ImportMediaButton label={t("Import audio")} accept=".mp3,.m4a,.ogg,.wav" onFile={(file) => void importFile(file)} />
+            <>
+              {hasBibles && (
+                <button type="button" className={button} onClick={() => setImportingChapter(true)}>
+                  {t("Import chapter recording")}
+                </button>
+              )}
+              <ImportMediaButton label={t("Import audio")} accept=".mp3,.m4a,.ogg,.wav" onFile={(file) => void importFile(file)} />
+            </>
           )
         }
       />
+      {active?.targetId.endsWith("-complete") && <DownloadProgressView controller={downloads} targetId={active.targetId} />}
       {notice && <p role="status" className="text-sm">{notice}</p>}
       {failure && <p role="alert" className="text-sm text-destructive">{failure}</p>}
       <div role="tablist" className="flex gap-1 rounded-lg bg-muted p-1 text-sm">
@@ -71,6 +85,7 @@ export function AudioScreen() {
           </button>
         ))}
       </div>
+      <ImportChapterDialog open={importingChapter} onClose={() => setImportingChapter(false)} onImported={(name) => setNotice(fill(t("{name} was added for offline playback."), { name }))} />
       {view === "saved" ? <SavedAudio onBrowse={() => setView("browse")} /> : <BrowseAudio />}
     </section>
   );
@@ -220,6 +235,7 @@ function BrowseAudio() {
   const [bookCode, setBookCode] = useState("JHN");
   const [chapter, setChapter] = useState(1);
   const [failure, setFailure] = useState("");
+  const [confirmingWhole, setConfirmingWhole] = useState(false);
   if (!chosen) return null;
 
   const translationKey = (edition: AudioEdition) => `${edition.language}:${edition.abbreviation.toLowerCase()}`;
@@ -257,6 +273,22 @@ function BrowseAudio() {
     }
     await stores.media.reload();
   };
+
+  // The whole edition: every chapter not saved yet, in one download counted in chapters that
+  // keeps what it saved when stopped.
+  const wholeName = chosen.narrator === "Publisher recording" ? chosen.translation : `${chosen.translation} · ${chosen.narrator}`;
+  const plan = downloadsWhole(chosen) ? editionPlan(chosen, media.items) : null;
+  const downloadWhole = async () => {
+    setConfirmingWhole(false);
+    setFailure("");
+    try {
+      await downloads.audioEdition(chosen.id, wholeName);
+    } catch (error) {
+      if (!isCancellation(error)) setFailure(errorText(error));
+    }
+    await stores.media.reload();
+  };
+  const wholeAction = plan && plan.remaining < plan.total ? t("Download remaining chapters") : t("Download full Bible");
 
   return (
     <div className="flex flex-col gap-4" data-browse-audio="">
@@ -319,7 +351,31 @@ function BrowseAudio() {
             {t("Recording source")}
           </button>
         )}
+        {isNative() &&
+          plan &&
+          (plan.remaining === 0 ? (
+            <span className="flex h-9 items-center px-2 text-sm text-muted-foreground">{t("Full Bible saved")}</span>
+          ) : (
+            <button type="button" className={button} disabled={active !== null} onClick={() => setConfirmingWhole(true)}>
+              {t("Download full Bible")}
+            </button>
+          ))}
       </div>
+      <AlertDialog.Root open={confirmingWhole} onOpenChange={setConfirmingWhole}>
+        <AlertDialog.Portal>
+          <AlertDialog.Backdrop className="fixed inset-0 z-40 bg-black/30" />
+          <AlertDialog.Popup className="fixed top-1/2 left-1/2 z-50 w-[min(28rem,calc(100vw-2rem))] -translate-x-1/2 -translate-y-1/2 rounded-2xl border border-border bg-popover p-6 text-popover-foreground shadow-2xl">
+            <AlertDialog.Title className="font-display text-lg font-semibold">{t("Download full audio Bible?")}</AlertDialog.Title>
+            <AlertDialog.Description className="mt-2 text-sm text-muted-foreground">{plan ? editionPlanText(wholeName, plan, t) : ""}</AlertDialog.Description>
+            <div className="mt-6 flex justify-end gap-2">
+              <AlertDialog.Close className={button}>{t("Cancel")}</AlertDialog.Close>
+              <button type="button" className={primary} disabled={active !== null} onClick={() => void downloadWhole()}>
+                {wholeAction}
+              </button>
+            </div>
+          </AlertDialog.Popup>
+        </AlertDialog.Portal>
+      </AlertDialog.Root>
       <DownloadProgressView controller={downloads} targetId={target} />
       {failure && <p role="alert" className="text-sm text-destructive">{failure}</p>}
     </div>

@@ -2,7 +2,7 @@
 // allows or refuses, as the web view does for starts that come without a person's press.
 import { act } from "react";
 import { createRoot, type Root } from "react-dom/client";
-import { afterEach, beforeEach, describe, expect, test } from "vitest";
+import { afterEach, beforeEach, describe, expect, test, vi } from "vitest";
 import { installFakeHost, tick, type FakeHost } from "../test/fakeHost";
 import { AppPreferencesProvider } from "../preferences/AppPreferencesProvider";
 import { DownloadsContext } from "../downloads/DownloadsContext";
@@ -18,13 +18,15 @@ import { PlaybackStore } from "./playbackStore";
 // The media element as far as the player uses it: paused until a start is allowed, a finite
 // length once metadata is "loaded", and the events a real element fires.
 let startsAllowed = true;
+// The length the element reports; the web view can report 0 for a while, or for good.
+let reportedLength = 120;
 const paused = new WeakMap<HTMLMediaElement, boolean>();
 const times = new WeakMap<HTMLMediaElement, number>();
 const originals = new Map<string, PropertyDescriptor | undefined>();
 const fakeMedia: Record<string, PropertyDescriptor> = {
   paused: { configurable: true, get(this: HTMLMediaElement) { return paused.get(this) ?? true; } },
   ended: { configurable: true, get: () => false },
-  duration: { configurable: true, get: () => 120 },
+  duration: { configurable: true, get: () => reportedLength },
   currentTime: {
     configurable: true,
     get(this: HTMLMediaElement) { return times.get(this) ?? 0; },
@@ -88,7 +90,10 @@ let playback: PlaybackStore;
 const settle = async () => {
   for (let round = 0; round < 6; round += 1) await act(async () => await tick());
 };
-const element = () => container.querySelector("audio")!;
+// The player's audio element is kept outside the document: the newest one made is the player's.
+let audioElements: HTMLAudioElement[] = [];
+const createElement = document.createElement.bind(document);
+const element = () => audioElements[audioElements.length - 1];
 const mainButton = () => container.querySelector<HTMLButtonElement>("button[aria-label='Play'], button[aria-label='Pause']")!.getAttribute("aria-label");
 async function loadMetadata() {
   await act(async () => void element().dispatchEvent(new Event("loadedmetadata")));
@@ -101,6 +106,13 @@ beforeEach(async () => {
     Object.defineProperty(HTMLMediaElement.prototype, name, descriptor);
   }
   startsAllowed = true;
+  reportedLength = 120;
+  audioElements = [];
+  vi.spyOn(document, "createElement").mockImplementation((tag: string, options?: ElementCreationOptions) => {
+    const made = createElement(tag, options);
+    if (made instanceof HTMLAudioElement) audioElements.push(made);
+    return made;
+  });
   localStorage.clear();
   chapterTimings = timingsFor(expect.getState().currentTestName ?? "");
   host = installFakeHost({
@@ -131,6 +143,7 @@ afterEach(async () => {
   await act(async () => root.unmount());
   container.remove();
   host.remove();
+  vi.restoreAllMocks();
   for (const [name, descriptor] of originals) {
     if (descriptor) Object.defineProperty(HTMLMediaElement.prototype, name, descriptor);
     else delete (HTMLMediaElement.prototype as unknown as Record<string, unknown>)[name];
@@ -258,4 +271,56 @@ test("the full-screen view shows the lyrics, enters the display full screen, and
   expect(host.calls.filter((call) => call.command === "window.set_fullscreen").map((call) => call.args)).toEqual([{ fullscreen: true }, { fullscreen: false }]);
   // Docked again, the lyrics follow their own preference, which is off.
   expect(player.querySelectorAll("[data-lyric]").length).toBe(0);
+});
+
+describe("the kept position of a recording whose length comes late", () => {
+  const savedPositions = () => host.calls.filter((call) => call.command === "save_media_position").map((call) => call.args.position);
+  beforeEach(async () => {
+    vi.useFakeTimers({ toFake: ["setInterval", "clearInterval", "Date"] });
+    host.calls.length = 0;
+    reportedLength = 0;
+    await act(async () => playback.replaceSource(stream("https://files.example/audio/kjv/John_3.ogg"), 6.6, true));
+    await settle();
+    await loadMetadata();
+  });
+  afterEach(() => vi.useRealTimers());
+  const wait = async (ms: number) => {
+    await act(async () => void vi.advanceTimersByTime(ms));
+    await settle();
+  };
+
+  test("a length learned without an event still brings the element to the kept position, and nothing is saved before", async () => {
+    expect([element().currentTime, element().paused, mainButton()]).toEqual([0, true, "Play"]);
+    // An element in the page would never learn the length of a blob in the web view.
+    expect(element().isConnected).toBe(false);
+    // Play pressed, and a pause on the way, while the length is unknown keep the kept position.
+    await act(async () => container.querySelector<HTMLButtonElement>("button[aria-label='Play']")!.click());
+    await act(async () => void element().dispatchEvent(new Event("pause")));
+    await settle();
+    expect([element().paused, savedPositions()]).toEqual([true, []]);
+
+    reportedLength = 19.5;
+    await wait(500);
+    expect([element().currentTime, element().paused, mainButton()]).toEqual([6.6, false, "Pause"]);
+    await act(async () => void element().dispatchEvent(new Event("seeked")));
+    await settle();
+    expect(savedPositions()).toEqual([6.6, 6.6]);
+  });
+
+  test.each([
+    ["a fresh element that learns the length reaches the kept position", 1, 19.5, 6.6],
+    ["after the last fresh element the recording starts from the beginning", 2, 0, 0],
+  ])("%s", async (_, replacedBefore, length, reached) => {
+    const first = element();
+    for (let round = 0; round < replacedBefore; round += 1) {
+      const previous = element();
+      await wait(3000);
+      expect(element()).not.toBe(previous);
+      await loadMetadata();
+    }
+    expect(element()).not.toBe(first);
+    reportedLength = length;
+    await wait(3000);
+    expect([element().currentTime, element().paused]).toEqual([reached, false]);
+  });
 });

@@ -4,6 +4,7 @@
 // chapter for offline listening, and the keyboard shortcuts of the player.
 
 import { useCallback, useContext, useEffect, useRef, useState, type KeyboardEvent, type MediaHTMLAttributes, type RefObject } from "react";
+import { createPortal } from "react-dom";
 import { Popover } from "@base-ui/react/popover";
 import { ListMusic, Maximize2, Minimize2, Pause, Play, Rewind, FastForward, SkipBack, SkipForward, X, Download, Repeat, SlidersHorizontal, Volume2, VolumeX } from "lucide-react";
 import { saveMediaPosition, getAudioChapter } from "../native/commands";
@@ -35,6 +36,8 @@ interface Props {
 const noTranslations: readonly Translation[] = [];
 
 const SAVE_INTERVAL_MS = 5000;
+const LENGTH_WAIT_MS = 3000;
+const ELEMENT_TRIES = 3;
 
 export function MediaPlayer({ playback, media, onMessage, translations = noTranslations }: Props) {
   const { t } = useTranslation();
@@ -42,6 +45,11 @@ export function MediaPlayer({ playback, media, onMessage, translations = noTrans
   const downloads = useDownloads();
   const { nowPlaying, opening, error } = useStore(playback);
   const audio = useRef<HTMLMediaElement>(null);
+  // The audio element lives outside the document. In the web view an audio element attached to
+  // the page reads a file from a blob URL as a stream of unknown length (duration 0, nothing
+  // seekable, the length growing as it plays), so the kept position could never be reached;
+  // the same file in an element outside the document has its length and seeks at once.
+  const [audioHost] = useState(() => document.createElement("div"));
   // The playable URL with the playback it belongs to: in the render that brings a new source the
   // URL of the previous one is still held, and an element made then would load the old file,
   // take the new source's start and leave the new file's element at 0.
@@ -59,8 +67,14 @@ export function MediaPlayer({ playback, media, onMessage, translations = noTrans
   const [muted, setMuted] = useState(false);
   const [expanded, setExpanded] = useState(false);
   const [displayFull, setDisplayFull] = useState(false);
-  const started = useRef(false);
+  // The kept position of the source until the element has been moved there (see startAtPosition),
+  // and whether a start was asked for meanwhile.
+  const pendingStart = useRef<{ at: number; play: boolean } | null>(null);
+  // Each try gives the source a fresh element (see the length watch below).
+  const [elementTry, setElementTry] = useState(0);
+  const [awaitingLength, setAwaitingLength] = useState(false);
   const lastSave = useRef(0);
+  const checkLength = useRef<(element: HTMLMediaElement) => void>(() => {});
   const metadataLoaded = useRef(false);
 
   // A saved video plays on the "Bible videos" page only; elsewhere its player is hidden and paused.
@@ -96,7 +110,9 @@ export function MediaPlayer({ playback, media, onMessage, translations = noTrans
     // The element of the previous source goes away with its URL and says nothing on the way
     // out, so the button starts from "not playing" until the new element tells otherwise.
     setPlaying(false);
-    started.current = false;
+    pendingStart.current = { at: nowPlaying.position, play: nowPlaying.autoPlay && preferences.autoplay };
+    setElementTry(0);
+    setAwaitingLength(false);
     metadataLoaded.current = false;
     // Streams come only from https addresses the native side resolved; nothing else reaches
     // the media element.
@@ -124,7 +140,9 @@ export function MediaPlayer({ playback, media, onMessage, translations = noTrans
   const save = useCallback(
     (position?: number) => {
       const element = audio.current;
-      if (!nowPlaying || !element || !metadataLoaded.current) return Promise.resolve();
+      // Before the element stands at the kept position its time says nothing about the listening,
+      // and saving it would overwrite the kept position with 0.
+      if (!nowPlaying || !element || !metadataLoaded.current || pendingStart.current) return Promise.resolve();
       lastSave.current = Date.now();
       return saveMediaPosition(nowPlaying.id, savedPosition(position ?? element.currentTime)).then(
         () => undefined,
@@ -152,6 +170,33 @@ export function MediaPlayer({ playback, media, onMessage, translations = noTrans
       audio.current.muted = muted;
     }
   }, [preferences.volume, preferences.playbackRate, muted, url]);
+
+  // The length watch: an element that has its metadata but no length yet is looked at twice a
+  // second, since its length can arrive without an event. One that still has none after
+  // LENGTH_WAIT_MS is replaced by a fresh element for the same file, which in the web view learns
+  // it; after the last try the recording starts from the beginning rather than not at all.
+  useEffect(() => {
+    if (!awaitingLength) return;
+    const begun = Date.now();
+    const timer = window.setInterval(() => {
+      const element = audio.current;
+      if (!element || !pendingStart.current) return window.clearInterval(timer);
+      checkLength.current(element);
+      if (!pendingStart.current || Date.now() - begun < LENGTH_WAIT_MS) return;
+      window.clearInterval(timer);
+      setAwaitingLength(false);
+      if (elementTry < ELEMENT_TRIES - 1) {
+        metadataLoaded.current = false;
+        setElementTry(elementTry + 1);
+        return;
+      }
+      const pending = pendingStart.current;
+      pendingStart.current = null;
+      if (pending.play) start(element);
+    }, 500);
+    return () => window.clearInterval(timer);
+    // eslint-disable-next-line react-hooks/exhaustive-deps
+  }, [awaitingLength, elementTry]);
 
   // Verse following: the verse being read while playing, else nothing.
   useEffect(() => {
@@ -204,6 +249,8 @@ export function MediaPlayer({ playback, media, onMessage, translations = noTrans
     const element = audio.current;
     if (!element) return;
     const end = Number.isFinite(element.duration) ? element.duration : to;
+    // A person's own seek takes the place of the kept position.
+    pendingStart.current = null;
     element.currentTime = Math.max(0, Math.min(end, to));
     setTime(element.currentTime);
   };
@@ -220,6 +267,13 @@ export function MediaPlayer({ playback, media, onMessage, translations = noTrans
   const toggle = () => {
     const element = audio.current;
     if (!element) return;
+    if (pendingStart.current) {
+      // The start waits for the kept position: a recording whose length is not known yet would
+      // play from 0 and count its length as it goes. The button keeps offering Play until the
+      // element really plays.
+      pendingStart.current.play = true;
+      return;
+    }
     if (element.paused) start(element);
     else element.pause();
   };
@@ -301,17 +355,24 @@ export function MediaPlayer({ playback, media, onMessage, translations = noTrans
   const hasChapters = !!nowPlaying.editionId && !!passage;
   const hasLyrics = !!passage && nowPlaying.verseTimings.length > 0;
 
-  // The kept position can only be reached once the length is known. A recording read from a
-  // file may report its metadata with no length yet and learn it a moment later, so the start
-  // waits for the first finite length, whichever event brings it.
+  // The kept position can only be reached once the length is known. The web view's media
+  // pipeline may report a saved file's metadata with a length of 0 and no seekable range, learn
+  // the length seconds later without any durationchange event, or (for an element made while
+  // the program is starting) never learn it. So every event of the loading element looks at the
+  // length again, the start (and any Play pressed meanwhile) waits for it, and nothing is saved
+  // until the element stands at the kept position.
   const startAtPosition = (element: HTMLMediaElement) => {
     if (!Number.isFinite(element.duration) || element.duration <= 0) return;
     setDuration(element.duration);
-    if (started.current || !nowPlaying) return;
-    started.current = true;
-    element.currentTime = resumeTime(nowPlaying.position, element.duration);
-    if (nowPlaying.autoPlay && preferences.autoplay) start(element);
+    const pending = pendingStart.current;
+    if (!pending || !nowPlaying) return;
+    pendingStart.current = null;
+    setAwaitingLength(false);
+    element.currentTime = resumeTime(pending.at, element.duration);
+    if (pending.play) start(element);
+    else follow(element);
   };
+  checkLength.current = startAtPosition;
 
   // The handlers of the media element, the same for the docked audio and the page's video.
   const elementProps: MediaHTMLAttributes<HTMLMediaElement> & { src: string | undefined; "data-playback-id": number } = {
@@ -321,8 +382,15 @@ export function MediaPlayer({ playback, media, onMessage, translations = noTrans
     onLoadedMetadata: (event) => {
       metadataLoaded.current = true;
       startAtPosition(event.currentTarget);
+      if (pendingStart.current) setAwaitingLength(true);
     },
     onDurationChange: (event) => startAtPosition(event.currentTarget),
+    onLoadedData: (event) => startAtPosition(event.currentTarget),
+    onCanPlay: (event) => startAtPosition(event.currentTarget),
+    onCanPlayThrough: (event) => startAtPosition(event.currentTarget),
+    onProgress: (event) => startAtPosition(event.currentTarget),
+    onStalled: (event) => startAtPosition(event.currentTarget),
+    onSuspend: (event) => startAtPosition(event.currentTarget),
     onTimeUpdate: (event) => {
       setTime(event.currentTarget.currentTime);
       if (Date.now() - lastSave.current >= SAVE_INTERVAL_MS) void save();
@@ -378,7 +446,7 @@ export function MediaPlayer({ playback, media, onMessage, translations = noTrans
               <X className="h-4 w-4" />
             </button>
           </div>
-          {url && <video key={nowPlaying.playbackId} ref={audio as RefObject<HTMLVideoElement>} controls playsInline preload="metadata" className="max-h-[50vh] w-full rounded-xl bg-black" {...elementProps} />}
+          {url && <video key={`${nowPlaying.playbackId}-${elementTry}`} ref={audio as RefObject<HTMLVideoElement>} controls playsInline preload="metadata" className="max-h-[50vh] w-full rounded-xl bg-black" {...elementProps} />}
           {failed && <p role="alert" className="text-xs text-destructive">{failed}</p>}
         </div>
       </aside>
@@ -393,7 +461,7 @@ export function MediaPlayer({ playback, media, onMessage, translations = noTrans
       data-media-player=""
       data-expanded={expanded ? "" : undefined}
     >
-      {url && <audio key={nowPlaying.playbackId} ref={audio as RefObject<HTMLAudioElement>} preload="auto" {...elementProps} />}
+      {url && createPortal(<audio key={`${nowPlaying.playbackId}-${elementTry}`} ref={audio as RefObject<HTMLAudioElement>} preload="auto" {...elementProps} />, audioHost)}
       {expanded && (
         <div className="flex flex-wrap items-center gap-2">
           <h2 className="flex-1 font-display text-2xl font-semibold">{t("Now playing")}</h2>

@@ -1,7 +1,7 @@
 import { describe, expect, test } from "vitest";
 import type { MediaItem } from "../native/types";
 import { builtInAudioEditions, type AudioEdition } from "../preferences/contentCatalog";
-import { itemBook, matches, savedCollections } from "./audioLibrary";
+import { downloadsWhole, editionPlan, editionPlanText, itemBook, matches, savedCollections } from "./audioLibrary";
 
 const item = (id: string, changes: Partial<MediaItem> = {}): MediaItem => ({
   id,
@@ -77,4 +77,32 @@ test.each([
   ["mark", "John", false],
 ])("the search %j in %j matches: %s", (query, text, expected) => {
   expect(matches(query, text)).toBe(expected);
+});
+
+describe("the whole-edition download plan", () => {
+  const chapter = (number: number, bytes: number) => ({ chapter: number, url: "", bytes, sha256: "" });
+  const hosted = (bytes: number[]): AudioEdition => ({
+    ...kjv,
+    id: "hosted",
+    timing: "none",
+    books: [{ number: 57, code: "PHM", name: "Philemon", sourceUrl: "", chapterCount: 1, downloadUrl: "", downloadBytes: 0, sha256: "", chapters: [chapter(1, bytes[0])] }, { number: 64, code: "3JN", name: "3 John", sourceUrl: "", chapterCount: 1, downloadUrl: "", downloadBytes: 0, sha256: "", chapters: [chapter(1, bytes[1])] }],
+  });
+  const english = (text: string) => text;
+  test.each([
+    ["the 66 books without sizes, a saved chapter and an unavailable one", kjv, [item("kjv-elwyth-GEN-1"), item("kjv-elwyth-GEN-2", { available: false })], { total: 1189, remaining: 1188, bytes: null },
+      "KJV. 1188 of 1189 chapters to download. Audio is saved to this device. You can stop the download and continue later."],
+    ["hosted chapters with sizes, in MB", hosted([1_200_000, 2_345_678]), [], { total: 2, remaining: 2, bytes: 3_545_678 },
+      "KJV. 2 of 2 chapters to download. About 3.5 MB of audio to save. You can stop the download and continue later."],
+    ["only the unsaved chapters count, in GB from 1,000,000,000 bytes", hosted([1_000_000_000, 1_234_567_890]), [item("hosted-PHM-1")], { total: 2, remaining: 1, bytes: 1_234_567_890 },
+      "KJV. 1 of 2 chapters to download. About 1.23 GB of audio to save. You can stop the download and continue later."],
+    ["a chapter without a size makes the size unknown", hosted([1_000_000, 0]), [], { total: 2, remaining: 2, bytes: null },
+      "KJV. 2 of 2 chapters to download. Audio is saved to this device. You can stop the download and continue later."],
+  ])("%s", (_, edition, items, plan, text) => {
+    expect(editionPlan(edition, items)).toEqual(plan);
+    expect(editionPlanText("KJV", plan, english)).toBe(text);
+  });
+
+  test("only editions hosted in the catalog or with timings download whole", () => {
+    expect([downloadsWhole(kjv), downloadsWhole({ ...kjv, timing: "none" }), downloadsWhole(hosted([1, 1]))]).toEqual([true, false, true]);
+  });
 });

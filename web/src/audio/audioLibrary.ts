@@ -5,6 +5,7 @@
 import { standardBook, standardBooks } from "../bible/books";
 import type { MediaItem, Translation } from "../native/types";
 import type { AudioEdition } from "../preferences/contentCatalog";
+import { fill } from "../preferences/i18n";
 
 export const OTHER_RECORDINGS = "Other recordings";
 
@@ -100,4 +101,42 @@ export function normalized(text: string): string {
 export function matches(query: string, ...texts: string[]): boolean {
   const wanted = normalized(query);
   return !wanted || texts.some((text) => normalized(text).includes(wanted));
+}
+
+/** What a whole-edition download has left: the edition's chapters (its hosted ones, else every
+ * chapter of the 66 books), those without an available saved recording, and the size of those
+ * when the catalog gives every one of them (null otherwise). */
+export interface EditionPlan {
+  total: number;
+  remaining: number;
+  bytes: number | null;
+}
+
+/** An edition can be downloaded whole when it is hosted in the content catalog or has timings. */
+export function downloadsWhole(edition: AudioEdition): boolean {
+  return !!edition.books?.length || edition.timing !== "none";
+}
+
+export function editionPlan(edition: AudioEdition, items: readonly MediaItem[]): EditionPlan {
+  const saved = new Set(items.filter((item) => item.kind === "audio" && item.available).map((item) => item.id));
+  const chapters = edition.books?.length
+    ? edition.books.flatMap((book) => book.chapters.map((entry) => ({ id: `${edition.id}-${book.code}-${entry.chapter}`, bytes: entry.bytes })))
+    : standardBooks.flatMap((book) => Array.from({ length: book.chapters }, (_, index) => ({ id: `${edition.id}-${book.code}-${index + 1}`, bytes: 0 })));
+  const left = chapters.filter((chapter) => !saved.has(chapter.id));
+  const sized = left.every((chapter) => chapter.bytes > 0);
+  return { total: chapters.length, remaining: left.length, bytes: left.length && sized ? left.reduce((sum, chapter) => sum + chapter.bytes, 0) : null };
+}
+
+/** "1.23 GB" from 1,000,000,000 bytes, else "45.6 MB". */
+export function audioSizeText(bytes: number): string {
+  return bytes >= 1_000_000_000 ? `${(bytes / 1_000_000_000).toFixed(2)} GB` : `${(bytes / 1_000_000).toFixed(1)} MB`;
+}
+
+/** The confirmation sentence of a whole-edition download, in the interface language. */
+export function editionPlanText(name: string, plan: EditionPlan, t: (text: string) => string): string {
+  return (
+    fill(t("{name}. {remaining} of {total} chapters to download."), { name, remaining: plan.remaining, total: plan.total }) +
+    (plan.bytes !== null ? fill(t(" About {size} of audio to save."), { size: audioSizeText(plan.bytes) }) : t(" Audio is saved to this device.")) +
+    t(" You can stop the download and continue later.")
+  );
 }

@@ -1,15 +1,18 @@
 // What the Audio and Videos pages share about the saved media library: importing a file with
 // its notice or failure, the import button with its hidden file field, and the confirmation that
-// removes a saved file (closing the player first when that file is playing).
+// removes a saved file (closing the player first when that file is playing); and the Audio page's
+// import of one chapter recording for a chapter of an installed Bible.
 
 import { useRef, useState } from "react";
 import { AlertDialog } from "@base-ui/react/alert-dialog";
+import { Dialog } from "@base-ui/react/dialog";
 import { deleteMediaFile } from "../native/commands";
 import { errorText } from "../native/errors";
 import { importMediaFile } from "../native/media";
 import type { MediaItem } from "../native/types";
 import { fill, useTranslation } from "../preferences/i18n";
 import { useShellStores } from "../shell/ShellStores";
+import { useStore } from "../stores/store";
 
 export const mediaButton = "h-9 rounded-lg border border-border px-3 text-sm hover:bg-accent disabled:opacity-40";
 export const mediaPrimaryButton = "h-9 rounded-lg bg-primary px-4 text-sm font-medium text-primary-foreground disabled:opacity-40";
@@ -31,7 +34,7 @@ export function useMediaImport() {
     }
     await stores.media.reload();
   };
-  return { notice, failure, setFailure, importFile };
+  return { notice, failure, setFailure, setNotice, importFile };
 }
 
 export function ImportMediaButton({ label, accept, onFile }: { label: string; accept: string; onFile: (file: File) => void }) {
@@ -102,5 +105,107 @@ export function RemoveMediaDialog({ item, onClose }: { item: MediaItem | null; o
         </AlertDialog.Popup>
       </AlertDialog.Portal>
     </AlertDialog.Root>
+  );
+}
+
+const RECORDING_ATTRIBUTION_LIMIT = 4000;
+
+/** "Import chapter recording": one file saved as the recording of a chapter of an installed
+ * Bible, with the passage it reads and an optional attribution. */
+export function ImportChapterDialog({ open, onClose, onImported }: { open: boolean; onClose: () => void; onImported: (name: string) => void }) {
+  const { t } = useTranslation();
+  const stores = useShellStores();
+  const translations = useStore(stores.library).library.translations;
+  const [translationId, setTranslationId] = useState<number | null>(null);
+  const [bookCode, setBookCode] = useState("");
+  const [chapter, setChapter] = useState(0);
+  const [file, setFile] = useState<File | null>(null);
+  const [attribution, setAttribution] = useState("");
+  const [error, setError] = useState("");
+  const [busy, setBusy] = useState(false);
+
+  const translation = translations.find((entry) => entry.id === translationId) ?? translations[0];
+  const books = translation?.books.filter((entry) => entry.chapters.some((number) => number > 0)) ?? [];
+  const book = books.find((entry) => entry.code === bookCode) ?? books[0];
+  const chapters = book?.chapters.filter((number) => number > 0) ?? [];
+  const shownChapter = chapters.includes(chapter) ? chapter : (chapters[0] ?? 0);
+
+  const close = () => {
+    setFile(null);
+    setAttribution("");
+    setError("");
+    onClose();
+  };
+  const submit = async () => {
+    if (!translation || !book || !file) return;
+    setBusy(true);
+    setError("");
+    try {
+      const passage = { abbreviation: translation.abbreviation, language: translation.language, bookCode: book.code, bookName: book.name, chapter: shownChapter, verses: [] };
+      await importMediaFile(file, passage, attribution.trim() || null);
+      onImported(file.name);
+      close();
+    } catch (failure) {
+      setError(errorText(failure));
+    } finally {
+      setBusy(false);
+      await stores.media.reload();
+    }
+  };
+  const field = "h-9 rounded-lg border border-border bg-background px-2 text-sm";
+  return (
+    <Dialog.Root open={open} onOpenChange={(next) => !next && !busy && close()}>
+      <Dialog.Portal>
+        <Dialog.Backdrop className="fixed inset-0 z-40 bg-black/30" />
+        <Dialog.Popup className="fixed top-1/2 left-1/2 z-50 flex w-[min(30rem,calc(100vw-2rem))] -translate-x-1/2 -translate-y-1/2 flex-col gap-3 rounded-2xl border border-border bg-popover p-6 text-popover-foreground shadow-2xl" data-import-chapter="">
+          <Dialog.Title className="font-display text-lg font-semibold">{t("Import chapter recording")}</Dialog.Title>
+          <Dialog.Description className="text-sm text-muted-foreground">{t("MP3, M4A, OGG, WAV · 100 MB")}</Dialog.Description>
+          <div className="flex flex-wrap gap-2">
+            <select aria-label={t("Bible translation")} className={field} value={translation?.id ?? ""} onChange={(event) => setTranslationId(Number(event.target.value))}>
+              {translations.map((entry) => (
+                <option key={entry.id} value={entry.id}>
+                  {entry.name}
+                </option>
+              ))}
+            </select>
+            <select aria-label={t("Book")} className={field} value={book?.code ?? ""} onChange={(event) => setBookCode(event.target.value)}>
+              {books.map((entry) => (
+                <option key={entry.code} value={entry.code}>
+                  {entry.name}
+                </option>
+              ))}
+            </select>
+            <select aria-label={t("Chapter")} className={field} value={shownChapter} onChange={(event) => setChapter(Number(event.target.value))}>
+              {chapters.map((number) => (
+                <option key={number} value={number}>
+                  {number}
+                </option>
+              ))}
+            </select>
+          </div>
+          <label className="flex flex-col gap-1 text-sm">
+            {t("Recording file")}
+            <input type="file" accept=".mp3,.m4a,.ogg,.wav" onChange={(event) => setFile(event.target.files?.[0] ?? null)} />
+          </label>
+          <label className="flex flex-col gap-1 text-sm">
+            {t("Recording attribution")}
+            <textarea className="min-h-16 rounded-lg border border-border bg-background p-2 text-sm" maxLength={RECORDING_ATTRIBUTION_LIMIT} value={attribution} onChange={(event) => setAttribution(event.target.value.slice(0, RECORDING_ATTRIBUTION_LIMIT))} />
+          </label>
+          {error && (
+            <p role="alert" className="text-sm text-destructive">
+              {error}
+            </p>
+          )}
+          <div className="flex justify-end gap-2">
+            <Dialog.Close className={mediaButton} disabled={busy}>
+              {t("Cancel")}
+            </Dialog.Close>
+            <button type="button" className={mediaPrimaryButton} disabled={!file || !book || busy} onClick={() => void submit()}>
+              {t("Import audio")}
+            </button>
+          </div>
+        </Dialog.Popup>
+      </Dialog.Portal>
+    </Dialog.Root>
   );
 }
