@@ -117,7 +117,7 @@ describe("Home, plans, bookmarks and verse cards in the real window", () => {
     await verseMenu(app, "Share verses");
     await app.waitFor(async () => app.run("main", "return (document.querySelector('[data-verse-card]')?.width ?? 0) === 1080"), { message: "the card drawn" });
     await app.screenshot("verse-card");
-    await app.run("main", "[...document.querySelectorAll('[role=dialog] label')].find((l) => l.textContent === 'Portrait').querySelector('input').click()");
+    await app.run("main", "[...document.querySelectorAll('[role=dialog] label')].find((l) => l.textContent.startsWith('Portrait')).querySelector('input').click()");
     await clickButton(app, "Save image", "[role=dialog]");
     const downloads = join(app.home, "Downloads");
     const name = await app.waitFor(async () => readdirSync(downloads).find((file) => file.endsWith(".png")) ?? null, { message: "the card in Downloads" });
