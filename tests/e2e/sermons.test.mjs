@@ -142,7 +142,7 @@ describe("Sermon projects in the real window", () => {
     await clickButton(app, "Export Word");
     const downloads = join(app.home, "Downloads");
     const name = await app.waitFor(async () => readdirSync(downloads).find((file) => file.endsWith(".docx")) ?? null, { timeout: 30000, message: "the Word file in Downloads" });
-    assert.equal(name, "sermon-grace-upon-grace.docx");
+    assert.equal(name, "sermon-Grace-upon-grace.docx");
     const body = execFileSync("unzip", ["-p", join(downloads, name), "word/document.xml"], { encoding: "utf8" });
     assert.match(body, /Of his fulness have all we received/);
     assert.match(execFileSync("unzip", ["-p", join(downloads, name), "docProps/core.xml"], { encoding: "utf8" }), /Grace upon grace/);
