@@ -1,5 +1,5 @@
-// The verse card editor with the bridge stubbed: the Bible version switch and the quotation
-// actions of its menu.
+// The verse card editor with the bridge stubbed: the Bible version switch, the quotation actions
+// of its menu, and the text and background styling controls.
 import { act } from "react";
 import { createRoot, type Root } from "react-dom/client";
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
@@ -125,5 +125,53 @@ describe("the verse card's quotation actions", () => {
     expect(errors).toEqual([message]);
     expect(container.querySelector("[role=dialog]")).not.toBeNull();
     expect(button("More actions")?.disabled).toBe(false);
+  });
+});
+
+describe("the verse card's styling", () => {
+  const tab = (name: string) => press([...document.querySelectorAll("[role=tab]")].find((element) => element.textContent === name));
+  const field = (label: string) => [...container.querySelectorAll("label")].find((element) => element.textContent?.startsWith(label))?.querySelector("input");
+  const preview = () => container.querySelector<HTMLElement>("[data-verse-card]")!.parentElement!.style;
+  async function set(label: string, value: string) {
+    const input = field(label)!;
+    await act(async () => {
+      Object.getOwnPropertyDescriptor(HTMLInputElement.prototype, "value")!.set!.call(input, value);
+      input.dispatchEvent(new Event("input", { bubbles: true }));
+    });
+    await settle();
+  }
+  async function textColor() {
+    await tab("Text");
+    return field("Text color")!.value;
+  }
+
+  it("a solid colour sets the readable text colour, and the gradient starts from its own colours", async () => {
+    await mount({});
+    await tab("Background");
+    expect(field("Background color")!.value).toBe("#f2e8d8");
+    await set("Background color", "#22232a");
+    expect(preview().backgroundColor).toBe("#22232a");
+    expect(await textColor()).toBe("#ffffff");
+    await tab("Background");
+    await press(button("Gradient"));
+    expect([field("Start color")!.value, field("End color")!.value, field("Background color")]).toEqual(["#e1e6ce", "#b8c9aa", undefined]);
+    expect(preview().backgroundImage).toBe("linear-gradient(135deg, #e1e6ce, #b8c9aa)");
+    expect(await textColor()).toBe("#253225");
+    await tab("Background");
+    await press(button("Solid"));
+    expect([field("Background color")!.value, await textColor()]).toEqual(["#f2e8d8", "#181818"]);
+  });
+
+  it("Reset styling brings back the chosen template's text and keeps the background", async () => {
+    await mount({});
+    await press(container.querySelector("button[aria-label=Nightfall]"));
+    await tab("Text");
+    await set("Text size", "40");
+    await set("Text color", "#ff0000");
+    await press([...container.querySelectorAll("label")].find((label) => label.textContent === "Bold")?.querySelector("input"));
+    expect([field("Text size")!.value, field("Text color")!.value]).toEqual(["40", "#ff0000"]);
+    await press(button("Reset styling"));
+    expect([field("Text size")!.value, field("Text color")!.value, field("Italic")!.checked]).toEqual(["68", "#f3edec", true]);
+    expect(preview().backgroundImage).toBe("linear-gradient(135deg, #253451, #161c30)");
   });
 });

@@ -94,7 +94,6 @@ export const personalAmharic: Record<string, string> = {
   Square: "ካሬ",
   Portrait: "ቁመታዊ",
   Story: "ረጅም ቁመታዊ",
-  "Verse card saved": "የጥቅስ ካርዱ ተቀምጧል",
   "More actions": "ተጨማሪ ተግባራት",
   "Save quotation": "ጥቅሱን አስቀምጥ",
   "Copy quotation": "ጥቅሱን ቅዳ",
