@@ -71,11 +71,11 @@ describe("Verse cards in the real window", () => {
     }
     app = await startApp({ env, launcher: host?.launcher });
     await app.waitFor(async () => (await app.labels()).join() === "main", { timeout: 60000, message: "only main left" });
-    const library = await app.invoke("main", "get_library");
-    assert.equal(library.ok, true, library.error);
-    const kjv = library.value.translations.find((translation) => translation.abbreviation === "KJV");
-    const saved = await app.invoke("main", "save_reading_position", { position: { translationId: kjv.id, bookCode: "JHN", chapter: 3 }, recordHistory: true });
-    assert.equal(saved.ok, true, saved.error);
+    // The page may still be settling after start-up; a script cut off by that is run again.
+    const library = await app.waitFor(async () => (await app.invoke("main", "get_library")).value, { timeout: 30000, message: "the library" });
+    const kjv = library.translations.find((translation) => translation.abbreviation === "KJV");
+    const position = { translationId: kjv.id, bookCode: "JHN", chapter: 3 };
+    await app.waitFor(async () => (await app.invoke("main", "save_reading_position", { position, recordHistory: true })).ok, { timeout: 30000, message: "the reading position saved" });
     // A fresh page reads the library again, as the next start would, and Home offers John 3.
     await app.run("main", "window.location.hash = '#/home'; window.location.reload()");
     await app.waitFor(async () => (await text(app, "[data-home-reading] h3")) === "John 3", { timeout: 30000, message: "Home's reading card" });
@@ -115,6 +115,9 @@ describe("Verse cards in the real window", () => {
     const kjv = await app.run("main", "return [...document.querySelectorAll('[role=dialog] select option')].find((o) => o.textContent.startsWith('KJV · ')).value");
     await setValue(app, "[role=dialog] select", kjv);
     await preview("For God so loved the world, that he gave his only begotten Son,", "King James Version");
+    await clickButton(app, "Text");
+    await app.waitFor(async () => await app.run("main", "return !!document.querySelector('[role=dialog] input[type=range]')"), { message: "the text controls" });
+    await app.screenshot("verse-card-text");
   });
 
   test("an online CC0 photo becomes the background of the saved card", { skip: loopbackHostUnavailable ?? false }, async () => {

@@ -300,7 +300,7 @@ export function VerseCardDialog({ verses: opened, onClose }: { verses: SelectedV
                   </label>
                   <Choice legend={t("Font style")} name="card-style" options={styles} value={design.style} onChange={(style) => change({ style })} />
                   <label className="flex flex-col gap-1 text-sm font-medium">
-                    {t("Text size")}
+                    <span className="flex justify-between">{t("Text size")}<span className="font-normal text-muted-foreground">{`${design.size} px`}</span></span>
                     <input type="range" min={34} max={104} step={1} value={design.size} onChange={(event) => change({ size: Number(event.target.value) })} />
                   </label>
                   <Choice legend={t("Alignment")} name="card-alignment" options={alignments} value={design.alignment} onChange={(alignment) => change({ alignment })} />
