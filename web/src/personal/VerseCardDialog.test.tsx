@@ -50,7 +50,7 @@ async function quotationMenu(item: string) {
   await press(menuItem(item));
 }
 
-async function mount(handlers: Record<string, Handler>) {
+async function mount(handlers: Record<string, Handler>, onClose = () => {}) {
   host = installFakeHost({ get_library: async () => ({ translations: [kjv, web, noJohn], position: null }), ...handlers });
   const stores = createShellStores();
   await stores.library.reload();
@@ -61,7 +61,7 @@ async function mount(handlers: Record<string, Handler>) {
     root.render(
       <AppPreferencesProvider initial={defaultAppPreferences}>
         <ShellStoresContext.Provider value={stores}>
-          <VerseCardDialog verses={opened} onClose={() => {}} />
+          <VerseCardDialog verses={opened} onClose={onClose} />
         </ShellStoresContext.Provider>
       </AppPreferencesProvider>,
     ),
@@ -126,6 +126,20 @@ describe("the verse card's quotation actions", () => {
     expect(container.querySelector("[role=dialog]")).not.toBeNull();
     expect(button("More actions")?.disabled).toBe(false);
   });
+});
+
+it("Escape closes the card, but only the menu while the menu is open", async () => {
+  const onClose = vi.fn();
+  await mount({}, onClose);
+  const escape = () => act(async () => void document.activeElement!.dispatchEvent(new KeyboardEvent("keydown", { key: "Escape", bubbles: true, cancelable: true })));
+  await press(button("More actions"));
+  expect(menuItem("Copy quotation")).toBeDefined();
+  await escape();
+  await settle();
+  expect(onClose).not.toHaveBeenCalled();
+  expect(menuItem("Copy quotation")).toBeUndefined();
+  await escape();
+  expect(onClose).toHaveBeenCalledTimes(1);
 });
 
 describe("the verse card's styling", () => {

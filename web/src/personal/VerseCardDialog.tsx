@@ -98,14 +98,15 @@ export function VerseCardDialog({ verses: opened, onClose }: { verses: SelectedV
     if (localPhoto.current) URL.revokeObjectURL(localPhoto.current);
   }, []);
   const locked = busy || switching;
-
+  // Escape closes the card, except while busy or while it only closes the card's menu.
+  const [menuOpen, setMenuOpen] = useState(false);
   useEffect(() => {
     const onKey = (event: KeyboardEvent) => {
-      if (event.key === "Escape" && !locked) onClose();
+      if (event.key === "Escape" && !locked && !menuOpen && !event.defaultPrevented) onClose();
     };
     window.addEventListener("keydown", onKey);
     return () => window.removeEventListener("keydown", onKey);
-  }, [locked, onClose]);
+  }, [locked, menuOpen, onClose]);
 
   // The fonts are loaded for their texts and a photo is decoded before drawing; a drawing older
   // than the latest change is dropped.
@@ -220,7 +221,7 @@ export function VerseCardDialog({ verses: opened, onClose }: { verses: SelectedV
         <h2 id="verse-card-title" className="flex-1 font-display text-xl font-semibold">{t("Verse card")}</h2>
         {typeof quotation !== "string" && (
           <>
-            <Menu.Root>
+            <Menu.Root onOpenChange={setMenuOpen}>
               <Menu.Trigger className={secondaryButton} disabled={locked}>{t("More actions")}</Menu.Trigger>
               <Menu.Portal>
                 <Menu.Positioner align="end" sideOffset={4} className="z-[60]">
