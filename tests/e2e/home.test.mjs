@@ -9,6 +9,7 @@ import { join } from "node:path";
 import { after, before, describe, test } from "node:test";
 
 import { setValue, startApp } from "./harness.mjs";
+import { verseMenu } from "./verseMenu.mjs";
 
 // Xvfb has no GPU: without this WebKitGTK paints nothing into the screenshots.
 const env = { WEBKIT_DISABLE_COMPOSITING_MODE: "1" };
@@ -27,20 +28,6 @@ async function clickButton(app, label, scope = "") {
   );
   assert.ok(clicked, `button ${label}`);
 }
-async function verseMenu(app, item) {
-  await app.waitFor(async () => await exists(app, verse16), { timeout: 30000, message: "John 3:16" });
-  await app.run(
-    "main",
-    `const verse = document.querySelector(arguments[0]);
-     verse.scrollIntoView({ block: "center" });
-     const box = verse.getBoundingClientRect();
-     verse.dispatchEvent(new MouseEvent("contextmenu", { bubbles: true, cancelable: true, clientX: box.left + 20, clientY: box.top + 5, button: 2 }));`,
-    verse16,
-  );
-  await app.waitFor(async () => app.run("main", "return [...document.querySelectorAll('[role=menuitem]')].some((i) => i.textContent === arguments[0])", item), { message: `menu item ${item}` });
-  await app.run("main", "[...document.querySelectorAll('[role=menuitem]')].find((i) => i.textContent === arguments[0]).click()", item);
-}
-
 describe("Home, plans, bookmarks and verse cards in the real window", () => {
   let app;
   before(async () => {
@@ -117,7 +104,7 @@ describe("Home, plans, bookmarks and verse cards in the real window", () => {
     await verseMenu(app, "Share verses");
     await app.waitFor(async () => app.run("main", "return (document.querySelector('[data-verse-card]')?.width ?? 0) === 1080"), { message: "the card drawn" });
     await app.screenshot("verse-card");
-    await app.run("main", "[...document.querySelectorAll('[role=dialog] label')].find((l) => l.textContent === 'Portrait').querySelector('input').click()");
+    await app.run("main", "[...document.querySelectorAll('[role=dialog] label')].find((l) => l.textContent.startsWith('Portrait')).querySelector('input').click()");
     await clickButton(app, "Save image", "[role=dialog]");
     const downloads = join(app.home, "Downloads");
     const name = await app.waitFor(async () => readdirSync(downloads).find((file) => file.endsWith(".png")) ?? null, { message: "the card in Downloads" });

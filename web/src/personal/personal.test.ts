@@ -3,7 +3,7 @@ import type { SavedPassage, Translation } from "../native/types";
 import { buildCustomPlan, markPassage, planProgress, todaysTarget, type ReadingPlan } from "./plans";
 import { reminderDue } from "./reminder";
 import type { SelectedVerse } from "../reader/verseActions";
-import { buildQuotation, cardFileBase, cardTemplates, contrastColor, drawCard, photoFileProblem, photoOverlay, wrapLines, type Quotation } from "./verseCard";
+import { buildQuotation, cardFileBase, cardLayout, cardTemplates, contrastColor, drawCard, mapVerseLabels, photoFileProblem, photoOverlay, wrapLines, type CardDesign, type Quotation } from "./verseCard";
 import { addDays, dayNumber, passageLabel, resolvePassage } from "./savedPassage";
 
 const passage = (verses: string[], chapter = 3): SavedPassage => ({ abbreviation: "WEB", language: "en", bookCode: "JHN", bookName: "John", chapter, verses });
@@ -196,4 +196,75 @@ describe("verse card photos", () => {
     const height = format === "story" ? 1920 : 1080;
     expect(calls.slice(0, 3)).toEqual([`fillRect #181818 0,0,1080,${height}`, drawn, `fillRect rgba(13, 20, 17, 0.72) 0,0,1080,${height}`]);
   });
+});
+
+describe("verse card layout", () => {
+  // Every character is half the font size wide, so widths follow from the text and the font.
+  const measure = (font: string, text: string) => [...text].length * (Number(/(\d+)px/.exec(font)![1]) / 2);
+  const linen = cardTemplates[0];
+  const card = (text: string, extra: Partial<Quotation> = {}): Quotation => ({ reference: "John 3:16 (WEB)", text, attribution: "", language: "en", direction: "ltr", quotation: "", ...extra });
+  const shortLines = (n: number) => Array.from({ length: n }, () => "a").join("\n");
+
+  it("wraps at 864 px, centres the text in the room left by the margins and places the reference 34 px below", () => {
+    const layout = cardLayout(card("For God so loved the world"), linen, "square", measure);
+    expect(layout).toEqual({
+      height: 1080, size: 68, x: 540, direction: "ltr", alignment: "center",
+      // Room 1080 − 104 − 104 − 43 − 34 = 795; two lines of ceil(68 × 1.27) = 87 start at 414.5.
+      lines: [
+        { text: "For God so loved the", y: 458, font: '68px "EB Garamond Variable", "Noto Sans Ethiopic", Georgia, serif' },
+        { text: "world", y: 545, font: '68px "EB Garamond Variable", "Noto Sans Ethiopic", Georgia, serif' },
+        { text: "John 3:16 (WEB)", y: 644, font: '600 30px "Inter Variable", "Noto Sans Ethiopic", sans-serif' },
+      ],
+      frame: { x: 50, y: 50, width: 980, height: 980, lineWidth: 2, alpha: 0.32 },
+    });
+  });
+
+  it("leaves 20 px and 32 px lines for the attribution, in the clean Ethiopic face for Amharic", () => {
+    const design: CardDesign = { ...linen, style: "bold", frame: false };
+    const layout = cardLayout(card("ቃል", { attribution: "Public domain.", language: "am" }), design, "portrait", measure);
+    if (typeof layout === "string") throw new Error(layout);
+    // Room 1350 − 120 − 116 − (43 + 20 + 32) − 34 = 985; one line of 87 starts at 569.
+    expect(layout.lines.map((line) => [line.text, line.y, line.font])).toEqual([
+      ["ቃል", 612.5, '700 68px "Noto Serif Ethiopic Variable", "Noto Sans Ethiopic", serif'],
+      ["John 3:16 (WEB)", 711.5, '600 30px "Noto Sans Ethiopic", sans-serif'],
+      ["Public domain.", 769, '23px "Noto Sans Ethiopic", sans-serif'],
+    ]);
+    expect(layout.frame).toBeNull();
+  });
+
+  it.each([
+    ["ten lines shrink a square card to 62", 10, "square", 62],
+    ["eighteen lines just fit a square card at 34", 18, "square", 34],
+    ["twenty-four lines fit a story card at 46", 24, "story", 46],
+    ["twenty-four lines do not fit a square card", 24, "square", "Choose a taller format or fewer verses. You can still copy the full quotation."],
+  ] as const)("%s", (_what, lines, format, size) => {
+    const layout = cardLayout(card(shortLines(lines)), linen, format, measure);
+    expect(typeof layout === "string" ? layout : layout.size).toBe(size);
+  });
+
+  it.each([
+    ["center", "ltr", 540],
+    ["start", "ltr", 108],
+    ["end", "ltr", 972],
+    ["start", "rtl", 972],
+    ["end", "rtl", 108],
+  ] as const)("%s alignment in %s text is anchored at %i", (alignment, direction, x) => {
+    const layout = cardLayout(card("a", { direction }), { ...linen, alignment }, "square", measure);
+    expect(typeof layout !== "string" && [layout.x, layout.direction]).toEqual([x, direction]);
+  });
+});
+
+describe("verse labels in another Bible version", () => {
+  const chapter = (...labels: string[]) => ({ order: labels, texts: new Map(labels.map((label) => [label, label === "7" ? " " : `text ${label}`])) });
+  it.each([
+    ["the same labels", ["16", "17"], chapter("15", "16", "17"), ["16", "17"]],
+    ["a verse inside a joined range", ["4"], chapter("3", "4-5", "6"), ["4-5"]],
+    ["a range over single verses", ["4-6"], chapter("3", "4", "5", "6"), ["4", "5", "6"]],
+    ["an en-dash range", ["4–5"], chapter("4", "5"), ["4", "5"]],
+    ["two verses of one joined range taken once", ["4", "5"], chapter("4-5"), ["4-5"]],
+    ["a range with a missing verse", ["4-6"], chapter("4", "6"), null],
+    ["a missing verse", ["40"], chapter("39"), null],
+    ["a lettered verse that is not there", ["1a"], chapter("1", "2"), null],
+    ["a verse without text", ["7"], chapter("6", "7"), null],
+  ])("%s", (_what, chosen, target, mapped) => expect(mapVerseLabels(chosen, target)).toEqual(mapped));
 });

@@ -138,61 +138,164 @@ export function cardFileBase(verses: readonly SelectedVerse[]): string {
   return `eluvora-${first.bookCode}-${first.chapter}-${verses.map((v) => v.verse).join("-")}`.replace(/[^A-Za-z0-9-]/g, "").slice(0, 170);
 }
 
-/** Draws the card; false when the device has no 2-D canvas. A photo design draws the decoded
- * `photo` (the caller loads it first), or the dark fallback while there is none. */
-export function drawCard(canvas: HTMLCanvasElement, q: Quotation, design: CardDesign, format: CardFormat, photo?: CanvasImageSource & { width: number; height: number }): boolean {
+const MIN_SIZE = 34;
+const REFERENCE_LINE = 43;
+const ATTRIBUTION_LINE = 32;
+const ATTRIBUTION_GAP = 20;
+const FOOTER_GAP = 34;
+
+export interface CardLine {
+  text: string;
+  /** The middle of the line's box; the canvas draws with baseline "middle". */
+  y: number;
+  font: string;
+}
+
+export interface CardLayout {
+  height: number;
+  size: number;
+  x: number;
+  direction: "ltr" | "rtl";
+  alignment: CardDesign["alignment"];
+  lines: CardLine[];
+  frame: { x: number; y: number; width: number; height: number; lineWidth: number; alpha: number } | null;
+}
+
+/** The three fonts of a card: the verse text at a size, the reference and the attribution. */
+export function cardFonts(design: CardDesign, language: string, size = design.size) {
+  const weight = design.style === "bold" ? "700 " : design.style === "italic" ? "italic " : "";
+  const clean = fontFamily("clean", language);
+  return { text: `${weight}${size}px ${fontFamily(design.font, language)}`, reference: `600 30px ${clean}`, attribution: `23px ${clean}` };
+}
+
+/** Where every line of the card goes. The text starts at the design's size and shrinks by 2 px
+ * (not below 34) until it fits the room the margins and the reference leave; a string is the
+ * sentence shown when even the smallest size does not fit. `measure` gives a text's width in a
+ * canvas font. */
+export function cardLayout(q: Quotation, design: CardDesign, format: CardFormat, measure: (font: string, text: string) => number): CardLayout | string {
+  const spec = cardFormats[format];
+  const fonts = cardFonts(design, q.language);
+  const reference = wrapLines(q.reference, (s) => measure(fonts.reference, s));
+  const attribution = q.attribution ? wrapLines(q.attribution, (s) => measure(fonts.attribution, s)) : [];
+  const footer = reference.length * REFERENCE_LINE + (attribution.length ? ATTRIBUTION_GAP + attribution.length * ATTRIBUTION_LINE : 0);
+  const room = spec.height - spec.top - spec.bottom - footer - FOOTER_GAP;
+  let size = Math.max(MIN_SIZE, design.size);
+  let font = cardFonts(design, q.language, size).text;
+  let text = wrapLines(q.text, (s) => measure(font, s));
+  while (text.length * Math.ceil(size * 1.27) > room) {
+    if (size === MIN_SIZE) return "Choose a taller format or fewer verses. You can still copy the full quotation.";
+    size = Math.max(MIN_SIZE, size - 2);
+    font = cardFonts(design, q.language, size).text;
+    text = wrapLines(q.text, (s) => measure(font, s));
+  }
+  const lineHeight = Math.ceil(size * 1.27);
+  const direction = q.direction === "rtl" ? "rtl" : "ltr";
+  const x = design.alignment === "center" ? cardWidth / 2 : (design.alignment === "start") === (direction === "ltr") ? 108 : cardWidth - 108;
+  const lines: CardLine[] = [];
+  let top = spec.top + (room - text.length * lineHeight) / 2;
+  const place = (list: string[], height: number, lineFont: string) => {
+    for (const line of list) {
+      lines.push({ text: line, y: top + height / 2, font: lineFont });
+      top += height;
+    }
+  };
+  place(text, lineHeight, font);
+  top += FOOTER_GAP;
+  place(reference, REFERENCE_LINE, fonts.reference);
+  if (attribution.length) {
+    top += ATTRIBUTION_GAP;
+    place(attribution, ATTRIBUTION_LINE, fonts.attribution);
+  }
+  const frame = design.frame ? { x: 50, y: 50, width: cardWidth - 100, height: spec.height - 100, lineWidth: 2, alpha: 0.32 } : null;
+  return { height: spec.height, size, x, direction, alignment: design.alignment, lines, frame };
+}
+
+/** Draws the card; false when the device has no 2-D canvas, a sentence when the text does not
+ * fit. A photo design draws the decoded `photo` (the caller loads it first), or the dark
+ * fallback while there is none. */
+export function drawCard(canvas: HTMLCanvasElement, q: Quotation, design: CardDesign, format: CardFormat, photo?: CanvasImageSource & { width: number; height: number }): boolean | string {
   const spec = cardFormats[format];
   canvas.width = cardWidth;
   canvas.height = spec.height;
   const ctx = canvas.getContext("2d");
   if (!ctx) return false;
+  const layout = cardLayout(q, design, format, (font, text) => {
+    ctx.font = font;
+    return ctx.measureText(text).width;
+  });
+  if (typeof layout === "string") return layout;
   const background = design.background;
   if ("photo" in background) {
+    // Under the photo, so a transparent picture or one still missing shows the dark fallback.
     ctx.fillStyle = "#181818";
     ctx.fillRect(0, 0, cardWidth, spec.height);
-    if (photo && photo.width > 0 && photo.height > 0) {
-      const at = coverRect(photo.width, photo.height, spec.height);
-      ctx.drawImage(photo, at.x, at.y, at.width, at.height);
-      ctx.fillStyle = photoOverlay(design.color);
-    }
+  }
+  const shownPhoto = "photo" in background && photo && photo.width > 0 && photo.height > 0 ? photo : null;
+  if (shownPhoto) {
+    const at = coverRect(shownPhoto.width, shownPhoto.height, spec.height);
+    ctx.drawImage(shownPhoto, at.x, at.y, at.width, at.height);
+    ctx.fillStyle = photoOverlay(design.color);
   } else if ("solid" in background) ctx.fillStyle = background.solid;
-  else {
+  else if ("from" in background) {
     const gradient = ctx.createLinearGradient(0, 0, cardWidth, spec.height);
     gradient.addColorStop(0, background.from);
     gradient.addColorStop(1, background.to);
     ctx.fillStyle = gradient;
   }
-  if (!("photo" in background) || photo) ctx.fillRect(0, 0, cardWidth, spec.height);
-  if (design.frame) {
+  if (!("photo" in background) || shownPhoto) ctx.fillRect(0, 0, cardWidth, spec.height);
+  if (layout.frame) {
     ctx.strokeStyle = design.color;
-    ctx.globalAlpha = 0.35;
-    ctx.lineWidth = 3;
-    ctx.strokeRect(48, 48, cardWidth - 96, spec.height - 96);
+    ctx.globalAlpha = layout.frame.alpha;
+    ctx.lineWidth = layout.frame.lineWidth;
+    ctx.strokeRect(layout.frame.x, layout.frame.y, layout.frame.width, layout.frame.height);
     ctx.globalAlpha = 1;
   }
-  const weight = design.style === "bold" ? "700 " : design.style === "italic" ? "italic " : "";
-  ctx.font = `${weight}${design.size}px ${fontFamily(design.font, q.language)}`;
-  ctx.direction = q.direction === "rtl" ? "rtl" : "ltr";
-  ctx.textAlign = design.alignment;
+  ctx.direction = layout.direction;
+  ctx.textAlign = layout.alignment;
   ctx.textBaseline = "middle";
   ctx.fillStyle = design.color;
-  const lines = wrapLines(q.text, (s) => ctx.measureText(s).width);
-  const lineHeight = design.size * 1.3;
-  const x = design.alignment === "center" ? cardWidth / 2 : (design.alignment === "start") === (ctx.direction === "ltr") ? 108 : cardWidth - 108;
-  ctx.font = `23px ${fontFamily("clean", q.language)}`;
-  const attribution = q.attribution ? wrapLines(q.attribution, (s) => ctx.measureText(s).width) : [];
-  ctx.font = `${weight}${design.size}px ${fontFamily(design.font, q.language)}`;
-  const footer = 30 * 1.4 + attribution.length * 23 * 1.4 + 40;
-  const room = spec.height - spec.top - spec.bottom - footer;
-  let y = spec.top + Math.max(0, (room - lines.length * lineHeight) / 2) + lineHeight / 2;
-  for (const line of lines) {
-    ctx.fillText(line, x, y);
-    y += lineHeight;
+  for (const line of layout.lines) {
+    ctx.font = line.font;
+    ctx.fillText(line.text, layout.x, line.y);
   }
-  y += 40;
-  ctx.font = `600 30px ${fontFamily("clean", q.language)}`;
-  ctx.fillText(`— ${q.reference}`, x, y);
-  ctx.font = `23px ${fontFamily("clean", q.language)}`;
-  attribution.forEach((line, i) => ctx.fillText(line, x, y + 42 + i * 23 * 1.4));
   return true;
+}
+
+/** A verse label or range "a" / "a-b" (hyphen or en dash, numbers 1–999) as its first and last
+ * number; null for any other label. */
+function labelRange(label: string): [number, number] | null {
+  const match = /^(\d{1,3})(?:[-–](\d{1,3}))?$/.exec(label);
+  if (!match) return null;
+  const first = Number(match[1]);
+  const last = Number(match[2] ?? match[1]);
+  return first >= 1 && last >= first ? [first, last] : null;
+}
+
+/** The labels of another Bible's chapter that hold the chosen verses: the same label where it
+ * exists, else the labels whose ranges overlap a chosen verse or range and together cover every
+ * number of it. Null when a chosen label cannot be placed or a placed verse has no text. */
+export function mapVerseLabels(chosen: readonly string[], target: { order: readonly string[]; texts: ReadonlyMap<string, string> }): string[] | null {
+  const found: string[] = [];
+  const take = (label: string) => {
+    if (!found.includes(label)) found.push(label);
+  };
+  for (const label of chosen) {
+    if (target.order.includes(label)) {
+      take(label);
+      continue;
+    }
+    const range = labelRange(label);
+    if (!range) return null;
+    const overlapping = target.order.filter((other) => {
+      const own = labelRange(other);
+      return own !== null && own[0] <= range[1] && own[1] >= range[0];
+    });
+    for (let n = range[0]; n <= range[1]; n++)
+      if (!overlapping.some((other) => {
+        const own = labelRange(other)!;
+        return own[0] <= n && n <= own[1];
+      })) return null;
+    overlapping.forEach(take);
+  }
+  return found.every((label) => (target.texts.get(label) ?? "").trim() !== "") ? found : null;
 }
