@@ -5,6 +5,7 @@
 import { act } from "react";
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 import type { Translation } from "../native/types";
+import { para, verse } from "../reader/testNodes";
 import { deferred } from "../test/fakeHost";
 import { mountApp, type MountedApp } from "../test/mountApp";
 import type { DownloadProgress } from "../downloads/downloadController";
@@ -95,6 +96,47 @@ describe("catalog downloads", () => {
     await app.press(confirm());
     expect(app.host.calls.filter((call) => call.command === "remove_bible").map((call) => call.args)).toEqual([{ translationId: 7 }, { translationId: 7 }]);
     expect(document.body.textContent).not.toContain("Remove this Bible?");
+  });
+});
+
+describe("removing the Bible the reader shows", () => {
+  const other: Translation = { ...installed, id: 8, name: "Bible two", abbreviation: "TWO", books: [{ code: "MAT", name: "Matthew", chapters: [1, 2] }] };
+
+  it("waits for the position saves, removes, and moves the reader to the first remaining Bible", async () => {
+    let library = [installed, other];
+    let position: { translationId: number; bookCode: string; chapter: number } | null = { translationId: 7, bookCode: "GEN", chapter: 2 };
+    const pendingSave = deferred<null>();
+    app = await mountApp("#/bible", {
+      get_library: async () => ({ translations: library, position }),
+      get_chapter: async (args) => {
+        const { translationId, bookCode, chapter } = args.position as { translationId: number; bookCode: string; chapter: number };
+        return { number: chapter, content: [para("p", verse("1"), `${translationId} ${bookCode} ${chapter} text.`)] };
+      },
+      save_reading_position: () => pendingSave.promise,
+      get_public_content_catalog: async () => { throw new Error("offline"); },
+      get_bible_catalog: async () => [row("pub", { installedId: library.some((t) => t.id === 7) ? 7 : null })],
+      remove_bible: async () => {
+        library = [other];
+        position = null;
+        return null;
+      },
+    });
+    expect(document.body.textContent).toContain("7 GEN 2 text.");
+    const go = (label: string) => app.press([...document.querySelectorAll<HTMLElement>("nav a, nav button")].find((element) => element.textContent?.trim() === label));
+    await go("Catalog");
+    await vi.waitFor(() => expect(card("pub")).not.toBeNull());
+    await app.press(within(card("pub"), "Source & attribution"));
+    await app.press(app.button("Remove Bible"));
+    const confirm = [...document.querySelectorAll<HTMLButtonElement>("button")].filter((b) => b.textContent === "Remove Bible").at(-1);
+    await app.press(confirm);
+    // The reader's position save is still on its way: the removal waits for it.
+    expect(app.host.calls.some((call) => call.command === "remove_bible")).toBe(false);
+    await act(async () => pendingSave.resolve(null));
+    await app.settle();
+    expect(app.host.calls.filter((call) => call.command === "remove_bible").map((call) => call.args)).toEqual([{ translationId: 7 }]);
+    await go("Bible");
+    expect(document.body.textContent).toContain("8 MAT 1 text.");
+    expect(document.body.textContent).not.toContain("7 GEN 2 text.");
   });
 });
 

@@ -11,7 +11,6 @@ import { useCallback, useEffect, useMemo, useState } from "react";
 import { CardDownloadProgress, DownloadProgressView } from "../downloads/DownloadProgressView";
 import { useDownloads } from "../downloads/DownloadsContext";
 import { isCancellation, megabytes, type DownloadController } from "../downloads/downloadController";
-import { removeBible } from "../native/commands";
 import { invoke, isNative, opener } from "../native/bridge";
 import { cleanCatalogEntry } from "../native/attribution";
 import { errorText } from "../native/errors";
@@ -158,12 +157,7 @@ export function CatalogScreen() {
   };
 
   const remove = async (translationId: number) => {
-    if (downloads.getSnapshot().active) throw new Error(t("Finish the current download or highlight change before removing a Bible."));
-    await removeBible(translationId);
-    await stores.library.reload();
-    void stores.notes.reload();
-    void stores.highlights.reload();
-    void stores.history.reload();
+    await shell.removeBible(translationId);
     await load();
   };
 

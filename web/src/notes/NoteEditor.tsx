@@ -35,6 +35,8 @@ export interface NoteEditorHandle {
   savedId(): number | null;
   insertVerses(verses: SelectedVerse[]): Promise<void>;
   requestClose(): Promise<void>;
+  /** The translation of the passage the note is linked to now, if any. */
+  translationId(): number | null;
 }
 
 export interface NoteEditorProps {
@@ -304,6 +306,7 @@ export const NoteEditor = forwardRef<NoteEditorHandle, NoteEditorProps>(function
     savedId: () => autosaver.state.noteId,
     requestClose: close,
     insertVerses,
+    translationId: () => passage?.translationId ?? null,
   }));
 
   // A note window closes through the editor: flush, then destroy the window.

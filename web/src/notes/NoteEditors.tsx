@@ -20,6 +20,8 @@ export interface NoteEditorsApi {
   openLinkedNote(key: string): Promise<void>;
   /** Flushes the open editor's pending save (before the window closes, exports …). */
   flush(): Promise<void>;
+  /** Closes the open editor when its passage, note or recovered draft is in the translation. */
+  closeForTranslation(translationId: number): Promise<void>;
   setInlineHost(element: HTMLElement | null): void;
   open: boolean;
   /** The open editor floats over the app rather than sitting in its pane or sheet. */
@@ -130,13 +132,23 @@ export function NoteEditorsProvider(props: {
       flush: async () => {
         await editor.current?.flush();
       },
+      async closeForTranslation(translationId) {
+        if (!open) return;
+        const { draft } = open;
+        const refers =
+          editor.current?.translationId() === translationId ||
+          draft.passage?.translationId === translationId ||
+          draft.note?.translationId === translationId ||
+          draft.recovery?.request.position?.translationId === translationId;
+        if (refers) await closeCurrent();
+      },
       setInlineHost,
       open: open !== null,
       floating,
       activeKey: open?.draft.key ?? null,
       activeNoteId: open?.draft.note?.id ?? null,
     }),
-    [open, openNote, props, floating],
+    [open, openNote, closeCurrent, props, floating],
   );
 
   const onClose = useCallback(() => {

@@ -50,6 +50,7 @@ function fakeEditors(): NoteEditorsApi {
     resumeDraft: vi.fn(async () => {}),
     openLinkedNote: vi.fn(async () => {}),
     flush: vi.fn(async () => {}),
+    closeForTranslation: vi.fn(async () => {}),
     setInlineHost: vi.fn(),
     open: false,
     activeKey: "open-key",

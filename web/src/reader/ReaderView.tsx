@@ -169,6 +169,15 @@ export function ReaderView(props: ReaderViewProps) {
     open(props.requestedPassage);
   }, [libraryReady, props.requestedPassage, open]);
 
+  // The shown translation was removed: move to the library's position, else the first chapter
+  // of the first remaining translation, with a fresh history (the old visits point into it).
+  const libraryFailed = !!libraryState.error;
+  useEffect(() => {
+    if (!libraryReady || libraryFailed || !current || translation) return;
+    const next = startPosition(translations, null, libraryState.library.position, null);
+    setHistory(next ? navigateHistory(emptyHistory, next) : emptyHistory);
+  }, [libraryReady, libraryFailed, current, translation, translations, libraryState.library.position]);
+
   const onPositionChange = useLatest(props.onPositionChange);
   useEffect(() => {
     if (ready && current) onPositionChange.current?.(current);

@@ -10,7 +10,7 @@ import { toast } from "sonner";
 import { Dialog } from "@base-ui/react/dialog";
 import { RotateCw } from "lucide-react";
 import { hostWindow, isAndroid, isNative, listen } from "../native/bridge";
-import { finishStartup, getChapter, setStartupStage } from "../native/commands";
+import { finishStartup, getChapter, removeBible as removeBibleCommand, setStartupStage } from "../native/commands";
 import { errorText } from "../native/errors";
 import { mediaPositionQueue, readingPositionQueue } from "../native/saveQueue";
 import type { ReadingPosition, SavedPassage } from "../native/types";
@@ -39,6 +39,7 @@ import { AppActionsMenu } from "./AppActionsMenu";
 import { BOTTOM_BAR_HEIGHT, BottomBar } from "./BottomBar";
 import { MediaPlayer } from "../audio/MediaPlayer";
 import { closeFailurePrefix, createCloseHandler, flushPages } from "./closeFlush";
+import { removeTranslation } from "./removeTranslation";
 import { CommandPalette, type PaletteStudy } from "./CommandPalette";
 import { EmptyPage } from "./EmptyPage";
 import { NotificationArea, notify, setNotificationLanguage, useErrorNotification, useLoadingNotification } from "./notifications";
@@ -417,9 +418,33 @@ function ShellFrame() {
     [library.library.translations, openReader, navigate, openResourceHit, studySearch, openSearch],
   );
 
+  // Removing a Bible: the catalog's details dialog (and any later screen) goes through here.
+  const removeBible = useCallback(
+    (translationId: number) =>
+      removeTranslation(
+        translationId,
+        {
+          busy: () => downloads.getSnapshot().active !== null || stores.highlights.getSnapshot().saving,
+          flush: async () => {
+            await noteEditors.current?.flush();
+            await flushPages();
+            await readingPositionQueue.settled();
+          },
+          closeEditorFor: async (id) => noteEditors.current?.closeForTranslation(id),
+          remove: removeBibleCommand,
+          reload: async () => {
+            await stores.library.reload();
+            await Promise.all([stores.notes.reload(), stores.highlights.reload(), stores.history.reload()]);
+          },
+        },
+        t,
+      ),
+    [downloads, stores, t],
+  );
+
   const shellContext = useMemo(
-    () => ({ today, page, navigate, requestedPassage, openPassage: openReader, focusReading, setFocusReading, showMessage: setShellMessage, openSettings, openResource, readerHeader }),
-    [today, page, navigate, requestedPassage, openReader, focusReading, openSettings, setShellMessage, openResource, readerHeader],
+    () => ({ today, page, navigate, requestedPassage, openPassage: openReader, focusReading, setFocusReading, showMessage: setShellMessage, openSettings, openResource, readerHeader, removeBible }),
+    [today, page, navigate, requestedPassage, openReader, focusReading, openSettings, setShellMessage, openResource, readerHeader, removeBible],
   );
 
   const desktopHost = isNative() && !isAndroid();
