@@ -173,7 +173,7 @@ Result<PassageStudy> read_passage_study(sqlite::Database& db, std::string_view b
             std::optional<std::size_t> found;
             if (TRY(statement.step())) {
                 found = study.entries.size();
-                study.entries.push_back(TRY(read_stored<StrongEntry>(statement.column_text_view(0))));
+                study.entries.push_back(TRY(StrongEntry::read_stored(statement.column_text_view(0))));
             }
             seen.emplace_back(number, found);
         }

@@ -1,5 +1,10 @@
 #include "study/records.hpp"
 
+#include "support/unicode.hpp"
+
+#include <array>
+#include <optional>
+
 namespace eluvora::study {
 
 namespace {
@@ -8,7 +13,94 @@ Result<std::string> text_field(const json::Fields& fields, std::string_view name
     return json::required_field(fields, name, json::read_string);
 }
 
+// The compact form: one object of the six fields, each a string, each named once, no white
+// space and nothing after it. Anything else (other escapes, repeats, unknown keys, other
+// types) gives nullopt, and the general reader then gives the answer or the error.
+std::optional<std::string> compact_string(std::string_view text, std::size_t& at) {
+    if (at >= text.size() || text[at] != '"') return std::nullopt;
+    ++at;
+    std::string out;
+    for (;;) {
+        std::size_t run = at;
+        while (run < text.size()) {
+            const auto c = static_cast<unsigned char>(text[run]);
+            if (c == '"' || c == '\\' || c < 0x20 || c >= 0x80) break;
+            ++run;
+        }
+        out.append(text.data() + at, run - at);
+        at = run;
+        if (at >= text.size()) return std::nullopt;
+        const auto c = static_cast<unsigned char>(text[at]);
+        if (c == '"') {
+            ++at;
+            return out;
+        }
+        if (c < 0x20) return std::nullopt;
+        if (c >= 0x80) {
+            char32_t scalar;
+            const std::size_t length = unicode::decode_utf8(text, at, scalar);
+            if (length == 0) return std::nullopt;
+            out.append(text.data() + at, length);
+            at += length;
+            continue;
+        }
+        if (++at >= text.size()) return std::nullopt;
+        switch (text[at++]) {
+        case '"': out += '"'; break;
+        case '\\': out += '\\'; break;
+        case '/': out += '/'; break;
+        case 'b': out += '\b'; break;
+        case 'f': out += '\f'; break;
+        case 'n': out += '\n'; break;
+        case 'r': out += '\r'; break;
+        case 't': out += '\t'; break;
+        default: return std::nullopt;  // \u and anything unknown
+        }
+    }
+}
+
+std::optional<StrongEntry> read_compact_entry(std::string_view text) {
+    StrongEntry entry;
+    const std::array<std::pair<std::string_view, std::string*>, 6> fields{{
+        {"number", &entry.number},
+        {"lemma", &entry.lemma},
+        {"transliteration", &entry.transliteration},
+        {"pronunciation", &entry.pronunciation},
+        {"definition", &entry.definition},
+        {"usage", &entry.usage},
+    }};
+    std::array<bool, 6> seen{};
+    std::size_t at = 0;
+    if (text.empty() || text[0] != '{') return std::nullopt;
+    ++at;
+    for (std::size_t count = 0; count < fields.size(); ++count) {
+        if (count > 0) {
+            if (at >= text.size() || text[at] != ',') return std::nullopt;
+            ++at;
+        }
+        const auto key = compact_string(text, at);
+        if (!key) return std::nullopt;
+        std::size_t index = 0;
+        while (index < fields.size() && fields[index].first != *key) ++index;
+        if (index == fields.size() || seen[index]) return std::nullopt;
+        seen[index] = true;
+        if (at >= text.size() || text[at] != ':') return std::nullopt;
+        ++at;
+        auto value = compact_string(text, at);
+        if (!value) return std::nullopt;
+        *fields[index].second = std::move(*value);
+    }
+    if (at + 1 != text.size() || text[at] != '}') return std::nullopt;
+    return entry;
+}
+
 }  // namespace
+
+Result<StrongEntry> StrongEntry::read_stored(std::string_view text) {
+    if (auto entry = read_compact_entry(text)) return std::move(*entry);
+    auto value = TRY(json::parse(text));
+    return deserialize(value);
+}
 
 Result<StrongEntry> StrongEntry::deserialize(const json::Value& value) {
     static const json::RecordShape shape{

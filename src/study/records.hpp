@@ -15,6 +15,9 @@ namespace eluvora::study {
 struct StrongEntry {
     std::string number, lemma, transliteration, pronunciation, definition, usage;
     static Result<StrongEntry> deserialize(const json::Value& value);
+    // An entry from its stored text: the same answer, or the same error, as parsing the text and
+    // deserializing it. The compact form the installer stores is read straight into the fields.
+    static Result<StrongEntry> read_stored(std::string_view text);
     void serialize(json::Writer& out) const;
 };
 

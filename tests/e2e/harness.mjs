@@ -320,10 +320,10 @@ export async function startApp({ args = [], env = {}, testPages = false, setupHo
 }
 
 /** Sets an input's or a select's value as a person's typing or choice would, through the event
- * React listens to ("input" for a field, "change" for a select). */
-export async function setValue(app, css, value) {
+ * React listens to ("input" for a field, "change" for a select), in the window `label` names. */
+export async function setValue(app, css, value, label = "main") {
   await app.run(
-    "main",
+    label,
     `const field = document.querySelector(arguments[0]);
      const proto = field instanceof HTMLSelectElement ? HTMLSelectElement.prototype : HTMLInputElement.prototype;
      Object.getOwnPropertyDescriptor(proto, "value").set.call(field, String(arguments[1]));

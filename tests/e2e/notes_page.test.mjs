@@ -10,7 +10,7 @@ import { tmpdir } from "node:os";
 import { join } from "node:path";
 import { after, before, describe, test } from "node:test";
 
-import { copyHome, startApp } from "./harness.mjs";
+import { copyHome, setValue, startApp } from "./harness.mjs";
 
 const sleep = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
 // Xvfb has no GPU: without this WebKitGTK paints nothing into the screenshots.
@@ -36,17 +36,6 @@ async function click(app, label, css) {
 }
 async function type(app, label, css, text) {
   await app.webdriver("POST", `/element/${await element(app, label, css)}/value`, { text });
-}
-async function choose(app, label, css, value) {
-  await app.run(
-    label,
-    `const select = document.querySelector(arguments[0]);
-     const setter = Object.getOwnPropertyDescriptor(HTMLSelectElement.prototype, "value").set;
-     setter.call(select, String(arguments[1]));
-     select.dispatchEvent(new Event("change", { bubbles: true }));`,
-    css,
-    value,
-  );
 }
 const text = (app, label, css) => app.run(label, "return document.querySelector(arguments[0])?.textContent ?? null", css);
 const status = (app) => text(app, "main", "[data-testid=note-save-status]");
@@ -148,7 +137,7 @@ describe("notes in the real window", () => {
   });
 
   test("the note opens in its own window and exports a Word document and a PDF that open", async () => {
-    await choose(second, "main", "select[aria-label='Note tools']", "window");
+    await setValue(second, "select[aria-label='Note tools']", "window", "main");
     const label = `note-editor-${noteId}`;
     await second.waitFor(async () => (await second.labels()).includes(label), { timeout: 20000, message: "the note window" });
     await second.waitFor(async () => (await text(second, label, "[aria-label='Advanced note content']"))?.includes("Love that gives everything."), { timeout: 20000, message: "the note in its window" });
@@ -158,7 +147,7 @@ describe("notes in the real window", () => {
 
     const downloads = join(second.home, "Downloads");
     for (const [kind, file] of [["docx", "God-so-loved.docx"], ["pdf", "God-so-loved.pdf"]]) {
-      await choose(second, label, "select[aria-label='Export']", kind);
+      await setValue(second, "select[aria-label='Export']", kind, label);
       await second.waitFor(async () => existsSync(join(downloads, file)), { timeout: 20000, message: `the ${kind} export` });
     }
     assert.deepEqual(readdirSync(downloads).sort(), ["God-so-loved.docx", "God-so-loved.pdf"]);
@@ -171,17 +160,17 @@ describe("notes in the real window", () => {
     assert.match(info, /Pages:\s+1/);
 
     // A second export never replaces the first.
-    await choose(second, label, "select[aria-label='Export']", "pdf");
+    await setValue(second, "select[aria-label='Export']", "pdf", label);
     await second.waitFor(async () => existsSync(join(downloads, "God-so-loved-1.pdf")), { timeout: 20000, message: "the numbered export" });
   });
 
   test("the note window's Bible study tools insert an outline and verses", async () => {
     const label = `note-editor-${noteId}`;
     const content = () => text(second, label, "[aria-label='Advanced note content']");
-    await choose(second, label, "select[aria-label='Bible study tools']", "outline");
+    await setValue(second, "select[aria-label='Bible study tools']", "outline", label);
     await second.waitFor(async () => /Observation.*Interpretation.*Application.*Prayer/.test((await content()) ?? ""), { message: "the study outline" });
 
-    await choose(second, label, "select[aria-label='Bible study tools']", "verses");
+    await setValue(second, "select[aria-label='Bible study tools']", "verses", label);
     const verse = "[role=dialog] input[aria-label='Verse 16']";
     await second.waitFor(async () => await second.run(label, "return !!document.querySelector(arguments[0])", verse), { timeout: 20000, message: "the chooser's verses" });
     assert.equal(await second.run(label, "return document.querySelector('[role=dialog]').getAttribute('aria-label')"), "Insert Bible verses");
@@ -198,13 +187,13 @@ describe("notes in the real window", () => {
     await second.run("main", "window.location.hash = '#/notes'");
     const actions = "select[aria-label='Notes actions']";
     await second.waitFor(async () => await second.run("main", "const menu = document.querySelector(arguments[0]); return !!menu && !menu.options[1].disabled", actions), { timeout: 20000, message: "the notes actions" });
-    await choose(second, "main", actions, "new");
+    await setValue(second, actions, "new", "main");
     await second.waitFor(async () => await second.run("main", "return !!document.querySelector(\"[role=dialog][aria-label='New collection'] input\")"), { message: "the new collection dialog" });
     await type(second, "main", "[role=dialog] input", "Sermons");
     await click(second, "main", "[role=dialog] button:last-child");
     await second.waitFor(async () => (await text(second, "main", "section[aria-label=Notes] h2")) === "Sermons", { timeout: 20000, message: "the new collection shown" });
 
-    await choose(second, "main", actions, "backup");
+    await setValue(second, actions, "backup", "main");
     await second.waitFor(async () => (await text(second, "main", "[role=dialog]"))?.includes("Keep a copy of your notes."), { message: "the export and backup dialog" });
     await second.screenshot("notes-actions-backup");
   });

@@ -2,7 +2,8 @@
 // generated Strong's study package (build/generated/study.json: its tagged verse and the
 // dictionary entries of its numbers, copied into the library's study tables as the installer
 // stores them), the reader selects John 3:16 and opens "Strong’s", and the pane shows the
-// tagged KJV text and the dictionary entry of G25.
+// tagged KJV text and the dictionary entry of G25. A cross reference's verse then opens the
+// reader's verse menu: its highlight reaches the reader, and "Add note" opens the note editor.
 import assert from "node:assert/strict";
 import { execFileSync } from "node:child_process";
 import { mkdtempSync, readFileSync, rmSync } from "node:fs";
@@ -103,12 +104,45 @@ describe("the passage study pane", () => {
 
     // The cross reference shows its verse from the installed KJV and opens it in the reader.
     await app.run("main", "[...document.querySelectorAll('[role=tab]')].find((b) => b.textContent === 'Cross-references').click()");
-    await app.waitFor(() => app.run("main", "return !!document.querySelector('article[aria-label=\"Romans 5:8\"] p')"), { timeout: 20000, message: "the reference passage" });
+    const romansVerse = 'article[aria-label="Romans 5:8"] [data-study-verse]';
+    await app.waitFor(() => app.run("main", `return !!document.querySelector(${JSON.stringify(romansVerse)})`), { timeout: 20000, message: "the reference passage" });
     const passage = await app.run("main", "return document.querySelector('article[aria-label=\"Romans 5:8\"]').innerText");
     assert.match(passage, /^Romans 5:8 · KJV\n/);
     assert.match(passage, /8\s*But God commendeth his love toward us/);
+
+    // The reference verse opens the reader's verse menu; a colour chosen there is saved as the
+    // verse's highlight, which the reader shows once the reference is opened.
+    await app.click("main", romansVerse);
+    // The colour submenu opens in its own popup beside the verse menu.
+    const menuItem = (name) => ({ xpath: `//*[@role='menuitem'][normalize-space()='${name}']` });
+    await app.waitFor(() => app.run("main", "return !!document.querySelector('[data-verse-menu]')"), { message: "the verse menu" });
+    await app.screenshot("passage-study-reference-verse-menu");
+    // The colour submenu opens from the keyboard (a pointer's hover and press would toggle it).
+    await app.run("main", "const item = [...document.querySelectorAll('[data-verse-menu] [role=menuitem]')].find((m) => m.textContent === 'Highlight'); item.focus(); item.dispatchEvent(new KeyboardEvent('keydown', { key: 'ArrowRight', bubbles: true }))");
+    await app.waitFor(() => app.run("main", "return [...document.querySelectorAll('[role=menuitem]')].some((m) => m.textContent === 'Yellow')"), { message: "the highlight colours" });
+    await app.click("main", menuItem("Yellow"));
+    await app.waitFor(() => app.run("main", `return !!document.querySelector(${JSON.stringify(romansVerse)} + ' [data-highlight]')`), { timeout: 20000, message: "the highlight on the reference verse" });
+    await app.waitFor(() => app.run("main", "return !document.querySelector('[data-verse-menu]')"), { message: "the verse menu closed" });
     await app.screenshot("passage-study-references");
+
+    // "Add note" there opens the note editor on the reference verse and closes the study pane,
+    // which would otherwise cover the editor.
+    await app.click("main", romansVerse);
+    await app.waitFor(() => app.run("main", "return !!document.querySelector('[data-verse-menu]')"), { message: "the verse menu again" });
+    await app.click("main", menuItem("Add note"));
+    await app.waitFor(() => app.run("main", "return !!document.querySelector('[aria-label=\"Note content\"]') && !document.querySelector('[aria-label=\"Passage study\"]')"), { timeout: 20000, message: "the note editor without the study pane" });
+    assert.ok((await bodyText(app)).includes("Romans 5:8 · KJV"), "the note is on Romans 5:8");
+    await app.screenshot("passage-study-reference-note");
+    await app.click("main", "button[aria-label='Close note editor']");
+    await app.waitFor(() => app.run("main", "return !document.querySelector('[aria-label=\"Note content\"]')"), { message: "the note editor closed" });
+
+    // Back to the study of John 3:16: the reference's heading opens it in the reader.
+    await app.click("main", "button[aria-label='Select John 3:16']");
+    await app.waitFor(() => app.run("main", "return !!document.querySelector('[data-selection-bar]')"), { message: "the selection bar again" });
+    await app.run("main", "[...document.querySelectorAll('[data-selection-bar] button')].find((b) => b.textContent === 'Cross-references').click()");
+    await app.waitFor(() => app.run("main", `return !!document.querySelector(${JSON.stringify(romansVerse)})`), { timeout: 20000, message: "the reference passage again" });
     await app.run("main", "[...document.querySelectorAll('article[aria-label=\"Romans 5:8\"] button')].find((b) => b.textContent.startsWith('Romans 5:8')).click()");
     await app.waitFor(async () => (await heading(app)) === "Romans 5", { timeout: 20000, message: "Romans 5 in the reader" });
+    await app.waitFor(() => app.run("main", "return !!document.querySelector('[data-chapter-text] [data-highlight=\"8\"]')"), { timeout: 20000, message: "Romans 5:8 highlighted in the reader" });
   });
 });

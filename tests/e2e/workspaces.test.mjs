@@ -1,9 +1,9 @@
 // The split view end to end: from John 3 in the KJV reader, "Split view" and the second
 // translation compare KJV with WEB; moving one pane to John 4 moves the other, scrolling one
-// scrolls the other, the separator answers the keyboard, and a saved workspace comes back after a
-// restart.
+// scrolls the other, the separator answers the keyboard, a saved workspace comes back after a
+// restart, and a study backup carries the workspaces to a fresh profile.
 import assert from "node:assert/strict";
-import { mkdtempSync, rmSync } from "node:fs";
+import { mkdtempSync, readdirSync, readFileSync, rmSync } from "node:fs";
 import { tmpdir } from "node:os";
 import { join } from "node:path";
 import { after, before, describe, test } from "node:test";
@@ -72,14 +72,28 @@ async function restart(app) {
   return next;
 }
 
+/** Opens Settings at "Privacy & data", where the study backup controls are. */
+async function openBackupSettings(app) {
+  const settings = "//button[normalize-space()='Settings' or @aria-label='Settings']";
+  await app.waitFor(async () => app.run("main", "return !!document.evaluate(arguments[0], document, null, XPathResult.FIRST_ORDERED_NODE_TYPE, null).singleNodeValue", settings), { message: "the shell" });
+  await app.click("main", { xpath: settings });
+  await app.waitFor(async () => app.run("main", "return !!document.querySelector('[data-settings]')"), { message: "the settings dialog" });
+  await app.click("main", { xpath: "//*[@data-settings]//button[normalize-space()='Privacy & data']" });
+  await app.waitFor(async () => app.run("main", "return !!document.querySelector('[data-study-backup]')"), { message: "the backup controls" });
+}
+const bodyText = (app) => app.run("main", "return document.body.textContent");
+const savedNames = (app) => app.run("main", "return [...document.querySelectorAll('[data-saved-workspace]')].map((row) => row.dataset.savedWorkspace)");
+
 describe("the split view", () => {
   let app;
+  let fresh;
   before(async () => {
     app = await startApp({ env });
     await app.waitFor(async () => (await app.labels()).join() === "main", { timeout: 60000, message: "only main left" });
   });
   after(async () => {
     if (app) await app.stop();
+    if (fresh) await fresh.stop();
   });
 
   test("compares John 3 in KJV and WEB in two clicks from the reader", async () => {
@@ -150,5 +164,51 @@ describe("the split view", () => {
     await waitForChapter(app, pane(1), "John 5", "KJV");
     await waitForChapter(app, pane(2), "John 5", "WEB");
     await app.screenshot("workspaces-restored");
+  });
+
+  test("a study backup carries the workspaces in their portable form to a fresh profile", async () => {
+    await openBackupSettings(app);
+    await app.click("main", { xpath: "//*[@data-study-backup]//button[normalize-space()='Back up study']" });
+    const downloads = join(app.home, "Downloads");
+    await app.waitFor(async () => readdirSync(downloads).some((name) => /^eluvora-study-\d{4}-\d{2}-\d{2}\.json$/.test(name)), { timeout: 30000, message: "the backup file" });
+    const name = readdirSync(downloads).find((entry) => /^eluvora-study-/.test(entry));
+    const contents = readFileSync(join(downloads, name), "utf8");
+    // The file refers to Bibles by the backup's own keys, never by this library's row ids.
+    const { workspaces } = JSON.parse(contents);
+    assert.deepEqual(workspaces.saved.map((entry) => entry.name), ["Gospel comparison"]);
+    const portable = JSON.stringify(workspaces);
+    assert.doesNotMatch(portable, /"translationId"/);
+    assert.match(portable, /"translationKey":"bible-\d+"/);
+
+    fresh = await startApp({ env });
+    await fresh.waitFor(async () => (await fresh.labels()).join() === "main", { timeout: 60000, message: "only main left" });
+    await openBackupSettings(fresh);
+    // The file as the user picks it in the file chooser.
+    await fresh.run(
+      "main",
+      `const input = document.querySelector('input[aria-label="Choose study backup"]');
+       const transfer = new DataTransfer();
+       transfer.items.add(new File([arguments[0]], arguments[1], { type: "application/json" }));
+       input.files = transfer.files;
+       input.dispatchEvent(new Event("change", { bubbles: true }));`,
+      contents,
+      name,
+    );
+    await fresh.waitFor(async () => fresh.run("main", "return !!document.querySelector('[data-restore-preview]') && !document.querySelector('[data-study-restore] [role=status]')"), { timeout: 30000, message: "the preview" });
+    const includeLast = await fresh.run("main", "const row = [...document.querySelectorAll('[data-study-restore] label')].find((label) => label.textContent.includes('Include last session as a saved workspace')); return row?.querySelector('input')?.checked ?? null");
+    assert.equal(includeLast, true, "the last session is offered, checked");
+    await fresh.click("main", { xpath: "//*[@data-study-restore]//button[normalize-space()='Restore study']" });
+    await fresh.waitFor(async () => (await bodyText(fresh)).includes("Imported 2 workspaces"), { timeout: 30000, message: "the workspaces imported" });
+    await fresh.run("main", "document.querySelector('[aria-label=\"Close settings\"]')?.click()");
+
+    await fresh.run("main", "location.hash = '#/bible/split'");
+    await fresh.waitFor(async () => (await pageShown(fresh)) === "Split view", { message: "the split view" });
+    await fresh.click("main", { xpath: "//button[normalize-space()='Workspaces']" });
+    await fresh.waitFor(async () => (await savedNames(fresh)).length === 2, { message: "the imported workspaces listed" });
+    assert.deepEqual(await savedNames(fresh), ["Gospel comparison", "Last session from backup"]);
+    await fresh.screenshot("workspaces-imported");
+    await fresh.click("main", "[data-saved-workspace='Gospel comparison'] [data-open-workspace]");
+    await waitForChapter(fresh, pane(1), "John 5", "KJV");
+    await waitForChapter(fresh, pane(2), "John 5", "WEB");
   });
 });

@@ -3,6 +3,8 @@
 #include "storage/database.hpp"
 #include "study/package.hpp"
 #include "study/passage.hpp"
+#include "study/records.hpp"
+#include "support/json.hpp"
 #include "study/strongs.hpp"
 #include "support/temp_folder.hpp"
 #include "translations/json_bible.hpp"
@@ -204,6 +206,50 @@ TEST_F(StudyPackage, ReadErrorsNameTheirPlaceInTheWholeDocument) {
 }
 
 class PassageStudyTest : public StudyPackage {};
+
+// A stored entry reads to the same entry, or fails with the same error, whether it is in the
+// compact form the installer writes or in any other form the general reader takes or refuses.
+TEST(StoredStrongEntry, ReadsAsTheGeneralReaderDoes) {
+    const auto general = [](std::string_view text) -> Result<StrongEntry> {
+        auto value = TRY(json::parse(text));
+        return StrongEntry::deserialize(value);
+    };
+    const auto written = [](const Result<StrongEntry>& entry) {
+        if (!entry.ok()) return "error: " + entry.error();
+        json::Writer out;
+        entry->serialize(out);
+        return out.take();
+    };
+    const std::string tail = R"("pronunciation":"p","definition":"d","usage":"u")";
+    const std::vector<std::string> texts{
+        entry("G25"),
+        // Escapes, slashes and text beyond ASCII in the compact form.
+        R"({"number":"G1","lemma":"α \"q\" \\ \/ \n\t\r\b\f","transliteration":"ἀγαπάω","pronunciation":"p","definition":"a/b","usage":""})",
+        // Fields in another order.
+        R"({"usage":"u","definition":"d","pronunciation":"p","transliteration":"t","lemma":"l","number":"H430"})",
+        // Forms only the general reader takes.
+        R"({ "number":"G2","lemma":"l","transliteration":"t",)" + tail + " }",
+        R"({"number":"G3","lemma":"\ud83d\ude00","transliteration":"t",)" + tail + "}",
+        R"({"number":"G4","lemma":"l","transliteration":"t","extra":1,)" + tail + "}",
+        R"({"number":"G5","lemma":"l","transliteration":"t",)" + tail + "}\n",
+        R"(["G6","l","t","p","d","u"])",
+        // Forms both refuse, with the general reader's words.
+        R"({"number":"G7","number":"G8","lemma":"l","transliteration":"t",)" + tail + "}",
+        R"({"number":"G9","lemma":"l",)" + tail + "}",
+        R"({"number":"G10","lemma":null,"transliteration":"t",)" + tail + "}",
+        R"({"number":10,"lemma":"l","transliteration":"t",)" + tail + "}",
+        R"({"number":"G11","lemma":"l","transliteration":"t",)" + tail + "}x",
+        "{\"number\":\"G12\",\"lemma\":\"\xC3\x28\",\"transliteration\":\"t\"," + tail + "}",
+        "{\"number\":\"G13\",\"lemma\":\"a\x01\",\"transliteration\":\"t\"," + tail + "}",
+        R"({"number":"G14","lemma":"\x","transliteration":"t",)" + tail + "}",
+        R"({"number":"G15","lemma":"l","transliteration":"t",)" + tail,
+        "",
+    };
+    for (const std::string& text : texts) {
+        EXPECT_EQ(written(StrongEntry::read_stored(text)), written(general(text))) << text;
+    }
+    EXPECT_EQ(written(StrongEntry::read_stored(entry("G25"))), entry("G25"));
+}
 
 TEST_F(PassageStudyTest, NothingInstalledGivesTheEmptyReply) {
     auto reply = get_passage_study(folder.file("library.sqlite"), "JHN", 3, "16");

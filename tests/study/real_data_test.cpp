@@ -4,7 +4,10 @@
 #include "catalogs/hosted.hpp"
 #include "downloads/download_slot.hpp"
 #include "study/download.hpp"
+#include "storage/database.hpp"
 #include "study/passage.hpp"
+#include "study/records.hpp"
+#include "support/json.hpp"
 #include "support/https_test_server.hpp"
 #include "support/temp_folder.hpp"
 
@@ -169,6 +172,27 @@ TEST_F(RealStudyPackage, DictionaryEntriesMatchTheSwordDictionaries) {
         if (e.number == "H430") {
             EXPECT_EQ(e.lemma, "\u05D0\u05DC\u05D4\u05D9\u05DD");
         }
+}
+
+// Every stored entry of the real package reads as the general reader reads it.
+TEST_F(RealStudyPackage, StoredEntriesReadAsTheGeneralReaderDoes) {
+    ASSERT_TRUE(installed->ok()) << installed->error();
+    auto db = library::open_library_for_command(folder->file("library.sqlite")).value();
+    auto rows = db.prepare("SELECT data FROM strongs_entries").value();
+    std::size_t count = 0;
+    while (rows.step().value()) {
+        const std::string text = rows.column_text(0);
+        auto quick = StrongEntry::read_stored(text);
+        ASSERT_TRUE(quick.ok()) << quick.error();
+        auto general = StrongEntry::deserialize(json::parse(text).value());
+        ASSERT_TRUE(general.ok()) << general.error();
+        json::Writer a, b;
+        quick->serialize(a);
+        general->serialize(b);
+        ASSERT_EQ(a.take(), b.take()) << text;
+        ++count;
+    }
+    EXPECT_GT(count, 14000u);
 }
 
 // The interface carries its own copies of the package record and the edition catalog.

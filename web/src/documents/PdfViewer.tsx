@@ -30,6 +30,9 @@ interface Props {
    * applied once, when its page has been drawn. */
   target?: { page: number; top: number; revision: number } | null;
   onQuote?: (quotation: PdfQuotation) => void;
+  /** Told of the place the user scrolls to, in the terms a target takes: the page, and the
+   * fraction of it at the line a target is put on. */
+  onPlace?: (page: number, top: number) => void;
 }
 
 const MAX_CANVAS_PIXELS = 12_000_000;
@@ -135,7 +138,7 @@ function PdfPage({ pdf, number, width, ratio, recognized }: { pdf: PDFDocumentPr
   );
 }
 
-export function PdfViewer({ data, title, onQuote, active = true, target = null }: Props) {
+export function PdfViewer({ data, title, onQuote, active = true, target = null, onPlace }: Props) {
   const { t } = useTranslation();
   const bytes = useMemo(() => base64ToBytes(data), [data]);
   const [pdf, setPdf] = useState<PDFDocumentProxy | null>(null);
@@ -229,6 +232,12 @@ export function PdfViewer({ data, title, onQuote, active = true, target = null }
     const atEnd = root.scrollTop + root.clientHeight >= root.scrollHeight - 2;
     const found = atEnd ? pages[pages.length - 1] : pages.find((element) => element.getBoundingClientRect().bottom > probe);
     if (found) setPage(Number(found.dataset.pdfPage));
+    if (onPlace) {
+      const line = root.getBoundingClientRect().top + Math.min(64, root.clientHeight / 5);
+      const at = pages.find((element) => element.getBoundingClientRect().bottom > line) ?? pages[pages.length - 1];
+      const box = at?.getBoundingClientRect();
+      if (at && box && box.height > 0) onPlace(Number(at.dataset.pdfPage), Math.min(1, Math.max(0, (line - box.top) / box.height)));
+    }
   };
 
   /** Scrolls the page to the top of the view; the page reported is that one, not the pages the

@@ -65,9 +65,11 @@ interface Props {
   tabLocation?: { resourceId: number | null; section: number };
   /** Told of every resource or section the reader moves to. */
   onLocation?: (resourceId: number, section: number) => void;
+  /** Told of the place scrolled to in a PDF: its section (page − 1) and the fraction of that page. */
+  onPdfPlace?: (resourceId: number, section: number, pdfTop: number) => void;
 }
 
-export function ResourcesPanel({ onQuote, location = null, tabLocation, onLocation }: Props) {
+export function ResourcesPanel({ onQuote, location = null, tabLocation, onLocation, onPdfPlace }: Props) {
   const { t } = useTranslation();
   const [list, setList] = useState<StudyResourceItem[] | null>(null);
   const [listError, setListError] = useState<string | null>(null);
@@ -298,6 +300,7 @@ export function ResourcesPanel({ onQuote, location = null, tabLocation, onLocati
           title={shown.name}
           onQuote={onQuote}
           target={location && location.id === shown.id ? { page: location.section + 1, top: location.pdfTop ?? 0, revision: location.revision } : null}
+          onPlace={onPdfPlace && ((page, top) => onPdfPlace(shown.id, page - 1, top))}
         />
       ) : (
         <ResourceText resource={shown} section={section} />

@@ -96,3 +96,4 @@ export function wordStudyMarkdown(value: unknown, escape: (text: string) => stri
     section("Study provenance", data.provenance.map(escape)),
   ].join("\n\n");
 }
+

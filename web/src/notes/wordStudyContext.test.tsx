@@ -7,6 +7,8 @@ import { afterEach, describe, expect, it } from "vitest";
 import { AppPreferencesProvider } from "../preferences/AppPreferencesProvider";
 import { basicExtensions } from "./basicExtensions";
 import type { WordStudyData } from "./wordStudy";
+import { sourcePieces } from "./wordStudyContext";
+import { installFakeHost, tick, type FakeHost } from "../test/fakeHost";
 
 (globalThis as { IS_REACT_ACT_ENVIRONMENT?: boolean }).IS_REACT_ACT_ENVIRONMENT = true;
 
@@ -28,9 +30,12 @@ const record: WordStudyData = {
 
 let root: Root | null = null;
 let container: HTMLElement;
+let host: FakeHost | null = null;
 afterEach(async () => {
   await act(async () => root?.unmount());
   container.remove();
+  host?.remove();
+  host = null;
 });
 
 async function mount(data: unknown): Promise<Editor> {
@@ -74,5 +79,48 @@ describe("the word-study attachment in the editor", () => {
     const editor = await mount({ ...record, reference: "John 1:52" });
     expect(container.querySelector('[role="alert"]')?.textContent).toBe("This word-study attachment is invalid.");
     expect(editor.getText()).toContain("Invalid word-study attachment");
+  });
+
+  it("cuts source statements into text and https links", () => {
+    const cases: Array<[string, Array<{ text: string; url?: string }>]> = [
+      ["No address here.", [{ text: "No address here." }]],
+      [
+        "Text. Source: https://example.org/a/b. License: https://example.org/l;",
+        [{ text: "Text. Source: " }, { text: "https://example.org/a/b", url: "https://example.org/a/b" }, { text: ". License: " }, { text: "https://example.org/l", url: "https://example.org/l" }, { text: ";" }],
+      ],
+      ["See https://example.org/x, then go.", [{ text: "See " }, { text: "https://example.org/x", url: "https://example.org/x" }, { text: ", then go." }]],
+      // Only https addresses become links; a plain http one and a broken one stay text.
+      ["Old http://example.org/x and https://[bad and done", [{ text: "Old http://example.org/x and https://[bad and done" }]],
+      ["https://example.org/p?q=1#f.\nnext", [{ text: "https://example.org/p?q=1#f", url: "https://example.org/p?q=1#f" }, { text: ".\nnext" }]],
+    ];
+    for (const [text, pieces] of cases) expect(sourcePieces(text), text).toEqual(pieces);
+  });
+
+  it("opens a source link through the host's link opener and shows a failure under the text", async () => {
+    host = installFakeHost({});
+    const opened: string[] = [];
+    window.eluvora!.opener = {
+      openUrl: async (url: string) => {
+        opened.push(url);
+        if (url.endsWith("/license")) throw new Error("The link opener may not open it");
+      },
+      openPath: async () => {},
+      revealItemInDir: async () => {},
+    } as NonNullable<typeof window.eluvora>["opener"];
+    await mount({ ...record, sources: ["Greek text. Source: https://example.org/text. License: https://example.org/license."] });
+    const links = [...container.querySelectorAll<HTMLAnchorElement>("a")];
+    expect(links.map((link) => link.getAttribute("href"))).toEqual(["https://example.org/text", "https://example.org/license"]);
+    await act(async () => {
+      links[0].click();
+      await tick();
+    });
+    expect(opened).toEqual(["https://example.org/text"]);
+    expect(container.querySelector('[role="alert"]')).toBeNull();
+    await act(async () => {
+      links[1].click();
+      await tick();
+    });
+    expect(opened).toEqual(["https://example.org/text", "https://example.org/license"]);
+    expect(container.querySelector('[role="alert"]')?.textContent).toBe("The link opener may not open it");
   });
 });

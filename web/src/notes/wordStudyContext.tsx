@@ -4,7 +4,11 @@
 
 import { Node } from "@tiptap/core";
 import { NodeViewWrapper, ReactNodeViewRenderer, type ReactNodeViewProps } from "@tiptap/react";
+import { useState } from "react";
+import { isNative, opener } from "../native/bridge";
+import { errorText } from "../native/errors";
 import { useTranslation } from "../preferences/i18n";
+import { checkedAddress } from "./markdown";
 import { checkWordStudy, INVALID_WORD_STUDY, sourceLabel, wordStudyText, type WordStudyData } from "./wordStudy";
 
 export function WordStudyCard({ data, selected = false }: { data: unknown; selected?: boolean }) {
@@ -33,9 +37,61 @@ export function WordStudyCard({ data, selected = false }: { data: unknown; selec
       <details>
         <summary className="cursor-pointer">{t("Sources")}</summary>
         {record.sources.map((source, i) => (
-          <p key={i} className="whitespace-pre-line break-words text-xs">{source}</p>
+          <SourceText key={i} text={source} />
         ))}
       </details>
+    </div>
+  );
+}
+
+/** A source statement cut into text and https addresses; punctuation that ends a sentence after
+ * an address (".", ",", ";") stays outside it. An address the link rule refuses stays text. */
+export function sourcePieces(text: string): Array<{ text: string; url?: string }> {
+  const pieces: Array<{ text: string; url?: string }> = [];
+  const pushText = (part: string) => {
+    if (!part) return;
+    const last = pieces[pieces.length - 1];
+    if (last && !last.url) last.text += part;
+    else pieces.push({ text: part });
+  };
+  let at = 0;
+  for (const found of text.matchAll(/https:\/\/[^\s]+/g)) {
+    const address = found[0].replace(/[.,;]+$/, "");
+    const url = checkedAddress(address);
+    pushText(text.slice(at, found.index));
+    if (url) pieces.push({ text: address, url });
+    else pushText(address);
+    at = found.index + address.length;
+  }
+  pushText(text.slice(at));
+  return pieces;
+}
+
+/** A source statement whose addresses are links. In the native host a link opens through the
+ * host's link opener (the system browser) and a failure is shown under the text. */
+function SourceText({ text }: { text: string }) {
+  const { t } = useTranslation();
+  const [failure, setFailure] = useState("");
+  const open = (event: React.MouseEvent, url: string) => {
+    if (!isNative()) return;
+    event.preventDefault();
+    setFailure("");
+    opener.openUrl(url).catch((error) => setFailure(t(errorText(error))));
+  };
+  return (
+    <div className="text-xs">
+      <p className="whitespace-pre-line break-words">
+        {sourcePieces(text).map((piece, i) =>
+          piece.url ? (
+            <a key={i} href={piece.url} target="_blank" rel="noopener noreferrer" className="text-primary underline" onClick={(event) => open(event, piece.url!)}>
+              {piece.text}
+            </a>
+          ) : (
+            piece.text
+          ),
+        )}
+      </p>
+      {failure && <p role="alert" className="text-destructive">{failure}</p>}
     </div>
   );
 }

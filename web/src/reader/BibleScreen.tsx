@@ -48,6 +48,26 @@ export function BibleScreen({ active }: { active: boolean }) {
   );
   const downloads = useDownloads();
   const [studied, setStudied] = useState<SelectedVerse | null>(null);
+  const onAddNote = editors ? (verses: SelectedVerse[]) => void editors.addNote(verses).catch((error) => shell.showMessage(String(error?.message ?? error))) : undefined;
+  const onInsertVerses = editors ? (verses: SelectedVerse[]) => editors.quoteVerses(verses) : undefined;
+  const leavingStudy =
+    <R,>(action: (verses: SelectedVerse[]) => R) =>
+    (verses: SelectedVerse[]) => {
+      setStudy(null);
+      return action(verses);
+    };
+  const onStudyVerse = (verse: SelectedVerse, tool: StudyTool) => {
+    if (tool === "commentaries") {
+      setStudy(null);
+      setStudied(verse);
+    } else {
+      setStudy({
+        position: { translationId: verse.translationId, bookCode: verse.bookCode, chapter: verse.chapter, verse: verse.verse },
+        bookName: verse.bookName,
+        tool,
+      });
+    }
+  };
 
   const onRead = useCallback(
     async (position: ReaderPosition, translation: Translation) => {
@@ -84,8 +104,8 @@ export function BibleScreen({ active }: { active: boolean }) {
       onRead={onRead}
       highlights={stores.highlights}
       notes={stores.notes}
-      onAddNote={editors ? (verses) => void editors.addNote(verses).catch((error) => shell.showMessage(String(error?.message ?? error))) : undefined}
-      onInsertVerses={editors ? (verses) => editors.quoteVerses(verses) : undefined}
+      onAddNote={onAddNote}
+      onInsertVerses={onInsertVerses}
       onBookmark={personal.bookmark}
       onShareVerses={personal.share}
       quoteIntoOpenNote={!!editors?.open}
@@ -109,15 +129,7 @@ export function BibleScreen({ active }: { active: boolean }) {
         />
       )}
       studyToolsOffered={offeredTools}
-      onStudyVerse={(verse, tool) =>
-        tool === "commentaries"
-          ? setStudied(verse)
-          : setStudy({
-              position: { translationId: verse.translationId, bookCode: verse.bookCode, chapter: verse.chapter, verse: verse.verse },
-              bookName: verse.bookName,
-              tool,
-            })
-      }
+      onStudyVerse={onStudyVerse}
     />
     <PassageStudyDialog
       request={study}
@@ -126,6 +138,19 @@ export function BibleScreen({ active }: { active: boolean }) {
       onOpenReference={async (reference, translationId) => {
         shell.openPassage(await resolveReference(reference, library.translations, translationId));
         setStudy(null);
+      }}
+      // A cross reference's verses offer the reader's verse actions. A study tool chosen there
+      // moves the study to that verse; an action that opens the note editor or a dialog closes
+      // the study first, which would otherwise cover it.
+      verseActions={{
+        highlights: stores.highlights,
+        onAddNote: onAddNote && leavingStudy(onAddNote),
+        onInsertVerses: onInsertVerses && leavingStudy(onInsertVerses),
+        quoteIntoOpenNote: !!editors?.open,
+        onBookmark: leavingStudy(personal.bookmark),
+        onShareVerses: leavingStudy(personal.share),
+        studyToolsOffered: offeredTools,
+        onStudyVerse,
       }}
     />
     {personal.dialog}

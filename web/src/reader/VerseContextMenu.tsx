@@ -29,8 +29,9 @@ interface Props extends VerseActionCallbacks {
   onClose: () => void;
   /** Saves a colour (null clears); answers false when the store refused. */
   onApplyColor: (verses: SelectedVerse[], color: string | null) => Promise<boolean>;
-  onFind: () => void;
-  onSettings: () => void;
+  /** Find and reading settings belong to a chapter view; menus elsewhere leave them out. */
+  onFind?: () => void;
+  onSettings?: () => void;
   /** Empties the verse selection after an action. */
   onDone: () => void;
 }
@@ -119,7 +120,7 @@ export function VerseContextMenu(props: Props) {
               </Menu.SubmenuTrigger>
               <Menu.Portal>
                 <Menu.Positioner className="z-50" sideOffset={4}>
-                  <Menu.Popup className={popup}>
+                  <Menu.Popup className={popup} data-verse-menu="">
                     <Menu.Group>
                       <Menu.GroupLabel className="px-2 py-1.5 text-xs font-semibold text-muted-foreground">{t("Highlight color")}</Menu.GroupLabel>
                       {entries.map((entry) => (
@@ -166,14 +167,18 @@ export function VerseContextMenu(props: Props) {
                 {t("Listen from verse")}
               </Menu.Item>
             )}
-            <Menu.Separator className="my-1 h-px bg-border" />
-            <Menu.Item className={item} onClick={later(props.onFind)}>
-              <span className="flex-1">{t("Find in chapter")}</span>
-              <kbd className="text-xs text-muted-foreground">{apple ? "⌘F" : "Ctrl F"}</kbd>
-            </Menu.Item>
-            <Menu.Item className={item} onClick={later(props.onSettings)}>
-              {t("Reading settings")}
-            </Menu.Item>
+            {(props.onFind || props.onSettings) && <Menu.Separator className="my-1 h-px bg-border" />}
+            {props.onFind && (
+              <Menu.Item className={item} onClick={later(props.onFind)}>
+                <span className="flex-1">{t("Find in chapter")}</span>
+                <kbd className="text-xs text-muted-foreground">{apple ? "⌘F" : "Ctrl F"}</kbd>
+              </Menu.Item>
+            )}
+            {props.onSettings && (
+              <Menu.Item className={item} onClick={later(props.onSettings)}>
+                {t("Reading settings")}
+              </Menu.Item>
+            )}
           </Menu.Popup>
         </Menu.Positioner>
       </Menu.Portal>

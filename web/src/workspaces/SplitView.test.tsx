@@ -116,6 +116,18 @@ describe("the split view", () => {
     await app.settle();
     await app.press(pane(1).querySelector("[data-next-chapter]"));
     expect([place(1), place(2)]).toEqual(["KJV John 4", "WEB John 3"]);
+    // Turning linking back on aligns the other pane at once.
+    await app.press(app.button("Settings"));
+    await app.press(app.button("Reading"));
+    await app.press(toggle("Link Bible passages"));
+    await act(async () => document.dispatchEvent(new KeyboardEvent("keydown", { key: "Escape", bubbles: true })));
+    await app.settle();
+    expect([place(1), place(2)]).toEqual(["KJV John 4", "WEB John 4"]);
+    await app.press(app.button("Settings"));
+    await app.press(app.button("Reading"));
+    await app.press(toggle("Link Bible passages"));
+    await act(async () => document.dispatchEvent(new KeyboardEvent("keydown", { key: "Escape", bubbles: true })));
+    await app.settle();
 
     await app.unmount();
     localStorage.removeItem("eluvora-last-workspace");
@@ -148,6 +160,24 @@ describe("the split view", () => {
     await pick("WEB");
     expect(tabs()).toEqual(["KJV · John 3", "WEB · John 3", "WEB · John 3"]);
     expect(pane(1).querySelector("[role=tab][aria-selected=true]")?.textContent).toBe("WEB · John 3");
+  });
+
+  it("the Bibles list opens a translation's books, and a search for a book lists only its books", async () => {
+    const library = [kjv, { ...web, books: [...books, { code: "ROM", name: "Romans", chapters: [0, 1, 2] }] }, mark];
+    app = await mountApp("#/bible/split", handlers(library));
+    const rows = () => [...document.querySelectorAll<HTMLElement>("[role=dialog] li button:not([aria-label])")].flatMap((button) => button.firstElementChild?.textContent ?? []);
+    await app.press(pane(1).querySelector("button[aria-label='Add to workspace']"));
+    expect(rows()).toEqual(["King James Version", "World English Bible", "Mark Only"]);
+    await app.press(document.querySelector("[role=dialog] button[aria-label='Books · World English Bible']"));
+    expect(rows()).toEqual(["King James Version", "World English Bible", "WEB · John", "WEB · Romans", "Mark Only"]);
+    await app.type(document.querySelector("[role=dialog] input"), "rom");
+    expect(rows()).toEqual(["World English Bible", "WEB · Romans"]);
+    await app.type(document.querySelector("[role=dialog] input"), "john");
+    expect(rows()).toEqual(["King James Version", "KJV · John", "World English Bible", "WEB · John"]);
+    // A book opens at its first chapter above 0.
+    await app.type(document.querySelector("[role=dialog] input"), "rom");
+    await app.press([...document.querySelectorAll<HTMLElement>("[role=dialog] li button")].find((button) => button.firstElementChild?.textContent === "WEB · Romans"));
+    expect(pane(1).querySelector("[role=tab][aria-selected=true]")?.textContent).toBe("WEB · Romans 1");
   });
 
   it("closes the focused pane's tab and reopens it with the window keys", async () => {
@@ -220,6 +250,16 @@ describe("study, resource and notes tabs", () => {
     expect(app.container.querySelectorAll("[data-pane-index]")).toHaveLength(3);
     expect(tabs()).toEqual(["KJV · John 3", "WEB · John 3", "Strong’s · John 3"]);
     expect(pane(3).querySelector("[aria-label='Passage study'] [role=tab][aria-selected=true]")?.textContent).toBe("Strong’s");
+
+    // The switcher opens the tool at its verse alone in a tab beside: a heading, no switcher.
+    await app.press(pane(3).querySelector("button[aria-label='Open study tool in its own tab']"));
+    expect(tabs()).toEqual(["KJV · John 3", "Strong’s · John 3", "WEB · John 3", "Strong’s · John 3"]);
+    const standalone = document.getElementById(pane(1).querySelector("[role=tab][aria-selected=true]")!.getAttribute("aria-controls")!)!;
+    expect(standalone.querySelector("[aria-label='Passage study'] h2")?.textContent).toBe("Strong’s");
+    expect(standalone.querySelector("[role=tablist], button[aria-label='Open study tool in its own tab']")).toBeNull();
+    await act(async () => window.dispatchEvent(new Event("pagehide")));
+    const stored = JSON.parse(localStorage.getItem("eluvora-last-workspace")!);
+    expect(stored.tabs.root.first.tabs[1].item).toEqual({ kind: "study", position: { translationId: 2, bookCode: "JHN", chapter: 3, verse: "2" }, tool: "strongs", standalone: true });
   });
 
   it.each([
@@ -353,6 +393,19 @@ describe("the two-pane split of the mobile layout", () => {
     await app.settle();
     expect(headingIn(secondary())).toBe("Mark 1");
     expect(app.container.textContent).toContain("This passage is not available in KJV.");
+
+    // Back on a Bible with John: unlinked, the panes part; linking again aligns the second pane at once.
+    await act(async () => {
+      Object.getOwnPropertyDescriptor(HTMLSelectElement.prototype, "value")!.set!.call(select, "2");
+      select.dispatchEvent(new Event("change", { bubbles: true }));
+    });
+    await app.settle();
+    await app.press(app.button("Passages linked"));
+    await app.press(primary().querySelector("[data-next-chapter]"));
+    const [moved, stayed] = [headingIn(primary()), headingIn(secondary())];
+    expect(moved).not.toBe(stayed);
+    await app.press(app.button("Link passages"));
+    expect([headingIn(primary()), headingIn(secondary())]).toEqual([moved, moved]);
 
     const separator = app.container.querySelector("[role=separator]")!;
     expect(separator.getAttribute("aria-valuetext")).toBe("52 percent Bible pane");

@@ -17,7 +17,7 @@ import { useMobileLayout } from "../shell/useMobileLayout";
 import { useNoteEditors } from "../notes/NoteEditors";
 import { useStore } from "../stores/store";
 import { layoutFromTwoPane, otherTranslationPosition, type LayoutContext } from "./convert";
-import { mergePanes, moveTab, openItem, setFlags, setRootAxis } from "./layout";
+import { mergePanes, moveTab, openItem, setFlags, setLinked, setRootAxis } from "./layout";
 import { emptySnapshot, panesOf, readItemPosition, type SnapshotPosition, type WorkspaceLayout, type WorkspaceSnapshot } from "./model";
 import { SavedWorkspacesDialog } from "./SavedWorkspacesDialog";
 import { setSplitViewFlags, splitViewFlags, storedSplitViewFlags, subscribeSplitViewFlags } from "./splitViewFlags";
@@ -143,7 +143,9 @@ export function SplitViewScreen({ active }: { active: boolean }) {
     [change],
   );
   // The linking flags are also kept on their own, as the stored toggles Settings shows; a change
-  // made there reaches the workspace showing.
+  // made there reaches the workspace showing, and turning linking on there aligns its panes.
+  const installed = useRef(translations);
+  installed.current = translations;
   const linkedFlag = snapshot?.linked;
   const syncFlag = snapshot?.syncScrolling;
   useEffect(() => {
@@ -156,7 +158,7 @@ export function SplitViewScreen({ active }: { active: boolean }) {
         change((value) =>
           value.linked === linked && value.syncScrolling === syncScrolling && (!value.tabs || (!!value.tabs.linkPassages === linked && !!value.tabs.syncScrolling === syncScrolling))
             ? value
-            : { ...value, linked, syncScrolling, tabs: value.tabs && setFlags(value.tabs, { linkPassages: linked, syncScrolling }) },
+            : { ...value, linked, syncScrolling, tabs: value.tabs && setFlags(setLinked(value.tabs, linked, installed.current), { syncScrolling }) },
         );
       }),
     [change],

@@ -6,7 +6,7 @@ import { useCallback, useEffect, useLayoutEffect, useMemo, useRef, useState, typ
 import { createPortal } from "react-dom";
 import { Menu } from "@base-ui/react/menu";
 import { BookOpen, ChevronLeft, ChevronRight, Ellipsis, FileText, GripVertical, NotebookText, Plus, Telescope, X } from "lucide-react";
-import { ResourcesPanel, type StudyResourceItem } from "../documents/ResourcesPanel";
+import { ResourcesPanel, type ResourceLocation, type StudyResourceItem } from "../documents/ResourcesPanel";
 import { useDownloads } from "../downloads/DownloadsContext";
 import { getStudyResources } from "../native/commands";
 import { errorText } from "../native/errors";
@@ -36,6 +36,7 @@ import {
   paneOfTab,
   reopenClosed,
   setFlags,
+  setLinked,
   setRatio,
   TAB_LIMIT_MESSAGE,
   tabCount,
@@ -394,7 +395,7 @@ export function TabWorkspace(props: TabWorkspaceProps) {
                   {bibleActives >= 2 && activeTab?.item.kind === "bible" && (
                     <>
                       <Menu.Separator className="my-1 h-px bg-border" />
-                      <Menu.CheckboxItem className={menuItem} checked={!!layout.linkPassages} onCheckedChange={(on) => change((current) => setFlags(current, { linkPassages: on }))}>
+                      <Menu.CheckboxItem className={menuItem} checked={!!layout.linkPassages} onCheckedChange={(on) => change((current) => setLinked(current, on, translations))}>
                         <Menu.CheckboxItemIndicator className="mr-2">✓</Menu.CheckboxItemIndicator>
                         {t("Link passages")}
                       </Menu.CheckboxItem>
@@ -844,17 +845,9 @@ function TabContent(props: TabContentProps) {
     case "bible":
       return <BibleTabContent {...props} />;
     case "study":
-      return <StudyTabContent item={item} translations={props.translations} active={props.shown} onItem={props.onItem} />;
+      return <StudyTabContent item={item} translations={props.translations} active={props.shown} onItem={props.onItem} onOpen={props.onOpen} />;
     case "resource":
-      return (
-        <ResourcesPanel
-          tabLocation={{ resourceId: item.resourceId, section: item.section }}
-          onLocation={(resourceId, section) =>
-            // Another resource or section clears the stored place in a PDF.
-            props.onItem((current) => (current.kind !== "resource" || (current.resourceId === resourceId && current.section === section) ? current : { kind: "resource", resourceId, section }))
-          }
-        />
-      );
+      return <ResourceTabContent item={item} onItem={props.onItem} />;
     case "notes":
       return <NotesTabContent notes={props.notes} shown={props.shown} onOpen={props.onOpen} />;
     default:
@@ -927,18 +920,20 @@ function BibleTabContent({ tab, active, translations, library, highlights, notes
   );
 }
 
-/** A study tab: the commentaries panel, or the passage study pane with its tool; the verse and
- * tool the user picks are written back into the tab. */
+/** A study tab: the commentaries panel, or the passage study pane with its tool (alone, without
+ * the switcher, in a standalone tab); the verse and tool the user picks are written back. */
 function StudyTabContent({
   item,
   translations,
   active,
   onItem,
+  onOpen,
 }: {
   item: Extract<WorkspaceItem, { kind: "study" }>;
   translations: readonly Translation[];
   active: boolean;
   onItem: TabContentProps["onItem"];
+  onOpen: TabContentProps["onOpen"];
 }) {
   const { t } = useTranslation();
   const downloads = useDownloads();
@@ -960,10 +955,45 @@ function StudyTabContent({
         translations={translations}
         downloads={downloads}
         tool={item.tool}
+        standalone={!!item.standalone}
+        // The current tool at the chosen verse, alone in a tab beside this one.
+        onOpenInOwnTab={item.standalone || !position ? undefined : (tool, verse) => onOpen({ kind: "study", position: { ...position, verse }, tool, standalone: true }, "Passage study")}
         onVerseChange={setVerse}
         onToolChange={(tool) => onItem((current) => (current.kind === "study" && current.tool !== tool ? { ...current, tool } : current))}
       />
     </div>
+  );
+}
+
+/** A resource tab: the resources panel opened at the tab's resource, section and place in a PDF;
+ * what the user moves to is written back into the tab. */
+function ResourceTabContent({ item, onItem }: { item: Extract<WorkspaceItem, { kind: "resource" }>; onItem: TabContentProps["onItem"] }) {
+  // The tab's own place is opened once, when its content is built.
+  const [start] = useState<ResourceLocation | null>(() =>
+    item.resourceId === null ? null : { id: item.resourceId, section: item.section, ...(item.pdfTop !== undefined ? { pdfTop: item.pdfTop } : {}), revision: 1 },
+  );
+  // A PDF reports its place as it scrolls; the tab takes it once scrolling stops.
+  const placeTimer = useRef<ReturnType<typeof setTimeout> | undefined>(undefined);
+  useEffect(() => () => clearTimeout(placeTimer.current), []);
+  return (
+    <ResourcesPanel
+      location={start}
+      tabLocation={{ resourceId: item.resourceId, section: item.section }}
+      onLocation={(resourceId, section) =>
+        // Another resource or section clears the stored place in a PDF.
+        onItem((current) => (current.kind !== "resource" || (current.resourceId === resourceId && current.section === section) ? current : { kind: "resource", resourceId, section }))
+      }
+      onPdfPlace={(resourceId, section, pdfTop) => {
+        clearTimeout(placeTimer.current);
+        placeTimer.current = setTimeout(
+          () =>
+            onItem((current) =>
+              current.kind !== "resource" || (current.resourceId === resourceId && current.section === section && current.pdfTop === pdfTop) ? current : { kind: "resource", resourceId, section, pdfTop },
+            ),
+          200,
+        );
+      }}
+    />
   );
 }
 
@@ -1013,6 +1043,10 @@ interface PickerRow {
   /** The stored tab title; the label the tab computes is shown when it is the bare kind. */
   tabTitle: string;
   attributes?: Record<string, string>;
+  /** A translation's row: its "Books" toggle, open or not. */
+  books?: { translationId: number; open: boolean };
+  /** A book's row under its translation. */
+  book?: true;
 }
 
 /** The "Add to workspace" picker: one list at a time, each with its search; every row opens its
@@ -1060,17 +1094,36 @@ function WorkspacePicker({
     box.current?.querySelector<HTMLInputElement>("input")?.focus();
   }, [list]);
 
+  const [toggledBooks, setToggledBooks] = useState<ReadonlySet<number>>(() => new Set());
+  const words = query.toLowerCase().split(/\s+/).filter(Boolean);
+  const matches = (text: string) => words.every((word) => text.toLowerCase().includes(word));
   const rows: PickerRow[] = (() => {
     switch (list) {
       case "Bibles":
-        return translations.map((translation) => ({
-          key: `bible-${translation.id}`,
-          title: translation.name,
-          detail: translation.abbreviation,
-          item: { kind: "bible", position: position(translation) },
-          tabTitle: "Bible",
-          attributes: { "data-pick-translation": translation.abbreviation },
-        }));
+        // A translation's books show under it when its "Books" toggle is on; when the search
+        // matches only books, they show open until the toggle shuts them.
+        return translations.flatMap((translation): PickerRow[] => {
+          const own = matches(`${translation.name} ${translation.abbreviation}`);
+          const books = translation.books.map((book) => {
+            const title = `${translation.abbreviation} · ${book.name}`;
+            const chapter = book.chapters.find((number) => number > 0) ?? 1;
+            return { key: `book-${translation.id}-${book.code}`, title, item: { kind: "bible", position: { translationId: translation.id, bookCode: book.code, chapter } }, tabTitle: "Bible", book: true } satisfies PickerRow;
+          });
+          const matching = own ? books : books.filter((row) => matches(row.title));
+          if (!own && matching.length === 0) return [];
+          const toggled = toggledBooks.has(translation.id);
+          const open = own ? toggled : !toggled;
+          const row: PickerRow = {
+            key: `bible-${translation.id}`,
+            title: translation.name,
+            detail: translation.abbreviation,
+            item: { kind: "bible", position: position(translation) },
+            tabTitle: "Bible",
+            attributes: { "data-pick-translation": translation.abbreviation },
+            books: { translationId: translation.id, open },
+          };
+          return [row, ...(open ? matching : [])];
+        });
       case "Notes":
         return [{ key: "notes", title: t("Browse notes"), item: { kind: "notes" }, tabTitle: "Notes" }];
       case "Resources":
@@ -1095,11 +1148,7 @@ function WorkspacePicker({
         ).map(([tool, label]) => ({ key: tool, title: t(label), item: { kind: "study", position: studyPosition, tool }, tabTitle: "Passage study" }));
     }
   })();
-  const words = query.toLowerCase().split(/\s+/).filter(Boolean);
-  const shown = rows.filter((row) => {
-    const text = `${row.title} ${row.detail ?? ""}`.toLowerCase();
-    return words.every((word) => text.includes(word));
-  });
+  const shown = list === "Bibles" ? rows : rows.filter((row) => matches(`${row.title} ${row.detail ?? ""}`));
   const search = PICKER_LISTS.find((entry) => entry.list === list)!.search;
   const empty = list === "Bibles" && translations.length === 0;
   return createPortal(
@@ -1130,7 +1179,17 @@ function WorkspacePicker({
           </button>
         ))}
       </div>
-      <input className="mb-2 h-8 w-full rounded-lg border border-border bg-background px-2" placeholder={t(search)} aria-label={t(search)} value={query} onChange={(event) => setQuery(event.target.value)} />
+      <input
+        className="mb-2 h-8 w-full rounded-lg border border-border bg-background px-2"
+        placeholder={t(search)}
+        aria-label={t(search)}
+        value={query}
+        onChange={(event) => {
+          // A new search starts with its own books open or shut.
+          setQuery(event.target.value);
+          setToggledBooks(new Set());
+        }}
+      />
       {empty && (
         <div className="flex flex-col items-start gap-2 px-1 py-2">
           <p className="text-muted-foreground">{t("No Bibles in your library yet.")}</p>
@@ -1160,10 +1219,28 @@ function WorkspacePicker({
             >
               <GripVertical className="h-3.5 w-3.5" aria-hidden />
             </span>
-            <button type="button" className="flex min-w-0 flex-1 flex-col rounded-lg px-2 py-1.5 text-left hover:bg-accent" onClick={() => onPick(row.item, row.tabTitle, false)} {...row.attributes}>
+            <button type="button" className={`flex min-w-0 flex-1 flex-col rounded-lg py-1.5 pr-2 text-left hover:bg-accent ${row.book ? "pl-6" : "pl-2"}`} onClick={() => onPick(row.item, row.tabTitle, false)} {...row.attributes}>
               <span className="truncate">{row.title}</span>
               {row.detail && <span className="text-xs text-muted-foreground">{row.detail}</span>}
             </button>
+            {row.books && (
+              <button
+                type="button"
+                className="shrink-0 rounded-lg px-2 py-1 text-xs hover:bg-accent aria-expanded:bg-accent"
+                aria-expanded={row.books.open}
+                aria-label={`${t("Books")} · ${row.title}`}
+                onClick={() => {
+                  const id = row.books!.translationId;
+                  setToggledBooks((current) => {
+                    const next = new Set(current);
+                    if (!next.delete(id)) next.add(id);
+                    return next;
+                  });
+                }}
+              >
+                {t("Books")}
+              </button>
+            )}
             {canBeside && (
               <button type="button" className="shrink-0 rounded-lg px-2 py-1 text-xs hover:bg-accent" onClick={() => onPick(row.item, row.tabTitle, true)}>
                 {t("Open beside")}

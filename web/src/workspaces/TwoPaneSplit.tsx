@@ -130,10 +130,22 @@ export function TwoPaneSplit(props: TwoPaneSplitProps) {
   };
   useEffect(() => () => void (scrollTimer.current && clearTimeout(scrollTimer.current)), []);
 
-  const setLinked = (on: boolean) => {
-    onChange((current) => ({ ...current, linked: on }));
-    if (on && snapshot.primary) follow("primary", snapshot.primary, snapshot);
-  };
+  const setLinked = (on: boolean) => onChange((current) => ({ ...current, linked: on }));
+  // Turning linking on, here or in Settings, aligns the secondary pane with the primary at once;
+  // a snapshot being applied brings its own passages and is not aligned.
+  const linkedBefore = useRef(snapshot.linked);
+  const appliedRevision = useRef(props.revision);
+  useEffect(() => {
+    const was = linkedBefore.current;
+    linkedBefore.current = snapshot.linked;
+    if (appliedRevision.current !== props.revision) {
+      appliedRevision.current = props.revision;
+      return;
+    }
+    if (snapshot.linked && !was && snapshot.primary) follow("primary", snapshot.primary, snapshot);
+    // Only a change of the flag aligns.
+    // eslint-disable-next-line react-hooks/exhaustive-deps
+  }, [snapshot.linked, props.revision]);
   const noRead = useCallback(async () => {}, []);
   const button = "h-8 rounded-lg border border-border px-3 text-xs font-medium hover:bg-accent aria-pressed:bg-accent";
 

@@ -74,6 +74,8 @@ export const workspacesAmharic: Record<string, string> = {
   "Study tools": "የጥናት መሣሪያዎች",
   "Drag into workspace · {title}": "ወደ ጥናት ቦታው ጎትት · {title}",
   "No saved resources yet.": "እስካሁን የተቀመጠ ምንጭ የለም።",
+  Books: "መጻሕፍት",
+  "Open study tool in its own tab": "የጥናት መሣሪያውን በራሱ ትር ክፈት",
   "Link Bible passages": "የመጽሐፍ ቅዱስ ክፍሎችን አገናኝ",
   "Keep both panes on the same passage.": "ሁለቱንም ክፍሎች በአንድ ምንባብ ላይ አቆይ።",
   "Synchronize scrolling": "ማሸብለልን አመሳስል",

@@ -1,6 +1,6 @@
 // Tab layout operations: room rules, where a tab goes, which tab becomes active, and linking.
 import { describe, expect, it } from "vitest";
-import { besidePlacement, closeTab, mergePanes, moveBibleTab, moveTab, openItem, reopenClosed, tabCount } from "./layout";
+import { besidePlacement, closeTab, mergePanes, moveBibleTab, moveTab, openItem, reopenClosed, setLinked, tabCount } from "./layout";
 import { panesOf, readLayout, type WorkspaceLayout, type WorkspaceTab } from "./model";
 
 const tab = (id: string, chapter = 3, translationId = 1): WorkspaceTab => ({ id, title: "Bible", scroll: 0, item: { kind: "bible", position: { translationId, bookCode: "JHN", chapter } } });
@@ -125,6 +125,24 @@ describe("linked passages", () => {
   it("moves only its own tab when linking is off", () => {
     const next = moveBibleTab(linked(false), "b1", { translationId: 2, bookCode: "JHN", chapter: 1 }, translations);
     expect(positions(next)).toEqual(["1:JHN 3", "2:JHN 1", "3:JHN 3"]);
+  });
+
+  const notesTab: WorkspaceTab = { id: "c1", title: "Notes", scroll: 0, item: { kind: "notes" } };
+  it.each([
+    // The focused pane leads; panes in other translations move to its passage (or their first chapter).
+    ["from the focused pane", "B", tab("c1", 3, 3), ["1:JHN 1", "2:JHN 1", "3:MAT 1"]],
+    // A focused pane without a Bible tab leaves the lead to the first pane that has one.
+    ["from the first Bible pane when the focused one shows no Bible", "C", notesTab, ["1:JHN 3", "2:JHN 3", false]],
+  ])("turning linking on aligns the panes at once, %s", (_name, focused, third, expected) => {
+    const layout = make(
+      { kind: "split", id: "S", axis: "horizontal", ratio: 50, first: pane("A", [tab("a1", 3, 1)]), second: { kind: "split", id: "T", axis: "vertical", ratio: 50, first: pane("B", [tab("b1", 1, 2)]), second: pane("C", [third]) } },
+      { linkPassages: false, focusedPane: focused },
+    );
+    const next = setLinked(layout, true, translations);
+    expect(next.linkPassages).toBe(true);
+    expect(positions(next)).toEqual(expected);
+    // Turning it off moves nothing.
+    expect(positions(setLinked(next, false, translations))).toEqual(expected);
   });
 
   it("lets a video list without a chosen lesson follow its Bible tab", () => {

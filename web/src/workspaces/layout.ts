@@ -263,30 +263,20 @@ export function linkedPosition(
 export const samePosition = (a: ItemPosition | null, b: ItemPosition | null) =>
   !!a && !!b && a.translationId === b.translationId && a.bookCode === b.bookCode && a.chapter === b.chapter && a.verse === b.verse;
 
+type LinkTranslations = ReadonlyArray<{ id: number; books: ReadonlyArray<{ code: string; chapters: readonly number[] }> }>;
+
 /** Gives a Bible tab a new position. With linkPassages on, the active Bible tab of every other
  * pane follows in its own translation; video lists without a chosen lesson follow their source. */
 export function moveBibleTab(
   layout: WorkspaceLayout,
   tabId: string,
   position: ItemPosition,
-  translations: ReadonlyArray<{ id: number; books: ReadonlyArray<{ code: string; chapters: readonly number[] }> }>,
+  translations: LinkTranslations,
 ): WorkspaceLayout {
   const tab = findTab(layout, tabId);
   if (!tab || tab.item.kind !== "bible" || samePosition(tab.item.position, position)) return layout;
   let next = updateTab(layout, tabId, (old) => ({ ...old, item: { ...(old.item as Extract<WorkspaceItem, { kind: "bible" }>), position } }));
-  if (layout.linkPassages) {
-    const source = paneOfTab(layout, tabId);
-    for (const pane of panesOf(next.root)) {
-      if (pane.id === source?.id || !pane.active) continue;
-      const other = pane.tabs.find((candidate) => candidate.id === pane.active);
-      if (!other || other.item.kind !== "bible" || !other.item.position) continue;
-      const otherId = other.item.position.translationId;
-      const target = linkedPosition(translations.find((candidate) => candidate.id === otherId), position);
-      if (target && !samePosition(other.item.position, target)) {
-        next = updateTab(next, other.id, (old) => ({ ...old, item: { kind: "bible", position: target } }));
-      }
-    }
-  }
+  if (layout.linkPassages) next = followPassage(next, paneOfTab(layout, tabId)?.id ?? null, position, translations);
   for (const pane of panesOf(next.root)) {
     for (const candidate of pane.tabs) {
       const item = candidate.item;
@@ -294,6 +284,37 @@ export function moveBibleTab(
       if (item.bookCode === position.bookCode && item.chapter === position.chapter) continue;
       next = updateTab(next, candidate.id, (old) => ({ ...old, item: { ...item, bookCode: position.bookCode, chapter: position.chapter } }));
     }
+  }
+  return next;
+}
+
+/** Moves the active Bible tab of every pane but the source one to a passage, in its own translation. */
+function followPassage(layout: WorkspaceLayout, sourcePane: string | null, position: ItemPosition, translations: LinkTranslations): WorkspaceLayout {
+  let next = layout;
+  for (const pane of panesOf(layout.root)) {
+    if (pane.id === sourcePane || !pane.active) continue;
+    const other = pane.tabs.find((candidate) => candidate.id === pane.active);
+    if (!other || other.item.kind !== "bible" || !other.item.position) continue;
+    const otherId = other.item.position.translationId;
+    const target = linkedPosition(translations.find((candidate) => candidate.id === otherId), position);
+    if (target && !samePosition(other.item.position, target)) {
+      next = updateTab(next, other.id, (old) => ({ ...old, item: { kind: "bible", position: target } }));
+    }
+  }
+  return next;
+}
+
+/** Turns linked passages on or off. Turning them on aligns the panes at once: the other panes'
+ * active Bible tabs move to the passage of the focused pane's active Bible tab (else the first
+ * pane's that has one). */
+export function setLinked(layout: WorkspaceLayout, on: boolean, translations: LinkTranslations): WorkspaceLayout {
+  if (layout.linkPassages === on) return layout;
+  const next = { ...layout, linkPassages: on };
+  if (!on) return next;
+  const panes = [findPane(layout, layout.focusedPane), ...panesOf(layout.root)];
+  for (const pane of panes) {
+    const tab = pane?.tabs.find((candidate) => candidate.id === pane.active);
+    if (pane && tab?.item.kind === "bible" && tab.item.position) return followPassage(next, pane.id, tab.item.position, translations);
   }
   return next;
 }

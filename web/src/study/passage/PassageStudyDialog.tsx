@@ -4,6 +4,7 @@ import { Dialog } from "@base-ui/react/dialog";
 import type { Translation } from "../../native/types";
 import { useTranslation } from "../../preferences/i18n";
 import { useDownloads } from "../../downloads/DownloadsContext";
+import type { StudyVerseActions } from "./StudyVerses";
 import { PassageStudyPanel, type PassageStudyTool, type StudyPosition } from "./PassageStudyPanel";
 
 export interface StudyRequest {
@@ -17,11 +18,13 @@ export function PassageStudyDialog({
   translations,
   onClose,
   onOpenReference,
+  verseActions,
 }: {
   request: StudyRequest | null;
   translations: readonly Translation[];
   onClose: () => void;
   onOpenReference?: (reference: string, translationId: number) => Promise<void>;
+  verseActions?: StudyVerseActions;
 }) {
   const { t } = useTranslation();
   const downloads = useDownloads();
@@ -36,7 +39,7 @@ export function PassageStudyDialog({
             </Dialog.Title>
             <Dialog.Close className="rounded-md px-2 py-1 text-sm hover:bg-accent">{t("Close study")}</Dialog.Close>
           </div>
-          {request && <PassageStudyPanel position={request.position} translations={translations} downloads={downloads} tool={request.tool} onOpenReference={onOpenReference} />}
+          {request && <PassageStudyPanel position={request.position} translations={translations} downloads={downloads} tool={request.tool} onOpenReference={onOpenReference} verseActions={verseActions} />}
         </Dialog.Popup>
       </Dialog.Portal>
     </Dialog.Root>

@@ -11,6 +11,11 @@ import { installFakeHost, tick, type FakeHost, type Handler } from "../../test/f
 import type { Translation } from "../../native/types";
 import { para, verse, verseEnd } from "../../reader/testNodes";
 import { PassageStudyPanel } from "./PassageStudyPanel";
+import { ThemeProvider } from "../../preferences/ThemeProvider";
+import { HighlightStore } from "../../stores/highlightStore";
+import type { HighlightEntry } from "../../native/types";
+import type { SelectedVerse } from "../../reader/verseActions";
+import type { StudyVerseActions } from "./StudyVerses";
 import { mergeStudies, referenceLabel, verseLabelNumbers, type PassageStudy } from "./studyData";
 
 (globalThis as { IS_REACT_ACT_ENVIRONMENT?: boolean }).IS_REACT_ACT_ENVIRONMENT = true;
@@ -76,11 +81,14 @@ async function show(
   tool: "strongs" | "references" | "compare" = "strongs",
   controller = new DownloadController({ phone: () => false }),
   onOpenReference?: (reference: string, translationId: number) => Promise<void>,
+  verseActions?: StudyVerseActions,
 ) {
   await act(async () =>
     root.render(
       <AppPreferencesProvider initial={defaultAppPreferences}>
-        <PassageStudyPanel position={{ translationId: 1, bookCode: "JHN", chapter: 3, verse: label }} translations={[kjv, web]} downloads={controller} tool={tool} onOpenReference={onOpenReference} />
+        <ThemeProvider>
+        <PassageStudyPanel position={{ translationId: 1, bookCode: "JHN", chapter: 3, verse: label }} translations={[kjv, web]} downloads={controller} tool={tool} onOpenReference={onOpenReference} verseActions={verseActions} />
+        </ThemeProvider>
       </AppPreferencesProvider>,
     ),
   );
@@ -239,5 +247,78 @@ describe("the passage study pane", () => {
     });
     expect(opened.at(-1)).toEqual(["JHN 3:17", 1]);
     expect(treasury.querySelector('[role="alert"]')?.textContent).toBe("This passage is not available in KJV.");
+  });
+
+  it("opens the reader's verse menu on a reference verse, which carries its highlight and acts on that verse", async () => {
+    const at = (bookCode: string, chapter: number, verse: string) => ({ bookCode, chapter, verse });
+    host = installFakeHost(
+      handlers({
+        get_chapter: (args) => {
+          const position = args.position as { translationId: number; bookCode: string; chapter: number };
+          if (position.bookCode === "ACT") return { number: position.chapter, content: chapter({ "1": `Acts ${position.chapter}:1`, "2": `Acts ${position.chapter}:2` }).content };
+          return chapter({ "16": "For God so loved" });
+        },
+        get_passage_study: () => ({ ...study("16", ["G25"]), references: [{ start: at("ACT", 1, "2"), end: at("ACT", 2, "1") }] }),
+        set_highlight: () => null,
+      }),
+    );
+    // A highlight on Acts 2:1 in the source Bible, and one on the same address in another Bible.
+    const mark = (translationId: number, chapter: number, verse: string, color: string): HighlightEntry => ({
+      translationId, bookCode: "ACT", chapter, verse, color, bookName: "Acts", abbreviation: "KJV", language: "en", direction: "ltr", text: "",
+    });
+    const highlights = new HighlightStore(async () => [mark(1, 2, "1", "yellow"), mark(2, 1, "2", "green")]);
+    await highlights.reload();
+    const added: SelectedVerse[][] = [];
+    const studied: Array<[string, string]> = [];
+    await show("16", "references", undefined, undefined, {
+      highlights,
+      onAddNote: (verses) => added.push(verses),
+      onStudyVerse: (verse, tool) => studied.push([`${verse.bookCode} ${verse.chapter}:${verse.verse}`, tool]),
+    });
+    const verses = () => [...container.querySelectorAll<HTMLButtonElement>("[data-study-verse]")];
+    expect(verses().map((verse) => verse.textContent)).toEqual(["1:2Acts 1:2", "2:1Acts 2:1"]);
+    expect(verses().map((verse) => !!verse.querySelector("[data-highlight]"))).toEqual([false, true]);
+
+    const menuItems = () => [...document.querySelectorAll<HTMLElement>("[data-verse-menu] [role=menuitem]")].map((item) => item.textContent);
+    const choose = async (name: string) => {
+      await act(async () => {
+        [...document.querySelectorAll<HTMLElement>("[data-verse-menu] [role=menuitem]")].find((item) => item.textContent === name)!.click();
+        await tick();
+        await tick();
+      });
+    };
+    await act(async () => {
+      verses()[0].click();
+      await tick();
+    });
+    expect(verses()[0].getAttribute("aria-pressed")).toBe("true");
+    expect(document.querySelector("[data-verse-menu]")?.textContent).toContain("Acts 1:2 KJV");
+    // A chapter view's own tools are not offered outside the chapter.
+    expect(menuItems()).toEqual(expect.arrayContaining(["Copy verses", "Copy reference", "Cross-references", "Strong’s", "Add note"]));
+    expect(menuItems()).not.toContain("Find in chapter");
+    expect(menuItems()).not.toContain("Reading settings");
+    await choose("Add note");
+    expect(added).toEqual([[{ translationId: 1, bookCode: "ACT", chapter: 1, bookName: "Acts", abbreviation: "KJV", direction: "ltr", language: "en", verse: "2", text: "Acts 1:2" }]]);
+    expect(document.querySelector("[data-verse-menu]")).toBeNull();
+    expect(verses()[0].getAttribute("aria-pressed")).toBe("false");
+
+    await act(async () => {
+      verses()[1].click();
+      await tick();
+    });
+    await choose("Strong’s");
+    expect(studied).toEqual([["ACT 2:1", "strongs"]]);
+
+    // Escape closes the menu without acting.
+    await act(async () => {
+      verses()[0].click();
+      await tick();
+    });
+    await act(async () => {
+      document.activeElement?.dispatchEvent(new KeyboardEvent("keydown", { key: "Escape", bubbles: true }));
+      await tick();
+    });
+    expect(document.querySelector("[data-verse-menu]")).toBeNull();
+    expect(added).toHaveLength(1);
   });
 });

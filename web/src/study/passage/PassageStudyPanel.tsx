@@ -4,6 +4,7 @@
 // commands; what is not installed offers its download through the one download controller.
 
 import { useCallback, useEffect, useMemo, useRef, useState } from "react";
+import { SquareArrowOutUpRight } from "lucide-react";
 import { getChapter } from "../../native/commands";
 import { errorText } from "../../native/errors";
 import type { Translation } from "../../native/types";
@@ -15,6 +16,7 @@ import { isCancellation, type DownloadController } from "../../downloads/downloa
 import { useStore } from "../../stores/store";
 import { standardBook } from "../../bible/books";
 import { HighlightableText } from "./HighlightableText";
+import { StudyVerseList, type StudyVerseActions } from "./StudyVerses";
 import { chapterCache, loadReferencePassage, type ReadChapter, type ReferencePassage } from "./referencePassage";
 import {
   editionAvailable,
@@ -49,6 +51,12 @@ interface Props {
   onToolChange?: (tool: PassageStudyTool) => void;
   /** Opens a reference ("JHN 3:16") in the reader, resolved in the given translation. */
   onOpenReference?: (reference: string, translationId: number) => Promise<void>;
+  /** The reader's verse actions, offered on the verses of cross references. */
+  verseActions?: StudyVerseActions;
+  /** One tool only: a heading with its name instead of the tool switcher. */
+  standalone?: boolean;
+  /** Where the host can, the switcher offers to open the current tool at the chosen verse in its own tab. */
+  onOpenInOwnTab?: (tool: PassageStudyTool, verse: string) => void;
 }
 
 const tools: ReadonlyArray<{ tool: PassageStudyTool; label: string }> = [
@@ -60,7 +68,7 @@ const tools: ReadonlyArray<{ tool: PassageStudyTool; label: string }> = [
 const card = "flex flex-col gap-2 rounded-xl border border-border p-3";
 const buttonClass = "h-8 rounded-lg bg-primary px-3 text-sm font-medium text-primary-foreground disabled:opacity-60";
 
-export function PassageStudyPanel({ position, translations, downloads, tool: requested = "strongs", onVerseChange, onToolChange, onOpenReference }: Props) {
+export function PassageStudyPanel({ position, translations, downloads, tool: requested = "strongs", onVerseChange, onToolChange, onOpenReference, verseActions, standalone = false, onOpenInOwnTab }: Props) {
   const { t } = useTranslation();
   const [tool, setTool] = useState<PassageStudyTool>(requested);
   useEffect(() => setTool(requested), [requested]);
@@ -99,23 +107,40 @@ export function PassageStudyPanel({ position, translations, downloads, tool: req
   if (!position) return <p className="text-sm text-muted-foreground">{t("Open a Bible chapter to study a passage.")}</p>;
   return (
     <section className="flex flex-col gap-3" aria-label={t("Passage study")}>
-      <div role="tablist" className="flex gap-1 overflow-x-auto">
-        {tools.map((entry) => (
-          <button
-            key={entry.tool}
-            role="tab"
-            type="button"
-            aria-selected={tool === entry.tool}
-            className="rounded-lg px-3 py-1.5 text-sm aria-selected:bg-accent aria-selected:font-medium"
-            onClick={() => {
-              setTool(entry.tool);
-              onToolChange?.(entry.tool);
-            }}
-          >
-            {t(entry.label)}
-          </button>
-        ))}
-      </div>
+      {standalone ? (
+        <h2 className="font-display text-base font-semibold">{t(tools.find((entry) => entry.tool === tool)!.label)}</h2>
+      ) : (
+        <div className="flex items-center gap-1">
+          <div role="tablist" className="flex flex-1 gap-1 overflow-x-auto">
+            {tools.map((entry) => (
+              <button
+                key={entry.tool}
+                role="tab"
+                type="button"
+                aria-selected={tool === entry.tool}
+                className="rounded-lg px-3 py-1.5 text-sm aria-selected:bg-accent aria-selected:font-medium"
+                onClick={() => {
+                  setTool(entry.tool);
+                  onToolChange?.(entry.tool);
+                }}
+              >
+                {t(entry.label)}
+              </button>
+            ))}
+          </div>
+          {onOpenInOwnTab && (
+            <button
+              type="button"
+              className="grid h-8 w-8 shrink-0 place-items-center rounded-lg text-muted-foreground hover:bg-accent"
+              aria-label={t("Open study tool in its own tab")}
+              title={t("Open study tool in its own tab")}
+              onClick={() => onOpenInOwnTab(tool, verse)}
+            >
+              <SquareArrowOutUpRight className="h-4 w-4" aria-hidden />
+            </button>
+          )}
+        </div>
+      )}
       <label className="flex items-center gap-2 text-sm">
         {t("Study verse")}
         <select
@@ -151,7 +176,7 @@ export function PassageStudyPanel({ position, translations, downloads, tool: req
           bookName={bookName}
           downloads={downloads}
           onError={setError}
-          passages={{ translations, read, onOpen: onOpenReference }}
+          passages={{ translations, read, onOpen: onOpenReference, actions: verseActions }}
         />
       )}
     </section>
@@ -287,6 +312,7 @@ interface PassageSources {
   translations: readonly Translation[];
   read: ReadChapter;
   onOpen?: (reference: string, translationId: number) => Promise<void>;
+  actions?: StudyVerseActions;
 }
 
 /** Opens a reference and keeps the failure to show beside the control that asked. */
@@ -338,6 +364,8 @@ function ReferencePassageView({ label, reference, sourceId, sources }: { label: 
   const heading = passage ? `${label} · ${passage.translation.abbreviation}` : label;
   const start = `${reference.start.bookCode} ${reference.start.chapter}:${reference.start.verse}`;
   const nameIn = (code: string) => passage?.translation.books.find((book) => book.code === code)?.name ?? standardBook(code)?.name ?? code;
+  const verseNumber = (shown: ReferencePassage["verses"][number]) =>
+    `${passage?.spansBooks ? `${nameIn(shown.bookCode)} ` : ""}${passage?.spansChapters ? `${shown.chapter}:` : ""}${shown.label}`;
   return (
     <article className={card} aria-label={label}>
       {open ? (
@@ -359,18 +387,35 @@ function ReferencePassageView({ label, reference, sourceId, sources }: { label: 
         <p className="text-sm text-muted-foreground">{t("Loading passage…")}</p>
       ) : (
         <>
-          <div className="flex flex-col gap-1 text-sm">
-            {passage.verses.map((shown) => (
-              <p key={`${shown.bookCode}/${shown.chapter}/${shown.label}`}>
-                <sup className="mr-1 font-medium">
-                  {passage.spansBooks ? `${nameIn(shown.bookCode)} ` : ""}
-                  {passage.spansChapters ? `${shown.chapter}:` : ""}
-                  {shown.label}
-                </sup>
-                {shown.text || <span className="italic text-muted-foreground">{t("The source retains an empty verse here.")}</span>}
-              </p>
-            ))}
-          </div>
+          {sources.actions ? (
+            <StudyVerseList
+              actions={sources.actions}
+              empty={t("The source retains an empty verse here.")}
+              items={passage.verses.map((shown) => ({
+                verse: {
+                  translationId: passage.translation.id,
+                  bookCode: shown.bookCode,
+                  chapter: shown.chapter,
+                  bookName: nameIn(shown.bookCode),
+                  abbreviation: passage.translation.abbreviation,
+                  direction: passage.translation.direction,
+                  language: passage.translation.language,
+                  verse: shown.label,
+                  text: shown.text,
+                },
+                number: verseNumber(shown),
+              }))}
+            />
+          ) : (
+            <div className="flex flex-col gap-1 text-sm">
+              {passage.verses.map((shown) => (
+                <p key={`${shown.bookCode}/${shown.chapter}/${shown.label}`}>
+                  <sup className="mr-1 font-medium">{verseNumber(shown)}</sup>
+                  {shown.text || <span className="italic text-muted-foreground">{t("The source retains an empty verse here.")}</span>}
+                </p>
+              ))}
+            </div>
+          )}
           {passage.incomplete && <p className="text-xs text-muted-foreground">{t("Some verses in this range are unavailable in this edition.")}</p>}
           {passage.hasMore && (
             <button type="button" className="self-start rounded-md border border-border px-2 py-1 text-xs" onClick={() => setFull(true)}>
