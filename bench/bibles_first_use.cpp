@@ -8,6 +8,9 @@
 #include "translations/builtin_bibles.hpp"
 #include "catalogs/hosted.hpp"
 #include "translations/json_bible.hpp"
+#include "translations/catalog_install.hpp"
+#include "translations/usx.hpp"
+#include "storage/database.hpp"
 
 #include <sys/resource.h>
 
@@ -60,6 +63,44 @@ int main(int argc, char** argv) {
         for (const auto& file : *files) usx_bytes += file.content.size();
         std::printf("  %s: inflate %.0f ms (%zu bytes), convert %.0f ms (%zu bytes of USX)\n", entry.id.c_str(), read_ms,
                     text->size(), convert_ms, usx_bytes);
+
+        // Parsing the books and writing their chapters' stored text, as the install does
+        // before its transaction.
+        start = Clock::now();
+        std::size_t verses = 0;
+        for (const auto& file : *files) {
+            auto book = scripture::parse_usx_book(file.content);
+            for (const auto& chapter : book->chapters) (void)chapter.serialize();
+            verses += book->verses.size();
+        }
+        const double parse_ms = elapsed_since(start);
+
+        // The whole install into an empty library, and the same without the full-text index
+        // trigger: the difference is what indexing each verse row costs.
+        auto install_ms = [&](bool indexed) {
+            std::filesystem::remove_all(folder);
+            auto db = library::open_library_for_command((folder / "library.sqlite").string());
+            if (!indexed) (void)db->exec("DROP TRIGGER verses_insert");
+            scripture::CatalogInstall install{entry.id, "bundled://" + entry.id, "0", std::nullopt};
+            auto copy = *files;
+            const auto begun = Clock::now();
+            auto id = scripture::install_catalog_bible(*db, entry, std::move(copy), install);
+            const double ms = elapsed_since(begun);
+            if (!id.ok()) std::fprintf(stderr, "install failed: %s\n", id.error().c_str());
+            return ms;
+        };
+        std::vector<double> indexed, bare;
+        for (int run = 0; run < runs; ++run) {
+            indexed.push_back(install_ms(true));
+            bare.push_back(install_ms(false));
+        }
+        std::sort(indexed.begin(), indexed.end());
+        std::sort(bare.begin(), bare.end());
+        const double with_index = indexed[indexed.size() / 2];
+        const double without = bare[bare.size() / 2];
+        std::printf("  %s: parse + stored text %.0f ms (%zu verses); install %.0f ms, without the verse index %.0f ms, "
+                    "so the rows alone %.0f ms and the index %.0f ms\n",
+                    entry.id.c_str(), parse_ms, verses, with_index, without, without - parse_ms, with_index - without);
     }
     std::filesystem::remove_all(folder);
     return 0;

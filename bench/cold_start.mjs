@@ -9,7 +9,7 @@
 // kept in artifacts/cold-start-<name>-<run>.png so that what was detected can be looked at.
 // ELUVORA_BINARY selects the program (default build/eluvora).
 import { execFile, spawn } from "node:child_process";
-import { cpSync, mkdirSync, mkdtempSync, rmSync } from "node:fs";
+import { copyFileSync, cpSync, mkdirSync, mkdtempSync, rmSync } from "node:fs";
 import { tmpdir } from "node:os";
 import { join, resolve } from "node:path";
 import { promisify } from "node:util";
@@ -134,9 +134,17 @@ const contenders = [
   { name: "eluvora first start", command: binary, args: [], profile: "eluvora", fresh: true },
   { name: "eluvora initialised", command: binary, args: [], profile: "eluvora" },
   { name: "xiphos", command: "xiphos", args: [], profile: "xiphos" },
-  // BibleTime opens no Bible on its own: what is detected is its tip of the day.
-  { name: "bibletime", command: "bibletime", args: [], profile: "bibletime", note: "tip dialog, no Bible open" },
+  // BibleTime's settings (bench/peers/bibletimerc) turn its tip of the day off and keep one
+  // session window: the KJV module at Romans 8, as Xiphos opens it.
+  { name: "bibletime", command: "bibletime", args: [], profile: "bibletime" },
 ];
+
+// BibleTime marks its settings "crashed last time" while it runs, and the bench stops it with
+// a signal: its settings are put back after the preparing start, so every start reads them clean.
+function writeBibleTimeSettings(home) {
+  mkdirSync(join(home, ".bibletime"), { recursive: true });
+  copyFileSync(join(here, "bench/peers/bibletimerc"), join(home, ".bibletime/bibletimerc"));
+}
 
 mkdirSync(artifacts, { recursive: true });
 const display = await startXvfb();
@@ -149,7 +157,9 @@ for (const contender of contenders) {
     continue;
   }
   const home = mkdtempSync(join(tmpdir(), `cold-start-${contender.profile}-`));
+  if (contender.profile === "bibletime") writeBibleTimeSettings(home);
   await timeStart(contender.name, contender.command, contender.args, home, display, `${contender.profile}-prepared`);
+  if (contender.profile === "bibletime") writeBibleTimeSettings(home);
   profiles[contender.profile] = home;
 }
 const times = Object.fromEntries(contenders.map((contender) => [contender.name, []]));

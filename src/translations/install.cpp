@@ -11,6 +11,9 @@
 #include "support/clock.hpp"
 #include "support/unicode.hpp"
 
+#include <sqlite3.h>
+
+#include <algorithm>
 #include <unordered_map>
 
 namespace eluvora::scripture {
@@ -39,12 +42,55 @@ struct StoredChapter {
 // By book code (codes are distinct by the time this is filled).
 using StoredChapters = std::unordered_map<std::string, std::vector<StoredChapter>>;
 
+// One verse row waiting for its statement: the book's code and the verse stay where the
+// install holds them.
+struct VerseRow {
+    const std::string* book_code;
+    const ParsedVerse* verse;
+    std::int64_t ordinal;
+};
+
+// "INSERT INTO verses VALUES (?,?,?,?,?,?),…" for `count` rows.
+std::string verse_insert_sql(std::size_t count) {
+    std::string sql = "INSERT INTO verses VALUES ";
+    sql.reserve(sql.size() + count * 14);
+    for (std::size_t k = 0; k < count; ++k) sql += k ? ",(?,?,?,?,?,?)" : "(?,?,?,?,?,?)";
+    return sql;
+}
+
+// The verse rows in document order, VERSE_ROWS_PER_STATEMENT to a statement (fewer when the
+// connection allows fewer parameters), so that they keep the rowids one row per statement
+// would give them.
+Status write_verses(sqlite::Database& db, std::int64_t id, const std::vector<VerseRow>& rows) {
+    constexpr std::size_t columns = 6;
+    const auto parameters = static_cast<std::size_t>(sqlite3_limit(db.handle(), SQLITE_LIMIT_VARIABLE_NUMBER, -1));
+    const std::size_t per_statement = std::max<std::size_t>(1, std::min(VERSE_ROWS_PER_STATEMENT, parameters / columns));
+    std::optional<sqlite::Statement> full;
+    for (std::size_t start = 0; start < rows.size(); start += per_statement) {
+        const std::size_t count = std::min(per_statement, rows.size() - start);
+        std::optional<sqlite::Statement> rest;
+        if (count == per_statement && !full) full.emplace(TRY(db.prepare(verse_insert_sql(count))));
+        if (count != per_statement) rest.emplace(TRY(db.prepare(verse_insert_sql(count))));
+        sqlite::Statement& insert = count == per_statement ? *full : *rest;
+        int parameter = 1;
+        for (std::size_t k = start; k < start + count; ++k) {
+            const VerseRow& row = rows[k];
+            insert.bind(parameter, id).bind(parameter + 1, *row.book_code).bind(parameter + 2, row.verse->chapter);
+            insert.bind(parameter + 3, row.verse->label).bind(parameter + 4, row.ordinal).bind(parameter + 5, row.verse->text);
+            parameter += static_cast<int>(columns);
+        }
+        TRY(insert.run());
+        TRY(insert.reset());
+    }
+    return ok();
+}
+
 // The rows of one install, written with statements prepared once for the transaction.
 Status write_books(sqlite::Database& db, std::int64_t id, const std::vector<UsxBook>& books,
                    const StoredChapters& chapters) {
     auto insert_book = TRY(db.prepare("INSERT INTO books VALUES (?1, ?2, ?3, ?4)"));
     auto insert_chapter = TRY(db.prepare("INSERT INTO chapters VALUES (?1, ?2, ?3, ?4)"));
-    auto insert_verse = TRY(db.prepare("INSERT INTO verses VALUES (?1, ?2, ?3, ?4, ?5, ?6)"));
+    std::vector<VerseRow> verses;
     std::int64_t book_ordinal = 0;
     for (const UsxBook& book : books) {
         insert_book.bind(1, id).bind(2, book.code).bind(3, book.name).bind(4, book_ordinal++);
@@ -56,14 +102,9 @@ Status write_books(sqlite::Database& db, std::int64_t id, const std::vector<UsxB
             TRY(insert_chapter.reset());
         }
         std::int64_t verse_ordinal = 0;
-        for (const ParsedVerse& verse : book.verses) {
-            insert_verse.bind(1, id).bind(2, book.code).bind(3, verse.chapter).bind(4, verse.label);
-            insert_verse.bind(5, verse_ordinal++).bind(6, verse.text);
-            TRY(insert_verse.run());
-            TRY(insert_verse.reset());
-        }
+        for (const ParsedVerse& verse : book.verses) verses.push_back({&book.code, &verse, verse_ordinal++});
     }
-    return ok();
+    return write_verses(db, id, verses);
 }
 
 }  // namespace

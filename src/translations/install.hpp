@@ -8,6 +8,7 @@
 #include "support/result.hpp"
 #include "support/sqlite.hpp"
 
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -15,6 +16,12 @@
 #include <vector>
 
 namespace eluvora::scripture {
+
+// Verse rows written by one INSERT statement. The full-text index trigger costs far more
+// per statement than per row (a whole Bible's rows one to a statement index in several
+// times the time of the same rows in a few statements), so a translation's verses go in
+// statements of many rows.
+inline constexpr std::size_t VERSE_ROWS_PER_STATEMENT = 1000;
 
 // The translation's descriptive fields, as the request carries them (untrimmed).
 struct TranslationMetadata {

@@ -170,6 +170,50 @@ TEST(InstallTranslation, WritesBooksChaptersAndVersesInCanonicalOrder) {
               "ZZZ 1:1");
 }
 
+// Verses go in statements of many rows: counts either side of a statement's rows, and a
+// statement that spans books, still give every verse its row in document order (rowid order)
+// and its place in the search index.
+TEST(InstallTranslation, WritesEveryVerseRowAndIndexesItAcrossStatementBoundaries) {
+    using eluvora::scripture::VERSE_ROWS_PER_STATEMENT;
+    const int rows_per_statement = static_cast<int>(VERSE_ROWS_PER_STATEMENT);
+    struct Book {
+        std::string code;
+        int chapters;
+        int verses;
+    };
+    const std::vector<std::vector<Book>> cases = {
+        {{"GEN", 1, 1}},
+        {{"GEN", 1, rows_per_statement - 1}},
+        {{"GEN", 1, rows_per_statement}},
+        {{"GEN", 1, rows_per_statement + 1}},
+        {{"GEN", 3, rows_per_statement / 3 + 1}, {"EXO", 2, rows_per_statement / 2}, {"LEV", 1, 2}},
+    };
+    for (const auto& books : cases) {
+        TempLibrary library;
+        std::vector<UsxFile> files;
+        std::string expected;
+        for (const Book& book : books) {
+            files.push_back(file_for(book.code, book.chapters, book.verses));
+            int ordinal = 0;
+            for (int c = 1; c <= book.chapters; ++c)
+                for (int v = 1; v <= book.verses; ++v)
+                    expected += (expected.empty() ? "" : "\n") + book.code + "|" + std::to_string(c) + "|" +
+                                std::to_string(v) + "|" + std::to_string(ordinal++) + "|" + book.code + " " +
+                                std::to_string(c) + ":" + std::to_string(v);
+        }
+        const std::string label = books.front().code + " " + std::to_string(books.front().verses) + " verses";
+        install(library, request_for(files));
+        auto db = library.open();
+        EXPECT_EQ(rows(db, "SELECT book_code,chapter,label,ordinal,text FROM verses ORDER BY rowid"), expected) << label;
+        for (const Book& book : books)
+            EXPECT_EQ(rows(db, "SELECT COUNT(*) FROM verse_search WHERE verse_search MATCH '" + book.code + "'"),
+                      std::to_string(book.chapters * book.verses))
+                << label;
+        // The index holds exactly the verses' text, row for row.
+        EXPECT_TRUE(db.exec("INSERT INTO verse_search(verse_search, rank) VALUES('integrity-check', 1)").ok()) << label;
+    }
+}
+
 TEST(InstallTranslation, RefusesAnInstalledAbbreviationAndNeverReusesIds) {
     TempLibrary library;
     std::int64_t first = install(library, request_for({file_for("GEN")}, "KJV", "en"));
