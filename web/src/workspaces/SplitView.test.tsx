@@ -120,12 +120,14 @@ describe("the split view", () => {
     // Turning linking back on aligns the other pane at once.
     await app.press(app.button("Settings"));
     await app.press(app.button("Reading"));
+    await app.press(app.button("Study tools"));
     await app.press(toggle("Link Bible passages"));
     await act(async () => document.dispatchEvent(new KeyboardEvent("keydown", { key: "Escape", bubbles: true })));
     await app.settle();
     expect([place(1), place(2)]).toEqual(["KJV John 4", "WEB John 4"]);
     await app.press(app.button("Settings"));
     await app.press(app.button("Reading"));
+    await app.press(app.button("Study tools"));
     await app.press(toggle("Link Bible passages"));
     await act(async () => document.dispatchEvent(new KeyboardEvent("keydown", { key: "Escape", bubbles: true })));
     await app.settle();
