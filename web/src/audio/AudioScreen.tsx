@@ -18,7 +18,7 @@ import { fill, useTranslation } from "../preferences/i18n";
 import { pageFrame, SavedHeader, SearchField } from "../saved/SavedPage";
 import { useShellStores } from "../shell/ShellStores";
 import { useStore } from "../stores/store";
-import { ImportChapterDialog, ImportMediaButton, mediaButton, mediaPrimaryButton, RemoveMediaDialog, useMediaImport } from "./mediaActions";
+import { BookChapterSelects, ImportChapterDialog, ImportMediaButton, mediaButton, mediaPrimaryButton, RemoveMediaDialog, useMediaImport } from "./mediaActions";
 import { downloadsWhole, editionPlan, editionPlanText, matches, OTHER_RECORDINGS, savedCollections, type SavedTrack } from "./audioLibrary";
 
 const button = mediaButton;
@@ -313,20 +313,7 @@ function BrowseAudio() {
             ))}
           </select>
         )}
-        <select aria-label={t("Book")} className={select} value={book?.code} onChange={(event) => setBookCode(event.target.value)}>
-          {books.map((entry) => (
-            <option key={entry.code} value={entry.code}>
-              {entry.name}
-            </option>
-          ))}
-        </select>
-        <select aria-label={t("Chapter")} className={select} value={shownChapter} onChange={(event) => setChapter(Number(event.target.value))}>
-          {chapters.map((number) => (
-            <option key={number} value={number}>
-              {number}
-            </option>
-          ))}
-        </select>
+        <BookChapterSelects className={select} books={books} bookCode={book?.code ?? ""} onBook={setBookCode} chapters={chapters} chapter={shownChapter} onChapter={setChapter} />
       </div>
       <div className="flex flex-wrap gap-2">
         <button type="button" className={button} disabled={chapters.indexOf(shownChapter) <= 0} onClick={() => step(-1)}>

@@ -112,6 +112,37 @@ const RECORDING_ATTRIBUTION_LIMIT = 4000;
 
 /** "Import chapter recording": one file saved as the recording of a chapter of an installed
  * Bible, with the passage it reads and an optional attribution. */
+/** The book and chapter selects of a passage choice. */
+export function BookChapterSelects(props: {
+  className: string;
+  books: readonly { code: string; name: string }[];
+  bookCode: string;
+  onBook: (code: string) => void;
+  chapters: readonly number[];
+  chapter: number;
+  onChapter: (chapter: number) => void;
+}) {
+  const { t } = useTranslation();
+  return (
+    <>
+      <select aria-label={t("Book")} className={props.className} value={props.bookCode} onChange={(event) => props.onBook(event.target.value)}>
+        {props.books.map((entry) => (
+          <option key={entry.code} value={entry.code}>
+            {entry.name}
+          </option>
+        ))}
+      </select>
+      <select aria-label={t("Chapter")} className={props.className} value={props.chapter} onChange={(event) => props.onChapter(Number(event.target.value))}>
+        {props.chapters.map((number) => (
+          <option key={number} value={number}>
+            {number}
+          </option>
+        ))}
+      </select>
+    </>
+  );
+}
+
 export function ImportChapterDialog({ open, onClose, onImported }: { open: boolean; onClose: () => void; onImported: (name: string) => void }) {
   const { t } = useTranslation();
   const stores = useShellStores();
@@ -168,20 +199,7 @@ export function ImportChapterDialog({ open, onClose, onImported }: { open: boole
                 </option>
               ))}
             </select>
-            <select aria-label={t("Book")} className={field} value={book?.code ?? ""} onChange={(event) => setBookCode(event.target.value)}>
-              {books.map((entry) => (
-                <option key={entry.code} value={entry.code}>
-                  {entry.name}
-                </option>
-              ))}
-            </select>
-            <select aria-label={t("Chapter")} className={field} value={shownChapter} onChange={(event) => setChapter(Number(event.target.value))}>
-              {chapters.map((number) => (
-                <option key={number} value={number}>
-                  {number}
-                </option>
-              ))}
-            </select>
+            <BookChapterSelects className={field} books={books} bookCode={book?.code ?? ""} onBook={setBookCode} chapters={chapters} chapter={shownChapter} onChapter={setChapter} />
           </div>
           <label className="flex flex-col gap-1 text-sm">
             {t("Recording file")}
