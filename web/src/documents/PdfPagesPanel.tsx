@@ -6,11 +6,11 @@ import { useEffect, useMemo, useRef, useState } from "react";
 import { useVirtualizer } from "@tanstack/react-virtual";
 import type { PDFDocumentProxy } from "pdfjs-dist";
 import { fill, useTranslation } from "../preferences/i18n";
+import { drawPageCanvas } from "./pdf";
 import { destinationPage, filterBookmarks, MAX_INDENT, type Bookmark } from "./pdfOutline";
 
 const PER_ROW = 3;
 const ROW_HEIGHT = 142;
-const MAX_CANVAS_PIXELS = 12_000_000;
 
 interface Props {
   pdf: PDFDocumentProxy;
@@ -31,13 +31,7 @@ function Thumbnail({ pdf, number }: { pdf: PDFDocumentProxy; number: number }) {
         if (cancelled || !holder.current) return;
         const base = page.getViewport({ scale: 1 });
         const viewport = page.getViewport({ scale: Math.min(92 / base.width, 106 / base.height) });
-        const factor = Math.min(window.devicePixelRatio || 1, 1.5, Math.sqrt(MAX_CANVAS_PIXELS / (viewport.width * viewport.height)));
-        const canvas = document.createElement("canvas");
-        canvas.width = Math.floor(viewport.width * factor);
-        canvas.height = Math.floor(viewport.height * factor);
-        canvas.style.width = `${viewport.width}px`;
-        canvas.style.height = `${viewport.height}px`;
-        const render = page.render({ canvas, viewport, transform: factor === 1 ? undefined : [factor, 0, 0, factor, 0, 0], background: "white" });
+        const { canvas, task: render } = drawPageCanvas(page, viewport, 1.5);
         task = render;
         await render.promise;
         if (!cancelled) holder.current?.replaceChildren(canvas);

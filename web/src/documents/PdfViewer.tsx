@@ -12,7 +12,7 @@ import type { PDFDocumentLoadingTask, PDFDocumentProxy, PDFPageProxy } from "pdf
 import { useAppPreferences } from "../preferences/AppPreferencesProvider";
 import { fill, useTranslation } from "../preferences/i18n";
 import { base64ToBytes } from "./base64";
-import { loadPdf } from "./pdf";
+import { drawPageCanvas, loadPdf } from "./pdf";
 import { findInPdf, MAX_QUERY, pageNumberOf, type FindStatus } from "./pdfFind";
 import { arrowStep, clampZoom, pinchZoom, swipeStep, wheelZoom, ZOOM_STEP } from "./pdfGestures";
 import { markMatches } from "./pdfMarks";
@@ -42,8 +42,6 @@ interface Props {
    * fraction of it at the line a target is put on. */
   onPlace?: (page: number, top: number) => void;
 }
-
-const MAX_CANVAS_PIXELS = 12_000_000;
 
 async function sha256Hex(bytes: Uint8Array): Promise<string> {
   const digest = await crypto.subtle.digest("SHA-256", bytes as BufferSource);
@@ -108,13 +106,7 @@ function PdfPage({ pdf, number, width, ratio, recognized, mark, reveal, onReveal
         if (cancelled) return;
         const base = page.getViewport({ scale: 1 });
         const viewport = page.getViewport({ scale: width / base.width });
-        const factor = Math.min(window.devicePixelRatio || 1, 2, Math.sqrt(MAX_CANVAS_PIXELS / (viewport.width * viewport.height)));
-        const canvas = document.createElement("canvas");
-        canvas.width = Math.floor(viewport.width * factor);
-        canvas.height = Math.floor(viewport.height * factor);
-        canvas.style.width = `${viewport.width}px`;
-        canvas.style.height = `${viewport.height}px`;
-        const render = page.render({ canvas, viewport, transform: factor === 1 ? undefined : [factor, 0, 0, factor, 0, 0], background: "white" });
+        const { canvas, task: render } = drawPageCanvas(page, viewport, 2);
         task = render;
         await render.promise;
         if (cancelled) return;
