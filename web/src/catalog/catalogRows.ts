@@ -59,6 +59,26 @@ export function hostedBibles(): CatalogRow[] {
 
 const lower = (text: string | undefined) => (text ?? "").toLowerCase();
 
+/** The catalog entry with this id: the content catalog's, else the hosted one, else the built-in
+ * lists'. */
+export function entryById(id: string, contentBibles: readonly CatalogRow[]): CatalogRow | null {
+  return contentBibles.find((row) => row.id === id) ?? hosted.bibles.find((row) => row.id === id) ?? builtinRows.find((row) => row.id === id) ?? null;
+}
+
+/** The first entry among `ids` in this language; else the first Bible of the content catalog, the
+ * hosted catalog and then the built-in lists with this language and abbreviation (or an earlier
+ * abbreviation), compared without case. */
+export function entryByAbbreviation(abbreviation: string, language: string, contentBibles: readonly CatalogRow[], ids: readonly string[] = []): CatalogRow | null {
+  for (const id of ids) {
+    const entry = entryById(id, contentBibles);
+    if (entry && lower(entry.language) === lower(language)) return entry;
+  }
+  const wanted = lower(abbreviation);
+  const matches = (row: CatalogRow) =>
+    lower(row.language) === lower(language) && (lower(row.abbreviation) === wanted || (row.legacyAbbreviations ?? []).some((a) => lower(a) === wanted));
+  return contentBibles.find(matches) ?? hosted.bibles.find(matches) ?? builtinRows.find(matches) ?? null;
+}
+
 /** The interface's merge: content catalog rows, then the built-in hosted ones it lacks (inside the
  * host), then WordProject rows not yet present; built-in Bibles first, the rest in list order. */
 export function localCatalog(contentBibles: CatalogRow[], native: boolean): CatalogRow[] {

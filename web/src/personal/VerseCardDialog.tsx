@@ -6,10 +6,12 @@
 import { useEffect, useMemo, useRef, useState, type CSSProperties, type ReactNode } from "react";
 import { Menu } from "@base-ui/react/menu";
 import { Tabs } from "@base-ui/react/tabs";
+import type { CatalogRow } from "../catalog/catalogRows";
 import { isNative } from "../native/bridge";
 import { errorText } from "../native/errors";
 import { getChapter, saveExport, saveVerseCard } from "../native/commands";
 import type { Translation } from "../native/types";
+import { contentCatalogStore } from "../preferences/contentCatalog";
 import { useTranslation } from "../preferences/i18n";
 import type { Chapter } from "../reader/content";
 import type { SelectedVerse } from "../reader/verseActions";
@@ -17,7 +19,7 @@ import { buildVerseIndex } from "../reader/verseIndex";
 import { notify } from "../shell/notifications";
 import { useShellStores } from "../shell/ShellStores";
 import {
-  buildQuotation, cardFileBase, cardFonts, cardFormats, cardTemplates, contrastColor, drawCard, fontFamily, isEthiopic, mapVerseLabels, photoFileProblem, photoOverlay,
+  buildQuotation, cardFileBase, cardFonts, cardFormats, cardTemplates, contrastColor, drawCard, fontFamily, isEthiopic, mapVerseLabels, photoFileProblem, photoOverlay, quotationAttribution,
   type CardDesign, type CardFormat, type Quotation,
 } from "./verseCard";
 import { fetchPhoto, MAX_QUERY_LENGTH, quickSearches, searchPhotos, type OnlinePhoto } from "./photoSearch";
@@ -80,7 +82,7 @@ export function VerseCardDialog({ verses: opened, onClose }: { verses: SelectedV
   const translations = stores.library.getSnapshot().library.translations;
   const [verses, setVerses] = useState<SelectedVerse[]>(opened);
   const translation = translations.find((tr) => tr.id === verses[0]?.translationId);
-  const quotation = useMemo(() => buildQuotation(verses, translation?.attribution ?? ""), [verses, translation]);
+  const quotation = useMemo(() => buildQuotation(verses, translation ? quotationAttribution(translation, contentCatalogStore.current().bibles as CatalogRow[]) : ""), [verses, translation]);
   const choices = useMemo(() => versionChoices(translations, opened), [translations, opened]);
   const [template, setTemplate] = useState(0);
   const [design, setDesign] = useState<CardDesign>(cardTemplates[0]);

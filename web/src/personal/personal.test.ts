@@ -3,7 +3,8 @@ import type { SavedPassage, Translation } from "../native/types";
 import { buildCustomPlan, markPassage, planProgress, todaysTarget, type ReadingPlan } from "./plans";
 import { reminderDue } from "./reminder";
 import type { SelectedVerse } from "../reader/verseActions";
-import { buildQuotation, cardFileBase, cardLayout, cardTemplates, contrastColor, drawCard, mapVerseLabels, photoFileProblem, photoOverlay, wrapLines, type CardDesign, type Quotation } from "./verseCard";
+import type { CatalogRow } from "../catalog/catalogRows";
+import { buildQuotation, cardFileBase, cardLayout, cardTemplates, contrastColor, drawCard, mapVerseLabels, photoFileProblem, photoOverlay, quotationAttribution, wrapLines, type CardDesign, type Quotation } from "./verseCard";
 import { addDays, dayNumber, passageLabel, resolvePassage } from "./savedPassage";
 
 const passage = (verses: string[], chapter = 3): SavedPassage => ({ abbreviation: "WEB", language: "en", bookCode: "JHN", bookName: "John", chapter, verses });
@@ -137,6 +138,18 @@ describe("verse card text", () => {
     });
     expect(cardFileBase([verse("1a"), verse("2")])).toBe("eluvora-JHN-3-1a-2");
     expect(cardFileBase([verse("1", { bookCode: "J/N" })])).toBe("eluvora-JN-3-1");
+  });
+  // The catalog rows here are the build's own hosted ones (KJV public domain, the 1954 Amharic Bible).
+  const kjvNotice = "King James Version (1769 standardized text), public domain. Text from the SWORD module engKJV2006eb (eBible.org), as packaged in Debian's sword-text-kjv.";
+  it.each([
+    ["a public-domain catalog Bible's own notice is left off", { abbreviation: "kjv", language: "EN", attribution: ` ${kjvNotice} ` }, [], ""],
+    ["a changed notice of that Bible stays", { abbreviation: "KJV", language: "en", attribution: "KJV, printed by me." }, [], "KJV, printed by me."],
+    ["the 1954 Amharic Bible's notice is left off whatever the translation", { abbreviation: "AMH", language: "am", attribution: "1954 Amharic Bible." }, [], ""],
+    ["a Bible the catalogs do not know keeps its notice", { abbreviation: "ZZZ", language: "en", attribution: " Mine. " }, [], "Mine."],
+    ["a content-catalog row under publisher terms keeps the notice", { abbreviation: "PUB", language: "en", attribution: "Pub." }, [{ id: "pub", abbreviation: "PUB", language: "en", license: "Publisher terms apply", attribution: "Pub." }], "Pub."],
+    ["a content-catalog row in the public domain leaves it off", { abbreviation: "PUB", language: "en", attribution: "Pub." }, [{ id: "pub", abbreviation: "PUB", language: "en", license: "Public domain", attribution: "Pub." }], ""],
+  ])("quotation attribution: %s", (_case, translation, content, expected) => {
+    expect(quotationAttribution(translation, content as CatalogRow[])).toBe(expected);
   });
   it("refuses verses of two chapters", () => {
     expect(buildQuotation([verse("16"), verse("1", { chapter: 4 })], "")).toBe("Choose verses from one Bible chapter to share.");

@@ -1,6 +1,7 @@
 // Verse cards: the quotation of selected verses and its picture, drawn on a canvas 1080 px wide
 // in one of three formats. The native side checks the PNG and writes it into Downloads.
 
+import { entryByAbbreviation, entryById, type CatalogRow } from "../catalog/catalogRows";
 import type { SelectedVerse } from "../reader/verseActions";
 import { verseLabelList } from "../reader/verseLabels";
 
@@ -11,6 +12,17 @@ export interface Quotation {
   language: string;
   direction: string;
   quotation: string;
+}
+
+/** The attribution a quotation carries: the translation's own, except none for the 1954 Amharic
+ * Bible's and for a public-domain catalog Bible's unchanged notice. */
+export function quotationAttribution(translation: { abbreviation: string; language: string; attribution: string }, contentBibles: readonly CatalogRow[]): string {
+  const trimmed = translation.attribution.trim();
+  const amharic = entryById("amh-1954", contentBibles);
+  if (amharic && (amharic.attribution ?? "").trim() === trimmed) return "";
+  const entry = entryByAbbreviation(translation.abbreviation, translation.language, contentBibles);
+  if (entry && entry.license === "Public domain" && (entry.attribution ?? "").trim() === trimmed) return "";
+  return trimmed;
 }
 
 /** The quotation, or the sentence that says why the verses cannot be shared together. */
