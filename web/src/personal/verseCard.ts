@@ -3,7 +3,7 @@
 
 import { entryByAbbreviation, entryById, type CatalogRow } from "../catalog/catalogRows";
 import type { SelectedVerse } from "../reader/verseActions";
-import { verseLabelList } from "../reader/verseLabels";
+import { placeVerseLabels, verseLabelList } from "../reader/verseLabels";
 
 export interface Quotation {
   reference: string;
@@ -273,41 +273,9 @@ export function drawCard(canvas: HTMLCanvasElement, q: Quotation, design: CardDe
   return true;
 }
 
-/** A verse label or range "a" / "a-b" (hyphen or en dash, numbers 1–999) as its first and last
- * number; null for any other label. */
-function labelRange(label: string): [number, number] | null {
-  const match = /^(\d{1,3})(?:[-–](\d{1,3}))?$/.exec(label);
-  if (!match) return null;
-  const first = Number(match[1]);
-  const last = Number(match[2] ?? match[1]);
-  return first >= 1 && last >= first ? [first, last] : null;
-}
-
-/** The labels of another Bible's chapter that hold the chosen verses: the same label where it
- * exists, else the labels whose ranges overlap a chosen verse or range and together cover every
- * number of it. Null when a chosen label cannot be placed or a placed verse has no text. */
+/** The labels of another Bible's chapter that hold the chosen verses (see `placeVerseLabels`);
+ * null when a chosen label cannot be placed or a placed verse has no text. */
 export function mapVerseLabels(chosen: readonly string[], target: { order: readonly string[]; texts: ReadonlyMap<string, string> }): string[] | null {
-  const found: string[] = [];
-  const take = (label: string) => {
-    if (!found.includes(label)) found.push(label);
-  };
-  for (const label of chosen) {
-    if (target.order.includes(label)) {
-      take(label);
-      continue;
-    }
-    const range = labelRange(label);
-    if (!range) return null;
-    const overlapping = target.order.filter((other) => {
-      const own = labelRange(other);
-      return own !== null && own[0] <= range[1] && own[1] >= range[0];
-    });
-    for (let n = range[0]; n <= range[1]; n++)
-      if (!overlapping.some((other) => {
-        const own = labelRange(other)!;
-        return own[0] <= n && n <= own[1];
-      })) return null;
-    overlapping.forEach(take);
-  }
-  return found.every((label) => (target.texts.get(label) ?? "").trim() !== "") ? found : null;
+  const found = placeVerseLabels(chosen, target.order);
+  return found && found.every((label) => (target.texts.get(label) ?? "").trim() !== "") ? found : null;
 }

@@ -188,6 +188,35 @@ describe("the passage study pane", () => {
     expect(text()).toContain("KJV · 3:16");
   });
 
+  it.each([
+    // wanted label, KJV's labels, WEB's labels, what each card shows
+    ["the same label", "16", { "16": "K16" }, { "16": "W16" }, ["KJV · 3:16 K16", "WEB · 3:16 W16"]],
+    ["a verse inside a joined one", "16", { "16": "K16" }, { "15-16": "W joined" }, ["KJV · 3:16 K16", "WEB · 3:15-16 W joined"]],
+    ["a range over separate verses, numbered", "16-17", { "16-17": "K both" }, { "16": "W16", "17": "W17" }, ["KJV · 3:16-17 K both", "WEB · 3:16, 17 16W1617W17"]],
+    ["a range only partly there", "16-18", { "16-18": "K all" }, { "16": "W16", "17": "W17" }, ["KJV · 3:16-18 K all", "WEB · 3:16-18 This passage is unavailable in this edition."]],
+  ])("compares versions: %s", async (_case, label, kjvVerses, webVerses, cards) => {
+    host = installFakeHost(handlers({ get_chapter: (args) => chapter((args.position as { translationId: number }).translationId === 1 ? kjvVerses : webVerses) }));
+    await show(label, "compare");
+    const shown = [...container.querySelectorAll("[data-compare-translation]")].map((card) =>
+      `${card.querySelector("p")?.textContent} ${[...card.querySelectorAll("p, button[data-study-verse]")].slice(1).map((line) => line.textContent).join("")}`.trim(),
+    );
+    expect(shown).toEqual(cards);
+  });
+
+  it("a compared verse opens its passage and offers the verse menu", async () => {
+    host = installFakeHost(handlers({ get_chapter: () => chapter({ "16": "For God so loved" }) }));
+    const opened: Array<[string, number]> = [];
+    const highlights = new HighlightStore();
+    const added: SelectedVerse[][] = [];
+    await show("16", "compare", undefined, async (reference, translationId) => void opened.push([reference, translationId]), { highlights, onAddNote: (verses) => added.push(verses) });
+    const web = container.querySelector('[data-compare-translation="WEB"]')!;
+    await act(async () => [...web.querySelectorAll("button")].find((b) => b.textContent === "Read passage")!.click());
+    expect(opened).toEqual([["JHN 3:16", 2]]);
+    await act(async () => web.querySelector<HTMLButtonElement>("button[data-study-verse]")!.click());
+    await act(async () => [...document.querySelectorAll<HTMLElement>("[data-verse-menu] [role=menuitem]")].find((item) => item.textContent?.includes("Add note"))!.click());
+    expect(added.map((verses) => verses.map((v) => `${v.abbreviation} ${v.bookCode} ${v.chapter}:${v.verse}`))).toEqual([["WEB JHN 3:16"]]);
+  });
+
   it("shows each cross reference's verses, opens it and its treasury links, and loads a long range whole", async () => {
     const at = (bookCode: string, chapter: number, verse: string) => ({ bookCode, chapter, verse });
     const long = Object.fromEntries(Array.from({ length: 40 }, (_, i) => [String(i + 1), `Acts verse ${i + 1}`]));

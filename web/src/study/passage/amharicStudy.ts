@@ -31,6 +31,7 @@ export const studyAmharic: Record<string, string> = {
   "Compare the same verse numbers in your installed Bibles. Some editions use different numbering.":
     "በተጫኑት መጽሐፍ ቅዱሶችዎ ተመሳሳይ ቁጥሮችን ያወዳድሩ። አንዳንድ እትሞች የተለየ የቁጥር አሰጣጥ ይጠቀማሉ።",
   "Add another Bible from the catalog to compare versions.": "ትርጉሞችን ለማወዳደር ከካታሎጉ ሌላ መጽሐፍ ቅዱስ ያክሉ።",
+  "Read passage": "ክፍሉን ያንብቡ",
   "Loading versions…": "ትርጉሞችን በመጫን ላይ…",
   "This passage is unavailable in this edition.": "ይህ ክፍል በዚህ እትም ውስጥ የለም።",
   "The source retains an empty verse here.": "ምንጩ እዚህ ባዶ ቁጥር ይዟል።",
