@@ -51,7 +51,7 @@ describe("an update from a loopback update service", { skip: loopbackHostUnavail
     host?.close();
   });
 
-  const status = () => app.run("main", "return document.querySelector('[data-setting=\"App updates\"] [role=status]')?.textContent ?? ''");
+  const status = () => app.run("main", "return document.querySelector('[data-setting-row=\"App updates\"] [role=status]')?.textContent ?? ''");
 
   test("is found from Settings, downloaded with progress, verified and handed to the system", async () => {
     await app.click("main", { xpath: "//button[normalize-space()='Settings']" });
