@@ -185,12 +185,12 @@ export function cardFonts(design: CardDesign, language: string, size = design.si
  * sentence shown when even the smallest size does not fit. `measure` gives a text's width in a
  * canvas font. */
 export function cardLayout(q: Quotation, design: CardDesign, format: CardFormat, measure: (font: string, text: string) => number): CardLayout | string {
-  const spec = cardFormats[format];
+  const shape = cardFormats[format];
   const fonts = cardFonts(design, q.language);
   const reference = wrapLines(q.reference, (s) => measure(fonts.reference, s));
   const attribution = q.attribution ? wrapLines(q.attribution, (s) => measure(fonts.attribution, s)) : [];
   const footer = reference.length * REFERENCE_LINE + (attribution.length ? ATTRIBUTION_GAP + attribution.length * ATTRIBUTION_LINE : 0);
-  const room = spec.height - spec.top - spec.bottom - footer - FOOTER_GAP;
+  const room = shape.height - shape.top - shape.bottom - footer - FOOTER_GAP;
   let size = Math.max(MIN_SIZE, design.size);
   let font = cardFonts(design, q.language, size).text;
   let text = wrapLines(q.text, (s) => measure(font, s));
@@ -204,7 +204,7 @@ export function cardLayout(q: Quotation, design: CardDesign, format: CardFormat,
   const direction = q.direction === "rtl" ? "rtl" : "ltr";
   const x = design.alignment === "center" ? cardWidth / 2 : (design.alignment === "start") === (direction === "ltr") ? 108 : cardWidth - 108;
   const lines: CardLine[] = [];
-  let top = spec.top + (room - text.length * lineHeight) / 2;
+  let top = shape.top + (room - text.length * lineHeight) / 2;
   const place = (list: string[], height: number, lineFont: string) => {
     for (const line of list) {
       lines.push({ text: line, y: top + height / 2, font: lineFont });
@@ -218,17 +218,17 @@ export function cardLayout(q: Quotation, design: CardDesign, format: CardFormat,
     top += ATTRIBUTION_GAP;
     place(attribution, ATTRIBUTION_LINE, fonts.attribution);
   }
-  const frame = design.frame ? { x: 50, y: 50, width: cardWidth - 100, height: spec.height - 100, lineWidth: 2, alpha: 0.32 } : null;
-  return { height: spec.height, size, x, direction, alignment: design.alignment, lines, frame };
+  const frame = design.frame ? { x: 50, y: 50, width: cardWidth - 100, height: shape.height - 100, lineWidth: 2, alpha: 0.32 } : null;
+  return { height: shape.height, size, x, direction, alignment: design.alignment, lines, frame };
 }
 
 /** Draws the card; false when the device has no 2-D canvas, a sentence when the text does not
  * fit. A photo design draws the decoded `photo` (the caller loads it first), or the dark
  * fallback while there is none. */
 export function drawCard(canvas: HTMLCanvasElement, q: Quotation, design: CardDesign, format: CardFormat, photo?: CanvasImageSource & { width: number; height: number }): boolean | string {
-  const spec = cardFormats[format];
+  const shape = cardFormats[format];
   canvas.width = cardWidth;
-  canvas.height = spec.height;
+  canvas.height = shape.height;
   const ctx = canvas.getContext("2d");
   if (!ctx) return false;
   const layout = cardLayout(q, design, format, (font, text) => {
@@ -240,21 +240,21 @@ export function drawCard(canvas: HTMLCanvasElement, q: Quotation, design: CardDe
   if ("photo" in background) {
     // Under the photo, so a transparent picture or one still missing shows the dark fallback.
     ctx.fillStyle = "#181818";
-    ctx.fillRect(0, 0, cardWidth, spec.height);
+    ctx.fillRect(0, 0, cardWidth, shape.height);
   }
   const shownPhoto = "photo" in background && photo && photo.width > 0 && photo.height > 0 ? photo : null;
   if (shownPhoto) {
-    const at = coverRect(shownPhoto.width, shownPhoto.height, spec.height);
+    const at = coverRect(shownPhoto.width, shownPhoto.height, shape.height);
     ctx.drawImage(shownPhoto, at.x, at.y, at.width, at.height);
     ctx.fillStyle = photoOverlay(design.color);
   } else if ("solid" in background) ctx.fillStyle = background.solid;
   else if ("from" in background) {
-    const gradient = ctx.createLinearGradient(0, 0, cardWidth, spec.height);
+    const gradient = ctx.createLinearGradient(0, 0, cardWidth, shape.height);
     gradient.addColorStop(0, background.from);
     gradient.addColorStop(1, background.to);
     ctx.fillStyle = gradient;
   }
-  if (!("photo" in background) || shownPhoto) ctx.fillRect(0, 0, cardWidth, spec.height);
+  if (!("photo" in background) || shownPhoto) ctx.fillRect(0, 0, cardWidth, shape.height);
   if (layout.frame) {
     ctx.strokeStyle = design.color;
     ctx.globalAlpha = layout.frame.alpha;
