@@ -49,9 +49,13 @@ interface Props {
   currentVerse: string | null;
   onSeek: (time: number) => void;
   onBrowseBibles?: () => void;
+  /** The request for the recording's verse timings, while it has none. */
+  timingsRequest?: { loading: boolean; error: string };
+  /** Asks for the recording's verse timings, where it can have them. */
+  onGetTimings?: () => void;
 }
 
-export function Lyrics({ passage, timings, translations, currentVerse, onSeek, onBrowseBibles }: Props) {
+export function Lyrics({ passage, timings, translations, currentVerse, onSeek, onBrowseBibles, timingsRequest, onGetTimings }: Props) {
   const { t } = useTranslation();
   const bible = lyricsBible(translations, passage);
   const [state, setState] = useState<{ lines: LyricLine[] | null; error: boolean }>({ lines: null, error: false });
@@ -99,7 +103,19 @@ export function Lyrics({ passage, timings, translations, currentVerse, onSeek, o
       </div>
     );
   }
-  if (timings.length === 0) return <p className={note} data-lyrics="">{t("Verse timings are needed to show lyrics.")}</p>;
+  if (timings.length === 0) {
+    if (timingsRequest?.loading) return <p className={note} data-lyrics="">{t("Getting timings…")}</p>;
+    return (
+      <p role={timingsRequest?.error ? "alert" : undefined} className={note} data-lyrics="">
+        {timingsRequest?.error ? t(timingsRequest.error) : t("Verse timings are needed to show lyrics.")}
+        {onGetTimings && (
+          <button type="button" className="ml-2 underline" onClick={onGetTimings}>
+            {t("Get verse timings")}
+          </button>
+        )}
+      </p>
+    );
+  }
   if (state.error) {
     return (
       <p role="alert" className={note} data-lyrics="">

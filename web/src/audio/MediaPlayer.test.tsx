@@ -79,6 +79,8 @@ const john3 = {
   content: [{ type: "element", tag: "para", attributes: { style: "p" }, children: [...verse("1", "There was a man. "), ...verse("2", "The same came to Jesus "), ...verse("3", "Jesus answered.")] }],
 };
 let chapterTimings: MediaSource["verseTimings"] = [];
+// What a request for the publisher's verse timings answers.
+let refreshReply = () => stream("https://files.example/audio/kjv/John_3.mp3", chapterTimings);
 // Only the lyrics cases play a recording with timings.
 const timingsFor = (name: string) => (name.includes("lyrics") ? timings : []);
 
@@ -115,8 +117,9 @@ beforeEach(async () => {
   });
   localStorage.clear();
   chapterTimings = timingsFor(expect.getState().currentTestName ?? "");
+  refreshReply = () => stream("https://files.example/audio/kjv/John_3.mp3", chapterTimings);
   host = installFakeHost({
-    get_audio_chapter: () => stream("https://files.example/audio/kjv/John_3.mp3", chapterTimings),
+    get_audio_chapter: (args) => (args.refreshTimings ? refreshReply() : stream("https://files.example/audio/kjv/John_3.mp3", chapterTimings)),
     get_chapter: () => john3,
     "window.set_fullscreen": () => null,
     save_media_position: () => null,
@@ -249,6 +252,25 @@ describe("lyrics", () => {
     expect(element().currentTime).toBe(9);
     expect(lines().map((line) => line[1])).toEqual([null, null, "true"]);
   });
+});
+
+test("a recording without verse timings asks for the publisher's once it plays; a reply for another recording is refused", async () => {
+  refreshReply = () => stream("https://files.example/audio/kjv/other.mp3", timings);
+  await loadMetadata();
+  const asked = () => host.calls.filter((call) => call.command === "get_audio_chapter" && call.args.refreshTimings === true).length;
+  expect(asked()).toBe(1);
+  await act(async () => container.querySelector<HTMLButtonElement>("button[aria-label='Lyrics']")!.click());
+  await settle();
+  const shown = () => container.querySelector("[data-lyrics]")?.textContent;
+  expect(shown()).toBe("These verse timings belong to a different recording.Get verse timings");
+  // A failure is not asked again by itself; the person asks.
+  await settle();
+  expect(asked()).toBe(1);
+  refreshReply = () => stream("https://files.example/audio/kjv/John_3.mp3", timings);
+  await act(async () => [...container.querySelectorAll<HTMLButtonElement>("[data-lyrics] button")].find((button) => button.textContent === "Get verse timings")!.click());
+  await settle();
+  expect(asked()).toBe(2);
+  expect([...container.querySelectorAll("[data-lyric]")].map((line) => line.textContent)).toEqual(["Verse 1: There was a man.", "Verse 2: The same came to Jesus", "Verse 3: Jesus answered."]);
 });
 
 test("the full-screen view shows the lyrics, enters the display full screen, and Escape leaves both", async () => {

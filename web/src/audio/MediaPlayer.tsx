@@ -23,7 +23,7 @@ import { adjacentChapter, currentVerse, formatTime, resumeTime, savedPosition, s
 import type { Translation } from "../native/types";
 import { ShellContext } from "../shell/ShellContext";
 import { Lyrics, lyricsBible } from "./Lyrics";
-import type { PlaybackStore } from "./playbackStore";
+import { supportsTimings, type PlaybackStore } from "./playbackStore";
 
 interface Props {
   playback: PlaybackStore;
@@ -43,7 +43,7 @@ export function MediaPlayer({ playback, media, onMessage, translations = noTrans
   const { t } = useTranslation();
   const preferences = useAppPreferences();
   const downloads = useDownloads();
-  const { nowPlaying, opening, error } = useStore(playback);
+  const { nowPlaying, opening, error, timings: timingsRequest } = useStore(playback);
   const audio = useRef<HTMLMediaElement>(null);
   // The audio element lives outside the document. In the web view an audio element attached to
   // the page reads a file from a blob URL as a stream of unknown length (duration 0, nothing
@@ -203,6 +203,14 @@ export function MediaPlayer({ playback, media, onMessage, translations = noTrans
     const verse = nowPlaying && passage && playing && preferences.followAudio ? currentVerse(nowPlaying.verseTimings, time) : null;
     playback.setReading(verse && nowPlaying && passage ? { sourceId: nowPlaying.id, passage, verse } : null);
   }, [nowPlaying, passage, playing, preferences.followAudio, time, playback]);
+
+  // A playing recording without verse timings gets its publisher's while the text follows it or
+  // its lyrics are shown.
+  const timed = !!nowPlaying && supportsTimings(nowPlaying);
+  const wantsTimings = timed && playing && (preferences.followAudio || preferences.audioLyrics) && nowPlaying.verseTimings.length === 0;
+  useEffect(() => {
+    if (wantsTimings) void playback.getTimings();
+  }, [wantsTimings, nowPlaying?.playbackId, playback]);
   useEffect(() => () => playback.setReading(null), [playback]);
 
   // The sleep timer: checked every second and when the window shows again.
@@ -353,7 +361,11 @@ export function MediaPlayer({ playback, media, onMessage, translations = noTrans
   const subtitle = edition ? `${edition.abbreviation} · ${edition.narrator}` : nowPlaying.localPath ? t("Available offline") : t("Streaming online");
   const button = "grid h-9 w-9 place-items-center rounded-full hover:bg-accent disabled:opacity-40";
   const hasChapters = !!nowPlaying.editionId && !!passage;
-  const hasLyrics = !!passage && nowPlaying.verseTimings.length > 0;
+  const hasLyrics = !!passage && (nowPlaying.verseTimings.length > 0 || timed);
+  const getTimings = () => {
+    preferences.update({ followAudio: true });
+    void playback.getTimings(true);
+  };
 
   // The kept position can only be reached once the length is known. The web view's media
   // pipeline may report a saved file's metadata with a length of 0 and no seekable range, learn
@@ -573,6 +585,11 @@ export function MediaPlayer({ playback, media, onMessage, translations = noTrans
                   <input type="checkbox" checked={preferences.autoNextChapter} onChange={(event) => preferences.update({ autoNextChapter: event.target.checked })} />
                   {t("Continue to next chapter")}
                 </label>
+                {timed && nowPlaying.verseTimings.length === 0 && (
+                  <button type="button" className="rounded-lg border border-border px-2 py-1 text-left hover:bg-accent disabled:opacity-60" disabled={timingsRequest.loading} onClick={getTimings}>
+                    {timingsRequest.loading ? t("Getting timings…") : t("Get verse timings")}
+                  </button>
+                )}
               </Popover.Popup>
             </Popover.Positioner>
           </Popover.Portal>
@@ -624,6 +641,8 @@ export function MediaPlayer({ playback, media, onMessage, translations = noTrans
           currentVerse={currentVerse(nowPlaying.verseTimings, time)}
           onSeek={seek}
           onBrowseBibles={shell ? () => shell.navigate("Catalog") : undefined}
+          timingsRequest={timingsRequest}
+          onGetTimings={timed ? getTimings : undefined}
         />
       )}
       {failed && (

@@ -3,6 +3,7 @@
 // which the reader follows. Only the newest opening request is applied.
 
 import { getAudioChapter, getMediaSource } from "../native/commands";
+import { timedEditionOf, verseTimingsOf } from "../native/media";
 import { errorText } from "../native/errors";
 import type { MediaPassage, MediaSource } from "../native/types";
 import { audioEditions } from "../preferences/contentCatalog";
@@ -26,6 +27,16 @@ export interface PlaybackState {
   opening: boolean;
   error: string;
   reading: AudioReading | null;
+  /** The verse timings asked for the source playing: whether they are on their way, and why
+   * they could not be had. */
+  timings: { loading: boolean; error: string };
+}
+
+const noTimingsRequest = { loading: false, error: "" };
+
+/** Whether the source can be given its publisher's verse timings. */
+export function supportsTimings(source: MediaSource): boolean {
+  return timedEditionOf(source) !== undefined;
 }
 
 export interface ChapterRequest {
@@ -40,11 +51,12 @@ export interface ChapterRequest {
 export class PlaybackStore extends Store<PlaybackState> {
   private requests = new RequestCounter();
   private playbacks = 0;
+  private timingsRequests = 0;
   /** Saves the current player's position before another source is read. */
   flushPlayer: () => Promise<void> = async () => {};
 
   constructor() {
-    super({ nowPlaying: null, opening: false, error: "", reading: null });
+    super({ nowPlaying: null, opening: false, error: "", reading: null, timings: noTimingsRequest });
   }
 
   async playChapter(request: ChapterRequest): Promise<void> {
@@ -59,7 +71,26 @@ export class PlaybackStore extends Store<PlaybackState> {
 
   close(): void {
     this.requests.next();
-    this.set({ nowPlaying: null, opening: false, reading: null });
+    this.timingsRequests += 1;
+    this.set({ nowPlaying: null, opening: false, reading: null, timings: noTimingsRequest });
+  }
+
+  /** Asks for the publisher's verse timings of the source playing, when it has none: one request
+   * at a time, applied only while the same source still plays. `again` asks even after a failure. */
+  async getTimings(again = false): Promise<void> {
+    const source = this.state.nowPlaying;
+    if (!source || source.verseTimings.length > 0 || this.state.timings.loading) return;
+    if (!again && this.state.timings.error) return;
+    const request = ++this.timingsRequests;
+    this.set({ timings: { loading: true, error: "" } });
+    const same = () => request === this.timingsRequests && this.state.nowPlaying?.playbackId === source.playbackId;
+    try {
+      const timings = await verseTimingsOf(source);
+      if (same()) this.set({ nowPlaying: { ...this.state.nowPlaying!, verseTimings: timings }, timings: noTimingsRequest });
+    } catch (error) {
+      if (same()) this.set({ timings: { loading: false, error: errorText(error) } });
+    }
+    if (request === this.timingsRequests && this.state.timings.loading) this.set({ timings: noTimingsRequest });
   }
 
   setReading(reading: AudioReading | null): void {
@@ -72,7 +103,8 @@ export class PlaybackStore extends Store<PlaybackState> {
   replaceSource(source: MediaSource, position: number, autoPlay: boolean): void {
     const current = this.state.nowPlaying;
     if (!current || current.id !== source.id) return;
-    this.set({ nowPlaying: { ...current, ...source, position, autoPlay, playbackId: ++this.playbacks } });
+    this.timingsRequests += 1;
+    this.set({ nowPlaying: { ...current, ...source, position, autoPlay, playbackId: ++this.playbacks }, timings: noTimingsRequest });
   }
 
   clearError(): void {
@@ -87,10 +119,12 @@ export class PlaybackStore extends Store<PlaybackState> {
       const source = await read();
       if (!this.requests.isCurrent(request)) return;
       const position = startPosition(source.position, source.verseTimings, options);
+      this.timingsRequests += 1;
       this.set({
         nowPlaying: { ...source, position, editionId, playbackId: ++this.playbacks, autoPlay: options.autoPlay ?? true },
         opening: false,
         reading: null,
+        timings: noTimingsRequest,
       });
     } catch (error) {
       if (this.requests.isCurrent(request)) this.set({ opening: false, error: errorText(error) });
