@@ -22,8 +22,11 @@ async function watchSplash(app) {
     "splash",
     `const done = arguments[0];
      window.__seen = [];
-     window.eluvora.listen("startup-progress", (event) => window.__seen.push(event.payload));
-     window.eluvora.invoke("get_startup_state").then((state) => { window.__seen.unshift(state); done(); }, () => done());`,
+     // Kept in the origin's storage too: the last statuses can come after the last poll, just
+     // before the splash closes, and the main window reads them from there.
+     const keep = () => localStorage.setItem("e2e-startup-seen", JSON.stringify(window.__seen));
+     window.eluvora.listen("startup-progress", (event) => { window.__seen.push(event.payload); keep(); });
+     window.eluvora.invoke("get_startup_state").then((state) => { window.__seen.unshift(state); keep(); done(); }, () => done());`,
   );
   const seen = [];
   let shot = false;
@@ -48,7 +51,10 @@ async function watchSplash(app) {
     }
     await sleep(50);
   }
-  return seen;
+  await app.waitFor(async () => (await app.labels()).includes("main"), { timeout: 60000, message: "the main window" });
+  const kept = await app.run("main", "const kept = localStorage.getItem('e2e-startup-seen'); localStorage.removeItem('e2e-startup-seen'); return kept");
+  const stored = kept ? JSON.parse(kept) : [];
+  return stored.length > seen.length ? stored : seen;
 }
 
 /** Whether every shared store's load command exists in this build. */
