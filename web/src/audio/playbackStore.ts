@@ -83,14 +83,15 @@ export class PlaybackStore extends Store<PlaybackState> {
     if (!again && this.state.timings.error) return;
     const request = ++this.timingsRequests;
     this.set({ timings: { loading: true, error: "" } });
-    const same = () => request === this.timingsRequests && this.state.nowPlaying?.playbackId === source.playbackId;
+    // Every change of the source playing starts a new request count, so a reply for an older
+    // source is dropped here.
+    const current = () => request === this.timingsRequests;
     try {
       const timings = await verseTimingsOf(source);
-      if (same()) this.set({ nowPlaying: { ...this.state.nowPlaying!, verseTimings: timings }, timings: noTimingsRequest });
+      if (current()) this.set({ nowPlaying: { ...this.state.nowPlaying!, verseTimings: timings }, timings: noTimingsRequest });
     } catch (error) {
-      if (same()) this.set({ timings: { loading: false, error: errorText(error) } });
+      if (current()) this.set({ timings: { loading: false, error: errorText(error) } });
     }
-    if (request === this.timingsRequests && this.state.timings.loading) this.set({ timings: noTimingsRequest });
   }
 
   setReading(reading: AudioReading | null): void {

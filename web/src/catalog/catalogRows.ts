@@ -73,9 +73,7 @@ export function entryByAbbreviation(abbreviation: string, language: string, cont
     const entry = entryById(id, contentBibles);
     if (entry && lower(entry.language) === lower(language)) return entry;
   }
-  const wanted = lower(abbreviation);
-  const matches = (row: CatalogRow) =>
-    lower(row.language) === lower(language) && (lower(row.abbreviation) === wanted || (row.legacyAbbreviations ?? []).some((a) => lower(a) === wanted));
+  const matches = (row: CatalogRow) => lower(row.language) === lower(language) && sameAbbreviation(row, abbreviation);
   return contentBibles.find(matches) ?? hosted.bibles.find(matches) ?? builtinRows.find(matches) ?? null;
 }
 
@@ -104,9 +102,9 @@ export function localCatalog(contentBibles: CatalogRow[], native: boolean): Cata
   return merged.map((row, index) => ({ row, index })).sort((a, b) => rank(a.row) - rank(b.row) || a.index - b.index).map((x) => x.row);
 }
 
-function sameAbbreviation(row: CatalogRow, translation: Translation): boolean {
-  const abbreviation = lower(translation.abbreviation);
-  return lower(row.abbreviation) === abbreviation || (row.legacyAbbreviations ?? []).some((a) => lower(a) === abbreviation);
+function sameAbbreviation(row: CatalogRow, abbreviation: string): boolean {
+  const wanted = lower(abbreviation);
+  return lower(row.abbreviation) === wanted || (row.legacyAbbreviations ?? []).some((a) => lower(a) === wanted);
 }
 
 /** Rows without installedId take the id of an installed translation with the same language and
@@ -114,7 +112,7 @@ function sameAbbreviation(row: CatalogRow, translation: Translation): boolean {
 export function markInstalled(rows: CatalogRow[], translations: Translation[]): CatalogRow[] {
   return rows.map((row) => {
     if (row.installedId != null) return row;
-    const match = translations.find((t) => lower(t.language) === lower(row.language) && sameAbbreviation(row, t));
+    const match = translations.find((t) => lower(t.language) === lower(row.language) && sameAbbreviation(row, t.abbreviation));
     return match ? { ...row, installedId: match.id } : row;
   });
 }
