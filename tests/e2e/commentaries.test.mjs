@@ -11,6 +11,7 @@ import { join } from "node:path";
 import { after, before, describe, test } from "node:test";
 
 import { sourceDir, startApp } from "./harness.mjs";
+import { openVerseMenu } from "./verseMenu.mjs";
 import { loopbackHostUnavailable, startLoopbackHost } from "./loopback_host.mjs";
 
 // Xvfb has no GPU: without this WebKitGTK paints nothing into the screenshots.
@@ -85,14 +86,7 @@ describe("the commentaries panel in the real window", { skip: loopbackHostUnavai
     // The study tools belong to study mode.
     await app.click("main", "button[aria-label='Study mode']");
     await app.waitFor(() => app.run("main", "return document.querySelector(\"button[aria-label='Study mode']\").getAttribute('aria-pressed') === 'true'"), { message: "study mode" });
-    await app.run(
-      "main",
-      `const verse = document.querySelector(arguments[0]);
-       verse.scrollIntoView({ block: "center" });
-       const box = verse.getBoundingClientRect();
-       verse.dispatchEvent(new MouseEvent("contextmenu", { bubbles: true, cancelable: true, clientX: box.left + 20, clientY: box.top + 5, button: 2 }));`,
-      verse16,
-    );
+    await openVerseMenu(app, verse16);
     const items = () => app.run("main", "return [...document.querySelectorAll('[role=menuitem]')].map((i) => i.textContent)");
     await app.waitFor(async () => (await items()).includes("Commentaries"), { message: "the Commentaries item" });
     await app.run("main", "[...document.querySelectorAll('[role=menuitem]')].find((i) => i.textContent === 'Commentaries').click()");

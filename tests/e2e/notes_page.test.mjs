@@ -11,6 +11,7 @@ import { join } from "node:path";
 import { after, before, describe, test } from "node:test";
 
 import { copyHome, setValue, startApp } from "./harness.mjs";
+import { openVerseMenu } from "./verseMenu.mjs";
 
 const sleep = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
 // Xvfb has no GPU: without this WebKitGTK paints nothing into the screenshots.
@@ -82,14 +83,7 @@ describe("notes in the real window", () => {
 
   test("a note added to John 3:16 from the verse menu is saved as it is typed", async () => {
     await first.waitFor(async () => (await first.run("main", "return !!document.querySelector(arguments[0])", verse16)), { timeout: 30000, message: "John 3:16" });
-    await first.run(
-      "main",
-      `const verse = document.querySelector(arguments[0]);
-       verse.scrollIntoView({ block: "center" });
-       const box = verse.getBoundingClientRect();
-       verse.dispatchEvent(new MouseEvent("contextmenu", { bubbles: true, cancelable: true, clientX: box.left + 20, clientY: box.top + 5, button: 2 }));`,
-      verse16,
-    );
+    await openVerseMenu(first, verse16);
     await first.waitFor(async () => (await first.run("main", "return [...document.querySelectorAll('[role=menuitem]')].some((item) => item.textContent === 'Add note')")), { message: "the verse menu" });
     await first.screenshot("notes-verse-menu");
     await first.run("main", "[...document.querySelectorAll('[role=menuitem]')].find((item) => item.textContent === 'Add note').click()");
