@@ -87,7 +87,7 @@ describe("the settings screen", () => {
     await key(dialog()!, { key: "f", ctrlKey: true });
     expect(document.activeElement).toBe(searchField());
     await app.type(searchField(), "Audio");
-    expect(dialog()!.querySelector("[data-settings-results] [role=status]")?.textContent).toBe("9 settings found");
+    expect(dialog()!.querySelector("[data-settings-results] [role=status]")?.textContent).toBe("11 settings found");
     await app.press(app.button(["Playback speed", "Audio & video"].join("")));
     expect(searchField().value).toBe("");
     expect(section()).toBe("Audio & video");
