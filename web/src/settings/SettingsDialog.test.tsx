@@ -42,6 +42,7 @@ describe("the settings screen", () => {
     await app.press(app.button("Settings"));
     expect([...dialog()!.querySelectorAll("nav button")].map((button) => button.textContent)).toEqual(settingsCategories.map((category) => category.name));
     const missing: string[] = [];
+    const unindexed: string[] = [];
     for (const category of settingsCategories) {
       await app.press(app.button(category.name));
       for (const name of category.sections) {
@@ -50,9 +51,12 @@ describe("the settings screen", () => {
         const drawn = new Set([...dialog()!.querySelectorAll("[data-setting-row]")].map((element) => element.getAttribute("data-setting-row")));
         // The automatic update check is left out when the store manages updates; here it does not.
         for (const entry of shownRows(true).filter((candidate) => candidate.section === name)) if (!drawn.has(entry.title)) missing.push(`${name}: ${entry.title}`);
+        // And every drawn row is in the index, or the search could not find it.
+        for (const title of drawn) if (!shownRows(true).some((entry) => entry.section === name && entry.title === title)) unindexed.push(`${name}: ${title}`);
       }
     }
     expect(missing).toEqual([]);
+    expect(unindexed).toEqual([]);
   });
 
   it("switches the interface to Amharic, keeps the start page, and resets everything from Advanced", async () => {

@@ -78,7 +78,9 @@ describe("searching the settings", () => {
   });
 
   it("finds rows by their Amharic titles and sections, and only rows this surface shows", () => {
-    expect(titles("የንባብ ታሪክን", true, inAmharic)).toEqual(["Remember reading history"]);
+    // The title match leads; the clear row matches by its translated description and button.
+    expect(titles("የንባብ ታሪክን", true, inAmharic)).toEqual(["Remember reading history", "Clear recent reading"]);
+    expect(titles("የንባብ ታሪክን", false, inAmharic)).toEqual(["Remember reading history"]);
     expect(titles("version", true)).toContain("App updates");
     expect(titles("version", false)).not.toContain("App updates");
     expect(titles("version", false)).toContain("App version");

@@ -143,22 +143,23 @@ export const settingRows: readonly SettingRow[] = [
   { section: "Audio & video", title: "Follow audio verses", description: "Follow the spoken verse. Scroll manually to pause following.", keywords: ["audio", "scroll"] },
   { section: "Audio & video", title: "Your offline media", keywords: ["Saved recordings", "audio", "video", "downloads", "Manage audio", "Manage videos"] },
 
-  { section: "Notifications", title: "Daily reading reminder", description: "A reminder while the app is open, at your device’s local time.", keywords: ["reminder", "notification"], only: "host" },
-  { section: "Notifications", title: "Reminder time", keywords: ["reminder", "time", "clock"], only: "host" },
-
-  { section: "Reading progress", title: "Reading plans", description: "Completion stays under your control: mark a passage complete when you finish it.", keywords: ["plans", "progress", "View plans"] },
-
   { section: "Home screen", title: "Open on launch", keywords: ["start page", "startup", ...START_PAGES] },
   { section: "Home screen", title: "Today’s reading plan", keywords: ["Home", "plans", "card"] },
   { section: "Home screen", title: "Study workspace shortcut", keywords: ["Home", "Split view", "card"] },
   { section: "Home screen", title: "Recently opened passages", keywords: ["Home", "recent", "card"] },
   { section: "Home screen", title: "Highlights card", keywords: ["Home", "highlights", "card"] },
 
+  { section: "Notifications", title: "Daily reading reminder", description: "A reminder while the app is open, at your device’s local time.", keywords: ["reminder", "notification"], only: "host" },
+  { section: "Notifications", title: "Reminder time", keywords: ["reminder", "time", "clock"], only: "host" },
+
+  { section: "Reading progress", title: "Reading plans", description: "Completion stays under your control: mark a passage complete when you finish it.", keywords: ["plans", "progress", "View plans"] },
+
   { section: "Language & region", title: "Interface language", keywords: ["English", "Amharic", "locale", "UI language", "አማርኛ"] },
   { section: "Language & region", title: "Preferred Bible language", description: "Used when choosing an automatic default Bible.", keywords: ["Any language", "English", "Amharic"] },
   { section: "Language & region", title: "Date language", keywords: ["date", "calendar", "locale", "Device language", "English", "Amharic"] },
 
   { section: "Privacy & data", title: "Remember reading history", description: "Keep a list of the chapters you open on this device.", keywords: ["history", "privacy", "record"] },
+  { section: "Privacy & data", title: "Clear recent reading", description: "Clears chapter visits while keeping your Bibles, notes and last reading position.", keywords: ["history", "Clear history", "privacy"], only: "host" },
   {
     section: "Privacy & data",
     title: "Study backup & restore",
