@@ -184,6 +184,8 @@ export const amharicScreens: Record<string, string> = {
   "Check automatically": "በራስ-ሰር ፈልግ",
   "Check for app updates daily while Eluvora is open.": "Eluvora ክፍት ሆኖ ሳለ የመተግበሪያ ዝማኔዎችን በየቀኑ ፈልግ።",
   Notifications: "ማሳወቂያዎች",
+  "Text & layout": "ጽሑፍ እና አቀማመጥ",
+  "On the page": "በገጹ ላይ",
   "Reading progress": "የንባብ እድገት",
   Reminders: "ማስታወሻ ደወሎች",
   Progress: "እድገት",

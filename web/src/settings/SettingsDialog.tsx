@@ -407,6 +407,7 @@ function ReadingSection() {
   const reading = useReadingPreferences();
   return (
     <>
+      <h4 className="text-xs font-semibold text-muted-foreground">{t("Text & layout")}</h4>
       <SelectRow
         title="Reading font"
         value={reading.font}
@@ -453,6 +454,7 @@ function ReadingSection() {
       <ChoiceRow title="Paragraph spacing" value={reading.paragraphSpacing} choices={paragraphSpacingChoices} onChange={(paragraphSpacing) => reading.update({ paragraphSpacing })} />
       <ChoiceRow title="Reading width" value={reading.width} choices={readingWidthChoices} onChange={(width) => reading.update({ width })} />
       <ChoiceRow title="Text alignment" value={reading.alignment} choices={alignmentChoices} onChange={(alignment) => reading.update({ alignment })} />
+      <h4 className="text-xs font-semibold text-muted-foreground">{t("On the page")}</h4>
       <SwitchRow title="Verse numbers" checked={reading.verseNumbers} onChange={(on) => reading.update({ verseNumbers: on })} />
       <SwitchRow title="Section headings" checked={reading.headings} onChange={(on) => reading.update({ headings: on })} />
       <SwitchRow title="Words of Jesus in red" checked={reading.redLetter} onChange={(on) => reading.update({ redLetter: on })} />
