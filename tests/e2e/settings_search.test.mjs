@@ -1,6 +1,7 @@
 // The settings search and the command menu's paging, end to end in the real window on a fresh data
 // folder with the built-in Bibles: a found setting is focused and changes the reader's chapter text,
-// and the menu's load-more row adds verses to its results.
+// the menu's load-more row adds verses to its results, and the start-up screen preview opens and
+// closes again.
 import assert from "node:assert/strict";
 import { after, before, describe, test } from "node:test";
 
@@ -94,5 +95,29 @@ describe("settings search and the command menu", () => {
     await app.screenshot("command-menu-load-more");
     await clickCss(app, "[data-palette-more=bible] button");
     await app.waitFor(async () => (await bibleCount()) > first, { timeout: 20000, message: `more than ${first} verses` });
+    // Escape (the WebDriver key) closes the menu.
+    await type(app, "input[aria-label='Search study and commands']", "\uE00C");
+    await app.waitFor(async () => !(await app.run("main", "return !!document.querySelector('input[aria-label=\"Search study and commands\"]')")), { message: "the menu closed" });
+  });
+
+  test("Preview startup screen shows the start-up window as a preview, and Continue returns to the app", async () => {
+    await clickText(app, "Settings");
+    await app.waitFor(() => settingsOpen(app), { message: "the settings dialog" });
+    await type(app, "[data-settings] input[type=search]", "startup screen");
+    await app.waitFor(() => app.run("main", "return !!document.querySelector('[data-settings-results] button')"), { message: "search results" });
+    await clickCss(app, "[data-settings-results] button");
+    await app.waitFor(
+      () => app.run("main", "return document.activeElement?.textContent ?? ''").then((text) => text === "Preview startup screen"),
+      { message: "the preview button focused" },
+    );
+    await clickText(app, "Preview startup screen");
+    await app.waitFor(async () => (await app.labels()).includes("splash"), { timeout: 20000, message: "the start-up window" });
+    await app.waitFor(() => app.run("splash", "return document.getElementById('splash-preview')?.hidden === false && document.getElementById('splash-continue')?.hidden === false"), {
+      timeout: 20000,
+      message: "the preview badge and Continue",
+    });
+    await app.screenshot("startup-screen-preview");
+    await app.run("splash", "document.getElementById('splash-continue').click()");
+    await app.waitFor(async () => (await app.labels()).join() === "main", { timeout: 20000, message: "only the main window again" });
   });
 });
