@@ -27,7 +27,7 @@ async function choose(title: string, value: string) {
   await app.settle();
 }
 const searchField = () => dialog()!.querySelector<HTMLInputElement>("input[type=search]")!;
-async function key(target: Element, init: KeyboardEventInit) {
+async function key(target: EventTarget, init: KeyboardEventInit) {
   await act(async () => {
     target.dispatchEvent(new KeyboardEvent("keydown", { bubbles: true, cancelable: true, ...init }));
   });
@@ -239,6 +239,16 @@ describe("the settings screen", () => {
           expect(window.location.hash).toBe("#/history");
           expect(document.querySelector("[role=alertdialog]")?.textContent).toContain("Clear reading history?");
         },
+      ],
+      [
+        "the command menu stays closed while that confirmation is open",
+        "Privacy & data",
+        undefined,
+        async () => {
+          await app.press(row("Clear recent reading")!.querySelector("button"));
+          await key(window, { key: "k", ctrlKey: true });
+        },
+        () => expect(document.querySelector("input[aria-label='Search study and commands']")).toBeNull(),
       ],
       [
         "Import USX opens the Bible import",
