@@ -137,8 +137,10 @@ describe("the settings screen", () => {
     await app.press(app.button("Settings"));
     await app.press(app.button("Help & feedback"));
     expect(dialog()!.textContent).toContain("Installed version 0.1.6");
+    // The automatic first check runs a few seconds after start, which a slow machine can reach here.
+    const before = checks;
     await app.press(app.button("Check for updates"));
-    expect(checks).toBe(1);
+    expect(checks).toBe(before + 1);
     expect(dialog()!.querySelector("[role=status]")?.textContent).toBe("Eluvora 0.2.0 is available.");
     expect(app.button("Download update · 4 MiB")).toBeDefined();
     const automatic = row("Check automatically")!.querySelector("input")!;
