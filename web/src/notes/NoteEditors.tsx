@@ -55,7 +55,7 @@ export function useNoteEditors(): NoteEditorsApi | null {
   return useContext(NoteEditorsContext);
 }
 
-function passageOfVerses(verses: readonly SelectedVerse[]): EditorPassage {
+export function passageOfVerses(verses: readonly SelectedVerse[]): EditorPassage {
   const [first] = verses;
   return {
     translationId: first.translationId,
