@@ -235,7 +235,11 @@ export function ResourcesPanel({ onQuote, location = null, tabLocation, onLocati
   const missingView = missing && (
     <div role="status" className="mx-3 my-2 flex flex-wrap items-center gap-2 rounded-lg border border-border bg-muted px-3 py-2 text-sm">
       <span className="flex-1">{t("The saved resource is no longer in your library. Choose another resource or add its file again.")}</span>
-      <button type="button" className="rounded-lg border border-border bg-background px-2 py-1" onClick={() => setSelected(list[0]?.id ?? null)}>
+      <button type="button" className="rounded-lg border border-border bg-background px-2 py-1" onClick={() => {
+          // The missing resource's section is not the next one's.
+          startSection.current = null;
+          setSelected(list[0]?.id ?? null);
+        }}>
         {t("Clear missing resource")}
       </button>
     </div>
