@@ -154,4 +154,46 @@ describe("note tabs", () => {
     expect(tabs()).toEqual(["KJV · John 3", "Field manual.pdf", "Reading notes"]);
     expect(document.querySelectorAll("[data-fake-pdf]")).toHaveLength(1);
   });
+
+  it.each([
+    ["moves the Bible tab of the cited translation in the other pane", "KJV", ["KJV · John 5", "Study notes"]],
+    ["opens a Bible of another translation in the other pane", "WEB", ["KJV · John 3", "WEB · John 5", "Study notes"]],
+  ])("a passage citation in a note tab %s", async (_name, abbreviation, expected) => {
+    const citation = { abbreviation, language: "en", bookCode: "JHN", bookName: "John", chapter: 5, verses: ["2"] };
+    // A heading keeps the note on the advanced surface, whose citations are buttons.
+    const note = savedNote(3, {
+      title: "Study notes",
+      content: {
+        type: "doc",
+        content: [
+          { type: "heading", attrs: { level: 2 }, content: [{ type: "text", text: "Bethesda" }] },
+          { type: "paragraph", content: [{ type: "passageCitation", attrs: citation }] },
+        ],
+      },
+    });
+    const bible = { id: "b1", title: "Bible", scroll: 0.6, item: { kind: "bible", position: { translationId: 1, bookCode: "JHN", chapter: 3 } } };
+    const noteTab = { id: "n1", title: "", scroll: 0, item: { kind: "note", noteId: 3, draftKey: "workspace-note-3" } };
+    localStorage.setItem(
+      "eluvora-last-workspace",
+      JSON.stringify({
+        version: 1,
+        open: true,
+        pane: "Bible",
+        tabs: {
+          version: 1,
+          root: { kind: "split", id: "S", axis: "horizontal", ratio: 50, first: { kind: "pane", id: "A", tabs: [bible], active: "b1" }, second: { kind: "pane", id: "B", tabs: [noteTab], active: "n1" } },
+          focusedPane: "B",
+          closed: [],
+        },
+      }),
+    );
+    app = await mountApp("#/bible/split", handlers({ get_notes: async () => [note] }));
+    const button = () => [...document.querySelectorAll<HTMLElement>("[data-note-tab] button")].find((candidate) => candidate.textContent === `John 5:2 (${abbreviation})`);
+    await vi.waitFor(() => expect(button()).toBeDefined(), { timeout: 8000 });
+    await app.press(button());
+    await vi.waitFor(() => expect(tabs()).toEqual(expected));
+    const selected = () => pane(1).querySelector("[role=tab][aria-selected=true]");
+    expect(selected()?.textContent).toBe(`${abbreviation} · John 5`);
+    await vi.waitFor(() => expect(document.getElementById(selected()!.getAttribute("aria-controls")!)?.querySelector("[data-chapter-heading]")?.textContent).toBe("John 5"));
+  });
 });
