@@ -17,6 +17,8 @@ import { contentCatalogStore } from "../preferences/contentCatalog";
 import { fill, shownError, useTranslation } from "../preferences/i18n";
 import { useShellStores } from "../shell/ShellStores";
 import { useStore } from "../stores/store";
+import type { MediaItem } from "../native/types";
+import { itemBook } from "./audioLibrary";
 import { mediaButton, mediaPrimaryButton } from "./mediaActions";
 import { editionBookList, importAttribution, linkableTranslations, planEdition, providerName, savedBookRecordings, type PublisherEdition } from "./publisherAudio";
 import { readRecordings, RECORDING_FILE_LIMIT, tooLarge } from "./recordingArchive";
@@ -70,7 +72,8 @@ function DialogBody({ edition, importing, setImporting }: { edition: PublisherEd
   const linked = linkChoice === NOT_LINKED ? null : (linkable.find((entry) => String(entry.id) === linkChoice) ?? linkable[0] ?? null);
   const bookDownloading = !!book && active?.targetId === bookTarget(book.code);
   const hosted = edition.hosted;
-  const saved = book ? savedBookRecordings(media.items, edition, book) : [];
+  const chapterOf = (item: MediaItem) => itemBook(item)?.chapter ?? Number.MAX_SAFE_INTEGER;
+  const saved = book ? savedBookRecordings(media.items, edition, book).sort((a, b) => chapterOf(a) - chapterOf(b)) : [];
 
   const chooseBook = (code: string) => {
     setBookCode(code);
