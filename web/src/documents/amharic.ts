@@ -18,6 +18,8 @@ export const documentsAmharic: Record<string, string> = {
   "Reading resource": "የሚነበብ መርጃ",
   "Previous resource section": "የቀደመው የመርጃ ክፍል",
   "Next resource section": "የሚቀጥለው የመርጃ ክፍል",
+  "Find in resource": "በመርጃው ውስጥ ፈልግ",
+  "Find in this resource…": "በዚህ መርጃ ውስጥ ይፈልጉ…",
   "EPUB chapter": "የEPUB ምዕራፍ",
   "This file is empty.": "ይህ ፋይል ባዶ ነው።",
   "Choose up to 20 files, totaling at most 100 MB.": "በድምሩ እስከ 100 MB የሆኑ እስከ 20 ፋይሎችን ይምረጡ።",
