@@ -44,7 +44,6 @@ export const documentsAmharic: Record<string, string> = {
   "Page {n}": "ገጽ {n}",
   "Pages": "ገጾች",
   "Thumbnails": "ትንንሽ ምስሎች",
-  "Bookmarks": "ዕልባቶች",
   "Filter PDF contents": "የPDF ማውጫን አጣራ",
   "Untitled bookmark": "ርዕስ የሌለው ዕልባት",
   "This bookmark has no readable destination.": "ይህ ዕልባት የሚነበብ መድረሻ የለውም።",
