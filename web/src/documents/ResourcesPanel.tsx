@@ -189,6 +189,8 @@ export function ResourcesPanel({ onQuote, location = null, tabLocation, onLocati
     setFindQuery("");
     setFindIndex(0);
   }, [opened?.id]);
+  // Another section is searched from its first match.
+  useEffect(() => setFindIndex(0), [section]);
   // A location with find text (a search hit) opens the find bar on it once its resource shows;
   // a PDF takes it into its own find.
   const foundLocation = useRef<ResourceLocation | null>(null);
