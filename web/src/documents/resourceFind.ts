@@ -3,12 +3,8 @@
 // matches are drawn over those nodes: as highlight ranges where the web view has them, else as
 // mark elements that are taken out again before the next drawing.
 
-import { highlightRangesAvailable } from "../reader/findHighlights";
+import { drawRanges, highlightRangesAvailable } from "../reader/findHighlights";
 import type { FindMatch } from "../reader/findText";
-
-/** The highlight the reader's find uses for its matches; the active one has its own colour. */
-const MATCH_HIGHLIGHT = "eluvora-find";
-const ACTIVE_HIGHLIGHT = "eluvora-find-active";
 
 export interface DocumentText {
   /** The rendered text, with a line break wherever the text passes into another block. */
@@ -66,17 +62,9 @@ function piecesOf(text: DocumentText, match: FindMatch, first: number): { pieces
   return { pieces, next: at };
 }
 
-function sharedHighlight(name: string): Highlight {
-  let highlight = CSS.highlights.get(name);
-  if (!highlight) {
-    highlight = new Highlight();
-    CSS.highlights.set(name, highlight);
-  }
-  return highlight;
-}
-
 function drawAsRanges(text: DocumentText, matches: readonly FindMatch[], active: number): { undo: () => void; activeBox: () => DOMRect | null } {
-  const drawn: [Highlight, Range][] = [];
+  // The reader's highlights, so that both finds look the same.
+  const ranges: Range[] = [];
   let activeRange: Range | null = null;
   let at = 0;
   matches.forEach((match, number) => {
@@ -88,13 +76,12 @@ function drawAsRanges(text: DocumentText, matches: readonly FindMatch[], active:
     const range = document.createRange();
     range.setStart(first.node, first.from);
     range.setEnd(last.node, last.to);
-    const highlight = sharedHighlight(number === active ? ACTIVE_HIGHLIGHT : MATCH_HIGHLIGHT);
-    highlight.add(range);
-    drawn.push([highlight, range]);
     if (number === active) activeRange = range;
+    else ranges.push(range);
   });
+  const undo = drawRanges({ ranges, activeRanges: activeRange ? [activeRange] : [] });
   return {
-    undo: () => drawn.forEach(([highlight, range]) => highlight.delete(range)),
+    undo,
     activeBox: () => {
       const range = activeRange as Range | null;
       return range && typeof range.getBoundingClientRect === "function" ? range.getBoundingClientRect() : null;
