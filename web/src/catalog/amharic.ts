@@ -13,7 +13,6 @@ export const catalogAmharic: Record<string, string> = {
   "Artwork source": "የሥዕሉ ምንጭ",
   "Add to library": "ወደ ቤተ መጻሕፍት አክል",
   "Bible information": "የመጽሐፍ ቅዱስ መረጃ",
-  Close: "ዝጋ",
   "Download ZIP": "ZIP አውርድ",
   "Finish the current download or highlight change before removing a Bible.":
     "መጽሐፍ ቅዱስ ከማስወገድዎ በፊት የአሁኑን ማውረድ ወይም የማድመቅ ለውጥ ይጨርሱ።",
@@ -21,7 +20,6 @@ export const catalogAmharic: Record<string, string> = {
   "Keep Bible": "መጽሐፍ ቅዱሱን አቆይ",
   "License & permission": "ፈቃድና ፍቃድ",
   "Planned edition": "የታቀደ እትም",
-  "Publisher source": "የአሳታሚ ምንጭ",
   "Read at publisher": "በአሳታሚው ያንብቡ",
   "Remove Bible": "መጽሐፍ ቅዱሱን አስወግድ",
   "Remove this Bible?": "ይህን መጽሐፍ ቅዱስ ያስወግዱ?",

@@ -201,7 +201,6 @@ export const amharicScreens: Record<string, string> = {
   "John 14:27 · WEB · Red-letter preview": "ዮሐንስ 14:27 · WEB · የቀይ ፊደል ቅድመ እይታ",
   "Import USX": "USX አስገባ",
   "Bible recording": "የመጽሐፍ ቅዱስ ቅጂ",
-  "Saved recordings": "የተቀመጡ ቅጂዎች",
   "Your offline media": "ከመስመር ውጭ ሚዲያዎ",
   "{a} audio recordings · {v} videos": "{a} የድምፅ ቅጂዎች · {v} ቪዲዮዎች",
   "Manage audio": "ድምፅን አስተዳድር",
