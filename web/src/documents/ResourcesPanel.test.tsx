@@ -2,11 +2,11 @@
 // in one import, reading them (the Markdown without any of its script), and removing one.
 import { act } from "react";
 import { createRoot, type Root } from "react-dom/client";
-import { afterEach, beforeEach, describe, expect, it } from "vitest";
+import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 import { strToU8, zipSync } from "fflate";
 import { installFakeHost, type FakeHost } from "../test/fakeHost";
 import { AppPreferencesProvider } from "../preferences/AppPreferencesProvider";
-import { ResourcesPanel, type StudyResourceFull } from "./ResourcesPanel";
+import { ResourcesPanel, type ResourceLocation, type StudyResourceFull } from "./ResourcesPanel";
 
 let host: FakeHost;
 let root: Root;
@@ -122,5 +122,99 @@ describe("resources panel", () => {
     await choose([new File([zipSync({ "META-INF/container.xml": strToU8(noPackage) }) as BlobPart], "Broken.epub")]);
     expect(container.textContent).toContain("ይህ EPUB book.opf የለውም።");
     expect(host.calls.some((call) => call.command === "import_study_resources")).toBe(false);
+  });
+});
+
+describe("find in a text resource", () => {
+  const typeQuery = async (text: string) => {
+    const input = container.querySelector<HTMLInputElement>("[data-find-bar] input")!;
+    await act(async () => {
+      Object.getOwnPropertyDescriptor(HTMLInputElement.prototype, "value")!.set!.call(input, text);
+      input.dispatchEvent(new Event("input", { bubbles: true }));
+    });
+    await settle();
+  };
+  const status = () => container.querySelector("[data-find-status]")?.textContent;
+  const barButton = (label: string) => act(async () => container.querySelector<HTMLButtonElement>(`[data-find-bar] button[aria-label='${label}']`)!.click());
+  const article = () => container.querySelector("article")!;
+
+  // Three matches: one in a heading, one split by bold text, one in the last paragraph.
+  const markdown = "# Grace\n\nGrace upon **gra**ce, and peace.\n\nGrace.";
+  describe.each([
+    ["highlight ranges", true],
+    ["marks where the web view has no highlight ranges", false],
+  ])("draws the matches as %s", (_name, ranged) => {
+    it("counts them, moves between them and takes them out again on close", async () => {
+      const highlights = new Map<string, Set<Range>>();
+      if (ranged) {
+        vi.stubGlobal("CSS", { escape: (text: string) => text, highlights });
+        vi.stubGlobal("Highlight", class extends Set<Range> {});
+      }
+      try {
+        await choose([new File([markdown], "Grace.md")]);
+        const shownText = article().textContent;
+        // Ctrl+F with the focus in the document opens the bar.
+        await act(async () => article().focus());
+        await act(async () => article().dispatchEvent(new KeyboardEvent("keydown", { key: "f", ctrlKey: true, bubbles: true, cancelable: true })));
+        await settle();
+        expect(document.activeElement).toBe(container.querySelector("[data-find-bar] input"));
+        await typeQuery("grace");
+        // What is drawn: each mark as "number:text" (* active), each range as "text" (* active).
+        const drawn = () => ({
+          marks: [...container.querySelectorAll<HTMLElement>("[data-find-match]")].map((mark) => `${mark.dataset.findMatch}${mark.hasAttribute("data-find-active") ? "*" : ""}:${mark.textContent}`),
+          ranges: [
+            ...[...(highlights.get("eluvora-find") ?? [])].map((range) => range.toString()),
+            ...[...(highlights.get("eluvora-find-active") ?? [])].map((range) => `${range.toString()}*`),
+          ],
+        });
+        expect(status()).toBe("1 / 4");
+        expect(drawn()).toEqual(
+          ranged ? { marks: [], ranges: ["Grace", "grace", "Grace", "Grace*"] } : { marks: ["0*:Grace", "1:Grace", "2:gra", "2:ce", "3:Grace"], ranges: [] },
+        );
+        await barButton("Next match");
+        expect(status()).toBe("2 / 4");
+        await barButton("Previous match");
+        await barButton("Previous match");
+        expect(status()).toBe("4 / 4");
+        expect(drawn()).toEqual(
+          ranged ? { marks: [], ranges: ["Grace", "Grace", "grace", "Grace*"] } : { marks: ["0:Grace", "1:Grace", "2:gra", "2:ce", "3*:Grace"], ranges: [] },
+        );
+        // Escape closes the bar, every mark is gone, the text is whole again and the focus is back on the toggle.
+        const input = container.querySelector<HTMLInputElement>("[data-find-bar] input")!;
+        await act(async () => input.dispatchEvent(new KeyboardEvent("keydown", { key: "Escape", bubbles: true, cancelable: true })));
+        await settle();
+        expect(container.querySelector("[data-find-bar]")).toBeNull();
+        expect(drawn()).toEqual({ marks: [], ranges: [] });
+        expect(article().textContent).toBe(shownText);
+        expect(article().querySelector("strong")?.textContent).toBe("gra");
+        expect(document.activeElement).toBe(button("Find in resource"));
+      } finally {
+        vi.unstubAllGlobals();
+      }
+    });
+  });
+
+  // A search hit opens its resource at its section with the query as the find text.
+  const epub: StudyResourceFull = {
+    id: 1, name: "Gospel.epub", createdAt: 1, format: "epub", text: "One\n\nThe Word.\n\nTwo\n\nThe Word was light; the Word.",
+    document: { format: "epub", data: null, sections: [{ title: "One", text: "One\n\nThe Word." }, { title: "Two", text: "Two\n\nThe Word was light; the Word." }] },
+  };
+  it.each([
+    ["a text file", { id: 1, name: "Notes.txt", createdAt: 1, format: "text", text: "Light of the world.\nLight." } satisfies StudyResourceFull, 0, "light", "1 / 2"],
+    ["a Markdown file", { id: 1, name: "Notes.md", createdAt: 1, format: "text", text: "## Light\n\n*Light* of the world." } satisfies StudyResourceFull, 0, "light", "1 / 2"],
+    ["an EPUB chapter", epub, 1, "word", "1 / 2"],
+  ])("a search hit in %s opens the find bar on its query at its section", async (_kind, resource, section, query, counted) => {
+    stored = [resource];
+    const location: ResourceLocation = { id: 1, section, revision: 1, find: query };
+    await act(async () => root.render(<AppPreferencesProvider key="hit"><ResourcesPanel location={location} /></AppPreferencesProvider>));
+    await settle();
+    expect(container.querySelector<HTMLInputElement>("[data-find-bar] input")?.value).toBe(query);
+    expect(status()).toBe(counted);
+    if (resource.document) expect(container.querySelector<HTMLSelectElement>('select[aria-label="EPUB chapter"]')?.value).toBe(String(section));
+    // The same location again (the panel shown anew) does not open a closed bar a second time.
+    await barButton("Close find");
+    await act(async () => root.render(<AppPreferencesProvider key="hit"><ResourcesPanel location={location} /></AppPreferencesProvider>));
+    await settle();
+    expect(container.querySelector("[data-find-bar]")).toBeNull();
   });
 });

@@ -1,14 +1,18 @@
 // The study resources panel: lists the stored documents, opens one (a PDF in the viewer, an EPUB
 // by chapter, a Markdown file rendered safely, a text file as it is), adds files through the
-// document reader and removes documents. It remembers the resource and section last read.
+// document reader and removes documents. It remembers the resource and section last read. Text,
+// Markdown and EPUB documents have the reader's find bar; a PDF has its own find.
 
-import { useCallback, useEffect, useRef, useState } from "react";
+import { useCallback, useDeferredValue, useEffect, useLayoutEffect, useMemo, useRef, useState } from "react";
 import { deleteStudyResource, getStudyResource, getStudyResources, importStudyResources } from "../native/commands";
 import { subscribeResourceRevision } from "../native/resourceRevision";
 import { fill, shownError, useTranslation } from "../preferences/i18n";
+import { FindBar } from "../reader/FindBar";
+import { FIND_QUERY_LIMIT, findMatches, moveMatch, type FindMatch } from "../reader/findText";
 import { convert, extensionOf, type ResourceDocument } from "./documentReader";
 import { renderMarkdown } from "./markdown";
 import { PdfViewer, type PdfQuotation } from "./PdfViewer";
+import { documentText, drawMatches, type DocumentText } from "./resourceFind";
 
 export interface StudyResourceItem {
   id: number;
@@ -90,6 +94,31 @@ export function ResourcesPanel({ onQuote, location = null, tabLocation, onLocati
   const [saving, setSaving] = useState(false);
   const [confirming, setConfirming] = useState(false);
   const chooser = useRef<HTMLInputElement>(null);
+  const panel = useRef<HTMLDivElement>(null);
+
+  // Find in the shown text: the matches are taken on a deferred copy of the query so that typing
+  // stays quick in a long document.
+  const [findOpen, setFindOpen] = useState(false);
+  const [findQuery, setFindQuery] = useState("");
+  const [findIndex, setFindIndex] = useState(0);
+  const [shownText, setShownText] = useState<DocumentText | null>(null);
+  const findToggle = useRef<HTMLButtonElement>(null);
+  const deferredQuery = useDeferredValue(findOpen ? findQuery : "");
+  const found = useMemo(() => (shownText ? findMatches(shownText.text, deferredQuery) : { matches: [], truncated: false }), [shownText, deferredQuery]);
+  const activeMatch = found.matches.length ? Math.min(findIndex, found.matches.length - 1) : -1;
+  const openFind = useCallback((query?: string) => {
+    setFindOpen(true);
+    if (query !== undefined) {
+      setFindQuery(query);
+      setFindIndex(0);
+    }
+  }, []);
+  const closeFind = () => {
+    setFindOpen(false);
+    setFindQuery("");
+    setFindIndex(0);
+    findToggle.current?.focus();
+  };
 
   const load = useCallback(async () => {
     try {
@@ -155,6 +184,41 @@ export function ResourcesPanel({ onQuote, location = null, tabLocation, onLocati
       cancelled = true;
     };
   }, [selected]);
+
+  const opened = resource && resource.id === selected && !opening ? resource : null;
+  const findable = !!opened && !missing && !(opened.document?.format === "pdf" && opened.document.data) && !!opened.text;
+  // Another resource opens without the find of the one before.
+  useEffect(() => {
+    setFindOpen(false);
+    setFindQuery("");
+    setFindIndex(0);
+  }, [opened?.id]);
+  // Another section is searched from its first match.
+  useEffect(() => setFindIndex(0), [section]);
+  // A location with find text (a search hit) opens the find bar on it once its resource shows;
+  // a PDF takes it into its own find.
+  const foundLocation = useRef<ResourceLocation | null>(null);
+  useEffect(() => {
+    if (!location?.find || !findable || opened?.id !== location.id || foundLocation.current === location) return;
+    foundLocation.current = location;
+    openFind([...location.find].slice(0, FIND_QUERY_LIMIT).join(""));
+  }, [location, findable, opened?.id, openFind]);
+  // Ctrl+F (⌘F) while the focus is in the panel, or on the dialog around it.
+  useEffect(() => {
+    if (!findable) return;
+    const onKey = (event: KeyboardEvent) => {
+      if (!(event.ctrlKey || event.metaKey) || event.altKey || event.key.toLowerCase() !== "f") return;
+      const root = panel.current;
+      const target = event.target instanceof Node ? event.target : null;
+      if (!root || !target) return;
+      const around = target !== document.body && target !== document.documentElement && target.contains(root);
+      if (!root.contains(target) && !around) return;
+      event.preventDefault();
+      openFind();
+    };
+    window.addEventListener("keydown", onKey);
+    return () => window.removeEventListener("keydown", onKey);
+  }, [findable, openFind]);
 
   const changeSection = (next: number) => {
     if (!resource) return;
@@ -265,7 +329,7 @@ export function ResourcesPanel({ onQuote, location = null, tabLocation, onLocati
   const sections = resource?.document?.sections ?? [];
   const shown = resource && resource.id === selected ? resource : null;
   return (
-    <div className="flex min-h-0 flex-1 flex-col">
+    <div ref={panel} className="flex min-h-0 flex-1 flex-col">
       {picker}
       <div className="flex flex-wrap items-center gap-2 border-b border-border px-3 py-2 text-sm">
         <select aria-label={t("Reading resource")} className="max-w-64 rounded border border-border bg-background px-2 py-1" value={missing ? "" : (selected ?? "")} onChange={(event) => setSelected(Number(event.target.value))}>
@@ -291,6 +355,11 @@ export function ResourcesPanel({ onQuote, location = null, tabLocation, onLocati
             </button>
           </>
         )}
+        {findable && (
+          <button ref={findToggle} type="button" className="rounded-lg border border-border px-2 py-1" aria-pressed={findOpen} onClick={() => (findOpen ? closeFind() : openFind())}>
+            {t("Find in resource")}
+          </button>
+        )}
         <button type="button" className="ml-auto rounded-lg border border-border px-2 py-1" disabled={saving} onClick={() => chooser.current?.click()}>
           {saving ? t("Saving…") : t("Add resource")}
         </button>
@@ -298,6 +367,22 @@ export function ResourcesPanel({ onQuote, location = null, tabLocation, onLocati
           {t("Remove resource")}
         </button>
       </div>
+      {findable && findOpen && (
+        <FindBar
+          scope="resource"
+          query={findQuery}
+          updating={findQuery !== deferredQuery}
+          index={Math.max(activeMatch, 0)}
+          count={found.matches.length}
+          truncated={found.truncated}
+          onQuery={(text) => {
+            setFindQuery(text);
+            setFindIndex(0);
+          }}
+          onMove={(delta) => setFindIndex((value) => moveMatch(Math.min(value, Math.max(found.matches.length - 1, 0)), delta, found.matches.length))}
+          onClose={closeFind}
+        />
+      )}
       {missing ? missingView : noticeView}
       {confirming && shown && (
         <div role="alertdialog" aria-label={t("Remove this resource?")} className="mx-3 my-2 rounded-lg border border-border p-3 text-sm">
@@ -325,30 +410,76 @@ export function ResourcesPanel({ onQuote, location = null, tabLocation, onLocati
           onPlace={onPdfPlace && ((page, top) => onPdfPlace(shown.id, page - 1, top))}
         />
       ) : (
-        <ResourceText resource={shown} section={section} />
+        <ResourceText resource={shown} section={section} onText={setShownText} matches={found.matches} activeMatch={activeMatch} />
       )}
     </div>
   );
 }
 
-function ResourceText({ resource, section }: { resource: StudyResourceFull; section: number }) {
-  const { t } = useTranslation();
+interface TextProps {
+  resource: StudyResourceFull;
+  section: number;
+  /** Told of the text as it has been drawn, for the find (null once it is gone). */
+  onText: (text: DocumentText | null) => void;
+  matches: readonly FindMatch[];
+  activeMatch: number;
+}
+
+/** What a text resource shows: an EPUB chapter with its heading, Markdown, or the plain text. */
+function fillDocument(element: HTMLElement, resource: StudyResourceFull, section: number): void {
   const entry = resource.document?.sections[section];
   if (entry) {
     const prefix = `${entry.title}\n\n`;
-    const body = entry.text.startsWith(prefix) ? entry.text.slice(prefix.length) : entry.text;
-    return (
-      <article className="min-h-0 flex-1 overflow-auto px-6 py-4">
-        <h2 className="mb-3 font-display text-xl font-semibold">{entry.title}</h2>
-        <div className="whitespace-pre-wrap leading-relaxed">{body}</div>
-      </article>
-    );
+    const heading = document.createElement("h2");
+    heading.className = "mb-3 font-display text-xl font-semibold";
+    heading.textContent = entry.title;
+    const body = document.createElement("div");
+    body.className = "whitespace-pre-wrap leading-relaxed";
+    body.textContent = entry.text.startsWith(prefix) ? entry.text.slice(prefix.length) : entry.text;
+    element.replaceChildren(heading, body);
+  } else if (["md", "markdown"].includes(extensionOf(resource.name))) {
+    element.innerHTML = `<div class="prose-study">${renderMarkdown(resource.text)}</div>`;
+  } else {
+    const body = document.createElement("div");
+    body.className = "whitespace-pre-wrap";
+    body.textContent = resource.text;
+    element.replaceChildren(body);
   }
-  if (!resource.text) return <p className="p-4 text-sm text-muted-foreground">{t("This file is empty.")}</p>;
-  const markdown = ["md", "markdown"].includes(extensionOf(resource.name));
+}
+
+// The document is put into the page by hand rather than rendered as children, so that the find
+// marks can be placed into its text and taken out again without the renderer losing its nodes.
+function ResourceText({ resource, section, onText, matches, activeMatch }: TextProps) {
+  const { t } = useTranslation();
+  const article = useRef<HTMLElement>(null);
+  const content = useRef<HTMLDivElement>(null);
+  const [text, setText] = useState<DocumentText | null>(null);
+  const empty = !resource.document?.sections[section] && !resource.text;
+  useLayoutEffect(() => {
+    const element = content.current;
+    if (!element) return;
+    fillDocument(element, resource, section);
+    const read = documentText(element);
+    setText(read);
+    onText(read);
+    return () => onText(null);
+  }, [resource, section, onText]);
+  useLayoutEffect(() => {
+    if (!text) return;
+    const drawn = drawMatches(text, matches, activeMatch);
+    // The active match in the middle of the pane.
+    const box = drawn.activeBox();
+    const pane = article.current;
+    if (box && pane) {
+      const frame = pane.getBoundingClientRect();
+      pane.scrollTop += box.top - frame.top - Math.max(0, (pane.clientHeight - box.height) / 2);
+    }
+    return drawn.undo;
+  }, [text, matches, activeMatch]);
+  if (empty) return <p className="p-4 text-sm text-muted-foreground">{t("This file is empty.")}</p>;
   return (
-    <article className="min-h-0 flex-1 overflow-auto px-6 py-4 leading-relaxed">
-      {markdown ? <div className="prose-study" dangerouslySetInnerHTML={{ __html: renderMarkdown(resource.text) }} /> : <div className="whitespace-pre-wrap">{resource.text}</div>}
+    <article ref={article} tabIndex={0} aria-label={resource.name} className="min-h-0 flex-1 overflow-auto px-6 py-4 leading-relaxed outline-none focus-visible:ring-2 focus-visible:ring-ring">
+      <div ref={content} />
     </article>
   );
 }

@@ -5,7 +5,6 @@ export const downloadsAmharic: Record<string, string> = {
   Downloads: "ውርዶች",
   "Save once, read and listen offline": "አንዴ ያስቀምጡ፣ ያለ ኢንተርኔት ያንብቡ እና ያዳምጡ",
   "No downloads in progress": "በሂደት ላይ ያለ ውርድ የለም",
-  "Browse Bibles": "መጽሐፍ ቅዱሶችን ያስሱ",
   "Download progress": "የውርድ ሂደት",
   "Dismiss download error": "የውርድ ስህተቱን ዝጋ",
   "Retry download": "ውርዱን እንደገና ይሞክሩ",

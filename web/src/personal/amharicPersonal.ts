@@ -7,7 +7,6 @@ export const personalAmharic: Record<string, string> = {
   "Good evening.": "እንደምን አመሹ።",
   Customize: "አብጅ",
   "Customize Home": "መነሻን አብጅ",
-  "Opening your library…": "ቤተ መጻሕፍትዎ እየተከፈተ ነው…",
   "Your library could not be loaded": "ቤተ መጻሕፍትዎ ሊጫን አልቻለም",
   "Retry library": "ቤተ መጻሕፍቱን እንደገና ሞክር",
   "Your Bible, close at hand.": "መጽሐፍ ቅዱስዎ፣ በእጅዎ ቅርብ።",
@@ -87,7 +86,6 @@ export const personalAmharic: Record<string, string> = {
 
   // Verse cards.
   "Verse card": "የጥቅስ ካርድ",
-  Close: "ዝጋ",
   "Save image": "ምስሉን አስቀምጥ",
   Format: "ቅርጽ",
   Design: "ንድፍ",
@@ -144,7 +142,6 @@ export const personalAmharic: Record<string, string> = {
   "Passage book": "የክፍሉ መጽሐፍ",
   "Passage chapter": "የክፍሉ ምዕራፍ",
   "Loading verses…": "ቁጥሮች እየተጫኑ ነው…",
-  "Verse {label}": "ቁጥር {label}",
   "{action} {n} verse": "{n} ቁጥር {action}",
   "{action} {n} verses": "{n} ቁጥሮች {action}",
   "{action} selected verses": "የተመረጡ ቁጥሮችን {action}",

@@ -8,7 +8,6 @@ export const pickersAmharic: Record<string, string> = {
   "Search translations": "ትርጉሞችን ፈልግ",
   "No matching translations": "የሚዛመድ ትርጉም የለም",
   "Passage picker": "የክፍል መምረጫ",
-  Book: "መጽሐፍ",
   "Edit highlight": "ድምቀቱን አርትዕ",
   "Highlight {reference}, {colour}": "ድምቀት {reference}፣ {colour}",
 

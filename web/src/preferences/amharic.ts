@@ -158,7 +158,7 @@ export const amharic: Record<string, string> = {
   "Retry notes": "ማስታወሻዎችን እንደገና ሞክር",
   "The Bible of this passage is not installed.": "የዚህ ክፍል መጽሐፍ ቅዱስ አልተጫነም።",
   "This linked note is no longer available. Restore a backup containing it to reconnect the link.":
-    "ይህ የተገናኘ ማስታወሻ ከእንግዲህ አይገኝም። ግንኙነቱን መልሰው ለማገናኘት ማስታወሻውን የያዘ ምትኬ ይመልሱ።",
+    "የተያያዘው ማስታወሻ ከእንግዲህ አይገኝም። አገናኙን እንደገና ለማገናኘት እሱን የያዘ ምትኬ ይመልሱ።",
   "The window stayed open because pending reading or study work could not be saved: ":
     "ያልተቀመጠ የንባብ ወይም የጥናት ሥራ መቀመጥ ስላልቻለ መስኮቱ ክፍት ሆኖ ቀርቷል፦ ",
   "Saving highlights…": "ድምቀቶችን በማስቀመጥ ላይ…",
@@ -169,7 +169,7 @@ export const amharic: Record<string, string> = {
   "Could not open the saved file.": "የተቀመጠውን ፋይል መክፈት አልተቻለም።",
 
   // Reader, pickers, reading settings and highlights.
-  "Opening your library…": "ቤተ መጻሕፍትዎን በመክፈት ላይ…",
+  "Opening your library…": "ቤተ መጻሕፍትዎ እየተከፈተ ነው…",
   "Your Bible, close at hand": "መጽሐፍ ቅዱስዎ በእጅዎ",
   "Add a translation to start reading. Your scripture and reading position stay on this device, ready whenever you need them.": "ማንበብ ለመጀመር ትርጉም ያክሉ። ቅዱሳት መጻሕፍትዎና የንባብ ቦታዎ በዚህ መሣሪያ ላይ ይቆያሉ፤ በፈለጉት ጊዜ ዝግጁ ናቸው።",
   "Open the desktop app to add a translation and read your Bible offline.": "ትርጉም ለማከልና መጽሐፍ ቅዱስዎን ያለ በይነመረብ ለማንበብ የዴስክቶፕ መተግበሪያውን ይክፈቱ።",
@@ -263,7 +263,7 @@ export const amharic: Record<string, string> = {
   Color: "ቀለም",
   Opacity: "ግልጽነት",
   Preview: "ቅድመ እይታ",
-  Cancel: "ሰርዝ",
+  Cancel: "ይቅር",
   Apply: "ተግብር",
   "Save preset": "ቅንብሩን አስቀምጥ",
   "Save preset and apply": "ቅንብሩን አስቀምጥና ተግብር",
@@ -285,8 +285,8 @@ export const amharic: Record<string, string> = {
   Bold: "ደማቅ",
   Italic: "ያዘመመ",
   "Text size": "የጽሑፍ መጠን",
-  "Decrease font size": "የፊደሉን መጠን ቀንስ",
-  "Increase font size": "የፊደሉን መጠን ጨምር",
+  "Decrease font size": "የፊደል መጠን ቀንስ",
+  "Increase font size": "የፊደል መጠን ጨምር",
   "{n} pixels": "{n} ፒክሰል",
   "Line spacing": "የመስመር ክፍተት",
   "Verse numbers": "የቁጥር ምልክቶች",

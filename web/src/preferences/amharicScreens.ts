@@ -3,7 +3,6 @@
 
 export const amharicScreens: Record<string, string> = {
   // Reader and catalog sentences with a placeholder.
-  "This passage is not available in {abbreviation}.": "ይህ ክፍል በ{abbreviation} ውስጥ የለም።",
   "Invalid lesson metadata for {id}.": "የ{id} የትምህርት መረጃ ትክክል አይደለም።",
 
   // Highlights page.
@@ -17,13 +16,11 @@ export const amharicScreens: Record<string, string> = {
   "All colors": "ሁሉም ቀለሞች",
   "Filter by Bible": "በመጽሐፍ ቅዱስ አጣራ",
   "All Bibles": "ሁሉም መጽሐፍ ቅዱሶች",
-  "Clear filters": "ማጣሪያዎችን አጽዳ",
   "{k} of {n} saved verses": "ከ{n} የተቀመጡ ቁጥሮች {k}",
   "{n} saved verse": "{n} የተቀመጠ ቁጥር",
   "{n} saved verses": "{n} የተቀመጡ ቁጥሮች",
   "Most recent first": "የቅርብ ጊዜው መጀመሪያ",
   "{name} highlight": "{name} ድምቀት",
-  "Read chapter": "ምዕራፉን አንብብ",
   "Keep a verse close": "ቁጥርን በቅርብ ያኑሩ",
   "Click a verse while reading and choose a highlight color. Your saved verses will appear here.":
     "እያነበቡ ቁጥርን ይጫኑና የድምቀት ቀለም ይምረጡ። የተቀመጡት ቁጥሮችዎ እዚህ ይታያሉ።",
@@ -204,7 +201,6 @@ export const amharicScreens: Record<string, string> = {
   "John 14:27 · WEB · Red-letter preview": "ዮሐንስ 14:27 · WEB · የቀይ ፊደል ቅድመ እይታ",
   "Import USX": "USX አስገባ",
   "Bible recording": "የመጽሐፍ ቅዱስ ቅጂ",
-  "Saved recordings": "የተቀመጡ ቅጂዎች",
   "Your offline media": "ከመስመር ውጭ ሚዲያዎ",
   "{a} audio recordings · {v} videos": "{a} የድምፅ ቅጂዎች · {v} ቪዲዮዎች",
   "Manage audio": "ድምፅን አስተዳድር",
@@ -264,7 +260,6 @@ export const amharicScreens: Record<string, string> = {
   "Checking this backup…": "ይህን ምትኬ በመፈተሽ ላይ…",
   "Check backup again": "ምትኬውን እንደገና ፈትሽ",
   "Notebooks": "የማስታወሻ ደብተሮች",
-  "Study resources": "የጥናት ምንጮች",
   "Saved passages": "የተቀመጡ ክፍሎች",
   "Listening positions": "የማዳመጥ ቦታዎች",
   "Restore appearance, language and app settings": "ገጽታን፣ ቋንቋን እና የመተግበሪያ ቅንብሮችን መልስ",

@@ -2,6 +2,7 @@
 // placeholders of its English key.
 import { readdirSync, readFileSync, statSync } from "node:fs";
 import { join } from "node:path";
+import ts from "typescript";
 import { describe, expect, it } from "vitest";
 import { amharic } from "./amharic";
 import { translate } from "./i18n";
@@ -30,10 +31,40 @@ function literalKeys(text: string): string[] {
   return keys;
 }
 
+/** The keys each dictionary file defines itself (the ones it takes from other files by spreading
+ * them in are theirs). */
+function ownKeys(path: string): string[] {
+  const keys: string[] = [];
+  const visit = (node: ts.Node) => {
+    if (ts.isObjectLiteralExpression(node)) {
+      for (const property of node.properties) {
+        if (ts.isPropertyAssignment(property) && (ts.isStringLiteral(property.name) || ts.isIdentifier(property.name))) keys.push(property.name.text);
+      }
+    }
+    ts.forEachChild(node, visit);
+  };
+  visit(ts.createSourceFile(path, readFileSync(path, "utf8"), ts.ScriptTarget.Latest, true));
+  return keys;
+}
+
 const placeholders = (text: string) => [...text.matchAll(/\{\w+\}/g)].map((match) => match[0]).sort();
 
 describe("the interface dictionary", () => {
   const files = sources(sourceRoot).filter((path) => !path.includes(`${join("src", "splash")}`));
+
+  // The dictionary is put together from the folders' files, a later one silently replacing an
+  // earlier one's entry; a key defined twice therefore shows one of its texts by the order of
+  // the files alone.
+  it("defines every key in one dictionary file only", () => {
+    const dictionaries = sources(sourceRoot).filter((path) => /amharic/i.test(path.slice(sourceRoot.length)));
+    expect(dictionaries.length).toBeGreaterThan(10);
+    const definedIn = new Map<string, string[]>();
+    for (const path of dictionaries) for (const key of ownKeys(path)) definedIn.set(key, [...(definedIn.get(key) ?? []), path.slice(sourceRoot.length + 1)]);
+    const twice = [...definedIn].filter(([, paths]) => paths.length > 1).map(([key, paths]) => `${key}: ${paths.join(", ")}`);
+    expect(twice).toEqual([]);
+    // Every key of every file reaches the dictionary.
+    expect([...definedIn.keys()].filter((key) => !(key in amharic))).toEqual([]);
+  });
 
   it("has an entry for every literal interface text", () => {
     const missing = new Set<string>();

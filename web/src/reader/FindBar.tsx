@@ -24,6 +24,7 @@ export const FindBar = forwardRef<HTMLDivElement, Props>(function FindBar(props,
   useEffect(() => input.current?.focus(), []);
   const status = findStatus(props);
   const fieldLabel = props.scope === "resource" ? "Search this resource" : "Search this chapter";
+  const placeholder = props.scope === "resource" ? "Find in this resource…" : "Find in this chapter…";
   const button = "grid h-8 w-8 place-items-center rounded-lg hover:bg-accent disabled:opacity-40";
   return (
     <div ref={ref} className="flex flex-col gap-1 border-b border-border bg-background px-3 py-2" data-find-bar="">
@@ -34,7 +35,7 @@ export const FindBar = forwardRef<HTMLDivElement, Props>(function FindBar(props,
           value={props.query}
           maxLength={FIND_QUERY_LIMIT}
           aria-label={t(fieldLabel)}
-          placeholder={t("Find in this chapter…")}
+          placeholder={t(placeholder)}
           className="h-8 min-w-0 flex-1 rounded-lg border border-input bg-background px-3 text-sm outline-none focus:ring-2 focus:ring-ring"
           onChange={(event) => props.onQuery(event.target.value)}
           onKeyDown={(event) => {

@@ -2,7 +2,6 @@
 
 export const sermonsAmharic: Record<string, string> = {
   "From study to teaching": "ከጥናት ወደ ማስተማር",
-  "Sermon projects": "የስብከት ሥራዎች",
   "Write your manuscript and keep its outline, quotations, and study notes together.":
     "የስብከት ጽሑፍዎን ይጻፉ፤ ዝርዝር ነጥቦቹን፣ ጥቅሶቹንና የጥናት ማስታወሻዎቹን በአንድ ላይ ያቆዩ።",
   "New sermon": "አዲስ ስብከት",
@@ -19,7 +18,6 @@ export const sermonsAmharic: Record<string, string> = {
   "Saving sermon…": "ስብከቱ እየተቀመጠ ነው…",
   "Changes awaiting save": "ለመቀመጥ የሚጠብቁ ለውጦች",
   "Unsaved changes": "ያልተቀመጡ ለውጦች",
-  "Saved on this device": "በዚህ መሣሪያ ላይ ተቀምጧል",
   "Save sermon": "ስብከቱን አስቀምጥ",
   "Could not save your sermon: {message}": "ስብከትዎን ማስቀመጥ አልተቻለም፦ {message}",
   "Retry sermon save": "ስብከቱን ማስቀመጥ እንደገና ሞክር",
@@ -53,13 +51,9 @@ export const sermonsAmharic: Record<string, string> = {
   "Heading 1": "ርዕስ 1",
   "Heading 2": "ርዕስ 2",
   "Heading 3": "ርዕስ 3",
-  Bold: "ደማቅ",
-  Italic: "ያዘመመ",
   Underline: "ከሥሩ የተሰመረ",
-  "Bulleted list": "የነጥብ ዝርዝር",
   "Numbered list": "የቁጥር ዝርዝር",
   "Block quotation": "የጥቅስ አንቀጽ",
-  Undo: "ቀልብስ",
   Redo: "ድገም",
   "Insert saved quotation…": "የተቀመጠ ጥቅስ አስገባ…",
   "Insert Scripture": "የመጽሐፍ ቅዱስ ጥቅስ አስገባ",

@@ -7,7 +7,6 @@ export const workspacesAmharic: Record<string, string> = {
   "Save current workspace": "የአሁኑን የጥናት ቦታ አስቀምጥ",
   "No saved workspaces yet.": "እስካሁን የተቀመጠ የጥናት ቦታ የለም።",
   Rename: "እንደገና ሰይም",
-  Remove: "አስወግድ",
   "No Bibles in your library yet.": "በቤተ መጻሕፍትዎ ውስጥ እስካሁን መጽሐፍ ቅዱስ የለም።",
   "Loading workspace…": "የጥናት ቦታው በመጫን ላይ…",
   Workspaces: "የጥናት ቦታዎች",

@@ -18,8 +18,6 @@ export const commentariesAmharic: Record<string, string> = {
   "Download commentaries": "ማብራሪያዎችን አውርድ",
   "Check verse numbering when editions differ.": "እትሞች ሲለያዩ የቁጥር አሰጣጡን ያረጋግጡ።",
   "{language} · {count} passages": "{language} · {count} ክፍሎች",
-  "Download · {size} MB": "አውርድ · {size} ሜባ",
-  "Source & attribution": "ምንጭና ባለቤትነት",
   "Source collection": "የምንጭ ስብስብ",
   License: "ፈቃድ",
   "Add commentary JSON": "የማብራሪያ JSON ጨምር",

@@ -1,14 +1,10 @@
 // The Amharic texts of the passage study pane.
 
 export const studyAmharic: Record<string, string> = {
-  "Close study": "ጥናቱን ዝጋ",
   "Open a Bible chapter to study a passage.": "ክፍልን ለማጥናት የመጽሐፍ ቅዱስ ምዕራፍ ይክፈቱ።",
   "Passage study": "የክፍል ጥናት",
   "Study verse": "የሚጠና ቁጥር",
-  "Verse {label}": "ቁጥር {label}",
   "This verse label has no verified mapping to the study numbering.": "ይህ የቁጥር መለያ ከጥናቱ ቁጥር አሰጣጥ ጋር የተረጋገጠ ግንኙነት የለውም።",
-  "Loading study data…": "የጥናት መረጃ በመጫን ላይ…",
-  "Source & attribution": "ምንጭና ባለቤትነት",
   "References use KJV verse numbering. Check the numbering when editions differ. Longer ranges open at their first verse.":
     "ጥቅሶቹ የKJVን የቁጥር አሰጣጥ ይጠቀማሉ። እትሞች ሲለያዩ ቁጥሩን ያረጋግጡ። ረጅም ክፍሎች በመጀመሪያ ቁጥራቸው ይከፈታሉ።",
   "No cross-references are available for this verse.": "ለዚህ ቁጥር ተዛማጅ ጥቅሶች የሉም።",
@@ -35,13 +31,11 @@ export const studyAmharic: Record<string, string> = {
   "Loading versions…": "ትርጉሞችን በመጫን ላይ…",
   "This passage is unavailable in this edition.": "ይህ ክፍል በዚህ እትም ውስጥ የለም።",
   "The source retains an empty verse here.": "ምንጩ እዚህ ባዶ ቁጥር ይዟል።",
-  Dismiss: "አሰናብት",
   "Loading passage…": "ክፍሉን በመጫን ላይ…",
   "Some verses in this range are unavailable in this edition.": "በዚህ ክፍል ውስጥ ያሉ አንዳንድ ቁጥሮች በዚህ እትም ውስጥ የሉም።",
   "Show full range": "ሙሉውን ክፍል አሳይ",
   "This passage is not available in your installed Bibles.": "ይህ ክፍል በተጫኑት መጽሐፍ ቅዱሶችዎ ውስጥ የለም።",
   "This reference numbering is not supported.": "የዚህ ጥቅስ የቁጥር አሰጣጥ አይደገፍም።",
-  Highlight: "አድምቅ",
   "Highlight · {label}": "አድምቅ · {label}",
   "Clear highlights": "ድምቀቶችን አጽዳ",
 };
