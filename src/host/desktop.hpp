@@ -17,6 +17,8 @@
 
 namespace eluvora::host {
 
+class Uploads;
+
 struct HostOptions {
     std::string app_name = "eluvora";
     std::string version;
@@ -28,6 +30,9 @@ struct HostOptions {
     // host with their own pages.
     std::string page_root;
     Hooks hooks;
+    // Receives the bodies sent to "eluvora://localhost/upload/<token>"; none: such requests
+    // are refused.
+    Uploads* uploads = nullptr;
 };
 
 class DesktopHost {
