@@ -64,4 +64,13 @@ export const documentsAmharic: Record<string, string> = {
   "This EPUB is missing a reading chapter.": "ይህ EPUB አንድ የንባብ ምዕራፍ ይጎድለዋል።",
   "This EPUB has no readable chapters. Encrypted books are not supported.": "ይህ EPUB የሚነበቡ ምዕራፎች የሉትም። የተመሰጠሩ መጻሕፍት አይደገፉም።",
   "This PDF is unavailable. Add the original file to your study library to reopen this citation.": "ይህ PDF አይገኝም። ይህን ጥቅስ እንደገና ለመክፈት የመጀመሪያውን ፋይል ወደ የጥናት ቤተ መጻሕፍትዎ ያክሉ።",
+  "PDF text selection": "የተመረጠ የPDF ጽሑፍ",
+  "Page highlights": "የገጹ ድምቀቶች",
+  "Show highlights": "ድምቀቶችን አሳይ",
+  "Hide highlights": "ድምቀቶችን ደብቅ",
+  "This page has no highlights.": "ይህ ገጽ ድምቀቶች የሉትም።",
+  "PDF highlight": "የPDF ድምቀት",
+  "The PDF highlights could not be saved.": "የPDF ድምቀቶችን ማስቀመጥ አልተቻለም።",
+  "This upload is no longer available. Choose the file again.": "ይህ ጭነት ከእንግዲህ አይገኝም። ፋይሉን እንደገና ይምረጡ።",
+  "This file is larger than this import accepts.": "ይህ ፋይል ይህ ማስገቢያ ከሚቀበለው በላይ ትልቅ ነው።",
 };
