@@ -144,6 +144,7 @@ Result<IssuedUpload> Uploads::issue(std::string_view command, std::string_view w
     if (token.empty()) return fail("The upload could not be prepared.");
     std::lock_guard lock(m_mutex);
     purge_expired_locked();
+    if (m_entries.size() >= MAX_PENDING_UPLOADS) return fail(std::string(UPLOADS_WAITING));
     Entry entry;
     entry.command = command;
     entry.window_label = window_label;

@@ -31,11 +31,16 @@ namespace eluvora::host {
 
 inline constexpr std::int64_t UPLOAD_LIFETIME_MS = 10 * 60 * 1000;
 inline constexpr std::string_view UPLOAD_PATH_PREFIX = "/upload/";
+// At most this many uploads wait at once, so a page cannot fill the disk with files nobody
+// takes: two imports' worth (one takes up to 20 files), so that an import retried at once
+// after a broken one is not refused while the broken one's files wait to expire.
+inline constexpr std::size_t MAX_PENDING_UPLOADS = 40;
 
 // The sentence for a token that is unknown, used, expired, or issued for another command or
 // window.
 inline constexpr std::string_view UPLOAD_UNAVAILABLE = "This upload is no longer available. Choose the file again.";
 inline constexpr std::string_view UPLOAD_TOO_LARGE = "This file is larger than this import accepts.";
+inline constexpr std::string_view UPLOADS_WAITING = "Too many files are waiting to be imported. Try again in a few minutes.";
 
 // A received file, owned by whoever took it: the file is removed when this goes.
 class UploadedFile {

@@ -133,7 +133,7 @@ TEST_F(UploadRules, ABrokenBodyLeavesNothing) {
     EXPECT_EQ(refusal_status("PUT", path_of(issued)), 404);
 }
 
-TEST_F(UploadRules, TokensExpireAndAreRandom) {
+TEST_F(UploadRules, TokensExpireAreRandomAndFewWaitAtOnce) {
     auto unsent = uploads.issue("import_study_resources", "main", 100).value();
     auto untaken = uploads.issue("import_study_resources", "main", 100).value();
     auto receiver = receive(untaken);
@@ -148,13 +148,17 @@ TEST_F(UploadRules, TokensExpireAndAreRandom) {
     EXPECT_EQ(files_left(), 0u);
 
     std::set<std::string> tokens;
-    for (int k = 0; k < 50; ++k) {
+    for (std::size_t k = 0; k < MAX_PENDING_UPLOADS; ++k) {
         auto token = uploads.issue("import_study_resources", "main", 1).value().token;
         EXPECT_EQ(token.find_first_not_of("0123456789abcdef"), std::string::npos);
         EXPECT_EQ(token.size(), 64u);
         tokens.insert(token);
     }
-    EXPECT_EQ(tokens.size(), 50u);
+    EXPECT_EQ(tokens.size(), MAX_PENDING_UPLOADS);
+    // No more wait at once, until the waiting ones expire.
+    EXPECT_EQ(uploads.issue("import_study_resources", "main", 1).error(), UPLOADS_WAITING);
+    now += UPLOAD_LIFETIME_MS;
+    EXPECT_TRUE(uploads.issue("import_study_resources", "main", 1).ok());
 }
 
 TEST(UploadFolder, FilesLeftByAnEarlierRunAreRemovedOthersKept) {

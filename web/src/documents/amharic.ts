@@ -73,4 +73,5 @@ export const documentsAmharic: Record<string, string> = {
   "The PDF highlights could not be saved.": "የPDF ድምቀቶችን ማስቀመጥ አልተቻለም።",
   "This upload is no longer available. Choose the file again.": "ይህ ጭነት ከእንግዲህ አይገኝም። ፋይሉን እንደገና ይምረጡ።",
   "This file is larger than this import accepts.": "ይህ ፋይል ይህ ማስገቢያ ከሚቀበለው በላይ ትልቅ ነው።",
+  "Too many files are waiting to be imported. Try again in a few minutes.": "ለመግባት የሚጠብቁ ፋይሎች በጣም ብዙ ናቸው። ከጥቂት ደቂቃዎች በኋላ እንደገና ይሞክሩ።",
 };
