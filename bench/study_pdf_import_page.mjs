@@ -92,7 +92,7 @@ const uploadScript = `
     const bytes = buildPdf(blocks, blockSize);
     const start = performance.now();
     try {
-      const issued = await window.eluvora.invoke("begin_study_resource_upload", {});
+      const issued = await window.eluvora.upload.begin("import_study_resources");
       const response = await fetch(issued.url, { method: "PUT", body: bytes });
       if (!response.ok) throw new Error(await response.text());
       const sent = performance.now();

@@ -2,7 +2,6 @@
 #include "documents/routes.hpp"
 
 #include "documents/store.hpp"
-#include "documents/validation.hpp"
 #include "host/uploads.hpp"
 #include "support/base64.hpp"
 
@@ -20,11 +19,9 @@ std::string list_answer(const std::vector<StudyResource>& resources) {
     return out.take();
 }
 
-constexpr std::string_view IMPORT_COMMAND = "import_study_resources";
-
-// The files of an import. A PDF may come without its data and with the token of an upload
-// issued for this command instead ("upload"): its bytes are taken from the received file, so
-// the import sees the record exactly as if the page had sent them in base64. Every upload is
+// The files of an import. A PDF may come without its data and with the token of an upload the
+// host issued for this command instead ("upload"): its bytes are taken from the received file,
+// so the import sees the record exactly as if the page had sent them in base64. Every upload is
 // taken before anything is checked, so a refused import leaves none of its files behind.
 Result<std::vector<TextResourceInput>> read_import_files(CommandContext& context) {
     const json::Value* list = context.arg("files");
@@ -40,7 +37,7 @@ Result<std::vector<TextResourceInput>> read_import_files(CommandContext& context
         if (!document || document->format != "pdf" || document->data)
             return context.argument_error("files", "an upload carries the data of a PDF document without data");
         if (!context.app().uploads) return fail(std::string(host::UPLOAD_UNAVAILABLE));
-        taken.push_back(TRY(context.app().uploads->take(upload->text, IMPORT_COMMAND, context.window_label())));
+        taken.push_back(TRY(context.app().uploads->take(upload->text, context.name(), context.window_label())));
         document->data = encode_base64(TRY(taken.back().read()));
     }
     return files;
@@ -54,20 +51,6 @@ std::vector<Route> documents_routes() {
          [](CommandContext& context) -> Result<std::string> {
              auto files = TRY(read_import_files(context));
              return list_answer(TRY(documents::import_study_resources(context.library_path(), files)));
-         }},
-        // Prepares the upload of one PDF's bytes for the next import: {token, url, maxBytes}.
-        {"begin_study_resource_upload", Runs::MainThread,
-         [](CommandContext& context) -> Result<std::string> {
-             if (!context.app().uploads) return fail(std::string(host::UPLOAD_UNAVAILABLE));
-             auto issued = TRY(context.app().uploads->issue(IMPORT_COMMAND, context.window_label(),
-                                                            documents::MAX_PDF_BYTES));
-             json::Writer out;
-             out.begin_object();
-             out.key("token").string(issued.token);
-             out.key("url").string(issued.url);
-             out.key("maxBytes").number(static_cast<std::int64_t>(documents::MAX_PDF_BYTES));
-             out.end_object();
-             return out.take();
          }},
         {"get_study_resources", Runs::Task,
          [](CommandContext& context) -> Result<std::string> {

@@ -11,6 +11,8 @@
 #include "host/hooks.hpp"
 #include "host/windows.hpp"
 
+#include <cstdint>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -33,6 +35,9 @@ struct HostOptions {
     // Receives the bodies sent to "eluvora://localhost/upload/<token>"; none: such requests
     // are refused.
     Uploads* uploads = nullptr;
+    // The commands that take an upload, each with the most bytes it takes; a page asks the host
+    // for an upload for one of them ("upload.begin").
+    std::map<std::string, std::uint64_t> upload_limits;
 };
 
 class DesktopHost {

@@ -169,11 +169,9 @@ TEST_F(StudyDocuments, HostRefusesMalformedArguments) {
 TEST_F(StudyDocuments, TakesAPdfsBytesFromItsUpload) {
     host::Uploads uploads((folder.path() / "uploads").string());
     app.uploads = &uploads;
-    // What the page does: ask for an upload, send the bytes to its address, import with its token.
+    // What the page does: ask the host for an upload, send the bytes to its address, import with its token.
     auto send = [&](const std::string& bytes) {
-        auto issued = json::parse(call("begin_study_resource_upload")).value();
-        EXPECT_EQ(issued.find("maxBytes")->text, "100000000");
-        std::string token = issued.find("token")->text;
+        std::string token = uploads.issue("import_study_resources", "main", 100'000'000).value().token;
         auto begun = uploads.begin_receive("PUT", "/upload/" + token, bytes.size());
         auto& receiver = std::get<std::unique_ptr<host::UploadReceiver>>(begun);
         EXPECT_TRUE(receiver->write(bytes).ok());

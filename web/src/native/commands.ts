@@ -105,7 +105,7 @@ async function withUploads(files: StudyImportFile[]): Promise<unknown[]> {
       sent.push(record);
       continue;
     }
-    const token = await uploadBytes("begin_study_resource_upload", bytes);
+    const token = await uploadBytes("import_study_resources", bytes);
     sent.push(token === null ? { ...record, document: { ...record.document, data: toBase64(bytes) } } : { ...record, upload: token });
   }
   return sent;

@@ -15,10 +15,7 @@ let fetched: Array<{ url: string; method?: string; body: unknown }>;
 let answer: Response;
 
 function install(withUploads: boolean, maxBytes = 100_000_000) {
-  host = installFakeHost({
-    ...(withUploads ? { begin_study_resource_upload: () => ({ token: TOKEN, url: `eluvora://localhost/upload/${TOKEN}`, maxBytes }) } : {}),
-    import_study_resources: () => [],
-  });
+  host = installFakeHost({ import_study_resources: () => [] }, "main", withUploads ? () => ({ token: TOKEN, url: `eluvora://localhost/upload/${TOKEN}`, maxBytes }) : undefined);
 }
 
 beforeEach(() => {
@@ -41,6 +38,7 @@ describe("study import uploads", () => {
   it("sends the bytes as the upload's body and the token in the record", async () => {
     install(true);
     await importStudyResources([record(), { name: "a.md", text: "# A" }]);
+    expect(host.calls.find((call) => call.command === "upload.begin")?.args).toEqual({ command: "import_study_resources" });
     expect(fetched).toEqual([{ url: `eluvora://localhost/upload/${TOKEN}`, method: "PUT", body: pdfBytes }]);
     expect(imported()).toEqual([[{ name: "Romans.pdf", text: "", document: { format: "pdf", sections: [{ title: "Page 1", text: "" }], data: null }, upload: TOKEN }, { name: "a.md", text: "# A" }]]);
   });
