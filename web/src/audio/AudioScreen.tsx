@@ -3,7 +3,6 @@
 // listening. Playback goes to the one media player through the playback store.
 
 import { useState, useSyncExternalStore } from "react";
-import { AlertDialog } from "@base-ui/react/alert-dialog";
 import { ChevronLeft, Headphones, Trash2 } from "lucide-react";
 import { standardBooks } from "../bible/books";
 import { useDownloads } from "../downloads/DownloadsContext";
@@ -19,7 +18,10 @@ import { pageFrame, SavedHeader, SearchField } from "../saved/SavedPage";
 import { useShellStores } from "../shell/ShellStores";
 import { useStore } from "../stores/store";
 import { BookChapterSelects, ImportChapterDialog, ImportMediaButton, mediaButton, mediaPrimaryButton, RemoveMediaDialog, useMediaImport } from "./mediaActions";
-import { downloadsWhole, editionPlan, editionPlanText, matches, OTHER_RECORDINGS, savedCollections, type SavedTrack } from "./audioLibrary";
+import { FullBibleDownload } from "./wholeEdition";
+import { MoreAudioEditions } from "./MoreAudioEditions";
+import { usePublisherEditions } from "./publisherAudio";
+import { downloadsWhole, matches, OTHER_RECORDINGS, savedCollections, type SavedTrack } from "./audioLibrary";
 
 const button = mediaButton;
 const primary = mediaPrimaryButton;
@@ -102,7 +104,8 @@ function SavedAudio({ onBrowse }: { onBrowse: () => void }) {
   const [query, setQuery] = useState("");
   const [removing, setRemoving] = useState<MediaItem | null>(null);
 
-  const collections = savedCollections(media.items, editions, library.library.translations);
+  const publisher = usePublisherEditions();
+  const collections = savedCollections(media.items, editions, library.library.translations, publisher);
   const collection = collections.find((candidate) => candidate.key === collectionKey) ?? null;
   const book = collection?.books.find((candidate) => candidate.code === bookCode) ?? null;
   const plural = (n: number, one: string, many: string) => fill(t(n === 1 ? one : many), { n });
@@ -235,7 +238,6 @@ function BrowseAudio() {
   const [bookCode, setBookCode] = useState("JHN");
   const [chapter, setChapter] = useState(1);
   const [failure, setFailure] = useState("");
-  const [confirmingWhole, setConfirmingWhole] = useState(false);
   if (!chosen) return null;
 
   const translationKey = (edition: AudioEdition) => `${edition.language}:${edition.abbreviation.toLowerCase()}`;
@@ -277,18 +279,6 @@ function BrowseAudio() {
   // The whole edition: every chapter not saved yet, in one download counted in chapters that
   // keeps what it saved when stopped.
   const wholeName = chosen.narrator === "Publisher recording" ? chosen.translation : `${chosen.translation} · ${chosen.narrator}`;
-  const plan = downloadsWhole(chosen) ? editionPlan(chosen, media.items) : null;
-  const downloadWhole = async () => {
-    setConfirmingWhole(false);
-    setFailure("");
-    try {
-      await downloads.audioEdition(chosen.id, wholeName);
-    } catch (error) {
-      if (!isCancellation(error)) setFailure(errorText(error));
-    }
-    await stores.media.reload();
-  };
-  const wholeAction = plan && plan.remaining < plan.total ? t("Download remaining chapters") : t("Download full Bible");
 
   return (
     <div className="flex flex-col gap-4" data-browse-audio="">
@@ -338,33 +328,11 @@ function BrowseAudio() {
             {t("Recording source")}
           </button>
         )}
-        {isNative() &&
-          plan &&
-          (plan.remaining === 0 ? (
-            <span className="flex h-9 items-center px-2 text-sm text-muted-foreground">{t("Full Bible saved")}</span>
-          ) : (
-            <button type="button" className={button} disabled={active !== null} onClick={() => setConfirmingWhole(true)}>
-              {t("Download full Bible")}
-            </button>
-          ))}
+        {isNative() && downloadsWhole(chosen) && <FullBibleDownload edition={chosen} name={wholeName} onStart={() => setFailure("")} onFailure={setFailure} />}
       </div>
-      <AlertDialog.Root open={confirmingWhole} onOpenChange={setConfirmingWhole}>
-        <AlertDialog.Portal>
-          <AlertDialog.Backdrop className="fixed inset-0 z-40 bg-black/30" />
-          <AlertDialog.Popup className="fixed top-1/2 left-1/2 z-50 w-[min(28rem,calc(100vw-2rem))] -translate-x-1/2 -translate-y-1/2 rounded-2xl border border-border bg-popover p-6 text-popover-foreground shadow-2xl">
-            <AlertDialog.Title className="font-display text-lg font-semibold">{t("Download full audio Bible?")}</AlertDialog.Title>
-            <AlertDialog.Description className="mt-2 text-sm text-muted-foreground">{plan ? editionPlanText(wholeName, plan, t) : ""}</AlertDialog.Description>
-            <div className="mt-6 flex justify-end gap-2">
-              <AlertDialog.Close className={button}>{t("Cancel")}</AlertDialog.Close>
-              <button type="button" className={primary} disabled={active !== null} onClick={() => void downloadWhole()}>
-                {wholeAction}
-              </button>
-            </div>
-          </AlertDialog.Popup>
-        </AlertDialog.Portal>
-      </AlertDialog.Root>
       <DownloadProgressView controller={downloads} targetId={target} />
       {failure && <p role="alert" className="text-sm text-destructive">{failure}</p>}
+      <MoreAudioEditions />
     </div>
   );
 }

@@ -60,6 +60,21 @@ describe("saved audio collections", () => {
     expect(collections[2].books.map((book) => book.code)).toEqual(["PSA"]);
   });
 
+  test("a publisher edition gathers its downloads by id (\"_\" read as \"-\") and its imports by attribution, ahead of the passage's translation", () => {
+    const publisher = [{ id: "pub_audio", name: "Publisher Audio", sourceUrl: "", language: "en", bookCount: 1, books: [], textEditionIds: [], licenseUrl: "", attribution: "Read by the publisher.", provider: "" }];
+    const items = [
+      item("pub-audio-GEN-1"),
+      item("random-uuid", { attribution: "Read by the publisher. Book: Genesis. Chapter: 2.", passage: passage("GEN", "Genesis", 2) }),
+      item("other-uuid", { attribution: "Read by the publisher, abridged. Book: Genesis. Chapter: 3.", passage: passage("GEN", "Genesis", 3) }),
+    ];
+    const collections = savedCollections(items, [], [{ abbreviation: "web", language: "en", name: "World English Bible" }], publisher);
+    expect(collections.map((entry) => [entry.key, entry.name, entry.detail, entry.count])).toEqual([
+      ["edition:pub_audio", "Publisher Audio", "WordProject", 2],
+      ["en:web", "World English Bible", "web", 1],
+    ]);
+    expect(collections[0].books[0].tracks.map((track) => track.chapter)).toEqual([1, 2]);
+  });
+
   test("an edition whose id begins another edition's id does not take its recordings", () => {
     const short: AudioEdition = { ...kjv, id: "kjv", translation: "Short" };
     const collections = savedCollections([item("kjv-elwyth-JHN-3"), item("kjv-JHN-3")], [short, kjv], []);

@@ -6,6 +6,7 @@ import { standardBook, standardBooks } from "../bible/books";
 import type { MediaItem, Translation } from "../native/types";
 import type { AudioEdition } from "../preferences/contentCatalog";
 import { fill } from "../preferences/i18n";
+import { providerName, type AudioBookEdition } from "./publisherAudio";
 
 export const OTHER_RECORDINGS = "Other recordings";
 
@@ -52,12 +53,21 @@ const bookOrder = (code: string) => {
 const byChapterThenNewest = (a: SavedTrack, b: SavedTrack) =>
   (a.chapter ?? Number.MAX_SAFE_INTEGER) - (b.chapter ?? Number.MAX_SAFE_INTEGER) || b.item.createdAt - a.item.createdAt;
 
-export function savedCollections(items: readonly MediaItem[], editions: readonly AudioEdition[], translations: readonly Pick<Translation, "abbreviation" | "language" | "name">[]): SavedCollection[] {
+export function savedCollections(
+  items: readonly MediaItem[],
+  editions: readonly AudioEdition[],
+  translations: readonly Pick<Translation, "abbreviation" | "language" | "name">[],
+  publisher: readonly AudioBookEdition[] = [],
+): SavedCollection[] {
   const collections = new Map<string, SavedCollection>();
   const collectionOf = (item: MediaItem): Omit<SavedCollection, "books" | "loose" | "count"> => {
     // The longest matching prefix wins, so "kjv-a" never takes the recordings of "kjv-ab".
     const edition = [...editions].sort((a, b) => b.id.length - a.id.length).find((candidate) => item.id.startsWith(`${candidate.id}-`));
     if (edition) return { key: `edition:${edition.id}`, name: edition.translation, detail: edition.narrator };
+    // Recordings imported from a publisher carry its attribution; downloaded ones its id.
+    const itemId = item.id.replaceAll("_", "-");
+    const entry = publisher.find((candidate) => itemId.startsWith(`${candidate.id.replaceAll("_", "-")}-`) || (candidate.attribution !== "" && item.attribution.startsWith(`${candidate.attribution} Book: `)));
+    if (entry) return { key: `edition:${entry.id}`, name: entry.name, detail: providerName(entry) };
     const passage = item.passage;
     const translation = passage && translations.find((candidate) => candidate.abbreviation.toLowerCase() === passage.abbreviation.toLowerCase() && candidate.language === passage.language);
     if (translation) return { key: `${translation.language}:${translation.abbreviation.toLowerCase()}`, name: translation.name, detail: translation.abbreviation };
@@ -117,7 +127,7 @@ export function downloadsWhole(edition: AudioEdition): boolean {
   return !!edition.books?.length || edition.timing !== "none";
 }
 
-export function editionPlan(edition: AudioEdition, items: readonly MediaItem[]): EditionPlan {
+export function editionPlan(edition: Pick<AudioEdition, "id" | "books">, items: readonly MediaItem[]): EditionPlan {
   const saved = new Set(items.filter((item) => item.kind === "audio" && item.available).map((item) => item.id));
   const chapters = edition.books?.length
     ? edition.books.flatMap((book) => book.chapters.map((entry) => ({ id: `${edition.id}-${book.code}-${entry.chapter}`, bytes: entry.bytes })))

@@ -16,6 +16,8 @@ import { cleanCatalogEntry } from "../native/attribution";
 import { errorText } from "../native/errors";
 import type { Translation } from "../native/types";
 import { contentCatalogStore } from "../preferences/contentCatalog";
+import { PublisherAudioDialog } from "../audio/PublisherAudioDialog";
+import { offeredEdition, usePublisherEditions, type PublisherEdition } from "../audio/publisherAudio";
 import { fill, useTranslation } from "../preferences/i18n";
 import { useShell } from "../shell/ShellContext";
 import { useShellStores } from "../shell/ShellStores";
@@ -94,6 +96,8 @@ export function CatalogScreen() {
   const [shown, setShown] = useState(PAGE_SIZE);
   const [importing, setImporting] = useState(false);
   const [details, setDetails] = useState<CatalogRow | null>(null);
+  const [browsingAudio, setBrowsingAudio] = useState<PublisherEdition | null>(null);
+  const audioEditions = usePublisherEditions();
   const downloads = useDownloads();
   const { active } = useStore(downloads);
 
@@ -271,6 +275,8 @@ export function CatalogScreen() {
                 onOpen={() => openRow(row)}
                 onDownload={() => void download(row)}
                 onDetails={() => setDetails(row)}
+                audioEdition={offeredEdition(audioEditions, row.audioEditionIds)}
+                onBrowseAudio={setBrowsingAudio}
               />
             ))}
           </ul>
@@ -281,6 +287,7 @@ export function CatalogScreen() {
           </button>
         )}
       </div>
+      <PublisherAudioDialog edition={browsingAudio} onClose={() => setBrowsingAudio(null)} />
       <ImportBibleDialog open={importing} onClose={() => setImporting(false)} onImported={onImported} />
       <DetailsDialog
         row={details}
@@ -365,6 +372,8 @@ interface CardProps {
   onOpen: () => void;
   onDownload: () => void;
   onDetails: () => void;
+  audioEdition: PublisherEdition | null;
+  onBrowseAudio: (edition: PublisherEdition) => void;
 }
 
 function downloadLabel(row: CatalogRow, native: boolean): string {
@@ -372,7 +381,7 @@ function downloadLabel(row: CatalogRow, native: boolean): string {
   return row.downloadUrl?.endsWith(".zip") ? "Download ZIP" : "Read at publisher";
 }
 
-function CatalogCard({ row, native, busy, downloads, onOpen, onDownload, onDetails }: CardProps) {
+function CatalogCard({ row, native, busy, downloads, onOpen, onDownload, onDetails, audioEdition, onBrowseAudio }: CardProps) {
   const { t } = useTranslation();
   const [cover, tint] = coverColoursOf(row.id);
   const state = rowState(row, native);
@@ -426,6 +435,11 @@ function CatalogCard({ row, native, busy, downloads, onOpen, onDownload, onDetai
           <span className="whitespace-nowrap text-sm font-medium" data-state={state}>
             {stateText}
           </span>
+          {audioEdition && (
+            <button type="button" className={`${button} ml-auto shrink-0 whitespace-nowrap border border-border`} onClick={() => onBrowseAudio(audioEdition)}>
+              {t("Browse audio")}
+            </button>
+          )}
           {row.installedId != null ? (
             <button type="button" className={`${button} shrink-0 whitespace-nowrap bg-primary text-primary-foreground`} disabled={busy} onClick={onOpen}>
               {t("Open Bible")}

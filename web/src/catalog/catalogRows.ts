@@ -102,7 +102,7 @@ export function localCatalog(contentBibles: CatalogRow[], native: boolean): Cata
   return merged.map((row, index) => ({ row, index })).sort((a, b) => rank(a.row) - rank(b.row) || a.index - b.index).map((x) => x.row);
 }
 
-function sameAbbreviation(row: CatalogRow, abbreviation: string): boolean {
+export function sameAbbreviation(row: CatalogRow, abbreviation: string): boolean {
   const wanted = lower(abbreviation);
   return lower(row.abbreviation) === wanted || (row.legacyAbbreviations ?? []).some((a) => lower(a) === wanted);
 }
