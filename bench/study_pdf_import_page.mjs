@@ -1,11 +1,12 @@
-// import_study_resources of a 50 MB PDF through the real command channel: the page of the real
-// program (under Xvfb) builds the PDF's bytes and the resource record as the document reader
-// sends it (one section, the bytes as Base64), invokes the command, and the answer comes back
-// when the resource is stored. Reports the time seen by the page and the program's peak resident
+// import_study_resources of a 50 MB PDF from the page of the real program (under Xvfb): the page
+// builds the PDF's bytes and sends them as the page does, then the answer comes back when the
+// resource is stored. Mode "upload" (the default) is the page's path: the bytes go as the body
+// of one PUT to an upload the native side issued, and the command takes its token; mode
+// "base64" is the older path, the bytes as Base64 inside the command's arguments. Reports the time seen by the page and the program's peak resident
 // memory, next to the floor of reading and hashing the same file (`sha256sum`) and of decoding
 // its Base64 text (`base64 -d`).
 //
-//   ELUVORA_BINARY=build/eluvora node bench/study_pdf_import_page.mjs [runs]
+//   ELUVORA_BINARY=build/eluvora node bench/study_pdf_import_page.mjs [runs] [upload|base64]
 import { spawnSync } from "node:child_process";
 import { mkdtempSync, readFileSync, readdirSync, readlinkSync, rmSync, writeFileSync } from "node:fs";
 import { tmpdir } from "node:os";
@@ -13,6 +14,7 @@ import { join, resolve } from "node:path";
 import { binary, startApp } from "../tests/e2e/harness.mjs";
 
 const runs = Number(process.argv[2] ?? 3);
+const mode = process.argv[3] ?? "upload";
 const BLOCK = 98_304;
 const BLOCKS = 508; // 508 × 98,304 = 49,938,432 bytes of image data, plus the PDF's own text
 
@@ -62,9 +64,9 @@ function buildPdf(blocks, blockSize) {
   return bytes;
 }`;
 
-// The page encodes the bytes as the document reader does (one binary string built in 32 KiB
+// The page encodes the bytes as the document reader did (one binary string built in 32 KiB
 // slices, then one btoa), then invokes the command.
-const script = `
+const base64Script = `
   const [blocks, blockSize, name] = arguments;
   window.__bench = null;
   setTimeout(() => {
@@ -81,6 +83,29 @@ const script = `
   }, 0);
   return true;`;
 
+// The page's path: an upload issued for the import, the bytes as its body, then the command.
+const uploadScript = `
+  const [blocks, blockSize, name] = arguments;
+  window.__bench = null;
+  setTimeout(async () => {
+    ${builder}
+    const bytes = buildPdf(blocks, blockSize);
+    const start = performance.now();
+    try {
+      const issued = await window.eluvora.upload.begin("import_study_resources");
+      const response = await fetch(issued.url, { method: "PUT", body: bytes });
+      if (!response.ok) throw new Error(await response.text());
+      const sent = performance.now();
+      const record = { name, text: "", document: { format: "pdf", sections: [{ title: "Page 1", text: "" }], data: null }, upload: issued.token };
+      const list = await window.eluvora.invoke("import_study_resources", { files: [record] });
+      window.__bench = { ok: true, ms: performance.now() - start, encodeMs: sent - start, count: list.length };
+    } catch (error) {
+      window.__bench = { ok: false, error: String(error && error.message || error) };
+    }
+  }, 0);
+  return true;`;
+const script = mode === "base64" ? base64Script : uploadScript;
+
 const work = mkdtempSync(join(tmpdir(), "eluvora-bench-pdf-"));
 const pdf = join(work, "file.pdf");
 writeFileSync(pdf, new Function(`${builder}; return buildPdf(${BLOCKS}, ${BLOCK});`)());
@@ -95,7 +120,7 @@ for (let run = 0; run < runs; run++) {
     if (!answer.ok) throw new Error(answer.error);
     ours.push(answer.ms / 1000);
     peaks.push(peakKib(pid));
-    console.log(`run ${run + 1}: ${(answer.ms / 1000).toFixed(3)} s (building the binary string ${(answer.encodeMs / 1000).toFixed(3)} s), program peak ${(peaks.at(-1) / 1024).toFixed(1)} MiB`);
+    console.log(`run ${run + 1}: ${(answer.ms / 1000).toFixed(3)} s (${mode === "base64" ? "building the binary string" : "the upload"} ${(answer.encodeMs / 1000).toFixed(3)} s), program peak ${(peaks.at(-1) / 1024).toFixed(1)} MiB`);
   } finally {
     await app.stop();
   }
@@ -105,7 +130,7 @@ for (let run = 0; run < runs; run++) {
 }
 const t = median(ours);
 const ts = median(sha.map((s) => s.seconds)), td = median(decode.map((d) => d.seconds));
-console.log(`import_study_resources from the page, ${(readFileSync(pdf).length / 1e6).toFixed(1)} MB PDF: median ${t.toFixed(3)} s over ${runs} runs; program peak ${(median(peaks) / 1024).toFixed(1)} MiB`);
+console.log(`import_study_resources from the page (${mode}), ${(readFileSync(pdf).length / 1e6).toFixed(1)} MB PDF: median ${t.toFixed(3)} s over ${runs} runs; program peak ${(median(peaks) / 1024).toFixed(1)} MiB`);
 console.log(`sha256sum ${ts.toFixed(3)} s (peak ${(median(sha.map((s) => s.peakKib)) / 1024).toFixed(1)} MiB), base64 -d ${td.toFixed(3)} s (peak ${(median(decode.map((d) => d.peakKib)) / 1024).toFixed(1)} MiB)`);
 console.log(`ratios: vs sha256sum ${(t / ts).toFixed(2)}x, vs base64 -d ${(t / td).toFixed(2)}x, vs both ${(t / (ts + td)).toFixed(2)}x`);
 rmSync(work, { recursive: true, force: true });

@@ -9,6 +9,8 @@
 #include "app/startup.hpp"
 #include "host/desktop.hpp"
 #include "host/paths.hpp"
+#include "host/uploads.hpp"
+#include "documents/validation.hpp"
 #include "runtime/worker_pool.hpp"
 #include "downloads/download_slot.hpp"
 #include "support/fatal.hpp"
@@ -78,6 +80,11 @@ int run(int argc, char** argv) {
     options.data_dir = data_dir.ok() ? data_dir.value() : std::string();
     options.downloads_dir = app->downloads_dir;
     options.automation = automation;
+    // Uploads land beside the library, so the import reads them from the same disk.
+    app->uploads = new host::Uploads((data_dir.ok() ? data_dir.value() : std::filesystem::temp_directory_path().string()) +
+                                     "/uploads");
+    options.uploads = app->uploads;
+    options.upload_limits = {{"import_study_resources", documents::MAX_PDF_BYTES}};
     if (automation) options.page_root = option_value(argc, argv, "--page-root");
     options.hooks.setup = [app] { return setup_library_path(*app); };
     options.hooks.window_event = [app](const std::string& label, host::WindowEvent event) {

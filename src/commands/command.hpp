@@ -21,6 +21,7 @@ namespace eluvora::startup { class StartupState; }
 namespace eluvora::scripture::downloads { class DownloadManager; }
 namespace eluvora::video_player { class VideoPlayerServer; }
 namespace eluvora::updates { class PreparedUpdate; }
+namespace eluvora::host { class Uploads; }
 
 namespace eluvora::commands {
 
@@ -34,6 +35,7 @@ struct AppHandle {
     scripture::downloads::DownloadManager* downloads = nullptr;
     video_player::VideoPlayerServer* video_player = nullptr;
     updates::PreparedUpdate* prepared_update = nullptr;
+    host::Uploads* uploads = nullptr;  // the files pages send through the upload scheme
     // Makes a progress channel from the value the page passed ("onProgress").
     std::function<std::shared_ptr<host::Channel>(const json::Value&)> make_channel;
 };

@@ -37,6 +37,10 @@
  *   opener.openUrl(url)                    http, https, mailto and tel, in the system's handler
  *   opener.openPath(path)                  a file directly inside the Downloads folder
  *   opener.revealItemInDir(path)           shows such a file in its folder
+ *   upload.begin(command) → Promise<{token, url, maxBytes}>
+ *                                          a one-time upload for a command that takes large
+ *                                          files: PUT the bytes to url, then pass the token to
+ *                                          the command (host/uploads.hpp)
  *
  * Window and opener operations are checked against the window's capabilities: "main" and note
  * windows may use them all; "splash" only events and window.startDragging. A refused call
@@ -156,6 +160,11 @@
     revealItemInDir: (path) => send("host", "opener.reveal_item", { path: String(path) }),
   });
 
+  // A one-time upload for a command that takes large files: {token, url, maxBytes}.
+  const upload = Object.freeze({
+    begin: (command) => send("host", "upload.begin", { command: String(command) }),
+  });
+
   // The host calls this (with arguments, never with built script text) to deliver events,
   // channel messages and close requests.
   Object.defineProperty(window, "__eluvoraDeliver", {
@@ -187,6 +196,7 @@
       convertFileSrc: (path) => "eluvora-asset://localhost/" + encodeURIComponent(path),
       window: appWindow,
       opener,
+      upload,
     }),
     writable: false,
     configurable: false,

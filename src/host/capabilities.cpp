@@ -20,7 +20,7 @@ struct HostCommand {
     unsigned allowed;
 };
 
-constexpr std::array<HostCommand, 15> commands{{
+constexpr std::array<HostCommand, 16> commands{{
     {"window.close", MainAndNotes},
     {"window.destroy", MainAndNotes},
     {"window.minimize", MainAndNotes},
@@ -36,6 +36,7 @@ constexpr std::array<HostCommand, 15> commands{{
     {"opener.open_url", MainAndNotes},
     {"opener.open_path", MainAndNotes},
     {"opener.reveal_item", MainAndNotes},
+    {"upload.begin", MainAndNotes},
 }};
 
 

@@ -11,11 +11,15 @@
 #include "host/hooks.hpp"
 #include "host/windows.hpp"
 
+#include <cstdint>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
 
 namespace eluvora::host {
+
+class Uploads;
 
 struct HostOptions {
     std::string app_name = "eluvora";
@@ -28,6 +32,12 @@ struct HostOptions {
     // host with their own pages.
     std::string page_root;
     Hooks hooks;
+    // Receives the bodies sent to "eluvora://localhost/upload/<token>"; none: such requests
+    // are refused.
+    Uploads* uploads = nullptr;
+    // The commands that take an upload, each with the most bytes it takes; a page asks the host
+    // for an upload for one of them ("upload.begin").
+    std::map<std::string, std::uint64_t> upload_limits;
 };
 
 class DesktopHost {

@@ -180,7 +180,9 @@ private:
 
     // ---- schemes (gtk_schemes.cpp) -------------------------------------------------------
     void register_schemes();
-    static void on_page_request(WebKitURISchemeRequest* request, gpointer);
+    static void on_page_request(WebKitURISchemeRequest* request, gpointer data);
+    // A PUT to "/upload/<token>": the body goes to the upload's receiver (host/uploads.hpp).
+    void on_upload_request(WebKitURISchemeRequest* request, const std::string& path);
     static void on_asset_request(WebKitURISchemeRequest* request, gpointer data);
 
     // ---- automation (gtk_automation.cpp) -------------------------------------------------

@@ -5,6 +5,7 @@
 #include "host/embedded_files.hpp"
 #include "host/gtk_host.hpp"
 #include "host/opener.hpp"
+#include "host/uploads.hpp"
 #include "support/fatal.hpp"
 #include "support/json.hpp"
 
@@ -253,6 +254,19 @@ Result<std::string> GtkHost::run_host_command(const std::string& label, const st
         GObjectPtr<GFile> file(g_file_new_for_path(path.c_str()));
         GCharPtr uri(g_file_get_uri(file.get()));
         TRY(launch(uri.get()));
+    } else if (name == "upload.begin") {
+        // One upload for the named command, answered as {token, url, maxBytes}.
+        auto command = TRY(string_arg("command"));
+        auto limit = m_options.upload_limits.find(command);
+        if (!m_options.uploads || limit == m_options.upload_limits.end()) return fail(std::string(UPLOAD_UNAVAILABLE));
+        auto issued = TRY(m_options.uploads->issue(command, label, limit->second));
+        json::Writer out;
+        out.begin_object();
+        out.key("token").string(issued.token);
+        out.key("url").string(issued.url);
+        out.key("maxBytes").number(static_cast<std::int64_t>(limit->second));
+        out.end_object();
+        return out.take();
     } else if (name == "opener.reveal_item") {
         auto path = TRY(opener_path_allowed(TRY(string_arg("path")), m_options.downloads_dir));
         TRY(reveal(path));

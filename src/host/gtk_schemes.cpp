@@ -4,6 +4,7 @@
 #include "host/capabilities.hpp"
 #include "host/embedded_files.hpp"
 #include "host/gtk_host.hpp"
+#include "host/uploads.hpp"
 
 #include <libsoup/soup.h>
 
@@ -33,7 +34,106 @@ void finish_with(WebKitURISchemeRequest* request, int status, const char* reason
     webkit_uri_scheme_request_finish_with_response(request, response.get());
 }
 
+// One upload body being read from WebKit's stream into its receiver, a block at a time on the
+// main loop, so a large file never sits whole in memory on our side.
+struct BodyRead {
+    GObjectPtr<WebKitURISchemeRequest> request;
+    GObjectPtr<GInputStream> body;
+    std::unique_ptr<UploadReceiver> receiver;
+    std::string buffer = std::string(1 << 20, '\0');
+};
+
+void finish_upload(std::unique_ptr<BodyRead> read, int status, const char* reason, std::string body) {
+    read->receiver.reset();  // a receiver still open here abandons its file
+    finish_with(read->request.get(), status, reason, std::move(body), "text/plain; charset=utf-8", false);
+}
+
+void read_next(std::unique_ptr<BodyRead> read);
+
+void on_body_read(GObject* source, GAsyncResult* result, gpointer data) {
+    std::unique_ptr<BodyRead> read(static_cast<BodyRead*>(data));
+    GError* raw_error = nullptr;
+    gssize count = g_input_stream_read_finish(G_INPUT_STREAM(source), result, &raw_error);
+    GErrorPtr error(raw_error);
+    if (count < 0) {
+        std::string message = error ? error->message : "The upload broke off.";
+        finish_upload(std::move(read), 400, "Bad Request", message);
+        return;
+    }
+    if (count == 0) {
+        auto size = read->receiver->finish();
+        if (!size.ok()) {
+            finish_upload(std::move(read), 500, "Internal Server Error", size.error());
+            return;
+        }
+        finish_upload(std::move(read), 200, "OK", "{\"size\":" + std::to_string(size.value()) + "}");
+        return;
+    }
+    auto written = read->receiver->write(std::string_view(read->buffer.data(), static_cast<std::size_t>(count)));
+    if (!written.ok()) {
+        bool too_large = written.error() == UPLOAD_TOO_LARGE;
+        finish_upload(std::move(read), too_large ? 413 : 500, too_large ? "Payload Too Large" : "Internal Server Error",
+                      written.error());
+        return;
+    }
+    read_next(std::move(read));
+}
+
+void read_next(std::unique_ptr<BodyRead> read) {
+    GInputStream* body = read->body.get();
+    void* buffer = read->buffer.data();
+    gsize size = read->buffer.size();
+    g_input_stream_read_async(body, buffer, size, G_PRIORITY_DEFAULT, nullptr, on_body_read, read.release());
+}
+
+const char* reason_of(int status) {
+    switch (status) {
+        case 403: return "Forbidden";
+        case 404: return "Not Found";
+        case 405: return "Method Not Allowed";
+        case 409: return "Conflict";
+        case 413: return "Payload Too Large";
+        default: return "Internal Server Error";
+    }
+}
+
 }  // namespace
+
+void GtkHost::on_upload_request(WebKitURISchemeRequest* request, const std::string& path) {
+    WebKitWebView* view = webkit_uri_scheme_request_get_web_view(request);
+    const char* page = view ? webkit_web_view_get_uri(view) : nullptr;
+    SoupMessageHeaders* headers = webkit_uri_scheme_request_get_http_headers(request);
+    const char* origin = headers ? soup_message_headers_get_one(headers, "Origin") : nullptr;
+    // Only the application's own pages send uploads; a page of another origin never gets this
+    // far, since it cannot learn a token, but the rule costs nothing.
+    if (!m_options.uploads || !has_page_scheme(page) || (origin && std::string_view(origin) != PAGE_ORIGIN)) {
+        finish_with(request, 403, "Forbidden", "", "text/plain", false);
+        return;
+    }
+    std::optional<std::uint64_t> declared;
+    if (headers && soup_message_headers_get_encoding(headers) == SOUP_ENCODING_CONTENT_LENGTH)
+        declared = static_cast<std::uint64_t>(soup_message_headers_get_content_length(headers));
+    const char* method = webkit_uri_scheme_request_get_http_method(request);
+    auto begun = m_options.uploads->begin_receive(method ? method : "", path, declared);
+    if (auto* refusal = std::get_if<UploadRefusal>(&begun)) {
+        finish_with(request, refusal->status, reason_of(refusal->status), refusal->message, "text/plain; charset=utf-8",
+                    false);
+        return;
+    }
+    auto read = std::make_unique<BodyRead>();
+    read->request = retain(request);
+    read->receiver = std::move(std::get<std::unique_ptr<UploadReceiver>>(begun));
+    GInputStream* body = webkit_uri_scheme_request_get_http_body(request);
+    if (!body) {
+        // WebKit gives no stream for an empty body.
+        auto size = read->receiver->finish();
+        if (size.ok()) finish_upload(std::move(read), 200, "OK", "{\"size\":0}");
+        else finish_upload(std::move(read), 500, "Internal Server Error", size.error());
+        return;
+    }
+    read->body.reset(body);  // the request hands over its reference
+    read_next(std::move(read));
+}
 
 void GtkHost::register_schemes() {
     webkit_web_context_register_uri_scheme(m_context.get(), PAGE_SCHEME, &GtkHost::on_page_request, this, nullptr);
@@ -45,7 +145,7 @@ void GtkHost::register_schemes() {
     }
 }
 
-void GtkHost::on_page_request(WebKitURISchemeRequest* request, gpointer) {
+void GtkHost::on_page_request(WebKitURISchemeRequest* request, gpointer host) {
     const char* uri = webkit_uri_scheme_request_get_uri(request);
     const char* raw_path = webkit_uri_scheme_request_get_path(request);
     if (!g_str_has_prefix(uri, "eluvora://localhost/") || !raw_path) {
@@ -55,6 +155,10 @@ void GtkHost::on_page_request(WebKitURISchemeRequest* request, gpointer) {
     auto path = percent_decode(raw_path);
     if (!path) {
         finish_with(request, 404, "Not Found", "", "text/plain", false);
+        return;
+    }
+    if (path->starts_with(UPLOAD_PATH_PREFIX)) {
+        static_cast<GtkHost*>(host)->on_upload_request(request, *path);
         return;
     }
     if (*path == "/") *path = "/index.html";

@@ -1,4 +1,5 @@
 // The import and the library commands on a real library file, through the routed bodies.
+#include "host/uploads.hpp"
 #include "storage/database.hpp"
 #include "support/base64.hpp"
 #include "support/clock.hpp"
@@ -163,4 +164,38 @@ TEST_F(StudyDocuments, HostRefusesMalformedArguments) {
               std::string::npos);
     EXPECT_NE(call("import_study_resources", R"({"files":[{"name":"a.txt"}]})").find("invalid args `files`"),
               std::string::npos);
+}
+
+TEST_F(StudyDocuments, TakesAPdfsBytesFromItsUpload) {
+    host::Uploads uploads((folder.path() / "uploads").string());
+    app.uploads = &uploads;
+    // What the page does: ask the host for an upload, send the bytes to its address, import with its token.
+    auto send = [&](const std::string& bytes) {
+        std::string token = uploads.issue("import_study_resources", "main", 100'000'000).value().token;
+        auto begun = uploads.begin_receive("PUT", "/upload/" + token, bytes.size());
+        auto& receiver = std::get<std::unique_ptr<host::UploadReceiver>>(begun);
+        EXPECT_TRUE(receiver->write(bytes).ok());
+        EXPECT_TRUE(receiver->finish().ok());
+        return token;
+    };
+    auto uploaded = [](const std::string& name, const std::string& token, const std::string& format = "pdf") {
+        return R"({"name":")" + name + R"(","text":"","document":{"format":")" + format +
+               R"(","sections":[["Page 1",""]]},"upload":")" + token + R"("})";
+    };
+    const std::string pdf = std::string("%PDF-1.4\n") + std::string(70'000, '\xe2') + "%%EOF\n";
+    std::string token = send(pdf);
+    EXPECT_EQ(import({uploaded("Romans.pdf", token)}), R"([{"id":1,"name":"Romans.pdf","createdAt":1700000000000,"format":"pdf"}])");
+    auto stored = json::parse(call("get_study_resource", R"({"id":1})")).value();
+    EXPECT_EQ(stored.find("document")->find("data")->text, encode_base64(pdf));
+    EXPECT_FALSE(std::filesystem::exists(folder.path() / "uploads") && !std::filesystem::is_empty(folder.path() / "uploads"));
+
+    // A token works once; a refused import spends its uploads too, and stores nothing.
+    EXPECT_EQ(import({uploaded("Again.pdf", token)}), "error: This upload is no longer available. Choose the file again.");
+    std::string not_pdf = send("plain words, no header");
+    EXPECT_EQ(import({uploaded("Bad.pdf", not_pdf)}), "error: This PDF data is invalid or exceeds 100 MB.");
+    EXPECT_EQ(uploads.pending(), 0u);
+    // The upload fills a PDF's missing data only.
+    std::string spare = send(pdf);
+    EXPECT_NE(import({uploaded("Book.epub", spare, "epub")}).find("error: invalid args `files`"), std::string::npos);
+    EXPECT_EQ(call("get_study_resources"), R"([{"id":1,"name":"Romans.pdf","createdAt":1700000000000,"format":"pdf"}])");
 }

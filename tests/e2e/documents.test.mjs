@@ -160,6 +160,28 @@ describe("study documents in the real window", () => {
     assert.match(await text(app, '[data-pdf-hit="1"]'), /^Page 1 .*darkness was upon the face of the deep/);
     await app.run("main", "document.querySelector('[data-pdf-hit=\"1\"]').click()");
     await app.waitFor(() => app.run("main", "return !document.querySelector('[data-pdf-find]')"), { message: "the find panel closed at the hit" });
+
+    // A selection in the text layer is highlighted, kept for the PDF, and drawn again when the
+    // PDF is opened anew.
+    await app.run("main", `const span = Array.from(document.querySelectorAll('[data-pdf-page="1"] .textLayer span')).find((s) => s.textContent.includes("In the beginning"));
+      const range = document.createRange(); range.selectNodeContents(span); const selection = document.getSelection(); selection.removeAllRanges(); selection.addRange(range);`);
+    const bar = '[aria-label="PDF text selection"]';
+    await app.waitFor(() => app.run("main", "return !!document.querySelector(arguments[0])", bar), { message: "the selection's action bar" });
+    await app.run("main", "Array.from(document.querySelectorAll(arguments[0] + ' button')).find((b) => b.textContent === 'Highlight').click()", bar);
+    const drawnRects = () => app.run("main", "return document.querySelectorAll('[data-pdf-page=\"1\"] [data-pdf-highlight]').length");
+    await app.waitFor(async () => (await drawnRects()) > 0, { message: "the highlight drawn on page 1" });
+    const stored = await app.run("main", "return Object.keys(localStorage).filter((k) => k.startsWith('eluvora-pdf-highlights:')).map((k) => JSON.parse(localStorage.getItem(k)))");
+    assert.equal(stored.length, 1);
+    assert.equal(stored[0].length, 1);
+    assert.match(stored[0][0].text, /In the beginning/);
+    assert.equal(stored[0][0].color, "yellow");
+    assert.equal(stored[0][0].pages[0].page, 1);
+    await app.screenshot("documents-pdf-highlight");
+    await app.run("main", "document.getSelection().removeAllRanges()");
+    await choose(listed.value[1].id);
+    await app.waitFor(async () => (await text(app, "[role=dialog] article"))?.includes("darkness was upon the face of the deep"), { timeout: 15000, message: "the EPUB again" });
+    await choose(listed.value[0].id);
+    await app.waitFor(async () => (await drawnRects()) > 0, { timeout: 30000, message: "the highlight drawn again on reopening" });
   });
 
   test("marks find hits in the page and moves by thumbnails, bookmarks, single pages and zoom", async () => {

@@ -1,8 +1,8 @@
 // The PDF viewer: pages drawn by pdf.js only when near the view (or one page at a time), each
 // with its text layer for selection and the marks of "Find in PDF"; a page indicator, the pages
 // panel (thumbnails and bookmarks), zoom by buttons, Ctrl/Command wheel and pinch, text
-// extraction (with recognition of scanned pages, which can be cancelled), and quoting the
-// selected text into a note with its PDF citation.
+// extraction (with recognition of scanned pages, which can be cancelled), highlights of
+// selected text kept per PDF, and quoting the selected text into a note with its PDF citation.
 
 import { useEffect, useLayoutEffect, useMemo, useRef, useState } from "react";
 import { Menu } from "@base-ui/react/menu";
@@ -18,6 +18,8 @@ import { arrowStep, clampZoom, pinchZoom, swipeStep, wheelZoom, ZOOM_STEP } from
 import { markMatches } from "./pdfMarks";
 import { flattenOutline, type Bookmark } from "./pdfOutline";
 import { PdfPagesPanel } from "./PdfPagesPanel";
+import { PdfHighlightRects, PdfPageHighlights, PdfSelectionBar, usePdfHighlights } from "./PdfHighlightTools";
+import { highlightAt, highlightsKey, selectionPages, type PdfHighlight, type PdfHighlightPage } from "./pdfHighlights";
 import { looksScanned, RecognitionAborted, recognizeCanvas, type Recognition } from "./recognition";
 
 export interface PdfQuotation {
@@ -74,9 +76,11 @@ interface PageProps {
   /** A new value asks for the first mark to be shown (once this page has it). */
   reveal: number;
   onReveal: (element: HTMLElement) => void;
+  /** The highlights to draw (none while they are hidden). */
+  highlights: PdfHighlight[];
 }
 
-function PdfPage({ pdf, number, width, ratio, recognized, mark, reveal, onReveal }: PageProps) {
+function PdfPage({ pdf, number, width, ratio, recognized, mark, reveal, onReveal, highlights }: PageProps) {
   const holder = useRef<HTMLDivElement>(null);
   const [near, setNear] = useState(false);
   const [error, setError] = useState<string | null>(null);
@@ -145,6 +149,7 @@ function PdfPage({ pdf, number, width, ratio, recognized, mark, reveal, onReveal
   return (
     <div ref={box} className="relative mx-auto my-3 bg-white shadow" style={{ width, minHeight: Math.max(36, Math.round(width * ratio)) }} data-pdf-page={number}>
       <div ref={holder} className="relative" />
+      {highlights.length > 0 && <PdfHighlightRects list={highlights} page={number} />}
       {recognized && (
         <div className="absolute inset-0 select-text text-transparent" data-recognized-layer>
           {recognized.lines.map((line, l) =>
@@ -185,7 +190,12 @@ export function PdfViewer({ data, title, onQuote, active = true, target = null, 
   const [viewerWidth, setViewerWidth] = useState(800);
   const [extract, setExtract] = useState<{ page: number; busy: string | null; text: string | null; error: string | null } | null>(null);
   const [recognized, setRecognized] = useState<Record<number, Recognition>>({});
-  const [selection, setSelection] = useState<{ text: string; pages: number[]; top: number } | null>(null);
+  const [selection, setSelection] = useState<{ text: string; pages: number[]; top: number; geometry: PdfHighlightPage[] } | null>(null);
+  const [picked, setPicked] = useState<PdfHighlight | null>(null);
+  const [pageHighlightsOpen, setPageHighlightsOpen] = useState(false);
+  const [, setScrollTick] = useState(0);
+  const frame = useRef<HTMLDivElement>(null);
+  const pressedAt = useRef<{ x: number; y: number } | null>(null);
   const scroller = useRef<HTMLDivElement>(null);
   const abort = useRef<AbortController | null>(null);
   const [pageField, setPageField] = useState<string | null>(null);
@@ -215,6 +225,9 @@ export function PdfViewer({ data, title, onQuote, active = true, target = null, 
   const pageRef = useRef(page);
   pageRef.current = page;
   const scrollFraction = useRef(0);
+  const highlightKey = pdf ? highlightsKey(pdf.fingerprints ?? [], title) : null;
+  const { list: highlights, save: saveHighlights } = usePdfHighlights(highlightKey);
+  const showHighlights = preferences.showPdfHighlights;
 
   useEffect(() => {
     let task: PDFDocumentLoadingTask | null = loadPdf(bytes.slice());
@@ -251,8 +264,13 @@ export function PdfViewer({ data, title, onQuote, active = true, target = null, 
     return () => observer.disconnect();
   }, [pdf]);
 
-  // The selection inside the pages, as the quotation and its place.
+  // The selection inside the pages, as the quotation, its place and its rectangles, once it has
+  // been still for a moment (longer after a touch) and no button or Shift-arrow still extends it.
   useEffect(() => {
+    if (!active) return setSelection(null);
+    let timer = 0;
+    let holding = false;
+    let touched = false;
     const update = () => {
       const current = document.getSelection();
       const root = scroller.current;
@@ -272,15 +290,49 @@ export function PdfViewer({ data, title, onQuote, active = true, target = null, 
           if (rects.length) top = Math.max(0, Math.min(1, (Math.min(...rects.map((rect) => rect.top)) - box.top) / box.height));
         }
       }
-      if (pages.size) setSelection({ text, pages: [...pages].sort((a, b) => a - b), top });
+      const geometry = selectionPages(range, Array.from(root.querySelectorAll<HTMLElement>("[data-pdf-page]")));
+      if (pages.size) {
+        setSelection({ text, pages: [...pages].sort((a, b) => a - b), top, geometry });
+        setPicked(null);
+      }
     };
-    document.addEventListener("selectionchange", update);
-    return () => document.removeEventListener("selectionchange", update);
-  }, []);
+    const schedule = () => {
+      clearTimeout(timer);
+      if (!holding) timer = window.setTimeout(update, touched ? 180 : 65);
+    };
+    const onDown = (event: PointerEvent) => {
+      touched = event.pointerType === "touch";
+      if (event.pointerType === "mouse") holding = true;
+    };
+    const onUp = () => {
+      holding = false;
+      schedule();
+    };
+    const onKeyDown = (event: KeyboardEvent) => {
+      if (event.shiftKey && event.key.startsWith("Arrow")) holding = true;
+    };
+    const onKeyUp = (event: KeyboardEvent) => {
+      if (holding && (event.key === "Shift" || event.key.startsWith("Arrow"))) onUp();
+    };
+    document.addEventListener("selectionchange", schedule);
+    document.addEventListener("pointerdown", onDown, true);
+    document.addEventListener("pointerup", onUp, true);
+    document.addEventListener("keydown", onKeyDown, true);
+    document.addEventListener("keyup", onKeyUp, true);
+    return () => {
+      clearTimeout(timer);
+      document.removeEventListener("selectionchange", schedule);
+      document.removeEventListener("pointerdown", onDown, true);
+      document.removeEventListener("pointerup", onUp, true);
+      document.removeEventListener("keydown", onKeyDown, true);
+      document.removeEventListener("keyup", onKeyUp, true);
+    };
+  }, [active]);
 
   const width = Math.round(Math.min(1024, viewerWidth - 24) * zoom);
 
   const onScroll = () => {
+    if (selection || picked) setScrollTick((tick) => tick + 1);
     const root = scroller.current;
     if (root && root.scrollHeight > 0) scrollFraction.current = root.scrollTop / root.scrollHeight;
     if (!root || single || performance.now() < reportingFrom.current) return;
@@ -533,6 +585,37 @@ export function PdfViewer({ data, title, onQuote, active = true, target = null, 
     onQuote({ title, firstPage: selection.pages[0], lastPage: selection.pages[selection.pages.length - 1], top: selection.top, text: selection.text, sha256 });
   };
 
+  // A click that did not move (and made no selection) picks the newest highlight under it.
+  const pickHighlight = (event: React.MouseEvent) => {
+    const start = pressedAt.current;
+    if (!showHighlights || !start || Math.hypot(event.clientX - start.x, event.clientY - start.y) > 5) return;
+    if (document.getSelection()?.isCollapsed === false) return;
+    const element = (event.target as HTMLElement).closest<HTMLElement>("[data-pdf-page]");
+    if (!element) return setPicked(null);
+    const box = element.getBoundingClientRect();
+    setPicked(highlightAt(highlights, Number(element.dataset.pdfPage), (event.clientX - box.left) / box.width, (event.clientY - box.top) / box.height));
+  };
+
+  // The action bar's place: 8 px below the last rectangles of the selection (or of the picked
+  // highlight), above them when there is no room below, and hidden while they are out of view.
+  const barPlace = (() => {
+    const anchor = selection?.geometry ?? (picked && showHighlights ? picked.pages : null);
+    const outer = frame.current;
+    const root = scroller.current;
+    if (!anchor?.length || !outer || !root) return null;
+    const last = anchor[anchor.length - 1];
+    const element = root.querySelector<HTMLElement>(`[data-pdf-page="${last.page}"]`);
+    if (!element) return null;
+    const box = element.getBoundingClientRect();
+    const view = root.getBoundingClientRect();
+    const frameTop = outer.getBoundingClientRect().top;
+    const top = box.top + Math.min(...last.rects.map((rect) => rect.top)) * box.height;
+    const bottom = box.top + Math.max(...last.rects.map((rect) => rect.top + rect.height)) * box.height;
+    if (bottom < view.top || top > view.bottom) return null;
+    const below = bottom + 8;
+    return { top: (below + 44 <= view.bottom ? below : Math.max(view.top, top - 8 - 44)) - frameTop };
+  })();
+
   if (error) return <p role="alert" className="p-4 text-sm">{error}</p>;
   if (!pdf) return <p className="p-4 text-sm text-muted-foreground">{t("Opening PDF…")}</p>;
   return (
@@ -602,12 +685,14 @@ export function PdfViewer({ data, title, onQuote, active = true, target = null, 
         <button type="button" className="rounded border border-border px-2" onClick={() => void extractText(page)}>
           {t("Extract text")}
         </button>
-        {selection && onQuote && (
-          <button type="button" className="rounded bg-primary px-2 text-primary-foreground" onClick={() => void quote()}>
-            {t("Quote in note")}
-          </button>
-        )}
+        <button type="button" className="rounded border border-border px-2" aria-expanded={pageHighlightsOpen} onClick={() => setPageHighlightsOpen((open) => !open)}>
+          {t("Page highlights")}
+        </button>
+        <button type="button" className="rounded border border-border px-2" onClick={() => preferences.update({ showPdfHighlights: !showHighlights })}>
+          {showHighlights ? t("Hide highlights") : t("Show highlights")}
+        </button>
       </div>
+      {pageHighlightsOpen && <PdfPageHighlights list={highlights} save={saveHighlights} page={page} onClose={() => setPageHighlightsOpen(false)} />}
       {pagesOpen && (
         <PdfPagesPanel
           pdf={pdf}
@@ -705,7 +790,15 @@ export function PdfViewer({ data, title, onQuote, active = true, target = null, 
           ))}
         </div>
       )}
-      <div ref={scroller} className="min-h-0 flex-1 overflow-auto bg-muted/30 py-3" onScroll={onScroll} data-pdf-pages>
+      <div ref={frame} className="relative flex min-h-0 flex-1 flex-col">
+      <div
+        ref={scroller}
+        className="min-h-0 flex-1 overflow-auto bg-muted/30 py-3"
+        onScroll={onScroll}
+        onPointerDown={(event) => (pressedAt.current = { x: event.clientX, y: event.clientY })}
+        onClick={pickHighlight}
+        data-pdf-pages
+      >
         {(single ? [page] : Array.from({ length: pdf.numPages }, (_, k) => k + 1)).map((number) => (
           <PdfPage
             key={number}
@@ -717,9 +810,26 @@ export function PdfViewer({ data, title, onQuote, active = true, target = null, 
             mark={mark}
             reveal={reveal?.page === number ? reveal.serial : 0}
             onReveal={revealMark}
+            highlights={showHighlights ? highlights : noHighlights}
           />
         ))}
+      </div>
+      {active && barPlace && (
+        <PdfSelectionBar
+          list={highlights}
+          save={saveHighlights}
+          selection={selection && { text: selection.text, pages: selection.geometry }}
+          picked={selection ? null : picked}
+          onPicked={setPicked}
+          shown={showHighlights}
+          onShow={() => preferences.update({ showPdfHighlights: true })}
+          onQuote={onQuote ? () => void quote() : undefined}
+          style={{ left: 8, right: 8, top: barPlace.top, justifyContent: "center" }}
+        />
+      )}
       </div>
     </div>
   );
 }
+
+const noHighlights: PdfHighlight[] = [];

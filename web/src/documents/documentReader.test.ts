@@ -3,7 +3,6 @@
 import { describe, expect, it } from "vitest";
 import { strToU8, zipSync } from "fflate";
 import { convert, KIND_REFUSAL, PAGES_REFUSAL, SIZE_REFUSAL, TOO_MUCH_TEXT } from "./documentReader";
-import { base64ToBytes } from "./base64";
 
 const CONTAINER = `<?xml version="1.0"?><container xmlns="urn:oasis:names:tc:opendocument:xmlns:container" version="1.0">
 <rootfiles><rootfile full-path="OEBPS/content.opf" media-type="application/oebps-package+xml"/></rootfiles></container>`;
@@ -94,7 +93,8 @@ describe("document reader", () => {
     const record = await convert(pdf, async () => 3);
     expect(record.text).toBe("\n\n\n\n");
     expect(record.document!.sections.map((section) => section.title)).toEqual(["Page 1", "Page 2", "Page 3"]);
-    expect(new TextDecoder().decode(base64ToBytes(record.document!.data!))).toBe("%PDF-1.4 not really");
+    expect(record.document!.data).toBeNull();
+    expect(new TextDecoder().decode(record.bytes)).toBe("%PDF-1.4 not really");
     expect(await convert(new File(["# Psalm 23\nThe LORD"], "psalm.md"))).toEqual({ name: "psalm.md", text: "# Psalm 23\nThe LORD" });
   });
 

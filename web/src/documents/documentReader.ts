@@ -1,8 +1,8 @@
 // Turns one chosen file into the record the native import takes: {name, text, document?}. Text
-// and Markdown go as their text; a PDF as one empty "Page n" section per page with its bytes in
-// base64; an EPUB as its readable chapters. Refusals are sentences shown to the user.
+// and Markdown go as their text; a PDF as one empty "Page n" section per page with its bytes
+// kept beside the record (the import uploads them, or sends them in base64 to a host without
+// uploads); an EPUB as its readable chapters. Refusals are sentences shown to the user.
 
-import { toBase64 } from "../native/media";
 import { EpubError, readEpub, type ResourceSection } from "./epub";
 import { withPdf } from "./pdf";
 
@@ -16,6 +16,8 @@ export interface ResourceRecord {
   name: string;
   text: string;
   document?: ResourceDocument;
+  /** A PDF's bytes, while its document's data is null. */
+  bytes?: Uint8Array;
 }
 
 export type { ResourceSection };
@@ -55,7 +57,7 @@ export async function convert(file: File, countPages: PageCounter = countPdfPage
     const pages = await countPages(bytes);
     if (pages > MAX_PAGES) throw new ConversionError(PAGES_REFUSAL);
     const sections = Array.from({ length: pages }, (_, k) => ({ title: `Page ${k + 1}`, text: "" }));
-    return { name: file.name, text: "\n\n".repeat(Math.max(0, pages - 1)), document: { format: "pdf", sections, data: toBase64(bytes) } };
+    return { name: file.name, text: "\n\n".repeat(Math.max(0, pages - 1)), document: { format: "pdf", sections, data: null }, bytes };
   }
   if (extension === "epub") {
     let sections: ResourceSection[];

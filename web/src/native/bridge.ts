@@ -22,6 +22,11 @@ export interface HostWindow {
   onCloseRequested(handler: (event: { preventDefault(): void }) => unknown): Promise<() => void>;
 }
 
+/** The host's one-time uploads for commands that take large files. */
+export interface HostUploads {
+  begin(command: string): Promise<unknown>;
+}
+
 export interface HostOpener {
   openUrl(url: string): Promise<unknown>;
   openPath(path: string): Promise<unknown>;
@@ -40,6 +45,7 @@ export interface EluvoraHost {
   convertFileSrc(path: string): string;
   window?: HostWindow;
   opener?: HostOpener;
+  upload?: HostUploads;
 }
 
 declare global {
@@ -139,6 +145,13 @@ export const hostWindow = {
   onResized: async (handler: () => void) => windowOf().onResized(() => handler()),
   onCloseRequested: async (handler: (event: { preventDefault(): void }) => unknown) => windowOf().onCloseRequested(handler),
 };
+
+/** Asks the host for a one-time upload for the command; null when the host has none. */
+export async function beginUpload<T>(command: string): Promise<T | null> {
+  const bridge = host();
+  if (!bridge) throw new Error(outsideHost);
+  return bridge.upload ? ((await bridge.upload.begin(command)) as T) : null;
+}
 
 /** The link opener: outside pages and saved files with the system's default handler. */
 export const opener = {

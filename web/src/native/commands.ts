@@ -2,6 +2,8 @@
 // exactly as the native side reads them; failures are passed on unchanged.
 
 import { invoke } from "./bridge";
+import { toBase64 } from "./media";
+import { uploadBytes } from "./uploads";
 import { cleanAttribution } from "./attribution";
 import { mediaPositionQueue, readingPositionQueue } from "./saveQueue";
 import { bumpResourceRevision } from "./resourceRevision";
@@ -87,8 +89,30 @@ export const searchStudy = <T = unknown>(query: string, options: Record<string, 
   invoke<T>("search_study", { query, options });
 export const getStudyResources = <T = unknown>() => invoke<T>("get_study_resources");
 export const getStudyResource = <T = unknown>(id: number) => invoke<T>("get_study_resource", { id });
-export async function importStudyResources<T = unknown>(files: unknown[]): Promise<T> {
-  const list = await invoke<T>("import_study_resources", { files });
+/** A file of the study import. A PDF may carry its bytes beside a document without data: they
+ * then go through an upload, and the record names the upload by its token. */
+export interface StudyImportFile {
+  name: string;
+  text: string;
+  document?: { format: string; sections: unknown[]; data: string | null };
+  bytes?: Uint8Array;
+}
+
+async function withUploads(files: StudyImportFile[]): Promise<unknown[]> {
+  const sent: unknown[] = [];
+  for (const { bytes, ...record } of files) {
+    if (!bytes || !record.document || record.document.data !== null) {
+      sent.push(record);
+      continue;
+    }
+    const token = await uploadBytes("import_study_resources", bytes);
+    sent.push(token === null ? { ...record, document: { ...record.document, data: toBase64(bytes) } } : { ...record, upload: token });
+  }
+  return sent;
+}
+
+export async function importStudyResources<T = unknown>(files: StudyImportFile[]): Promise<T> {
+  const list = await invoke<T>("import_study_resources", { files: await withUploads(files) });
   bumpResourceRevision();
   return list;
 }

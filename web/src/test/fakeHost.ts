@@ -14,7 +14,8 @@ export interface FakeHost {
   remove(): void;
 }
 
-export function installFakeHost(handlers: Record<string, Handler>, label = "main"): FakeHost {
+/** With `uploads`, the host answers upload.begin (recorded as the call "upload.begin"). */
+export function installFakeHost(handlers: Record<string, Handler>, label = "main", uploads?: Handler): FakeHost {
   const calls: FakeHost["calls"] = [];
   const listeners = new Map<string, Set<(event: { event: string; payload: unknown }) => void>>();
   const closeHandlers = new Set<(event: { preventDefault(): void }) => unknown>();
@@ -55,6 +56,7 @@ export function installFakeHost(handlers: Record<string, Handler>, label = "main
       },
     },
   };
+  if (uploads) host.upload = { begin: async (command) => (calls.push({ command: "upload.begin", args: { command } }), uploads({ command })) };
   window.eluvora = host;
   return {
     calls,
