@@ -12,6 +12,7 @@
 #include "runtime/worker_pool.hpp"
 #include "downloads/download_slot.hpp"
 #include "support/fatal.hpp"
+#include "translations/prepared_library.hpp"
 #include "updates/prepared_update.hpp"
 #include "media/video_player_server.hpp"
 
@@ -20,6 +21,9 @@
 #include <cstring>
 #include <filesystem>
 #include <string_view>
+
+extern "C" const char eluvora_prepared_library_br[];
+extern "C" const char eluvora_prepared_library_br_end[];
 
 namespace eluvora::app {
 
@@ -44,6 +48,10 @@ std::string option_value(int argc, char** argv, std::string_view name) {
 
 }  // namespace
 
+std::string_view carried_prepared_library() {
+    return {eluvora_prepared_library_br, static_cast<std::size_t>(eluvora_prepared_library_br_end - eluvora_prepared_library_br)};
+}
+
 Status setup_library_path(commands::AppHandle& app) {
     auto data_dir = TRY(host::application_data_dir());
     // Registered once; a second registration keeps the first value.
@@ -60,6 +68,8 @@ int run(int argc, char** argv) {
 
     auto catalog_ids = video_player::read_video_catalog_ids(video_player::bundled_video_catalog());
     if (!catalog_ids.ok()) fail_fast("Bundled video catalog must be valid: " + catalog_ids.error());
+
+    library::set_prepared_library(carried_prepared_library());
 
     // The managed states live as long as the process: tasks still running at exit keep using them.
     auto* app = new commands::AppHandle();
