@@ -69,8 +69,6 @@ int run(int argc, char** argv) {
     auto catalog_ids = video_player::read_video_catalog_ids(video_player::bundled_video_catalog());
     if (!catalog_ids.ok()) fail_fast("Bundled video catalog must be valid: " + catalog_ids.error());
 
-    library::set_prepared_library(carried_prepared_library());
-
     // The managed states live as long as the process: tasks still running at exit keep using them.
     auto* app = new commands::AppHandle();
     app->video_player = new video_player::VideoPlayerServer(std::move(catalog_ids).value());
@@ -79,6 +77,7 @@ int run(int argc, char** argv) {
     app->startup = new startup::StartupState(preview);
     app->downloads_dir = host::downloads_dir();
     auto data_dir = host::application_data_dir();
+    if (data_dir.ok()) library::start_from_prepared_library_in_background(data_dir.value() + "/library.sqlite", carried_prepared_library());
 
     auto* dispatcher = new Dispatcher(*app, commands::all_routes(), runtime::shared_pool());
 

@@ -9,7 +9,6 @@
 #include "support/zip.hpp"
 #include "translations/catalog_install.hpp"
 #include "translations/json_bible.hpp"
-#include "translations/prepared_library.hpp"
 #include "translations/wordproject.hpp"
 
 #include <algorithm>
@@ -127,16 +126,7 @@ Status install_builtin_bibles(sqlite::Database& db, const BuiltinBibleSource& so
 
 Status install_builtin_bibles(sqlite::Database& db) { return install_builtin_bibles(db, builtin_bible_source()); }
 
-Status start_new_library(const std::string& path, std::string_view prepared) {
-    if (prepared.empty()) return ok();
-    BuiltinInitGuard guard(builtin_init_lock());
-    if (!guard.usable()) return fail("Bundled Bible initialization is unavailable.");
-    TRY(start_from_prepared_library(path, prepared));
-    return ok();
-}
-
 Result<Library> get_library(const std::string& path) {
-    TRY(start_new_library(path, prepared_library()));
     auto db = TRY(open_library_for_command(path));
     TRY(install_builtin_bibles(db));
     return load_library(db);

@@ -39,14 +39,7 @@ Result<std::vector<scripture::UsxFile>> read_bundled_bible(const scripture::Cata
 Status install_builtin_bibles(sqlite::Database& db, const BuiltinBibleSource& source);
 Status install_builtin_bibles(sqlite::Database& db);
 
-// A library that does not exist yet starts as a copy of `prepared` (prepared_library.hpp),
-// under the first-use install's lock, so that a concurrent first listing waits for it and
-// then finds both built-in Bibles handled. An empty `prepared`, or any existing file, does
-// nothing here.
-Status start_new_library(const std::string& path, std::string_view prepared);
-
-// Command get_library: the program's prepared library for a brand-new one, folder, open,
-// first-use install, listing.
+// Command get_library: folder, open, first-use install, listing.
 Result<Library> get_library(const std::string& path);
 
 }  // namespace eluvora::library

@@ -9,7 +9,8 @@
 
 #include <brotli/decode.h>
 
-#include <atomic>
+#include <future>
+#include <thread>
 #include <cerrno>
 #include <filesystem>
 #include <memory>
@@ -23,9 +24,6 @@ namespace eluvora::library {
 namespace {
 
 constexpr std::string_view DECOMPRESS_FAILED = "The prepared library could not be decompressed.";
-
-std::atomic<const char*> g_prepared_data{nullptr};
-std::atomic<std::size_t> g_prepared_size{0};
 
 class Descriptor {
 public:
@@ -109,16 +107,6 @@ bool anything_at(const std::filesystem::path& path) {
 
 }  // namespace
 
-void set_prepared_library(std::string_view compressed) {
-    g_prepared_size.store(compressed.size());
-    g_prepared_data.store(compressed.data());
-}
-
-std::string_view prepared_library() {
-    const char* data = g_prepared_data.load();
-    return data ? std::string_view(data, g_prepared_size.load()) : std::string_view();
-}
-
 Result<bool> start_from_prepared_library(const std::string& path, std::string_view compressed) {
     const std::filesystem::path destination(path);
     // A write-ahead log without its library would be replayed onto the copy: leave that case,
@@ -143,6 +131,12 @@ Result<bool> start_from_prepared_library(const std::string& path, std::string_vi
     std::error_code ignored;
     std::filesystem::remove(temporary, ignored);
     return made;
+}
+
+void start_from_prepared_library_in_background(const std::string& path, std::string_view compressed) {
+    std::packaged_task<void()> task([path, compressed] { (void)start_from_prepared_library(path, compressed); });
+    hold_library_opens_until(task.get_future().share());
+    std::thread(std::move(task)).detach();
 }
 
 }  // namespace eluvora::library

@@ -88,10 +88,7 @@ std::vector<std::string> left_in(const std::string& folder) {
 class PreparedLibrary : public ::testing::Test {
 protected:
     void SetUp() override { set_clock_for_testing([] { return Milliseconds{1'780'000'000'000}; }); }
-    void TearDown() override {
-        set_clock_for_testing({});
-        set_prepared_library({});
-    }
+    void TearDown() override { set_clock_for_testing({}); }
 };
 
 // The carried file, stamped now, is what the install writes into an empty library: the same
@@ -100,7 +97,7 @@ TEST_F(PreparedLibrary, CarriedLibraryIsWhatTheInstallWrites) {
     TempFolder folder;
     const std::string installed = folder.file("installed/library.sqlite");
     const std::string prepared = folder.file("prepared/library.sqlite");
-    ASSERT_TRUE(get_library(installed).ok());  // nothing registered: the install
+    ASSERT_TRUE(get_library(installed).ok());
 
     auto started = start_from_prepared_library(prepared, app::carried_prepared_library());
     ASSERT_TRUE(started.ok()) << error_of(started);
@@ -140,9 +137,9 @@ std::string small_prepared_library(TempFolder& folder) {
     return brotli(read_file(path));
 }
 
-// get_library starts only a library that does not exist from the prepared one: an existing
-// file (even the empty one another command made first) or a stray write-ahead log goes through
-// the install, and a damaged prepared text fails leaving nothing behind.
+// Only a library that does not exist starts from the prepared one: an existing file or a stray
+// write-ahead log is left to the install of the first listing, and a damaged prepared text
+// fails leaving nothing behind.
 TEST_F(PreparedLibrary, OnlyAMissingLibraryStartsFromThePreparedOne) {
     TempFolder source;
     const std::string small = small_prepared_library(source);
@@ -151,15 +148,16 @@ TEST_F(PreparedLibrary, OnlyAMissingLibraryStartsFromThePreparedOne) {
         const char* name;
         std::string prepared;
         const char* before;  // "library" (an empty library), "wal" (a stray log) or ""
+        bool started;
         std::vector<std::string> abbreviations;
         std::string error;
     };
     const std::vector<Case> cases{
-        {"missing library", small, "", {"PRE"}, ""},
-        {"existing empty library", small, "library", {"KJV", "WEB"}, ""},
-        {"stray write-ahead log", small, "wal", {"KJV", "WEB"}, ""},
-        {"nothing prepared", "", "", {"KJV", "WEB"}, ""},
-        {"damaged prepared text", damaged, "", {}, "The prepared library could not be decompressed."},
+        {"missing library", small, "", true, {"PRE"}, ""},
+        {"existing empty library", small, "library", false, {"KJV", "WEB"}, ""},
+        {"stray write-ahead log", small, "wal", false, {"KJV", "WEB"}, ""},
+        {"nothing prepared", "", "", false, {"KJV", "WEB"}, ""},
+        {"damaged prepared text", damaged, "", false, {}, "The prepared library could not be decompressed."},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -170,19 +168,34 @@ TEST_F(PreparedLibrary, OnlyAMissingLibraryStartsFromThePreparedOne) {
             std::filesystem::create_directories(folder.file("data"));
             std::ofstream(path + "-wal") << "";
         }
-        set_prepared_library(c.prepared);
-        auto listed = get_library(path);
-        set_prepared_library({});
+        auto started = start_from_prepared_library(path, c.prepared);
         if (!c.error.empty()) {
-            EXPECT_EQ(error_of(listed), c.error);
+            EXPECT_EQ(error_of(started), c.error);
             EXPECT_EQ(left_in(folder.file("data")), std::vector<std::string>{});
             continue;
         }
+        ASSERT_TRUE(started.ok()) << error_of(started);
+        EXPECT_EQ(*started, c.started);
+        auto listed = get_library(path);
         ASSERT_TRUE(listed.ok()) << error_of(listed);
         std::vector<std::string> abbreviations;
         for (const LibraryTranslation& t : listed->translations) abbreviations.push_back(t.abbreviation);
         EXPECT_EQ(abbreviations, c.abbreviations);
     }
+}
+
+// At the program's start the copy is made on a thread of its own, and a command that opens the
+// library meanwhile waits for it instead of creating an empty library the copy may not replace.
+TEST_F(PreparedLibrary, CommandsAtTheStartWaitForTheCopy) {
+    TempFolder source;
+    const std::string small = small_prepared_library(source);
+    TempFolder folder;
+    const std::string path = folder.file("data/library.sqlite");
+    start_from_prepared_library_in_background(path, small);
+    auto listed = get_library(path);
+    ASSERT_TRUE(listed.ok()) << error_of(listed);
+    ASSERT_EQ(listed->translations.size(), 1u);
+    EXPECT_EQ(listed->translations[0].abbreviation, "PRE");
 }
 
 }  // namespace
