@@ -7,7 +7,10 @@
 //    - "Next" from Psalm 118 to Psalm 119 painted; floor: the same final chapter DOM inserted at
 //      once in its place (the reader's own text hidden meanwhile);
 //    - a keystroke in the find bar to the painted result; floor: CSS Custom Highlight ranges for
-//      the same matches, made from the rendered text and painted;
+//      the same matches, made from the rendered text and painted; a second floor adds what any
+//      keystroke changes besides the ranges: the field's text and a status text beside it (set
+//      directly, without the reader), since in this web view a frame with a text change costs
+//      far more than one that only repaints highlights;
 //    - `get_chapter` through the page (invoke to answer); floor: a fresh SQLite connection and
 //      the select of the row (timed in a Python process beside the bench), plus a round trip of
 //      a command name that is answered at once without any work.
@@ -50,7 +53,10 @@ async function prepareHome() {
     await app.run("main", `localStorage.setItem("eluvora-app-preferences", JSON.stringify({ startPage: "Bible" }));`);
     await sleep(2000);
     app.run("main", "window.eluvora.window.close()").catch(() => {});
-    await Promise.race([app.exited, sleep(15000)]);
+    // The profile is copied only once the program has ended: a copy taken while it still writes
+    // its library could be torn.
+    const ended = await Promise.race([app.exited, sleep(60000).then(() => null)]);
+    if (!ended) throw new Error("the program did not end within 60 s of closing its window");
     const saved = mkdtempSync(join(tmpdir(), "eluvora-bench-reader-"));
     copyHome(app.home, saved);
     return saved;
@@ -65,12 +71,14 @@ const measureInPage = `
   const [kind, value, finish] = arguments;
   const painted = () => new Promise((resolve) => requestAnimationFrame(() => setTimeout(resolve, 0)));
   const checks = {
+    // The status counts the matches, and they are drawn: as marks, or as highlight ranges.
     find: () => /^\\d+ \\/ \\d+\\+?$/.test(document.querySelector("[data-find-status]")?.textContent ?? "") &&
-      document.querySelectorAll("[data-find-match]").length > 0,
+      (document.querySelectorAll("[data-find-match]").length > 0 || (CSS.highlights?.get("eluvora-find-active")?.size ?? 0) > 0),
     next: () => document.querySelector("[data-chapter-heading]")?.textContent === value &&
       !!document.querySelector("[data-chapter-text] [data-verse]"),
     insert: () => true,
     ranges: () => true,
+    typed: () => true,
   };
   const act = {
     find: () => {
@@ -108,6 +116,20 @@ const measureInPage = `
         }
       }
       CSS.highlights.set("bench-floor", new Highlight(...ranges));
+    },
+    // The second floor: the ranges, plus the field's text and a status beside it, with no reader.
+    typed: () => {
+      const input = document.querySelector("[data-find-bar] input");
+      Object.getOwnPropertyDescriptor(HTMLInputElement.prototype, "value").set.call(input, value);
+      let status = document.querySelector("[data-bench-status]");
+      if (!status) {
+        status = document.createElement("span");
+        status.setAttribute("data-bench-status", "");
+        status.className = "text-xs tabular-nums";
+        input.after(status);
+      }
+      status.textContent = "1 / " + value.length;
+      act.ranges();
     },
   };
   const start = performance.now();
@@ -202,10 +224,11 @@ try {
   await app.waitFor(() => app.run("main", "return !!document.querySelector('[data-find-bar] input')"));
   await app.run("main", `const style = document.createElement("style"); style.textContent = "::highlight(bench-floor) { background-color: rgb(252 211 77 / 0.6); }"; document.head.append(style);`);
   const clearFind = () =>
-    app.run("main", `const input = document.querySelector("[data-find-bar] input"); Object.getOwnPropertyDescriptor(HTMLInputElement.prototype, "value").set.call(input, ""); input.dispatchEvent(new Event("input", { bubbles: true })); CSS.highlights.delete("bench-floor");`);
+    app.run("main", `const input = document.querySelector("[data-find-bar] input"); Object.getOwnPropertyDescriptor(HTMLInputElement.prototype, "value").set.call(input, ""); input.dispatchEvent(new Event("input", { bubbles: true })); CSS.highlights.delete("bench-floor"); const status = document.querySelector("[data-bench-status]"); if (status) status.textContent = "";`);
   for (const query of ["s", "st", "sta", "stat", "statutes", "a"]) {
     const times = [];
     const floor = [];
+    const typedFloor = [];
     for (let run = 0; run < runs * 2; run += 1) {
       await clearFind();
       await sleep(150);
@@ -213,13 +236,18 @@ try {
       await clearFind();
       await sleep(150);
       floor.push(await app.runAsync("main", measureInPage, "ranges", query));
+      await clearFind();
+      await sleep(150);
+      typedFloor.push(await app.runAsync("main", measureInPage, "typed", query));
     }
     await app.runAsync("main", measureInPage, "find", query);
     const status = await app.run("main", "return document.querySelector('[data-find-status]').textContent");
     const frames = times.filter((ms) => ms > 16.7).length;
     against(`find keystroke "${query}" (${status}) to painted, ${frames} of ${times.length} over one frame`, times, floor);
+    console.log(`  floor with the field and a status typed: ${fmt(typedFloor)}, ${typedFloor.filter((ms) => ms > 16.7).length} over one frame\n  ratio of medians: ${(median(times) / median(typedFloor)).toFixed(2)}×`);
   }
   await clearFind();
+  await app.run("main", `document.querySelector("[data-bench-status]")?.remove();`);
 
   const library = (await app.invoke("main", "get_library")).value;
   const kjv = library.translations.find((translation) => translation.abbreviation === "KJV");

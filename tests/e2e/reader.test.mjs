@@ -110,15 +110,16 @@ describe("the reader", () => {
     await first.waitFor(() => first.run("main", "return !!document.querySelector('[data-find-bar] input')"), { message: "the find bar" });
     await type(first, "[data-find-bar] input", "world");
     await first.waitFor(async () => /^1 \/ \d+$/.test(await first.run("main", "return document.querySelector('[data-find-status]').textContent")), { message: "the find status" });
-    // The active match is a mark; the others are highlight ranges over the text.
-    const marks = await first.run("main", "return [...document.querySelectorAll('[data-find-match]')].map((mark) => mark.textContent.toLowerCase())");
-    assert.deepEqual(marks, ["world"]);
-    const ranges = await first.run("main", "return [...(CSS.highlights.get('eluvora-find') ?? [])].map((range) => range.toString().toLowerCase())");
+    // The matches are highlight ranges over the text, the active one in a highlight of its own;
+    // no marks are rendered.
+    assert.equal(await first.run("main", "return document.querySelectorAll('[data-find-match]').length"), 0);
+    const ranges = (name) => first.run("main", `return [...(CSS.highlights.get('${name}') ?? [])].map((range) => range.toString().toLowerCase())`);
+    const [active, others] = [await ranges("eluvora-find-active"), await ranges("eluvora-find")];
     // John 3:16, 3:17 (three times) and 3:19 in the King James text.
-    assert.deepEqual([...marks, ...ranges], ["world", "world", "world", "world", "world"]);
+    assert.deepEqual([...active, ...others], ["world", "world", "world", "world", "world"]);
     assert.equal(await first.run("main", "return document.querySelector('[data-find-status]').textContent"), "1 / 5");
-    const active = await first.run("main", "return document.querySelector('[data-find-active]').closest('[data-verse]').dataset.verse");
-    assert.equal(active, "16");
+    const activeVerse = await first.run("main", "return [...CSS.highlights.get('eluvora-find-active')][0].startContainer.parentElement.closest('[data-verse]').dataset.verse");
+    assert.equal(activeVerse, "16");
     await first.screenshot("reader-find-world");
     await click(first, "[data-find-bar] button[aria-label='Close find']");
     await first.waitFor(async () => !(await first.run("main", "return !!document.querySelector('[data-find-bar]')")), { message: "the find bar closed" });

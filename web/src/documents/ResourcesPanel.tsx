@@ -69,9 +69,12 @@ interface Props {
   onLocation?: (resourceId: number, section: number) => void;
   /** Told of the place scrolled to in a PDF: its section (page − 1) and the fraction of that page. */
   onPdfPlace?: (resourceId: number, section: number, pdfTop: number) => void;
+  /** Keeps a selected resource that is no longer in the list (a workspace tab's) instead of
+   * moving on to the first one. */
+  preserveMissing?: boolean;
 }
 
-export function ResourcesPanel({ onQuote, location = null, tabLocation, onLocation, onPdfPlace }: Props) {
+export function ResourcesPanel({ onQuote, location = null, tabLocation, onLocation, onPdfPlace, preserveMissing = false }: Props) {
   const { t } = useTranslation();
   const [list, setList] = useState<StudyResourceItem[] | null>(null);
   const [listError, setListError] = useState<string | null>(null);
@@ -115,11 +118,12 @@ export function ResourcesPanel({ onQuote, location = null, tabLocation, onLocati
     // eslint-disable-next-line react-hooks/exhaustive-deps
   }, [location]);
 
-  // A selection that is gone moves to the first resource.
+  // A selection that is gone moves to the first resource, unless it is to be kept.
+  const missing = !!list && selected !== null && !list.some((item) => item.id === selected);
   useEffect(() => {
     if (!list) return;
-    if (selected === null || !list.some((item) => item.id === selected)) setSelected(list[0]?.id ?? null);
-  }, [list, selected]);
+    if (selected === null || (missing && !preserveMissing)) setSelected(list[0]?.id ?? null);
+  }, [list, selected, missing, preserveMissing]);
 
   useEffect(() => {
     if (selected === null) {
@@ -227,10 +231,25 @@ export function ResourcesPanel({ onQuote, location = null, tabLocation, onLocati
     </p>
   );
 
+  // A kept selection that is gone says so, instead of the resource and its loading failure.
+  const missingView = missing && (
+    <div role="status" className="mx-3 my-2 flex flex-wrap items-center gap-2 rounded-lg border border-border bg-muted px-3 py-2 text-sm">
+      <span className="flex-1">{t("The saved resource is no longer in your library. Choose another resource or add its file again.")}</span>
+      <button type="button" className="rounded-lg border border-border bg-background px-2 py-1" onClick={() => {
+          // The missing resource's section is not the next one's.
+          startSection.current = null;
+          setSelected(list[0]?.id ?? null);
+        }}>
+        {t("Clear missing resource")}
+      </button>
+    </div>
+  );
+
   if (list.length === 0) {
     return (
       <div className="flex flex-col items-start gap-3 p-6">
         {picker}
+        {missingView}
         <h2 className="font-display text-lg font-semibold">{t("Your study resource library")}</h2>
         <p className="text-sm text-muted-foreground">
           {t("Add text, Markdown, PDF or EPUB study guides and commentaries to read beside Scripture. Your resources stay available offline after restarting.")}
@@ -238,7 +257,7 @@ export function ResourcesPanel({ onQuote, location = null, tabLocation, onLocati
         <button type="button" className="rounded-lg bg-primary px-3 py-1.5 text-primary-foreground" disabled={saving} onClick={() => chooser.current?.click()}>
           {saving ? t("Saving…") : t("Add a study resource")}
         </button>
-        {noticeView}
+        {missing ? null : noticeView}
       </div>
     );
   }
@@ -249,7 +268,8 @@ export function ResourcesPanel({ onQuote, location = null, tabLocation, onLocati
     <div className="flex min-h-0 flex-1 flex-col">
       {picker}
       <div className="flex flex-wrap items-center gap-2 border-b border-border px-3 py-2 text-sm">
-        <select aria-label={t("Reading resource")} className="max-w-64 rounded border border-border bg-background px-2 py-1" value={selected ?? ""} onChange={(event) => setSelected(Number(event.target.value))}>
+        <select aria-label={t("Reading resource")} className="max-w-64 rounded border border-border bg-background px-2 py-1" value={missing ? "" : (selected ?? "")} onChange={(event) => setSelected(Number(event.target.value))}>
+          {missing && <option value="" disabled>—</option>}
           {list.map((item) => (
             <option key={item.id} value={item.id}>
               {item.name}
@@ -278,7 +298,7 @@ export function ResourcesPanel({ onQuote, location = null, tabLocation, onLocati
           {t("Remove resource")}
         </button>
       </div>
-      {noticeView}
+      {missing ? missingView : noticeView}
       {confirming && shown && (
         <div role="alertdialog" aria-label={t("Remove this resource?")} className="mx-3 my-2 rounded-lg border border-border p-3 text-sm">
           <p className="font-medium">{t("Remove this resource?")}</p>
@@ -293,7 +313,7 @@ export function ResourcesPanel({ onQuote, location = null, tabLocation, onLocati
           </div>
         </div>
       )}
-      {opening || !shown ? (
+      {missing ? null : opening || !shown ? (
         <p className="p-4 text-sm text-muted-foreground">{t("Opening resource…")}</p>
       ) : shown.document?.format === "pdf" && shown.document.data ? (
         <PdfViewer

@@ -15,6 +15,8 @@ export const documentsAmharic: Record<string, string> = {
   "Remove {name} from your library. You can add its original file again later.": "{name}ን ከቤተ መጻሕፍትዎ ያስወግዱ። የመጀመሪያውን ፋይል በኋላ እንደገና ማከል ይችላሉ።",
   "Loading your resources…": "መርጃዎችዎ በመጫን ላይ…",
   "Opening resource…": "መርጃው በመከፈት ላይ…",
+  "The saved resource is no longer in your library. Choose another resource or add its file again.": "የተቀመጠው መርጃ ከእንግዲህ በቤተ መጻሕፍትዎ ውስጥ የለም። ሌላ መርጃ ይምረጡ ወይም ፋይሉን እንደገና ያክሉ።",
+  "Clear missing resource": "የጠፋውን መርጃ አጽዳ",
   "Reading resource": "የሚነበብ መርጃ",
   "Previous resource section": "የቀደመው የመርጃ ክፍል",
   "Next resource section": "የሚቀጥለው የመርጃ ክፍል",

@@ -135,6 +135,7 @@ export const setAndroidSystemBars = (color: string, dark: boolean) => invoke<nul
 // Start-up (main window and splash window).
 export const getStartupState = () => invoke<StartupStatus>("get_startup_state");
 export const setStartupStage = (stage: Exclude<StartupStage, "starting">) => invoke<null>("set_startup_stage", { stage });
+export const previewStartupScreen = () => invoke<null>("preview_startup_screen");
 export const finishStartup = (failed: boolean) => invoke<null>("finish_startup", { failed });
 export const openAppFromSplash = () => invoke<null>("open_app_from_splash");
 export const cancelStartup = () => invoke<null>("cancel_startup");

@@ -52,6 +52,10 @@ export interface NoteEditorProps {
   onNoteLink?: (key: string) => void;
   /** Told when the editor starts or stops floating over the app. */
   onFloatingChange?: (floating: boolean) => void;
+  /** Whether the editor may float over the app; an editor owned by a workspace tab stays in it. */
+  floatable?: boolean;
+  /** Told the saved note's id whenever an autosave changes it. */
+  onSavedId?: (id: number | null) => void;
 }
 
 function requestOf(noteId: number | null, passage: EditorPassage | null, title: string, content: DocNode, notebookId: number | null, tags: string): SaveNoteRequest {
@@ -87,7 +91,7 @@ export const NoteEditor = forwardRef<NoteEditorHandle, NoteEditorProps>(function
   const [saver, setSaverState] = useState<AutosaverState | null>(null);
   const [floating, setFloating] = useState(false);
   const mobile = useMobileLayout();
-  const canFloat = !props.standalone && !mobile;
+  const canFloat = !props.standalone && !mobile && props.floatable !== false;
   const advancedRef = useRef<AdvancedEditorHandle>(null);
   const closed = useRef(false);
 
@@ -102,6 +106,11 @@ export const NoteEditor = forwardRef<NoteEditorHandle, NoteEditorProps>(function
     [], // eslint-disable-line react-hooks/exhaustive-deps
   );
   useEffect(() => () => autosaver.dispose(), [autosaver]);
+  const savedIdSeen = saver?.noteId;
+  const onSavedId = props.onSavedId;
+  useEffect(() => {
+    if (savedIdSeen !== undefined) onSavedId?.(savedIdSeen);
+  }, [savedIdSeen, onSavedId]);
 
   // Notebooks loaded without the chosen one: the note is Unfiled.
   useEffect(() => {

@@ -1,6 +1,8 @@
-// The shell's note editors: at most one open editor in the main window (as a side sheet, or inside
-// the Notes page's detail pane when that page offers it), and the operations that open a note,
-// start one from selected verses, quote verses or a PDF passage into the open one and resume a draft.
+// The shell's note editors: at most one open editor of its own in the main window (as a side
+// sheet, or inside the Notes page's detail pane when that page offers it), and the operations that
+// open a note, start one from selected verses, quote verses or a PDF passage into the open one and
+// resume a draft. Other owners of editors (the workspace's note tabs) register here, so a note
+// they hold is shown there rather than opened twice, and every flush reaches their editors too.
 
 import { createContext, lazy, Suspense, useCallback, useContext, useMemo, useRef, useState, type ReactNode } from "react";
 import { createPortal } from "react-dom";
@@ -22,14 +24,26 @@ export interface NoteEditorsApi {
   openLinkedNote(key: string): Promise<void>;
   /** Flushes the open editor's pending save (before the window closes, exports …). */
   flush(): Promise<void>;
+  /** Closes the open editor (saving as its close does) when it holds this draft key or note. */
+  closeNote(match: { key?: string; noteId?: number | null }): Promise<void>;
   /** Closes the open editor when its passage, note or recovered draft is in the translation. */
   closeForTranslation(translationId: number): Promise<void>;
   setInlineHost(element: HTMLElement | null): void;
+  /** Adds another owner of note editors; answers the function that removes it. */
+  registerOwner(owner: NoteEditorOwner): () => void;
   open: boolean;
   /** The open editor floats over the app rather than sitting in its pane or sheet. */
   floating?: boolean;
   activeKey: string | null;
   activeNoteId: number | null;
+}
+
+/** Another owner of note editors than the shell's own sheet. */
+export interface NoteEditorOwner {
+  /** Saves every editor it holds. */
+  flush(): Promise<void>;
+  /** Shows the note or draft when one of its editors holds it, and answers whether it did. */
+  reveal(draft: EditorDraft): boolean;
 }
 
 // The editors (Tiptap, Plate) load with the first note opened, not with the window.
@@ -41,7 +55,7 @@ export function useNoteEditors(): NoteEditorsApi | null {
   return useContext(NoteEditorsContext);
 }
 
-function passageOfVerses(verses: readonly SelectedVerse[]): EditorPassage {
+export function passageOfVerses(verses: readonly SelectedVerse[]): EditorPassage {
   const [first] = verses;
   return {
     translationId: first.translationId,
@@ -53,6 +67,28 @@ function passageOfVerses(verses: readonly SelectedVerse[]): EditorPassage {
     language: first.language,
     direction: first.direction,
   };
+}
+
+/** What an editor resuming an autosaved draft opens with: the draft's note when it has one, and
+ * the passage of the note or of the draft's request. */
+export function resumedDraft(draft: NoteDraft, notes: readonly Note[], library: Library): EditorDraft & { key: string } {
+  const note = notes.find((candidate) => candidate.id === draft.request.id);
+  let passage = note ? passageOfNote(note) : null;
+  if (!passage && draft.request.position) {
+    const position = draft.request.position;
+    const translation = library.translations.find((candidate) => candidate.id === position.translationId);
+    const book = translation?.books.find((candidate) => candidate.code === position.bookCode);
+    if (!translation || !book) throw new Error("The Bible for this draft is unavailable. Load your library and try again.");
+    passage = {
+      ...position,
+      verses: draft.request.verses,
+      bookName: book.name,
+      abbreviation: translation.abbreviation,
+      language: translation.language,
+      direction: translation.direction,
+    };
+  }
+  return { key: draft.key, note, passage, recovery: draft };
 }
 
 interface OpenEditor {
@@ -73,6 +109,11 @@ export function NoteEditorsProvider(props: {
   const editor = useRef<NoteEditorHandle | null>(null);
   const serial = useRef(0);
   const closing = useRef<(() => void) | null>(null);
+  const owners = useRef(new Set<NoteEditorOwner>());
+  const registerOwner = useCallback((owner: NoteEditorOwner) => {
+    owners.current.add(owner);
+    return () => void owners.current.delete(owner);
+  }, []);
 
   const closeCurrent = useCallback(async () => {
     if (!editor.current) return;
@@ -85,6 +126,8 @@ export function NoteEditorsProvider(props: {
     async (draft: EditorDraft) => {
       const current = open?.draft;
       if (current && ((draft.key && draft.key === current.key) || (draft.note && editor.current?.savedId() === draft.note.id))) return;
+      // One note has one editor: a note a workspace tab holds is shown in its tab.
+      for (const owner of owners.current) if (owner.reveal(draft)) return;
       if (current) await closeCurrent();
       serial.current += 1;
       setOpen({ draft: { ...draft, key: draft.key ?? newDraftKey() }, serial: serial.current });
@@ -114,25 +157,7 @@ export function NoteEditorsProvider(props: {
         }
         await openNote({ passage: null, quote: blocks });
       },
-      async resumeDraft(draft) {
-        const note = props.store.getSnapshot().notes.find((candidate) => candidate.id === draft.request.id);
-        let passage = note ? passageOfNote(note) : null;
-        if (!passage && draft.request.position) {
-          const position = draft.request.position;
-          const translation = props.library().translations.find((candidate) => candidate.id === position.translationId);
-          const book = translation?.books.find((candidate) => candidate.code === position.bookCode);
-          if (!translation || !book) throw new Error("The Bible for this draft is unavailable. Load your library and try again.");
-          passage = {
-            ...position,
-            verses: draft.request.verses,
-            bookName: book.name,
-            abbreviation: translation.abbreviation,
-            language: translation.language,
-            direction: translation.direction,
-          };
-        }
-        await openNote({ key: draft.key, note, passage, recovery: draft });
-      },
+      resumeDraft: async (draft) => openNote(resumedDraft(draft, props.store.getSnapshot().notes, props.library())),
       async openLinkedNote(key) {
         const note = props.store.getSnapshot().notes.find((candidate) => candidate.linkKey === key);
         if (!note) throw new Error("This linked note is no longer available. Restore a backup containing it to reconnect the link.");
@@ -140,7 +165,15 @@ export function NoteEditorsProvider(props: {
         await openNote({ note, passage: passageOfNote(note) });
       },
       flush: async () => {
-        await editor.current?.flush();
+        const all = [editor.current?.flush(), ...[...owners.current].map((owner) => owner.flush())];
+        const results = await Promise.allSettled(all);
+        const failed = results.find((result): result is PromiseRejectedResult => result.status === "rejected");
+        if (failed) throw failed.reason;
+      },
+      async closeNote(match) {
+        if (!open) return;
+        const held = (match.key !== undefined && match.key === open.draft.key) || (match.noteId != null && (editor.current?.savedId() ?? open.draft.note?.id) === match.noteId);
+        if (held) await closeCurrent();
       },
       async closeForTranslation(translationId) {
         if (!open) return;
@@ -153,12 +186,13 @@ export function NoteEditorsProvider(props: {
         if (refers) await closeCurrent();
       },
       setInlineHost,
+      registerOwner,
       open: open !== null,
       floating,
       activeKey: open?.draft.key ?? null,
       activeNoteId: open?.draft.note?.id ?? null,
     }),
-    [open, openNote, closeCurrent, props, floating],
+    [open, openNote, closeCurrent, props, floating, registerOwner],
   );
 
   const onClose = useCallback(() => {

@@ -79,4 +79,22 @@ describe("NoteAutosaver", () => {
     await saver.flush();
     expect(saver.state).toMatchObject({ error: "", dirty: false, noteId: 2 });
   });
+
+  it("saves a change still waiting for its timer when disposed, and nothing once paused or saved", async () => {
+    const save = vi.fn(async () => reply(4, true));
+    const cases: Array<[string, (saver: NoteAutosaver) => void, number]> = [
+      ["waiting change", () => {}, 1],
+      ["paused by a close", (saver) => saver.pause(), 0],
+      ["already saved", () => void vi.advanceTimersByTime(600), 1],
+    ];
+    for (const [name, before, expected] of cases) {
+      save.mockClear();
+      const saver = new NoteAutosaver({ key: "k", initialId: null, save });
+      saver.change(request(name));
+      before(saver);
+      saver.dispose();
+      await vi.advanceTimersByTimeAsync(1000);
+      expect([name, save.mock.calls.length]).toEqual([name, expected]);
+    }
+  });
 });

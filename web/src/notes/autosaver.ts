@@ -100,7 +100,11 @@ export class NoteAutosaver {
     if (this.current) this.change(this.current);
   }
 
+  /** The editor goes away (its tab closed, its page left): a change still waiting for its timer
+   * is saved now rather than dropped. A paused saver writes nothing. */
   dispose(): void {
+    if (this.timer === null) return;
     this.cancelTimer();
+    void this.flush().catch(() => {});
   }
 }

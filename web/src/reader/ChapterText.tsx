@@ -2,14 +2,13 @@
 // headings, poetry, tables, footnotes and cross references, highlight colours, note markers and
 // find marks). Every text from the Bible file is rendered as React text, never as HTML.
 
-import { memo, useLayoutEffect, useMemo, useState, type ReactNode, type RefObject } from "react";
+import { memo, useLayoutEffect, useMemo, useState, type ReactNode } from "react";
 import { Popover } from "@base-ui/react/popover";
 import { Hint } from "../shell/Hint";
 import { StickyNote } from "lucide-react";
 import type { Note } from "../native/types";
 import { fill, shownError, useTranslation } from "../preferences/i18n";
 import { isHeadingStyle, plainText, styleOf, type ContentNode, type ElementNode, type TextNode } from "./content";
-import { drawRanges, highlightRangesAvailable, matchRanges } from "./findHighlights";
 import type { FindMatch, SearchText } from "./findText";
 import { parseReference } from "./referenceResolver";
 import type { VerseIndex } from "./verseIndex";
@@ -56,9 +55,9 @@ export interface ChapterTextProps {
   /** Given in study mode: opens a cross reference. */
   onOpenReference?: (reference: string) => Promise<void>;
   onToggleVerse?: (label: string) => void;
-  /** The element the text is rendered in. Given, and where the web view draws highlight ranges,
-   * the find matches are drawn as ranges and only the active one as a mark. */
-  container?: RefObject<HTMLElement | null>;
+  /** Called after every commit of the text (its text nodes may be new): the find ranges drawn
+   * over it are made again. */
+  onCommit?: () => void;
 }
 
 interface Context extends ChapterTextProps {
@@ -508,11 +507,13 @@ const Block = memo(
     sameMatches(before.matches, after.matches),
 );
 
-/** The rendered chapter. Memoised: it renders again only when one of its inputs changes. */
+/** The rendered chapter. Memoised: it renders again only when one of its inputs changes. Where
+ * the find matches are drawn as highlight ranges the reader gives it no matches, so typing in the
+ * find bar leaves it alone. */
 export const ChapterText = memo(function ChapterText(props: ChapterTextProps) {
   const { t } = useTranslation();
-  const { matches, activeMatch } = props;
-  const { nodes, display, index, search, anchorPrefix, location, colors, selection, selectedVerse, arrivalVerse, audioVerse, dimOtherVerses, notesByVerse, onOpenNote, onOpenReference, onToggleVerse, container } = props;
+  const { matches: drawn, activeMatch, onCommit } = props;
+  const { nodes, display, index, search, anchorPrefix, location, colors, selection, selectedVerse, arrivalVerse, audioVerse, dimOtherVerses, notesByVerse, onOpenNote, onOpenReference, onToggleVerse } = props;
   // Everything but the find state, so that a new query leaves the blocks without matches alone.
   const ctx = useMemo<Context>(
     () => ({
@@ -522,18 +523,7 @@ export const ChapterText = memo(function ChapterText(props: ChapterTextProps) {
     [nodes, display, index, search, anchorPrefix, location, colors, selection, selectedVerse, arrivalVerse, audioVerse, dimOtherVerses, notesByVerse, onOpenNote, onOpenReference, onToggleVerse, t],
   );
   const ranges = useMemo(() => blockRanges(props.nodes, props.search), [props.nodes, props.search]);
-  // With highlight ranges the blocks draw only the active match (as a mark, with its ring), so a
-  // new query renders at most the blocks that hold the active match before and after.
-  const ranged = !!container && highlightRangesAvailable();
-  const drawn = !ranged ? matches : activeMatch >= 0 ? matches.slice(activeMatch, activeMatch + 1) : noMatches;
-  const drawnBase = ranged ? Math.max(activeMatch, 0) : 0;
-  // After every commit of the text: the ranges of the text as it now stands (a text node that
-  // was rendered again would leave a range behind on it).
-  useLayoutEffect(() => {
-    const element = container?.current;
-    if (!ranged || !element) return;
-    return drawRanges(matchRanges(element, matches, activeMatch));
-  });
+  useLayoutEffect(() => onCommit?.());
   let cursor = 0;
   return (
     <>
@@ -543,8 +533,8 @@ export const ChapterText = memo(function ChapterText(props: ChapterTextProps) {
         let end = cursor;
         while (end < drawn.length && drawn[end].start < range.end) end += 1;
         const own = end > cursor ? drawn.slice(cursor, end) : noMatches;
-        const base = end > cursor ? drawnBase + cursor : 0;
-        const active = activeMatch >= drawnBase + cursor && activeMatch < drawnBase + end ? activeMatch : -1;
+        const base = end > cursor ? cursor : 0;
+        const active = activeMatch >= cursor && activeMatch < end ? activeMatch : -1;
         return <Block key={position} node={node} position={position} ctx={ctx} matches={own} matchBase={base} active={active} />;
       })}
     </>

@@ -98,8 +98,28 @@ describe("the reader", () => {
     fail = false;
     await press(button("Retry"));
     expect(container.querySelector("[data-chapter-text]")?.textContent).toContain("GEN 2 first.");
-    expect(calls("get_chapter")).toHaveLength(2);
+    // Genesis 2 twice; its neighbours are fetched ahead once it is shown.
+    expect(calls("get_chapter").filter((args) => (args.position as { chapter: number }).chapter === 2)).toHaveLength(2);
     expect(calls("save_reading_position")).toEqual([{ position: { translationId: 1, bookCode: "GEN", chapter: 2 }, recordHistory: true }]);
+  });
+
+  it("the neighbours of a shown chapter are fetched ahead and Next shows the fetched text without asking again", async () => {
+    const asked = () => calls("get_chapter").map((args) => { const { bookCode, chapter } = args.position as { bookCode: string; chapter: number }; return `${bookCode} ${chapter}`; });
+    let failNext = false;
+    await mount({ get_chapter: async (args) => {
+      if (failNext) throw new Error("This chapter is not in your library.");
+      return chapterOf(args);
+    } });
+    expect(asked()).toEqual(["GEN 2", "EXO 0", "GEN 1"]);
+    failNext = true;
+    await press(container.querySelector("[data-next-chapter]")!);
+    expect(heading()).toBe("Exodus — Introduction");
+    expect(container.querySelector("[data-chapter-text]")?.textContent).toContain("EXO 0 first.");
+    // Exodus 1 could not be fetched ahead: opened, it is asked for and its error shown.
+    expect(asked()).toEqual(["GEN 2", "EXO 0", "GEN 1", "EXO 1"]);
+    await press(container.querySelector("[data-next-chapter]")!);
+    expect(asked()).toEqual(["GEN 2", "EXO 0", "GEN 1", "EXO 1", "EXO 1"]);
+    expect(container.querySelector("[role=alert]")?.textContent).toContain("This chapter is not in your library.");
   });
 
   it("Next at the end of a book opens the next book's introduction; with history off the position is still saved", async () => {
@@ -204,7 +224,7 @@ describe("the reader", () => {
   // One match inside a text, one across two texts (two pieces), one in the next verse.
   const findChapter = { number: 2, content: [para("p", verse("1"), "The world, ", el("char", { style: "wj" }, "the Wo"), "rld.", verse("2"), "Second world.")] };
   describe.each([
-    ["highlight ranges, the active match a mark", true],
+    ["highlight ranges, the active match a range of its own", true],
     ["marks where the web view has no highlight ranges", false],
   ])("find draws its matches as %s", (_name, ranged) => {
     it("covers every match exactly, and Next moves the active one", async () => {
@@ -227,14 +247,21 @@ describe("the reader", () => {
       const drawn = () => ({
         marks: [...container.querySelectorAll<HTMLElement>("[data-find-match]")].map((mark) => `${mark.dataset.findMatch}${mark.hasAttribute("data-find-active") ? "*" : ""}:${mark.textContent}`),
         ranges: [...(highlights.get("eluvora-find") ?? [])].map((range) => range.toString()),
+        active: [...(highlights.get("eluvora-find-active") ?? [])].map((range) => range.toString()),
       });
       expect(status()).toBe("1 / 3");
-      expect(drawn()).toEqual(ranged ? { marks: ["0*:world"], ranges: ["Wo", "rld", "world"] } : { marks: ["0*:world", "1:Wo", "1:rld", "2:world"], ranges: [] });
+      expect(drawn()).toEqual(ranged ? { marks: [], ranges: ["Wo", "rld", "world"], active: ["world"] } : { marks: ["0*:world", "1:Wo", "1:rld", "2:world"], ranges: [], active: [] });
       await press(container.querySelector("[data-find-bar] button[aria-label='Next match']")!);
       expect(status()).toBe("2 / 3");
-      expect(drawn()).toEqual(ranged ? { marks: ["1*:Wo", "1*:rld"], ranges: ["world", "world"] } : { marks: ["0:world", "1*:Wo", "1*:rld", "2:world"], ranges: [] });
+      expect(drawn()).toEqual(ranged ? { marks: [], ranges: ["world", "world"], active: ["Wo", "rld"] } : { marks: ["0:world", "1*:Wo", "1*:rld", "2:world"], ranges: [], active: [] });
+      // A verse drawn again in a highlight colour gets new text nodes: the ranges follow them.
+      await press(container.querySelector("button[aria-label='Select Genesis 2:2']")!);
+      await press(container.querySelector("[data-selection-bar] button[data-color=yellow]")!);
+      expect(container.querySelector("[data-highlight='2']")).not.toBeNull();
+      expect(drawn()).toEqual(ranged ? { marks: [], ranges: ["world", "world"], active: ["Wo", "rld"] } : { marks: ["0:world", "1*:Wo", "1*:rld", "2:world"], ranges: [], active: [] });
+      if (ranged) expect([...highlights.get("eluvora-find")!].every((range) => container.contains(range.startContainer))).toBe(true);
       await press(container.querySelector("[data-find-bar] button[aria-label='Close find']")!);
-      expect(drawn()).toEqual({ marks: [], ranges: [] });
+      expect(drawn()).toEqual({ marks: [], ranges: [], active: [] });
     });
   });
 

@@ -199,7 +199,7 @@ export function ReaderView(props: ReaderViewProps) {
     const reduce = window.matchMedia?.("(prefers-reduced-motion: reduce)").matches;
     element?.scrollIntoView?.({ block: "center", behavior: reduce ? "auto" : "smooth" });
   }, [audioVerse]);
-  const find = useFindInChapter({ content, headings: preferences.headings, chapterShown: !!shown, active: props.active, pane: !!props.pane, scroller, toolbar });
+  const find = useFindInChapter({ content, headings: preferences.headings, chapterShown: !!shown, active: props.active, pane: !!props.pane, scroller, toolbar, textView });
 
   const location: ChapterLocation | null = useMemo(
     () =>
@@ -265,6 +265,10 @@ export function ReaderView(props: ReaderViewProps) {
     return map;
   }, [highlightState.highlights, location, page]);
   const colorOf = useCallback((label: string) => tokens.get(label), [tokens]);
+  // The host passes a new function with each of its renders; the text gets one that stays.
+  const latestOpenNote = useLatest(props.onOpenNote);
+  const hasOpenNote = !!props.onOpenNote;
+  const openNote = useMemo(() => (hasOpenNote ? (note: Note) => latestOpenNote.current?.(note) : undefined), [hasOpenNote, latestOpenNote]);
 
   const notesByVerse = useMemo(() => {
     const map = new Map<string, Note[]>();
@@ -436,8 +440,8 @@ export function ReaderView(props: ReaderViewProps) {
                   display={display}
                   index={index}
                   search={find.search}
-                  matches={find.found.matches}
-                  activeMatch={find.activeMatch}
+                  matches={find.markedMatches}
+                  activeMatch={find.markedActive}
                   anchorPrefix={anchorPrefix}
                   location={location}
                   colors={colors}
@@ -447,10 +451,10 @@ export function ReaderView(props: ReaderViewProps) {
                   audioVerse={audioVerse}
                   dimOtherVerses={arrival?.dim ?? false}
                   notesByVerse={notesByVerse}
-                  onOpenNote={props.onOpenNote}
+                  onOpenNote={openNote}
                   onOpenReference={studyMode ? openReference : undefined}
                   onToggleVerse={selection.toggleVerse}
-                  container={textView}
+                  onCommit={find.redraw}
                 />
               </div>
             )}

@@ -1,21 +1,25 @@
 // Find matches drawn as CSS Custom Highlight ranges over the rendered chapter text, so that a new
 // query repaints the text without rendering it again. Every reader on the page adds its ranges
-// to one shared highlight, which the stylesheet colours as the match marks are coloured.
+// to two shared highlights, the matches and the active match, which the stylesheet colours as
+// the match marks are coloured.
 
 import type { FindMatch } from "./findText";
 
 export const FIND_HIGHLIGHT = "eluvora-find";
+export const FIND_ACTIVE_HIGHLIGHT = "eluvora-find-active";
 
 /** Whether this web view draws highlight ranges (otherwise matches are drawn as marks). */
 export function highlightRangesAvailable(): boolean {
   return typeof CSS !== "undefined" && "highlights" in CSS && !!CSS.highlights && typeof globalThis.Highlight === "function";
 }
 
-function sharedHighlight(): Highlight {
-  let highlight = CSS.highlights.get(FIND_HIGHLIGHT);
+function sharedHighlight(name: string): Highlight {
+  let highlight = CSS.highlights.get(name);
   if (!highlight) {
     highlight = new Highlight();
-    CSS.highlights.set(FIND_HIGHLIGHT, highlight);
+    // The active match is painted over any other highlight of the same text.
+    if (name === FIND_ACTIVE_HIGHLIGHT) highlight.priority = 1;
+    CSS.highlights.set(name, highlight);
   }
   return highlight;
 }
@@ -36,12 +40,14 @@ function locate(element: Element, offset: number): [Text, number] | null {
 
 /**
  * One range per piece of each match (a piece lies in one rendered text: the verse numbers
- * between two texts are never covered), for every match but `skip`. The rendered texts carry
- * their place in the find text as `data-find-at` and their length as `data-find-length`.
+ * between two texts are never covered); the pieces of the match numbered `active` go to
+ * `activeRanges`. The rendered texts carry their place in the find text as `data-find-at` and
+ * their length as `data-find-length`.
  */
-export function matchRanges(container: Element, matches: readonly FindMatch[], skip: number): Range[] {
+export function matchRanges(container: Element, matches: readonly FindMatch[], active: number): { ranges: Range[]; activeRanges: Range[] } {
   const ranges: Range[] = [];
-  if (matches.length === 0) return ranges;
+  const activeRanges: Range[] = [];
+  if (matches.length === 0) return { ranges, activeRanges };
   const texts = [...container.querySelectorAll("[data-find-at]")].map((element) => {
     const start = Number(element.getAttribute("data-find-at"));
     return { element, start, end: start + Number(element.getAttribute("data-find-length")) };
@@ -49,7 +55,6 @@ export function matchRanges(container: Element, matches: readonly FindMatch[], s
   texts.sort((a, b) => a.start - b.start);
   let at = 0;
   matches.forEach((match, number) => {
-    if (number === skip) return;
     while (at < texts.length && texts[at].end <= match.start) at += 1;
     for (let piece = at; piece < texts.length && texts[piece].start < match.end; piece += 1) {
       const text = texts[piece];
@@ -59,18 +64,22 @@ export function matchRanges(container: Element, matches: readonly FindMatch[], s
       const range = document.createRange();
       range.setStart(from[0], from[1]);
       range.setEnd(to[0], to[1]);
-      ranges.push(range);
+      (number === active ? activeRanges : ranges).push(range);
     }
   });
-  return ranges;
+  return { ranges, activeRanges };
 }
 
-/** Puts the ranges in the shared highlight; the returned function takes them out again. */
-export function drawRanges(ranges: readonly Range[]): () => void {
-  if (ranges.length === 0) return () => {};
-  const highlight = sharedHighlight();
-  for (const range of ranges) highlight.add(range);
+/** Puts the ranges in the shared highlights; the returned function takes them out again. */
+export function drawRanges({ ranges, activeRanges }: { ranges: readonly Range[]; activeRanges: readonly Range[] }): () => void {
+  const drawn: Array<[Highlight, readonly Range[]]> = [];
+  for (const [name, list] of [[FIND_HIGHLIGHT, ranges], [FIND_ACTIVE_HIGHLIGHT, activeRanges]] as const) {
+    if (list.length === 0) continue;
+    const highlight = sharedHighlight(name);
+    for (const range of list) highlight.add(range);
+    drawn.push([highlight, list]);
+  }
   return () => {
-    for (const range of ranges) highlight.delete(range);
+    for (const [highlight, list] of drawn) for (const range of list) highlight.delete(range);
   };
 }

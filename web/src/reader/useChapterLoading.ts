@@ -1,11 +1,14 @@
 // Loading the reader's current chapter, and telling the host each time a chapter is shown. A
-// chapter that is already on screen is reported again instead of fetched again.
+// chapter that is already on screen is reported again instead of fetched again. Once a chapter
+// is painted, its previous and next chapters are fetched behind it, so that Previous and Next
+// show their text in the same frame, without a loading state in between.
 
 import { useEffect, useRef, useState } from "react";
 import { getChapter } from "../native/commands";
 import { errorText } from "../native/errors";
 import type { Translation } from "../native/types";
 import type { Chapter } from "./content";
+import { neighbourChapter } from "./navigation";
 import { useLatest } from "./useLatest";
 import type { ReaderPosition } from "./visitHistory";
 
@@ -22,6 +25,17 @@ export interface ChapterLoadingInput {
   onRead: (position: ReaderPosition, translation: Translation) => Promise<void> | void;
 }
 
+/** A chapter fetched ahead, for the translation object it was fetched with: the library gives
+ * new objects when it is read again (a Bible installed or removed), so a text fetched before
+ * that is never shown after it. */
+interface Prefetched {
+  translation: Translation;
+  chapter: Chapter;
+}
+
+const chapterKey = (position: { translationId: number; bookCode: string; chapter: number }) =>
+  `${position.translationId}/${position.bookCode}/${position.chapter}`;
+
 export function useChapterLoading({ ready, current, translation, onRead }: ChapterLoadingInput) {
   const [shown, setShown] = useState<ShownChapter | null>(null);
   const [loading, setLoading] = useState(false);
@@ -31,6 +45,19 @@ export function useChapterLoading({ ready, current, translation, onRead }: Chapt
   // Read by the effect without being one of its causes: a chapter arriving must not load again.
   const shownRef = useRef(shown);
   shownRef.current = shown;
+  // The shown chapter and its neighbours (at most three entries).
+  const ahead = useRef(new Map<string, Prefetched>());
+
+  // A chapter fetched ahead is shown in this very render, so the old text is never replaced by a
+  // loading state first.
+  if (ready && current && translation && shown?.position !== current) {
+    const hit = ahead.current.get(chapterKey(current));
+    if (hit && hit.translation === translation) {
+      setShown({ position: current, chapter: hit.chapter });
+      if (loading) setLoading(false);
+      if (error) setError("");
+    }
+  }
 
   useEffect(() => {
     if (!ready || !current || !translation) return;
@@ -66,6 +93,44 @@ export function useChapterLoading({ ready, current, translation, onRead }: Chapt
       live = false;
     };
   }, [ready, current, translation, onReadRef]);
+
+  // After the chapter is painted: its neighbours, fetched one after the other. A failure only
+  // means that chapter is fetched when it is opened.
+  useEffect(() => {
+    if (!shown || !translation || shown.position.translationId !== translation.id) return;
+    const positions = [shown.position, neighbourChapter(translation, shown.position, 1), neighbourChapter(translation, shown.position, -1)];
+    const kept = new Map<string, Prefetched>();
+    kept.set(chapterKey(shown.position), { translation, chapter: shown.chapter });
+    for (const position of positions.slice(1)) {
+      const old = position && ahead.current.get(chapterKey(position));
+      if (old && old.translation === translation) kept.set(chapterKey(position!), old);
+    }
+    ahead.current = kept;
+    const missing = positions.slice(1).filter((position): position is ReaderPosition => !!position && !kept.has(chapterKey(position)));
+    if (missing.length === 0) return;
+    let live = true;
+    let frame = 0;
+    let timer = 0;
+    const fetchNext = async () => {
+      for (const position of missing) {
+        if (!live) return;
+        try {
+          const chapter = await getChapter<Chapter>({ translationId: position.translationId, bookCode: position.bookCode, chapter: position.chapter });
+          if (live) kept.set(chapterKey(position), { translation, chapter });
+        } catch {
+          // Opened later, it is fetched then and its error shown.
+        }
+      }
+    };
+    frame = requestAnimationFrame(() => {
+      timer = window.setTimeout(() => void fetchNext(), 0);
+    });
+    return () => {
+      live = false;
+      cancelAnimationFrame(frame);
+      window.clearTimeout(timer);
+    };
+  }, [shown, translation]);
 
   return { shown, loading, error, saveError, dismissSaveError: () => setSaveError("") };
 }

@@ -10,7 +10,11 @@ export function useRovingVerseNumbers(view: RefObject<HTMLElement | null>, shown
   const buttons = useCallback(() => [...(view.current?.querySelectorAll<HTMLButtonElement>(selector) ?? [])], [view]);
   const makeStop = useCallback(
     (stop: HTMLButtonElement | undefined) => {
-      for (const button of buttons()) button.tabIndex = button === stop ? 0 : -1;
+      // Only the buttons whose stop changes are written: a new chapter has one stop to set.
+      for (const button of buttons()) {
+        const wanted = button === stop ? 0 : -1;
+        if (button.tabIndex !== wanted) button.tabIndex = wanted;
+      }
     },
     [buttons],
   );

@@ -37,7 +37,8 @@ function selectedPieces(view: HTMLElement | null) {
 export function useVerseSelection({ textView, highlights, location, index }: SelectionInput) {
   const [selection, setSelection] = useState<ReadonlySet<string>>(new Set());
   const [menuTarget, setMenuTarget] = useState<VerseMenuTarget | null>(null);
-  const clear = useCallback(() => setSelection(new Set()), []);
+  // An empty selection stays the same object, so a new chapter does not draw its verses twice.
+  const clear = useCallback(() => setSelection((value) => (value.size === 0 ? value : new Set())), []);
 
   const toggleVerse = useCallback(
     (label: string) => {

@@ -32,7 +32,6 @@ export function HistoryScreen() {
   const preferences = useAppPreferences();
   const state = useStore(stores.history);
   const [query, setQuery] = useState("");
-  const [confirming, setConfirming] = useState(false);
   const [clearError, setClearError] = useState("");
   const shown = filterHistory(state.entries, query);
   const locale = dateLocaleOf(preferences);
@@ -42,7 +41,6 @@ export function HistoryScreen() {
     setClearError("");
     if (await stores.history.clear()) {
       setQuery("");
-      setConfirming(false);
     } else {
       setClearError(t("History could not be cleared. Please try again."));
     }
@@ -55,7 +53,7 @@ export function HistoryScreen() {
         title={t("Reading history")}
         description={t("Chapters you’ve opened, most recent first. Saved on this device.")}
         actions={
-          <button type="button" className="h-9 rounded-lg border border-border px-3 text-sm hover:bg-accent disabled:opacity-40" disabled={state.loading || state.entries.length === 0} onClick={() => setConfirming(true)}>
+          <button type="button" className="h-9 rounded-lg border border-border px-3 text-sm hover:bg-accent disabled:opacity-40" disabled={state.loading || state.entries.length === 0} onClick={() => stores.history.confirmClear(true)}>
             {t("Clear history")}
           </button>
         }
@@ -111,7 +109,7 @@ export function HistoryScreen() {
           )}
         </>
       )}
-      <AlertDialog.Root open={confirming} onOpenChange={(open) => !state.clearing && setConfirming(open)}>
+      <AlertDialog.Root open={state.confirmingClear} onOpenChange={(open) => stores.history.confirmClear(open)}>
         <AlertDialog.Portal>
           <AlertDialog.Backdrop className="fixed inset-0 z-40 bg-black/30" />
           <AlertDialog.Popup className="fixed top-1/2 left-1/2 z-50 w-[min(28rem,calc(100vw-2rem))] -translate-x-1/2 -translate-y-1/2 rounded-2xl border border-border bg-popover p-6 text-popover-foreground shadow-2xl">

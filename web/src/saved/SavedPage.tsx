@@ -12,7 +12,8 @@ export function SavedHeader(props: { icon: ComponentType<{ className?: string }>
       <span className="grid h-10 w-10 place-items-center rounded-xl bg-muted text-muted-foreground">
         <Icon className="h-5 w-5" aria-hidden />
       </span>
-      <div className="min-w-0 flex-1">
+      {/* The title keeps a readable width: at narrow widths the actions wrap under it. */}
+      <div className="min-w-0 flex-[1_1_16rem]">
         <h2 className="font-display text-2xl font-semibold tracking-tight">{props.title}</h2>
         <p className="text-sm text-muted-foreground">{props.description}</p>
       </div>

@@ -2,9 +2,11 @@
 import { act } from "react";
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 import { mountApp, type MountedApp } from "../test/mountApp";
+import { feedbackUrl } from "../app/site";
 import { settingsCategories, shownRows } from "./settingsSections";
 
 let app: MountedApp;
+let opened: string[] = [];
 beforeEach(() => {
   vi.stubGlobal("fetch", async () => new Response(null, { status: 503 }));
   localStorage.clear();
@@ -25,7 +27,7 @@ async function choose(title: string, value: string) {
   await app.settle();
 }
 const searchField = () => dialog()!.querySelector<HTMLInputElement>("input[type=search]")!;
-async function key(target: Element, init: KeyboardEventInit) {
+async function key(target: EventTarget, init: KeyboardEventInit) {
   await act(async () => {
     target.dispatchEvent(new KeyboardEvent("keydown", { bubbles: true, cancelable: true, ...init }));
   });
@@ -40,6 +42,7 @@ describe("the settings screen", () => {
     await app.press(app.button("Settings"));
     expect([...dialog()!.querySelectorAll("nav button")].map((button) => button.textContent)).toEqual(settingsCategories.map((category) => category.name));
     const missing: string[] = [];
+    const unindexed: string[] = [];
     for (const category of settingsCategories) {
       await app.press(app.button(category.name));
       for (const name of category.sections) {
@@ -48,9 +51,12 @@ describe("the settings screen", () => {
         const drawn = new Set([...dialog()!.querySelectorAll("[data-setting-row]")].map((element) => element.getAttribute("data-setting-row")));
         // The automatic update check is left out when the store manages updates; here it does not.
         for (const entry of shownRows(true).filter((candidate) => candidate.section === name)) if (!drawn.has(entry.title)) missing.push(`${name}: ${entry.title}`);
+        // And every drawn row is in the index, or the search could not find it.
+        for (const title of drawn) if (!shownRows(true).some((entry) => entry.section === name && entry.title === title)) unindexed.push(`${name}: ${title}`);
       }
     }
     expect(missing).toEqual([]);
+    expect(unindexed).toEqual([]);
   });
 
   it("switches the interface to Amharic, keeps the start page, and resets everything from Advanced", async () => {
@@ -87,7 +93,7 @@ describe("the settings screen", () => {
     await key(dialog()!, { key: "f", ctrlKey: true });
     expect(document.activeElement).toBe(searchField());
     await app.type(searchField(), "Audio");
-    expect(dialog()!.querySelector("[data-settings-results] [role=status]")?.textContent).toBe("9 settings found");
+    expect(dialog()!.querySelector("[data-settings-results] [role=status]")?.textContent).toBe("11 settings found");
     await app.press(app.button(["Playback speed", "Audio & video"].join("")));
     expect(searchField().value).toBe("");
     expect(section()).toBe("Audio & video");
@@ -131,13 +137,177 @@ describe("the settings screen", () => {
     await app.press(app.button("Settings"));
     await app.press(app.button("Help & feedback"));
     expect(dialog()!.textContent).toContain("Installed version 0.1.6");
+    // The automatic first check runs a few seconds after start, which a slow machine can reach here.
+    const before = checks;
     await app.press(app.button("Check for updates"));
-    expect(checks).toBe(1);
+    expect(checks).toBe(before + 1);
     expect(dialog()!.querySelector("[role=status]")?.textContent).toBe("Eluvora 0.2.0 is available.");
     expect(app.button("Download update · 4 MiB")).toBeDefined();
     const automatic = row("Check automatically")!.querySelector("input")!;
     expect(automatic.checked).toBe(true);
     await app.press(automatic);
     expect(stored("eluvora-app-preferences").autoCheckUpdates).toBe(false);
+  });
+
+  describe("rows that act on the reader and the rest of the application", () => {
+    const rootStyle = (name: string) => document.documentElement.style.getPropertyValue(name);
+    const pressChoice = async (title: string, label: string) => app.press([...row(title)!.querySelectorAll("button")].find((button) => button.textContent === label));
+    const openAt = async (category: string, tab?: string) => {
+      await app.press(app.button("Settings"));
+      await app.press(app.button(category));
+      if (tab) await app.press([...dialog()!.querySelectorAll("[role=tab]")].find((button) => button.textContent === tab));
+    };
+
+    it.each<[string, string, string | undefined, () => Promise<void>, () => void]>([
+      [
+        "paragraph spacing sets the spacing the chapter text reads",
+        "Reading",
+        undefined,
+        () => pressChoice("Paragraph spacing", "Spacious"),
+        () => {
+          expect(stored("eluvora-reading-preferences").paragraphSpacing).toBe(1.5);
+          expect(rootStyle("--reading-paragraph-spacing")).toBe("1.5em");
+          expect(row("Paragraph spacing")!.querySelector("[aria-pressed=true]")?.textContent).toBe("Spacious");
+        },
+      ],
+      [
+        "reading width sets the column width",
+        "Reading",
+        undefined,
+        () => pressChoice("Reading width", "Wide"),
+        () => {
+          expect(stored("eluvora-reading-preferences").width).toBe("wide");
+          expect(rootStyle("--reading-width")).toBe("60rem");
+        },
+      ],
+      [
+        "text alignment justifies the text",
+        "Reading",
+        undefined,
+        () => pressChoice("Text alignment", "Justified"),
+        () => {
+          expect(stored("eluvora-reading-preferences").alignment).toBe("justify");
+          expect(rootStyle("--reading-alignment")).toBe("justify");
+        },
+      ],
+      [
+        "the Bible recording is the audio page's edition",
+        "Audio & video",
+        undefined,
+        () => choose("Bible recording", "kjv-elwyth"),
+        () => expect(stored("eluvora-app-preferences").audioEdition).toBe("kjv-elwyth"),
+      ],
+      [
+        "the reminder time can be chosen once the reminder is on",
+        "Home screen",
+        "Reminders",
+        async () => {
+          expect(row("Reminder time")!.querySelector("input")!.disabled).toBe(true);
+          await app.press(row("Daily reading reminder")!.querySelector("input"));
+          await app.type(row("Reminder time")!.querySelector("input"), "21:30");
+        },
+        () => {
+          expect(stored("eluvora-app-preferences")).toMatchObject({ reminder: true, reminderTime: "21:30" });
+          expect(row("Reminder time")!.querySelector("input")!.disabled).toBe(false);
+        },
+      ],
+      [
+        "View plans opens the plans page",
+        "Home screen",
+        "Progress",
+        () => app.press(app.button("View plans")),
+        () => {
+          expect(dialog()).toBeNull();
+          expect(window.location.hash).toBe("#/plans");
+        },
+      ],
+      [
+        "Manage audio opens the audio page",
+        "Audio & video",
+        undefined,
+        () => app.press(app.button("Manage audio")),
+        () => {
+          expect(dialog()).toBeNull();
+          expect(window.location.hash).toBe("#/audio");
+        },
+      ],
+      [
+        "Clear history opens the history page's confirmation",
+        "Privacy & data",
+        undefined,
+        () => app.press(row("Clear recent reading")!.querySelector("button")),
+        () => {
+          expect(dialog()).toBeNull();
+          expect(window.location.hash).toBe("#/history");
+          expect(document.querySelector("[role=alertdialog]")?.textContent).toContain("Clear reading history?");
+        },
+      ],
+      [
+        "the command menu stays closed while that confirmation is open",
+        "Privacy & data",
+        undefined,
+        async () => {
+          await app.press(row("Clear recent reading")!.querySelector("button"));
+          await key(window, { key: "k", ctrlKey: true });
+        },
+        () => expect(document.querySelector("input[aria-label='Search study and commands']")).toBeNull(),
+      ],
+      [
+        "Import USX opens the Bible import",
+        "Bible versions",
+        undefined,
+        () => app.press(app.button("Import USX")),
+        () => {
+          expect(dialog()).toBeNull();
+          expect(document.querySelector("[role=dialog]")?.textContent).toContain("USX");
+        },
+      ],
+      [
+        "Preview startup screen asks the host for the start-up window",
+        "Privacy & data",
+        "Advanced",
+        () => app.press(app.button("Preview startup screen")),
+        () => expect(app.host.calls.map((call) => call.command)).toContain("preview_startup_screen"),
+      ],
+      [
+        "Report a problem opens the feedback page for this version with the link opener",
+        "Help & feedback",
+        undefined,
+        () => app.press(app.button("Report a problem")),
+        () => expect(opened).toEqual([feedbackUrl("0.1.6")]),
+      ],
+    ])("%s", async (_, category, tab, act, check) => {
+      app = await mountApp("#/home", {
+        get_reading_history: async () => [{ translationId: 1, abbreviation: "WEB", bookCode: "JHN", bookName: "John", chapter: 3, visitedAt: 1 }],
+        preview_startup_screen: async () => null,
+      });
+      opened = [];
+      window.eluvora!.opener = { openUrl: async (url: string) => opened.push(url), openPath: async () => null, revealItemInDir: async () => null };
+      await openAt(category, tab);
+      await act();
+      check();
+    });
+
+    it("previews the installed Bibles' verses with the verse-number and red-letter switches", async () => {
+      const books = [{ code: "JHN", name: "John", chapters: 21 }];
+      app = await mountApp("#/home", {
+        get_library: async () => ({ translations: [{ id: 4, name: "World English Bible", abbreviation: "WEB", language: "en", attribution: "", direction: "ltr", books }], position: null }),
+        get_chapter: async () => ({
+          number: 14,
+          content: [{ type: "element", tag: "para", attributes: { style: "p" }, children: [{ type: "element", tag: "verse", attributes: { number: "27", style: "v" }, children: [] }, { type: "text", text: "Verse twenty-seven." }] }],
+        }),
+      });
+      await openAt("Reading");
+      const line = (caption: string) => dialog()!.querySelector(`[data-preview-line="${caption}"]`);
+      expect(line("Preview · Genesis 1:1 · KJV")?.querySelector("sup")?.textContent).toBe("1");
+      expect(line("ዘፍጥረት 1:1 · AMH54")).toBeNull();
+      const red = line("John 14:27 · WEB · Red-letter preview")!;
+      expect(red.textContent).toContain("27Verse twenty-seven.");
+      expect(red.querySelector("[data-red]")).not.toBeNull();
+      await app.press(row("Words of Jesus in red")!.querySelector("input"));
+      await app.press(row("Verse numbers")!.querySelector("input"));
+      expect(red.querySelector("[data-red]")).toBeNull();
+      expect(dialog()!.querySelector("[data-reading-preview] sup")).toBeNull();
+    });
   });
 });

@@ -18,19 +18,31 @@ import { DEFAULT_THEME, themes } from "../preferences/themes";
 import { useShellStores } from "../shell/ShellStores";
 import { isBuilt, type Page } from "../shell/routes";
 import { useStore } from "../stores/store";
-import { appVersion } from "../app/version";
-import { isNative } from "../native/bridge";
+import { feedbackUrl } from "../app/site";
+import { appVersion, productName } from "../app/version";
+import { ImportBibleDialog } from "../catalog/ImportBibleDialog";
+import { isNative, opener } from "../native/bridge";
+import { previewStartupScreen } from "../native/commands";
+import { errorText } from "../native/errors";
+import { audioEditions } from "../preferences/contentCatalog";
+import { notify } from "../shell/notifications";
+import { useShell } from "../shell/ShellContext";
+import { ReadingPreview } from "./ReadingPreview";
 import { UpdatePanel } from "../updates/UpdatePanel";
 import type { UpdateController } from "../updates/updateController";
 import { setSplitViewFlags, useSplitViewFlags } from "../workspaces/splitViewFlags";
 import {
+  alignmentChoices,
   bibleLanguageChoices,
   categoryOf,
   dateLocaleChoices,
   keyboardShortcuts,
   languageChoices,
+  paragraphSpacingChoices,
   playbackRateChoices,
+  readingWidthChoices,
   searchSettings,
+  sectionLabel,
   settingsCategories,
   settingRow,
   settingsSection,
@@ -50,12 +62,35 @@ interface Props {
 
 export function SettingsDialog({ section, onClose, updates, onNavigate }: Props) {
   const { t } = useTranslation();
+  const shell = useShell();
+  const stores = useShellStores();
+  const [importing, setImporting] = useState(false);
   const open = section !== null;
   const go = (page: Page) => {
     onClose();
     onNavigate?.(page);
   };
+  const actions: SettingsActions = {
+    go,
+    importBible: () => {
+      onClose();
+      setImporting(true);
+    },
+    clearHistory: () => {
+      stores.history.confirmClear(true);
+      go("History");
+    },
+  };
+  // The imported Bible opens at its first chapter, as it does from the catalog.
+  const onImported = async (id: number) => {
+    const reloaded = await stores.library.reload();
+    const translation = reloaded.translations.find((candidate) => candidate.id === id);
+    const book = translation?.books.find((candidate) => candidate.chapters.length > 0);
+    if (!translation || !book) throw new Error(t("The imported Bible could not be opened."));
+    shell.openPassage({ translationId: translation.id, bookCode: book.code, chapter: book.chapters.find((number) => number > 0) ?? book.chapters[0] });
+  };
   return (
+    <>
     <Dialog.Root open={open} onOpenChange={(next) => !next && onClose()}>
       <Dialog.Portal>
         <Dialog.Backdrop className="fixed inset-0 z-40 bg-black/30" />
@@ -69,16 +104,25 @@ export function SettingsDialog({ section, onClose, updates, onNavigate }: Props)
               <X className="h-4 w-4" aria-hidden />
             </Dialog.Close>
           </div>
-          {open && <SettingsBody key={section} initial={settingsSection(section)} updates={updates} go={go} onClose={onClose} />}
+          {open && <SettingsBody key={section} initial={settingsSection(section)} updates={updates} actions={actions} onClose={onClose} />}
         </Dialog.Popup>
       </Dialog.Portal>
     </Dialog.Root>
+    <ImportBibleDialog open={importing} onClose={() => setImporting(false)} onImported={onImported} />
+    </>
   );
+}
+
+/** What rows do beyond changing a preference; each closes the dialog first. */
+interface SettingsActions {
+  go: (page: Page) => void;
+  importBible: () => void;
+  clearHistory: () => void;
 }
 
 const focusable = "button:not(:disabled), input:not(:disabled):not([type=hidden]), select:not(:disabled), textarea:not(:disabled)";
 
-function SettingsBody({ initial, updates, go, onClose }: { initial: SettingsSection; updates?: UpdateController; go: (page: Page) => void; onClose: () => void }) {
+function SettingsBody({ initial, updates, actions, onClose }: { initial: SettingsSection; updates?: UpdateController; actions: SettingsActions; onClose: () => void }) {
   const { t } = useTranslation();
   const [current, setCurrent] = useState<SettingsSection>(initial);
   const [query, setQuery] = useState("");
@@ -191,7 +235,7 @@ function SettingsBody({ initial, updates, go, onClose }: { initial: SettingsSect
                       className="h-8 flex-1 rounded-md text-sm aria-selected:bg-background aria-selected:font-medium aria-selected:shadow-sm"
                       onClick={() => setCurrent(name)}
                     >
-                      {t(name)}
+                      {t(sectionLabel(name))}
                     </button>
                   ))}
                 </div>
@@ -200,11 +244,13 @@ function SettingsBody({ initial, updates, go, onClose }: { initial: SettingsSect
                 {current === "Appearance" && <AppearanceSection />}
                 {current === "Reading" && <ReadingSection />}
                 {current === "Study tools" && <StudyToolsSection />}
-                {current === "Bible versions" && <BibleVersionsSection go={go} />}
-                {current === "Audio & video" && <AudioSection />}
+                {current === "Bible versions" && <BibleVersionsSection go={actions.go} importBible={actions.importBible} />}
+                {current === "Audio & video" && <AudioSection go={actions.go} />}
                 {current === "Home screen" && <HomeScreenSection />}
+                {current === "Notifications" && <RemindersSection />}
+                {current === "Reading progress" && <ProgressSection go={actions.go} />}
                 {current === "Language & region" && <LanguageSection />}
-                {current === "Privacy & data" && <PrivacySection />}
+                {current === "Privacy & data" && <PrivacySection clearHistory={actions.clearHistory} />}
                 {current === "Advanced" && <AdvancedSection />}
                 {current === "Help & feedback" && <HelpSection updates={updates} />}
                 {current === "Keyboard shortcuts" && <ShortcutsSection />}
@@ -244,7 +290,7 @@ function SearchResults({ results, onChoose, onClear }: { results: SettingRow[]; 
       {results.map((row) => (
         <button key={row.title} type="button" className="flex flex-col items-start rounded-xl border border-border px-3 py-2 text-left text-sm hover:bg-accent" onClick={() => onChoose(row)}>
           <span className="font-medium">{t(row.title)}</span>
-          <span className="text-muted-foreground">{row.description ? `${t(row.section)} · ${t(row.description)}` : t(row.section)}</span>
+          <span className="text-muted-foreground">{row.description ? `${t(sectionLabel(row.section))} · ${t(row.description)}` : t(sectionLabel(row.section))}</span>
         </button>
       ))}
     </div>
@@ -301,6 +347,30 @@ function SelectRow<T extends string>({ title, value, choices, onChange }: { titl
   );
 }
 
+/** A row of toggle buttons, the chosen one pressed (none when the stored value is none of them). */
+function ChoiceRow<T extends string | number>({ title, value, choices, onChange }: { title: string; value: T; choices: ReadonlyArray<{ value: T; label: string }>; onChange: (value: T) => void }) {
+  const { t } = useTranslation();
+  return (
+    <Row title={title}>
+      <div className="flex gap-1 rounded-lg bg-muted p-1" role="group" aria-label={t(title)}>
+        {choices.map((choice) => (
+          <button
+            key={choice.value}
+            type="button"
+            aria-pressed={value === choice.value}
+            className="h-7 rounded-md px-3 text-xs aria-pressed:bg-background aria-pressed:shadow-sm"
+            onClick={() => onChange(choice.value)}
+          >
+            {t(choice.label)}
+          </button>
+        ))}
+      </div>
+    </Row>
+  );
+}
+
+const outlineButton = "h-9 rounded-lg border border-border px-4 hover:bg-accent disabled:opacity-50";
+
 function AppearanceSection() {
   const { t } = useTranslation();
   const { theme, setTheme } = useTheme();
@@ -321,6 +391,7 @@ function AppearanceSection() {
         </div>
       </Row>
       <SwitchRow title="Reduce motion" checked={preferences.reduceMotion} onChange={(on) => preferences.update({ reduceMotion: on })} />
+      <ReadingPreview />
     </>
   );
 }
@@ -336,6 +407,7 @@ function ReadingSection() {
   const reading = useReadingPreferences();
   return (
     <>
+      <h4 className="text-xs font-semibold text-muted-foreground">{t("Text & layout")}</h4>
       <SelectRow
         title="Reading font"
         value={reading.font}
@@ -379,10 +451,15 @@ function ReadingSection() {
           <span className="w-10 text-end text-xs tabular-nums">{reading.lineHeight}×</span>
         </span>
       </Row>
+      <ChoiceRow title="Paragraph spacing" value={reading.paragraphSpacing} choices={paragraphSpacingChoices} onChange={(paragraphSpacing) => reading.update({ paragraphSpacing })} />
+      <ChoiceRow title="Reading width" value={reading.width} choices={readingWidthChoices} onChange={(width) => reading.update({ width })} />
+      <ChoiceRow title="Text alignment" value={reading.alignment} choices={alignmentChoices} onChange={(alignment) => reading.update({ alignment })} />
+      <h4 className="text-xs font-semibold text-muted-foreground">{t("On the page")}</h4>
       <SwitchRow title="Verse numbers" checked={reading.verseNumbers} onChange={(on) => reading.update({ verseNumbers: on })} />
       <SwitchRow title="Section headings" checked={reading.headings} onChange={(on) => reading.update({ headings: on })} />
       <SwitchRow title="Words of Jesus in red" checked={reading.redLetter} onChange={(on) => reading.update({ redLetter: on })} />
       <SwitchRow title="Saved highlights" checked={reading.showHighlights} onChange={(on) => reading.update({ showHighlights: on })} />
+      <ReadingPreview />
     </>
   );
 }
@@ -411,7 +488,7 @@ function StudyToolsSection() {
   );
 }
 
-function BibleVersionsSection({ go }: { go: (page: Page) => void }) {
+function BibleVersionsSection({ go, importBible }: { go: (page: Page) => void; importBible: () => void }) {
   const { t } = useTranslation();
   const preferences = useAppPreferences();
   const stores = useShellStores();
@@ -450,20 +527,40 @@ function BibleVersionsSection({ go }: { go: (page: Page) => void }) {
       </Row>
       {isBuilt("Catalog") && (
         <Row title="Browse Bibles">
-          <button type="button" className="h-9 rounded-lg border border-border px-4 hover:bg-accent" onClick={() => go("Catalog")}>
-            {t("Browse Bibles")}
-          </button>
+          <span className="flex gap-2">
+            <button type="button" className={outlineButton} onClick={() => go("Catalog")}>
+              {t("Browse Bibles")}
+            </button>
+            {isNative() && (
+              <button type="button" className={outlineButton} onClick={importBible}>
+                {t("Import USX")}
+              </button>
+            )}
+          </span>
         </Row>
       )}
     </>
   );
 }
 
-function AudioSection() {
+function AudioSection({ go }: { go: (page: Page) => void }) {
   const preferences = useAppPreferences();
   const { t } = useTranslation();
+  const stores = useShellStores();
+  const { items } = useStore(stores.media);
+  const editions = audioEditions();
+  const audioCount = items.filter((item) => item.kind === "audio").length;
+  const videoCount = items.filter((item) => item.kind === "video").length;
   return (
     <>
+      {editions.length > 0 && (
+        <SelectRow
+          title="Bible recording"
+          value={editions.some((edition) => edition.id === preferences.audioEdition) ? preferences.audioEdition : editions[0].id}
+          choices={editions.map((edition) => ({ value: edition.id, label: `${edition.abbreviation} · ${edition.narrator}` }))}
+          onChange={(audioEdition) => preferences.update({ audioEdition })}
+        />
+      )}
       <SwitchRow title="Automatic next chapter" checked={preferences.autoNextChapter} onChange={(on) => preferences.update({ autoNextChapter: on })} />
       <SelectRow
         title="Playback speed"
@@ -487,6 +584,25 @@ function AudioSection() {
       </Row>
       <SwitchRow title="Play when opened" checked={preferences.autoplay} onChange={(on) => preferences.update({ autoplay: on })} />
       <SwitchRow title="Follow audio verses" checked={preferences.followAudio} onChange={(on) => preferences.update({ followAudio: on })} />
+      {(isBuilt("Audio") || isBuilt("Videos")) && (
+        <>
+          <h4 className="text-xs font-semibold text-muted-foreground">{t("Saved recordings")}</h4>
+          <Row title="Your offline media" description={fill(t("{a} audio recordings · {v} videos"), { a: audioCount, v: videoCount })}>
+            <span className="flex gap-2">
+              {isBuilt("Audio") && (
+                <button type="button" className={outlineButton} onClick={() => go("Audio")}>
+                  {t("Manage audio")}
+                </button>
+              )}
+              {isBuilt("Videos") && (
+                <button type="button" className={outlineButton} onClick={() => go("Videos")}>
+                  {t("Manage videos")}
+                </button>
+              )}
+            </span>
+          </Row>
+        </>
+      )}
     </>
   );
 }
@@ -502,6 +618,40 @@ function HomeScreenSection() {
       <SwitchRow title="Recently opened passages" checked={preferences.homeRecent} onChange={(on) => preferences.update({ homeRecent: on })} />
       <SwitchRow title="Highlights card" checked={preferences.homeHighlights} onChange={(on) => preferences.update({ homeHighlights: on })} />
     </>
+  );
+}
+
+/** The reminder banner is shown by the desktop window only; a browser has nothing to remind with. */
+function RemindersSection() {
+  const { t } = useTranslation();
+  const preferences = useAppPreferences();
+  if (!isNative()) return <p className="text-sm text-muted-foreground">{t("Reminders are shown in the Eluvora app.")}</p>;
+  return (
+    <>
+      <SwitchRow title="Daily reading reminder" checked={preferences.reminder} onChange={(on) => preferences.update({ reminder: on })} />
+      <Row title="Reminder time" description={preferences.reminder ? undefined : t("Turn on the daily reminder to choose a time.")}>
+        <input
+          type="time"
+          aria-label={t("Reminder time")}
+          className={selectClass}
+          value={preferences.reminderTime}
+          disabled={!preferences.reminder}
+          onChange={(event) => preferences.update({ reminderTime: event.target.value })}
+        />
+      </Row>
+    </>
+  );
+}
+
+function ProgressSection({ go }: { go: (page: Page) => void }) {
+  const { t } = useTranslation();
+  if (!isBuilt("Plans")) return null;
+  return (
+    <Row title="Reading plans">
+      <button type="button" className={outlineButton} onClick={() => go("Plans")}>
+        {t("View plans")}
+      </button>
+    </Row>
   );
 }
 
@@ -542,11 +692,21 @@ function LanguageSection() {
   );
 }
 
-function PrivacySection() {
+function PrivacySection({ clearHistory }: { clearHistory: () => void }) {
+  const { t } = useTranslation();
   const preferences = useAppPreferences();
+  const stores = useShellStores();
+  const { clearing } = useStore(stores.history);
   return (
     <>
       <SwitchRow title="Remember reading history" checked={preferences.recordHistory} onChange={(on) => preferences.update({ recordHistory: on })} />
+      {isNative() && isBuilt("History") && (
+        <Row title="Clear recent reading">
+          <button type="button" className={outlineButton} disabled={clearing} onClick={clearHistory}>
+            {t("Clear history")}
+          </button>
+        </Row>
+      )}
       <Row title="Study backup & restore" wide>
         <StudyBackupControls />
       </Row>
@@ -564,8 +724,20 @@ function AdvancedSection() {
   const { setTheme } = useTheme();
   const splitView = useSplitViewFlags();
   const [done, setDone] = useState(false);
+  const previewStartup = () => {
+    if (isNative()) {
+      previewStartupScreen().catch((error) => notify.error(errorText(error)));
+      return;
+    }
+    window.open("/splash.html", "eluvora-splash", "popup,width=720,height=440");
+  };
   return (
     <>
+      <Row title="Startup screen">
+        <button type="button" className={outlineButton} onClick={previewStartup}>
+          {t("Preview startup screen")}
+        </button>
+      </Row>
       <SwitchRow title="Restore last study workspace" checked={preferences.resumeWorkspace} onChange={(on) => preferences.update({ resumeWorkspace: on })} />
       <Row title="Reset preferences">
         <button
@@ -592,17 +764,37 @@ function AdvancedSection() {
 function HelpSection({ updates }: { updates?: UpdateController }) {
   const { t } = useTranslation();
   const inside = isNative() && updates !== undefined;
-  if (!inside) {
-    return <Row title="App version" description={appVersion} />;
-  }
   return (
     <>
-      <Row title="App updates" description={`${t("Installed version")} ${appVersion}`}>
-        <UpdatePanel controller={updates} />
+      <h4 className="text-xs font-semibold text-muted-foreground">{productName}</h4>
+      {inside && (
+        <>
+          <Row title="App updates" description={`${t("Installed version")} ${appVersion}`}>
+            <UpdatePanel controller={updates} />
+          </Row>
+          <AutomaticCheck updates={updates} />
+        </>
+      )}
+      <Row title="Report a problem">
+        <button type="button" className={outlineButton} onClick={() => openOutside(feedbackUrl())}>
+          {t("Report a problem")}
+        </button>
       </Row>
-      <AutomaticCheck updates={updates} />
+      {!inside && <Row title="App version" description={appVersion} />}
     </>
   );
+}
+
+/** An outside page: with the host's link opener inside the application, else in a new tab
+ *  without opener or referrer. */
+function openOutside(url: string) {
+  const failed = () => notify.error("Could not open the page. Try again from your browser.");
+  if (isNative()) {
+    opener.openUrl(url).catch(failed);
+    return;
+  }
+  // A window opened without an opener is not handed back, so there is nothing to check here.
+  window.open(url, "_blank", "noopener,noreferrer");
 }
 
 function AutomaticCheck({ updates }: { updates: UpdateController }) {

@@ -40,7 +40,19 @@ describe("searching the settings", () => {
     [
       "a word in any case finds the audio rows and the audio shortcuts, titles starting with it first",
       "AUDIO",
-      ["Audio play / pause", "Audio seek", "Audio seek 15 seconds", "Audio mute", "Automatic next chapter", "Playback speed", "Starting volume", "Play when opened", "Follow audio verses"],
+      [
+        "Audio play / pause",
+        "Audio seek",
+        "Audio seek 15 seconds",
+        "Audio mute",
+        "Bible recording",
+        "Automatic next chapter",
+        "Playback speed",
+        "Starting volume",
+        "Play when opened",
+        "Follow audio verses",
+        "Your offline media",
+      ],
     ],
     ["a shortcut's keys", "ctrl", ["Search study & commands", "Find in the reading pane", "Toggle sidebar"]],
     ["every word must occur", "font amharic", ["Amharic font"]],
@@ -48,6 +60,9 @@ describe("searching the settings", () => {
     ["a theme label is a keyword of the theme gallery", "zen", ["Reading theme"]],
     ["accents and case are ignored", "SYNCHRONIZE scrólling", ["Synchronize scrolling"]],
     ["the Amharic word for Amharic finds the interface language", "አማርኛ", ["Interface language"]],
+    ["a choice's label finds its row", "justified", ["Text alignment"]],
+    ["a section's shown name finds its rows", "reminders", ["Daily reading reminder", "Reminder time"]],
+    ["a row's button", "import usx", ["Browse Bibles"]],
     ["a word that occurs nowhere", "zzqx", []],
     ["white space alone", "   ", []],
   ])("%s", (_, query, expected) => {
@@ -63,7 +78,9 @@ describe("searching the settings", () => {
   });
 
   it("finds rows by their Amharic titles and sections, and only rows this surface shows", () => {
-    expect(titles("የንባብ ታሪክን", true, inAmharic)).toEqual(["Remember reading history"]);
+    // The title match leads; the clear row matches by its translated description and button.
+    expect(titles("የንባብ ታሪክን", true, inAmharic)).toEqual(["Remember reading history", "Clear recent reading"]);
+    expect(titles("የንባብ ታሪክን", false, inAmharic)).toEqual(["Remember reading history"]);
     expect(titles("version", true)).toContain("App updates");
     expect(titles("version", false)).not.toContain("App updates");
     expect(titles("version", false)).toContain("App version");

@@ -3,7 +3,7 @@
 // that is not here opens "Appearance".
 
 import { START_PAGES, PLAYBACK_RATES, type AppPreferences } from "../preferences/appPreferences";
-import { amharicFonts, readingFonts } from "../preferences/readingPreferences";
+import { amharicFonts, readingFonts, type ReadingPreferences } from "../preferences/readingPreferences";
 import { themes } from "../preferences/themes";
 import { isBuilt } from "../shell/routes";
 
@@ -12,7 +12,7 @@ export const settingsCategories = [
   { name: "Reading", sections: ["Reading", "Study tools"] },
   { name: "Bible versions", sections: ["Bible versions"] },
   { name: "Audio & video", sections: ["Audio & video"] },
-  { name: "Home screen", sections: ["Home screen"] },
+  { name: "Home screen", sections: ["Home screen", "Notifications", "Reading progress"] },
   { name: "Language & region", sections: ["Language & region"] },
   { name: "Privacy & data", sections: ["Privacy & data", "Advanced"] },
   { name: "Help & feedback", sections: ["Help & feedback", "Keyboard shortcuts"] },
@@ -29,6 +29,13 @@ export function settingsSection(name: string | null | undefined): SettingsSectio
   const asked = name ?? "";
   if ((settingsSections as readonly string[]).includes(asked)) return asked as SettingsSection;
   return aliases[asked] ?? "Appearance";
+}
+
+/** Two sections are shown under shorter names than the ones callers ask for. */
+const sectionLabels: Partial<Record<SettingsSection, string>> = { Notifications: "Reminders", "Reading progress": "Progress" };
+
+export function sectionLabel(section: SettingsSection): string {
+  return sectionLabels[section] ?? section;
 }
 
 export function categoryOf(section: SettingsSection): SettingsCategory {
@@ -56,6 +63,23 @@ export const bibleLanguageChoices: ReadonlyArray<{ value: AppPreferences["bibleL
 export const startPageChoices: ReadonlyArray<AppPreferences["startPage"]> = START_PAGES.filter((page) => isBuilt(page));
 
 export const playbackRateChoices: readonly number[] = PLAYBACK_RATES;
+
+export const paragraphSpacingChoices: ReadonlyArray<{ value: number; label: string }> = [
+  { value: 0.3, label: "Compact" },
+  { value: 0.8, label: "Comfortable" },
+  { value: 1.5, label: "Spacious" },
+];
+
+export const readingWidthChoices: ReadonlyArray<{ value: ReadingPreferences["width"]; label: string }> = [
+  { value: "narrow", label: "Narrow" },
+  { value: "comfortable", label: "Comfortable" },
+  { value: "wide", label: "Wide" },
+];
+
+export const alignmentChoices: ReadonlyArray<{ value: ReadingPreferences["alignment"]; label: string }> = [
+  { value: "start", label: "Natural" },
+  { value: "justify", label: "Justified" },
+];
 
 /** One row of a section: its title (also its marker in the page), the description it shows, and
  *  the extra words the search finds it by. A row that exists only inside the application, or only
@@ -93,6 +117,9 @@ export const settingRows: readonly SettingRow[] = [
   { section: "Reading", title: "Font style", keywords: ["Regular", "Bold", "Italic", "typeface"] },
   { section: "Reading", title: "Text size", keywords: ["font size", "larger", "smaller", "zoom"] },
   { section: "Reading", title: "Line spacing", keywords: ["line height", "leading", "spacing"] },
+  { section: "Reading", title: "Paragraph spacing", keywords: ["spacing", "paragraph", ...paragraphSpacingChoices.map((choice) => choice.label)] },
+  { section: "Reading", title: "Reading width", keywords: ["width", "column", "margins", ...readingWidthChoices.map((choice) => choice.label)] },
+  { section: "Reading", title: "Text alignment", keywords: ["align", "justify", ...alignmentChoices.map((choice) => choice.label)] },
   { section: "Reading", title: "Verse numbers", description: "Small numbers beside each verse." },
   { section: "Reading", title: "Section headings", description: "Titles supplied by your Bible edition." },
   { section: "Reading", title: "Words of Jesus in red", description: "Red letters where your Bible marks Jesus’ words." },
@@ -106,13 +133,15 @@ export const settingRows: readonly SettingRow[] = [
 
   { section: "Bible versions", title: "Default Bible", description: "Your starting edition. Continue reading keeps your saved passage.", keywords: ["translation", "version", "edition", "Last read / automatic"] },
   { section: "Bible versions", title: "Installed on this device", keywords: ["translation", "version", "Offline"] },
-  { section: "Bible versions", title: "Browse Bibles", description: "Download or import an edition to read offline.", keywords: ["catalog", "download", "translation"] },
+  { section: "Bible versions", title: "Browse Bibles", description: "Download or import an edition to read offline.", keywords: ["catalog", "download", "translation", "Import USX", "USX"] },
 
+  { section: "Audio & video", title: "Bible recording", keywords: ["audio", "narrator", "edition", "recording"] },
   { section: "Audio & video", title: "Automatic next chapter", description: "Continue when a chapter ends, unless a sleep timer stops playback.", keywords: ["audio", "playback"] },
   { section: "Audio & video", title: "Playback speed", keywords: ["audio", "rate", "faster", "slower", ...PLAYBACK_RATES.map((rate) => `${rate}×`)] },
   { section: "Audio & video", title: "Starting volume", keywords: ["audio", "loudness", "sound"] },
   { section: "Audio & video", title: "Play when opened", description: "Start a recording when you choose a chapter or saved file.", keywords: ["audio", "autoplay"] },
   { section: "Audio & video", title: "Follow audio verses", description: "Follow the spoken verse. Scroll manually to pause following.", keywords: ["audio", "scroll"] },
+  { section: "Audio & video", title: "Your offline media", keywords: ["Saved recordings", "audio", "video", "downloads", "Manage audio", "Manage videos"] },
 
   { section: "Home screen", title: "Open on launch", keywords: ["start page", "startup", ...START_PAGES] },
   { section: "Home screen", title: "Today’s reading plan", keywords: ["Home", "plans", "card"] },
@@ -120,11 +149,17 @@ export const settingRows: readonly SettingRow[] = [
   { section: "Home screen", title: "Recently opened passages", keywords: ["Home", "recent", "card"] },
   { section: "Home screen", title: "Highlights card", keywords: ["Home", "highlights", "card"] },
 
+  { section: "Notifications", title: "Daily reading reminder", description: "A reminder while the app is open, at your device’s local time.", keywords: ["reminder", "notification"], only: "host" },
+  { section: "Notifications", title: "Reminder time", keywords: ["reminder", "time", "clock"], only: "host" },
+
+  { section: "Reading progress", title: "Reading plans", description: "Completion stays under your control: mark a passage complete when you finish it.", keywords: ["plans", "progress", "View plans"] },
+
   { section: "Language & region", title: "Interface language", keywords: ["English", "Amharic", "locale", "UI language", "አማርኛ"] },
   { section: "Language & region", title: "Preferred Bible language", description: "Used when choosing an automatic default Bible.", keywords: ["Any language", "English", "Amharic"] },
   { section: "Language & region", title: "Date language", keywords: ["date", "calendar", "locale", "Device language", "English", "Amharic"] },
 
   { section: "Privacy & data", title: "Remember reading history", description: "Keep a list of the chapters you open on this device.", keywords: ["history", "privacy", "record"] },
+  { section: "Privacy & data", title: "Clear recent reading", description: "Clears chapter visits while keeping your Bibles, notes and last reading position.", keywords: ["history", "Clear history", "privacy"], only: "host" },
   {
     section: "Privacy & data",
     title: "Study backup & restore",
@@ -133,11 +168,13 @@ export const settingRows: readonly SettingRow[] = [
   },
   { section: "Privacy & data", title: "Notes backup", keywords: ["backup", "restore", "notes"] },
 
+  { section: "Advanced", title: "Startup screen", description: "Preview the launch artwork without restarting or changing your study session.", keywords: ["splash", "launch", "Preview startup screen"] },
   { section: "Advanced", title: "Restore last study workspace", description: "Return to the passages and panes you left open.", keywords: ["Split view", "resume", "workspace"] },
   { section: "Advanced", title: "Reset preferences", description: "Restore the default theme, reading layout, Home and playback settings. Your saved study stays intact.", keywords: ["Reset all", "defaults"] },
 
   { section: "Help & feedback", title: "App updates", description: "Installed version", keywords: ["update", "version", "download"], only: "host" },
   { section: "Help & feedback", title: "Check automatically", description: "Check for app updates daily while Eluvora is open.", keywords: ["updates"], only: "host" },
+  { section: "Help & feedback", title: "Report a problem", description: "Open the public feedback page in your browser. A GitHub account is needed to submit a report.", keywords: ["feedback", "bug", "issue", "support"] },
   { section: "Help & feedback", title: "App version", keywords: ["version"], only: "browser" },
 
   ...keyboardShortcuts.map((shortcut): SettingRow => ({ section: "Keyboard shortcuts", title: shortcut.action, keywords: ["keyboard", "shortcut", "keys", shortcut.keys] })),
@@ -165,7 +202,7 @@ export function searchSettings(query: string, rows: readonly SettingRow[], t: (t
   if (whole === "") return [];
   const words = whole.split(/\s+/u);
   const matches = rows.filter((row) => {
-    const parts = [row.title, t(row.title), row.section, t(row.section)];
+    const parts = [row.title, t(row.title), row.section, sectionLabel(row.section), t(sectionLabel(row.section))];
     if (row.description) parts.push(row.description, t(row.description));
     for (const keyword of row.keywords ?? []) parts.push(keyword, t(keyword));
     const haystack = normalizeSearchText(parts.join(" "));

@@ -71,7 +71,8 @@ describe("first-run setup", () => {
     expect(dialog()).toBeNull();
     expect(stored()).toMatchObject({ setupComplete: true, defaultBible: "en/KJV", bibleLanguage: "en" });
     expect(window.location.hash).toBe("#/bible");
-    expect(calls("get_chapter").at(-1)?.args.position).toMatchObject({ translationId: 4, bookCode: "JHN", chapter: 1 });
+    // The first chapter asked for in the new Bible (its neighbours are fetched ahead after it).
+    expect(calls("get_chapter").find((call) => (call.args.position as { translationId: number }).translationId === 4)?.args.position).toMatchObject({ translationId: 4, bookCode: "JHN", chapter: 1 });
   });
 
   it("shows a failed install on the last step and lets the user try again", async () => {

@@ -578,7 +578,7 @@ function ShellFrame() {
             editors.quoteBlocks(pdfQuotationBlocks(quotation)).catch((error: unknown) => notify.error(error instanceof Error ? error.message : String(error)));
           }}
         />
-        <CommandPalette targets={paletteTargets} disabled={settingsSection !== null || setupOpen} study={paletteStudy} />
+        <CommandPalette targets={paletteTargets} disabled={settingsSection !== null || setupOpen || history.confirmingClear} study={paletteStudy} />
         <SetupDialog open={setupOpen} onClose={() => setSetupOpen(false)} onOpenPassage={openReader} />
         <SettingsDialog section={settingsSection} onClose={() => setSettingsSection(null)} updates={updates} onNavigate={navigate} />
         <ShellDialog open={updatesOpen} onClose={() => setUpdatesOpen(false)} title="App updates" description="Download the latest version of Eluvora." small>

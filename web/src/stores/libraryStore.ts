@@ -36,13 +36,21 @@ export interface ReadingHistoryState {
   loading: boolean;
   error: string;
   clearing: boolean;
+  /** The history page's clear confirmation is open (the settings screen may open it too). */
+  confirmingClear: boolean;
 }
 
 export class ReadingHistoryStore extends LoadingStore<ReadingHistoryState> {
   private requests = new RequestCounter();
 
   constructor() {
-    super({ entries: [], loading: isNative(), error: "", clearing: false });
+    super({ entries: [], loading: isNative(), error: "", clearing: false, confirmingClear: false });
+  }
+
+  /** Opens or closes the clear confirmation; it stays open while a clear runs. */
+  confirmClear(open: boolean): void {
+    if (!open && this.state.clearing) return;
+    this.set({ confirmingClear: open });
   }
 
   /** Waits for the position saves made so far, then reads the history. */
@@ -60,7 +68,7 @@ export class ReadingHistoryStore extends LoadingStore<ReadingHistoryState> {
     try {
       await clearReadingHistory();
       this.requests.invalidate();
-      this.set({ entries: [], error: "", loading: false, clearing: false });
+      this.set({ entries: [], error: "", loading: false, clearing: false, confirmingClear: false });
       return true;
     } catch (error) {
       this.set({ error: errorText(error), clearing: false });

@@ -62,4 +62,28 @@ describe("a PDF in a resource tab", () => {
     const stored = JSON.parse(localStorage.getItem("eluvora-last-workspace")!);
     expect(stored.tabs.root.tabs[1].item).toEqual({ kind: "resource", resourceId: 7, section: 4, pdfTop: 0.25 });
   });
+
+  it("keeps a resource that is gone selected, with its notice, until the user clears it", async () => {
+    localStorage.setItem("eluvora-last-workspace", JSON.stringify(snapshot({ kind: "resource", resourceId: 99, section: 3 })));
+    app = await mountApp("#/bible/split", {
+      get_library: async () => ({ translations: [kjv], position: { translationId: 1, bookCode: "JHN", chapter: 3 } }),
+      get_chapter: async () => ({ number: 3, content: [para("p", verse("1"), "In the beginning.")] }),
+      get_study_resources: async () => [manual],
+      get_study_resource: async (args) => {
+        if (args.id !== 7) throw new Error("That resource is not in your library.");
+        return { ...manual, text: "", document: { format: "pdf", data: "JVBERi0=", sections: [] } };
+      },
+    });
+    const notice = "The saved resource is no longer in your library. Choose another resource or add its file again.";
+    await vi.waitFor(() => expect(document.body.textContent).toContain(notice));
+    expect(document.querySelector("[data-fake-pdf]")).toBeNull();
+    await act(async () => window.dispatchEvent(new Event("pagehide")));
+    expect(JSON.parse(localStorage.getItem("eluvora-last-workspace")!).tabs.root.tabs[1].item).toEqual({ kind: "resource", resourceId: 99, section: 3 });
+
+    await app.press(app.button("Clear missing resource"));
+    await vi.waitFor(() => expect(document.querySelector("[data-fake-pdf]")).not.toBeNull());
+    expect(document.body.textContent).not.toContain(notice);
+    await act(async () => window.dispatchEvent(new Event("pagehide")));
+    expect(JSON.parse(localStorage.getItem("eluvora-last-workspace")!).tabs.root.tabs[1].item).toEqual({ kind: "resource", resourceId: 7, section: 0 });
+  });
 });

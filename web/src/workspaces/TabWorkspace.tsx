@@ -2,17 +2,25 @@
 // Each tab's content lives in its own host element, rendered once through a portal and moved into
 // whichever pane holds the tab, so readers keep their state when tabs switch or move.
 
-import { useCallback, useEffect, useLayoutEffect, useMemo, useRef, useState, type DragEvent, type KeyboardEvent as ReactKeyboardEvent, type PointerEvent as ReactPointerEvent, type ReactNode } from "react";
+import { lazy, Suspense, useCallback, useEffect, useLayoutEffect, useMemo, useRef, useState, type DragEvent, type KeyboardEvent as ReactKeyboardEvent, type PointerEvent as ReactPointerEvent, type ReactNode } from "react";
 import { createPortal } from "react-dom";
 import { Menu } from "@base-ui/react/menu";
 import { BookOpen, ChevronLeft, ChevronRight, Ellipsis, FileText, GripVertical, NotebookText, Plus, Telescope, X } from "lucide-react";
 import { ResourcesPanel, type ResourceLocation, type StudyResourceItem } from "../documents/ResourcesPanel";
 import { useDownloads } from "../downloads/DownloadsContext";
-import { getStudyResources } from "../native/commands";
+import { citationOf, citedLocation, type PdfCitationAttrs } from "../documents/pdfCitation";
+import { getChapter, getStudyResources } from "../native/commands";
 import { errorText } from "../native/errors";
-import type { Note, Translation } from "../native/types";
-import { passageOfNote } from "../notes/editorDraft";
-import { useNoteEditors, type NoteEditorsApi } from "../notes/NoteEditors";
+import type { Library, Note, NoteDraft, SavedPassage, Translation } from "../native/types";
+import { resolveCitation } from "../notes/citations";
+import { newDraftKey, passageOfNote, type EditorDraft } from "../notes/editorDraft";
+import type { NoteEditorHandle } from "../notes/NoteEditor";
+import { passageOfVerses, resumedDraft, useNoteEditors, type NoteEditorsApi } from "../notes/NoteEditors";
+import { quotationBlocks } from "../notes/noteDocument";
+import type { Chapter } from "../reader/content";
+import type { SelectedVerse } from "../reader/verseActions";
+import { buildVerseIndex } from "../reader/verseIndex";
+import { useStore } from "../stores/store";
 import { useShell } from "../shell/ShellContext";
 import { NotesView } from "../notes/NotesPage";
 import { CommentariesPanel } from "../study/commentaries/CommentariesPanel";
@@ -32,9 +40,11 @@ import {
   focusPane,
   moveBibleTab,
   moveTab,
+  CITATION_ROOM_MESSAGE,
   openItem,
   paneOfTab,
   reopenClosed,
+  revealCitation,
   setFlags,
   setLinked,
   setRatio,
@@ -76,7 +86,13 @@ const TOOL_LABELS: Record<StudyTool, string> = { commentaries: "Commentaries", r
 
 /** The label a tab shows: the item's own label, except that a stored title wins over the bare
  * "Bible" or "Resources". */
-export function tabLabel(tab: WorkspaceTab, translations: readonly Translation[], t: (text: string) => string, resources: readonly StudyResourceItem[] = []): string {
+export function tabLabel(
+  tab: WorkspaceTab,
+  translations: readonly Translation[],
+  t: (text: string) => string,
+  resources: readonly StudyResourceItem[] = [],
+  noteTitle: (item: Extract<WorkspaceItem, { kind: "note" }>) => string = () => "",
+): string {
   const item = tab.item;
   let label: string;
   switch (item.kind) {
@@ -93,7 +109,7 @@ export function tabLabel(tab: WorkspaceTab, translations: readonly Translation[]
       label = resources.find((resource) => resource.id === item.resourceId)?.name ?? t("Resources");
       break;
     case "note":
-      label = tab.title || t("Untitled note");
+      label = noteTitle(item) || tab.title || t("Untitled note");
       break;
     case "notes":
       label = t("Notes");
@@ -239,7 +255,66 @@ export function TabWorkspace(props: TabWorkspaceProps) {
     if (props.active && focusedBible) focusedPosition(focusedBible);
   }, [props.active, focusedBible, focusedPosition]);
 
-  const close = useCallback((tabId: string) => change((current) => closeTab(current, tabId)), [change]);
+  // ---- Note tabs: each holds its own editor ----
+  const editors = useNoteEditors();
+  const shell = useShell();
+  const notesState = useStore(props.notes);
+  const noteHandles = useRef(new Map<string, NoteEditorHandle>());
+  // The draft each note tab was opened with, by its draft key, for an editor that has no
+  // autosaved draft or saved note yet (a new note, a quotation).
+  const openedDrafts = useRef(new Map<string, EditorDraft>());
+  const close = useCallback(
+    (tabId: string) => {
+      // A note tab closes through its editor, which saves first (and may keep the tab open).
+      const handle = noteHandles.current.get(tabId);
+      if (handle) void handle.requestClose().catch(() => {});
+      else change((current) => closeTab(current, tabId));
+    },
+    [change],
+  );
+  const onEditorClosed = useCallback(
+    (tabId: string) => {
+      const id = noteHandles.current.get(tabId)?.savedId() ?? null;
+      noteHandles.current.delete(tabId);
+      change((current) => closeTab(withNoteId(current, tabId, id), tabId));
+    },
+    [change],
+  );
+  const flushEditors = useCallback(async () => {
+    const entries = [...noteHandles.current];
+    const results = await Promise.allSettled(entries.map(([, handle]) => handle.flush()));
+    change((current) => entries.reduce((layout, [tabId, handle]) => withNoteId(layout, tabId, handle.savedId()), current));
+    const failed = results.find((result): result is PromiseRejectedResult => result.status === "rejected");
+    if (failed) throw failed.reason;
+  }, [change]);
+  // The editors save when the workspace is hidden; the shell's flushes reach them, and a note
+  // one of them holds is shown in its tab rather than opened a second time.
+  useEffect(() => {
+    if (!props.active) void flushEditors().catch(() => {});
+  }, [props.active, flushEditors]);
+  const navigate = shell.navigate;
+  useEffect(
+    () =>
+      editors?.registerOwner({
+        flush: flushEditors,
+        reveal: (draft) => {
+          const noteId = draft.note?.id ?? draft.recovery?.request.id ?? null;
+          const tab = panesOf(latest.current.root)
+            .flatMap((pane) => pane.tabs)
+            .find(
+              (candidate) =>
+                candidate.item.kind === "note" &&
+                ((!!draft.key && candidate.item.draftKey === draft.key) ||
+                  (noteId !== null && (candidate.item.noteId === noteId || noteHandles.current.get(candidate.id)?.savedId() === noteId))),
+            );
+          if (!tab) return false;
+          change((current) => activate(current, tab.id));
+          navigate?.("Split view");
+          return true;
+        },
+      }),
+    [editors?.registerOwner, flushEditors, change, navigate], // eslint-disable-line react-hooks/exhaustive-deps
+  );
   const reopen = useCallback(() => change((current) => reopenClosed(current)), [change]);
 
   // Window keys while the workspace shows.
@@ -316,10 +391,128 @@ export function TabWorkspace(props: TabWorkspaceProps) {
     const edgePart = edge ? { edge } : {};
     if ("tabId" in data) change((current) => moveTab(current, { tab: data.tabId, paneId, ...edgePart, before }));
     else {
+      noteDraftFor(data.item);
       const next = change((current) => moveTab(current, { tab: { id: newId(), title: data.title, scroll: 0, item: data.item }, paneId, ...edgePart, before }));
       if (next === layout && tabCount(layout) >= MAX_TABS) props.onMessage(TAB_LIMIT_MESSAGE);
     }
   };
+
+  // "Close all tabs", once at a time: the note editors save and close first; an editor that
+  // does not close (its save failed) keeps its tab, and the reason shows.
+  const closingAll = useRef(false);
+  const closeAll = async () => {
+    if (closingAll.current) return;
+    closingAll.current = true;
+    try {
+      await flushEditors();
+      for (const handle of [...noteHandles.current.values()]) await handle.requestClose();
+      setLocationRequests(new Map());
+      citationPane.current = null;
+      change((current) => tabsClosed(current, new Set(noteHandles.current.keys())));
+    } catch (failure) {
+      props.onMessage(errorText(failure));
+    } finally {
+      closingAll.current = false;
+    }
+  };
+
+  // ---- Citations followed from note tabs ----
+  const citationPane = useRef<string | null>(null);
+  const citationSerial = useRef(0);
+  const requestRevision = useRef(1);
+  const [locationRequests, setLocationRequests] = useState<ReadonlyMap<string, ResourceLocation>>(() => new Map());
+  const reveal = (item: WorkspaceItem, title: string, sourceTabId: string, location?: ResourceLocation) => {
+    const sourcePane = paneOfTab(latest.current, sourceTabId)?.id ?? latest.current.focusedPane;
+    const before = latest.current;
+    const result = revealCitation(before, { item, title, sourceTabId, citationPane: citationPane.current, size: paneSize(sourcePane), translations });
+    if (result.layout === before && !result.resourceTab) return props.onMessage(CITATION_ROOM_MESSAGE);
+    citationPane.current = result.citationPane;
+    if (result.resourceTab && location) {
+      const tabId = result.resourceTab;
+      setLocationRequests((current) => new Map(current).set(tabId, { ...location, revision: ++requestRevision.current }));
+    }
+    if (item.kind === "note") noteDraftFor(item);
+    change(result.layout);
+    props.onMessage("");
+  };
+  // Each citation carries a number: one that resolves after a newer one was followed is dropped.
+  const followCitation = (sourceTabId: string, resolve: () => Promise<{ item: WorkspaceItem; title: string; location?: ResourceLocation }>) => {
+    const serial = ++citationSerial.current;
+    resolve().then(
+      (target) => serial === citationSerial.current && reveal(target.item, target.title, sourceTabId, target.location),
+      (failure: unknown) => serial === citationSerial.current && props.onMessage(errorText(failure)),
+    );
+  };
+  const noteTabs: NoteTabApi = {
+    registered: (key) => openedDrafts.current.get(key),
+    library: () => props.library.getSnapshot().library,
+    onHandle: (tabId, handle) => {
+      if (handle) noteHandles.current.set(tabId, handle);
+      else noteHandles.current.delete(tabId);
+    },
+    onClosed: onEditorClosed,
+    onSavedId: (tabId, id) => change((current) => withNoteId(current, tabId, id)),
+    onPassage: (tabId, citation) =>
+      followCitation(tabId, async () => {
+        const labels = async (position: ItemPosition) => buildVerseIndex((await getChapter<Chapter>(position)).content).order;
+        const position = readItemPosition(await resolveCitation(citation, translations, labels, t));
+        if (!position) throw new Error(t("This passage citation is invalid."));
+        return { item: { kind: "bible", position }, title: "Bible" };
+      }),
+    onNoteLink: (tabId, key) =>
+      followCitation(tabId, async () => {
+        const note = props.notes.getSnapshot().notes.find((candidate) => candidate.linkKey === key);
+        if (!note) throw new Error(t("This linked note is no longer available. Restore a backup containing it to reconnect the link."));
+        const draftKey = `workspace-note-${note.id}`;
+        if (!openedDrafts.current.has(draftKey)) openedDrafts.current.set(draftKey, { key: draftKey, note, passage: passageOfNote(note) });
+        return { item: { kind: "note", noteId: note.id, draftKey }, title: note.title };
+      }),
+    onPdfCitation: (tabId, citation) =>
+      followCitation(tabId, async () => {
+        const location = await citedLocation(citation, 0);
+        return { item: { kind: "resource", resourceId: location.id, section: location.section, pdfTop: location.pdfTop }, title: "Resources", location };
+      }),
+  };
+
+  // ---- Notes into tabs: new notes, quotations, saved notes ----
+  /** A new note tab opened without a registered draft starts an empty note. */
+  const noteDraftFor = (item: WorkspaceItem) => {
+    if (item.kind === "note" && item.noteId === null && !openedDrafts.current.has(item.draftKey)) openedDrafts.current.set(item.draftKey, { key: item.draftKey, passage: null });
+  };
+  const openNoteItem = async (item: Extract<WorkspaceItem, { kind: "note" }>, title: string, paneId: string, beside: boolean) => {
+    // The shell's own editor gives the note up first, saving as it closes: one note, one editor.
+    await editors?.closeNote({ key: item.draftKey, noteId: item.noteId });
+    noteDraftFor(item);
+    open(item, title, paneId, beside);
+  };
+  const openDraft = (draft: EditorDraft, beside = false, paneId?: string) => {
+    const noteId = draft.note?.id ?? draft.recovery?.request.id ?? null;
+    const key = draft.key ?? (noteId !== null ? `workspace-note-${noteId}` : newDraftKey());
+    if (!draft.recovery || !openedDrafts.current.has(key)) openedDrafts.current.set(key, { ...draft, key });
+    return openNoteItem({ kind: "note", noteId, draftKey: key }, draft.note?.title ?? draft.recovery?.request.title ?? "", paneId ?? latest.current.focusedPane, beside);
+  };
+  /** The editor verses go to: the focused pane's active note tab, else the first note tab. */
+  const quoteTarget = (): { tabId: string; handle: NoteEditorHandle | undefined } | null => {
+    const current = latest.current;
+    const focused = findPane(current, current.focusedPane);
+    const active = focused?.tabs.find((tab) => tab.id === focused.active);
+    const tab = active?.item.kind === "note" ? active : panesOf(current.root).flatMap((pane) => pane.tabs).find((candidate) => candidate.item.kind === "note");
+    return tab ? { tabId: tab.id, handle: noteHandles.current.get(tab.id) } : null;
+  };
+  const hasNoteTab = tabs.some((tab) => tab.item.kind === "note");
+  const noteActions = (paneId: string): NoteActions => ({
+    addNote: (verses) => void openDraft({ passage: passageOfVerses(verses) }, true, paneId).catch((failure) => props.onMessage(errorText(failure))),
+    insertVerses: async (verses) => {
+      const target = quoteTarget();
+      if (!target) return openDraft({ passage: passageOfVerses(verses), quote: quotationBlocks(verses) }, true, paneId);
+      if (!target.handle) throw new Error(t("The note editor is still opening. Try again in a moment."));
+      await target.handle.insertVerses(verses);
+    },
+    quoteIntoOpenNote: hasNoteTab,
+    openNote: (note) => void openDraft({ note, passage: passageOfNote(note) }, true, paneId).catch((failure) => props.onMessage(errorText(failure))),
+  });
+  const noteTitle = (item: Extract<WorkspaceItem, { kind: "note" }>) =>
+    notesState.notes.find((note) => note.id === item.noteId)?.title.trim() || notesState.drafts.find((draft) => draft.key === item.draftKey)?.request.title.trim() || "";
 
   // ---- Rendering ----
   const renderNode = (node: LayoutNode): ReactNode =>
@@ -347,7 +540,7 @@ export function TabWorkspace(props: TabWorkspaceProps) {
           <TabStrip
             tabs={pane.tabs}
             active={pane.active}
-            label={(tab) => tabLabel(tab, translations, t, resources ?? [])}
+            label={(tab) => tabLabel(tab, translations, t, resources ?? [], noteTitle)}
             onActivate={(tabId) => change((current) => activate(current, tabId))}
             onClose={close}
             onDropTab={(event, before) => drop(event, pane.id, null, before)}
@@ -371,7 +564,7 @@ export function TabWorkspace(props: TabWorkspaceProps) {
                   <Menu.Item className={menuItem} disabled={!activeTab} onClick={() => activeTab && close(activeTab.id)}>
                     {t("Close tab")}
                   </Menu.Item>
-                  <Menu.Item className={menuItem} disabled={tabs.length === 0} onClick={() => change((current) => tabsClosed(current))}>
+                  <Menu.Item className={menuItem} disabled={tabs.length === 0} onClick={() => void closeAll()}>
                     {t("Close all tabs")}
                   </Menu.Item>
                   <Menu.Item className={menuItem} disabled={layout.closed.length === 0} onClick={reopen}>
@@ -486,13 +679,15 @@ export function TabWorkspace(props: TabWorkspaceProps) {
     return first ? { translationId: translation.id, bookCode: first.code, chapter: first.chapters.find((n) => n > 0) ?? first.chapters[0] } : null;
   };
   const open = (item: WorkspaceItem, title: string, paneId: string, beside: boolean) => {
+    noteDraftFor(item);
     const next = change((current) => openItem(current, { item, title, paneId, beside, size: paneSize(paneId) }));
     if (next === layout && tabCount(layout) >= MAX_TABS) props.onMessage(TAB_LIMIT_MESSAGE);
   };
   const pick = (item: WorkspaceItem, title: string, beside: boolean) => {
     if (!picker) return;
     setPicker(null);
-    open(item, title, picker.paneId, beside);
+    if (item.kind === "note") void openNoteItem(item, title, picker.paneId, beside).catch((failure) => props.onMessage(errorText(failure)));
+    else open(item, title, picker.paneId, beside);
   };
 
   return (
@@ -522,6 +717,10 @@ export function TabWorkspace(props: TabWorkspaceProps) {
             onOpenCatalog={props.onOpenCatalog}
             onOpenSettings={props.onOpenSettings}
             onHistoryNavigation={() => change((current) => (current.linkPassages || current.syncScrolling ? setFlags(current, { linkPassages: false, syncScrolling: false }) : current))}
+            noteTabs={noteTabs}
+            noteActions={noteActions(paneOfTab(layout, tab.id)?.id ?? layout.focusedPane)}
+            onOpenDraft={(draft) => void openDraft(draft, true, paneOfTab(layout, tab.id)?.id).catch((failure) => props.onMessage(errorText(failure)))}
+            locationRequest={locationRequests.get(tab.id) ?? null}
           />,
           hostOf(tab),
           tab.id,
@@ -534,6 +733,7 @@ export function TabWorkspace(props: TabWorkspaceProps) {
           translations={translations}
           resources={resources}
           resourcesError={resourcesError}
+          notes={notesState.notes}
           position={pickerPosition}
           studyPosition={pickerCurrent() ?? (translations[0] ? pickerPosition(translations[0]) : null)}
           canBeside={(findPane(layout, picker.paneId)?.tabs.length ?? 0) > 0}
@@ -556,11 +756,38 @@ function replaceTab(node: LayoutNode, tabId: string, tab: WorkspaceTab): LayoutN
   return { ...node, first: replaceTab(node.first, tabId, tab), second: replaceTab(node.second, tabId, tab) };
 }
 
-/** "Close all tabs": every tab closes, one by one, into the closed list. */
-function tabsClosed(layout: WorkspaceLayout): WorkspaceLayout {
+/** "Close all tabs": every tab closes, one by one, into the closed list; a note tab whose editor
+ * is still open stays. */
+function tabsClosed(layout: WorkspaceLayout, keep: ReadonlySet<string> = new Set()): WorkspaceLayout {
   let next = layout;
-  for (const tab of panesOf(layout.root).flatMap((pane) => pane.tabs)) next = closeTab(next, tab.id);
+  for (const tab of panesOf(layout.root).flatMap((pane) => pane.tabs)) if (!keep.has(tab.id)) next = closeTab(next, tab.id);
   return next;
+}
+
+/** Writes the id of the note a tab's editor saved into the tab. */
+function withNoteId(layout: WorkspaceLayout, tabId: string, id: number | null): WorkspaceLayout {
+  if (id === null) return layout;
+  return updateTab(layout, tabId, (tab) => (tab.item.kind === "note" && tab.item.noteId !== id ? { ...tab, item: { ...tab.item, noteId: id } } : tab));
+}
+
+/** What the workspace gives the editors of its note tabs. */
+interface NoteTabApi {
+  registered: (draftKey: string) => EditorDraft | undefined;
+  library: () => Library;
+  onHandle: (tabId: string, handle: NoteEditorHandle | null) => void;
+  onClosed: (tabId: string) => void;
+  onSavedId: (tabId: string, id: number | null) => void;
+  onPassage: (tabId: string, citation: SavedPassage) => void;
+  onNoteLink: (tabId: string, key: string) => void;
+  onPdfCitation: (tabId: string, citation: PdfCitationAttrs) => void;
+}
+
+/** How verses and notes from a reader or study tab reach the workspace's note tabs. */
+interface NoteActions {
+  addNote: (verses: SelectedVerse[]) => void;
+  insertVerses: (verses: SelectedVerse[]) => Promise<void>;
+  quoteIntoOpenNote: boolean;
+  openNote: (note: Note) => void;
 }
 
 function TabStrip({
@@ -831,6 +1058,10 @@ interface TabContentProps {
   onOpenCatalog: () => void;
   onOpenSettings: () => void;
   onHistoryNavigation: () => void;
+  noteTabs: NoteTabApi;
+  noteActions: NoteActions;
+  onOpenDraft: (draft: EditorDraft) => void;
+  locationRequest: ResourceLocation | null;
 }
 
 function TabContent(props: TabContentProps) {
@@ -845,21 +1076,21 @@ function TabContent(props: TabContentProps) {
     case "bible":
       return <BibleTabContent {...props} />;
     case "study":
-      return <StudyTabContent item={item} translations={props.translations} highlights={props.highlights} active={props.shown} onItem={props.onItem} onOpen={props.onOpen} />;
+      return <StudyTabContent item={item} translations={props.translations} highlights={props.highlights} active={props.shown} onItem={props.onItem} onOpen={props.onOpen} noteActions={props.noteActions} />;
     case "resource":
-      return <ResourceTabContent item={item} onItem={props.onItem} />;
+      return <ResourceTabContent item={item} onItem={props.onItem} request={props.locationRequest} />;
     case "notes":
-      return <NotesTabContent notes={props.notes} shown={props.shown} onOpen={props.onOpen} />;
+      return <NotesTabContent notes={props.notes} library={props.noteTabs.library} onOpen={props.onOpen} onOpenDraft={props.onOpenDraft} />;
+    case "note":
+      return <NoteTabContent tabId={props.tab.id} item={item} notes={props.notes} api={props.noteTabs} />;
     default:
-      // Note editors and video lists do not open in tabs: the picker never offers them.
+      // Video lists do not open in tabs: this build has no video catalog, and nothing offers them.
       return <Notice title={t("This page is not available in this version of Eluvora yet.")} text="" />;
   }
 }
 
-function BibleTabContent({ tab, active, translations, library, highlights, notes, onPosition, onOpen, onOpenCatalog, onOpenSettings, onHistoryNavigation }: TabContentProps) {
+function BibleTabContent({ tab, active, translations, library, highlights, notes, onPosition, onOpen, onOpenCatalog, onOpenSettings, onHistoryNavigation, noteActions }: TabContentProps) {
   const { t } = useTranslation();
-  const editors = useNoteEditors();
-  const shell = useShell();
   const item = tab.item;
   const position = item.kind === "bible" ? item.position : null;
   // The reader is told about a passage only when it changed from outside (linking, a citation);
@@ -910,12 +1141,12 @@ function BibleTabContent({ tab, active, translations, library, highlights, notes
       onOpenCatalog={onOpenCatalog}
       onOpenSettings={onOpenSettings}
       onHistoryNavigation={onHistoryNavigation}
-      // A verse's study tool opens as a study tab beside the reader; notes open in the shell's editor.
+      // A verse's study tool opens as a study tab beside the reader, and its notes in note tabs.
       onStudyVerse={(verse, tool) => onOpen({ kind: "study", position: { translationId: verse.translationId, bookCode: verse.bookCode, chapter: verse.chapter, verse: verse.verse }, tool }, "Passage study")}
-      onAddNote={editors ? (verses) => void editors.addNote(verses).catch((error) => shell.showMessage(errorText(error))) : undefined}
-      onInsertVerses={editors ? (verses) => editors.quoteVerses(verses) : undefined}
-      quoteIntoOpenNote={!!editors?.open}
-      onOpenNote={editors ? (note) => void editors.openSavedNote(note) : undefined}
+      onAddNote={noteActions.addNote}
+      onInsertVerses={noteActions.insertVerses}
+      quoteIntoOpenNote={noteActions.quoteIntoOpenNote}
+      onOpenNote={noteActions.openNote}
     />
   );
 }
@@ -929,6 +1160,7 @@ function StudyTabContent({
   active,
   onItem,
   onOpen,
+  noteActions,
 }: {
   item: Extract<WorkspaceItem, { kind: "study" }>;
   translations: readonly Translation[];
@@ -936,11 +1168,10 @@ function StudyTabContent({
   active: boolean;
   onItem: TabContentProps["onItem"];
   onOpen: TabContentProps["onOpen"];
+  noteActions: NoteActions;
 }) {
   const { t } = useTranslation();
   const downloads = useDownloads();
-  const editors = useNoteEditors();
-  const shell = useShell();
   const position = item.position;
   const setVerse = (verse: string) => onItem((current) => (current.kind === "study" && current.position ? { ...current, position: { ...current.position, verse } } : current));
   if (item.tool === "commentaries") {
@@ -968,9 +1199,9 @@ function StudyTabContent({
         // there opens beside this tab.
         verseActions={{
           highlights,
-          onAddNote: editors ? (verses) => void editors.addNote(verses).catch((error) => shell.showMessage(errorText(error))) : undefined,
-          onInsertVerses: editors ? (verses) => editors.quoteVerses(verses) : undefined,
-          quoteIntoOpenNote: !!editors?.open,
+          onAddNote: noteActions.addNote,
+          onInsertVerses: noteActions.insertVerses,
+          quoteIntoOpenNote: noteActions.quoteIntoOpenNote,
           onStudyVerse: (verse, tool) => onOpen({ kind: "study", position: { translationId: verse.translationId, bookCode: verse.bookCode, chapter: verse.chapter, verse: verse.verse }, tool }, "Passage study"),
         }}
       />
@@ -980,7 +1211,7 @@ function StudyTabContent({
 
 /** A resource tab: the resources panel opened at the tab's resource, section and place in a PDF;
  * what the user moves to is written back into the tab. */
-function ResourceTabContent({ item, onItem }: { item: Extract<WorkspaceItem, { kind: "resource" }>; onItem: TabContentProps["onItem"] }) {
+function ResourceTabContent({ item, onItem, request }: { item: Extract<WorkspaceItem, { kind: "resource" }>; onItem: TabContentProps["onItem"]; request: ResourceLocation | null }) {
   // The tab's own place is opened once, when its content is built.
   const [start] = useState<ResourceLocation | null>(() =>
     item.resourceId === null ? null : { id: item.resourceId, section: item.section, ...(item.pdfTop !== undefined ? { pdfTop: item.pdfTop } : {}), revision: 1 },
@@ -990,8 +1221,10 @@ function ResourceTabContent({ item, onItem }: { item: Extract<WorkspaceItem, { k
   useEffect(() => () => clearTimeout(placeTimer.current), []);
   return (
     <ResourcesPanel
-      location={start}
+      // A citation followed to this tab asks for its place; until then the tab's own place.
+      location={request ?? start}
       tabLocation={{ resourceId: item.resourceId, section: item.section }}
+      preserveMissing
       onLocation={(resourceId, section) =>
         // Another resource or section clears the stored place in a PDF.
         onItem((current) => (current.kind !== "resource" || (current.resourceId === resourceId && current.section === section) ? current : { kind: "resource", resourceId, section }))
@@ -1010,11 +1243,34 @@ function ResourceTabContent({ item, onItem }: { item: Extract<WorkspaceItem, { k
   );
 }
 
-/** The notes list in a tab. A note opened from it opens in the tab's own detail area, and only
- * while the tab is the one shown: a hidden tab never takes the shell's note editor. */
-function NotesTabContent({ notes, shown, onOpen }: { notes: NotesStore; shown: boolean; onOpen: (item: WorkspaceItem, title: string) => void }) {
+/** The notes list in a tab. A note opened or started from it opens in a note tab beside it. */
+function NotesTabContent({
+  notes,
+  library,
+  onOpen,
+  onOpenDraft,
+}: {
+  notes: NotesStore;
+  library: () => Library;
+  onOpen: (item: WorkspaceItem, title: string) => void;
+  onOpenDraft: (draft: EditorDraft) => void;
+}) {
   const editors = useNoteEditors();
-  const tabEditors = useMemo<NoteEditorsApi | null>(() => (editors && !shown ? { ...editors, setInlineHost: () => {} } : editors), [editors, shown]);
+  const tabEditors = useMemo<NoteEditorsApi | null>(
+    () =>
+      editors && {
+        ...editors,
+        openNote: async (draft) => onOpenDraft(draft),
+        openSavedNote: async (note) => onOpenDraft({ note, passage: passageOfNote(note) }),
+        resumeDraft: async (draft) => onOpenDraft(resumedDraft(draft, notes.getSnapshot().notes, library())),
+        setInlineHost: () => {},
+        open: false,
+        floating: false,
+        activeKey: null,
+        activeNoteId: null,
+      },
+    [editors, onOpenDraft, notes, library],
+  );
   const readPassage = (note: Note) => {
     const passage = passageOfNote(note);
     const position = passage && readItemPosition({ translationId: passage.translationId, bookCode: passage.bookCode, chapter: passage.chapter, verse: passage.verses[0] });
@@ -1023,6 +1279,81 @@ function NotesTabContent({ notes, shown, onOpen }: { notes: NotesStore; shown: b
   return (
     <div className="flex min-h-0 flex-1 flex-col">
       <NotesView store={notes} editors={tabEditors} onReadPassage={readPassage} />
+    </div>
+  );
+}
+
+// The editors (Tiptap, Plate) load with the first note opened, not with the workspace.
+const NoteEditor = lazy(() => import("../notes/NoteEditor").then((module) => ({ default: module.NoteEditor })));
+
+/** What a note tab's editor opens with: the autosaved draft with the tab's key (or for its note),
+ * else its saved note, else the draft the tab was opened with; null when none of them exists. */
+export function noteTabDraft(
+  item: Extract<WorkspaceItem, { kind: "note" }>,
+  state: { notes: readonly Note[]; drafts: readonly NoteDraft[] },
+  registered: EditorDraft | undefined,
+  library: Library,
+): EditorDraft | null {
+  const saved = state.drafts.find((draft) => draft.key === item.draftKey) ?? (item.noteId !== null ? state.drafts.find((draft) => draft.request.id === item.noteId) : undefined);
+  const note = state.notes.find((candidate) => candidate.id === (item.noteId ?? saved?.request.id ?? null));
+  if (saved) {
+    try {
+      return resumedDraft(saved, note ? [note] : [], library);
+    } catch {
+      // The draft's Bible is gone: the draft still opens, without its passage.
+      return { key: saved.key, note, passage: note ? passageOfNote(note) : null, recovery: saved };
+    }
+  }
+  if (note) return { key: item.draftKey, note, passage: passageOfNote(note) };
+  return registered ? { ...registered, key: item.draftKey } : null;
+}
+
+/** A note tab: its own note editor, in place, saving as it goes; closing the editor closes the tab. */
+function NoteTabContent({ tabId, item, notes, api }: { tabId: string; item: Extract<WorkspaceItem, { kind: "note" }>; notes: NotesStore; api: NoteTabApi }) {
+  const { t } = useTranslation();
+  const state = useStore(notes);
+  // The draft is chosen once the notes are in, and kept for the editor's life.
+  const [draft, setDraft] = useState<EditorDraft | null | undefined>(undefined);
+  useEffect(() => {
+    if (draft === undefined && !state.loading) setDraft(noteTabDraft(item, state, api.registered(item.draftKey), api.library()));
+  }, [draft, state, item, api]);
+  // PDF citations in this note open in the workspace, not in the shell's resources dialog.
+  const box = useRef<HTMLDivElement>(null);
+  const onPdf = useRef(api.onPdfCitation);
+  onPdf.current = api.onPdfCitation;
+  useEffect(() => {
+    const element = box.current;
+    if (!element) return;
+    const onClick = (event: MouseEvent) => {
+      const target = event.target instanceof Element ? event.target.closest("[data-pdf-citation]") : null;
+      const citation = target && citationOf(target);
+      if (!citation) return;
+      event.preventDefault();
+      event.stopPropagation();
+      onPdf.current(tabId, citation);
+    };
+    element.addEventListener("click", onClick);
+    return () => element.removeEventListener("click", onClick);
+  }, [tabId, draft]);
+  const onSavedId = useCallback((id: number | null) => api.onSavedId(tabId, id), [api, tabId]);
+  if (state.error && draft === undefined) return <Notice title={t("This note is unavailable.")} text={state.error} />;
+  if (draft === undefined) return <Notice title={t("Opening note…")} text="" />;
+  if (draft === null) return <Notice title={t("This note is unavailable.")} text={t("Restore its backup to reopen it. Its tab has been kept.")} />;
+  return (
+    <div ref={box} className="flex min-h-0 flex-1 flex-col" data-note-tab={tabId}>
+      <Suspense fallback={<Notice title={t("Opening note…")} text="" />}>
+        <NoteEditor
+          ref={(handle) => api.onHandle(tabId, handle)}
+          draft={draft}
+          store={notes}
+          library={api.library}
+          floatable={false}
+          onClose={() => api.onClosed(tabId)}
+          onSavedId={onSavedId}
+          onPassage={(citation) => api.onPassage(tabId, citation)}
+          onNoteLink={(key) => api.onNoteLink(tabId, key)}
+        />
+      </Suspense>
     </div>
   );
 }
@@ -1070,6 +1401,7 @@ function WorkspacePicker({
   translations,
   resources,
   resourcesError,
+  notes,
   position,
   studyPosition,
   canBeside,
@@ -1082,6 +1414,7 @@ function WorkspacePicker({
   translations: readonly Translation[];
   resources: readonly StudyResourceItem[] | null;
   resourcesError: string;
+  notes: readonly Note[];
   /** Where a translation opens: the same book and chapter when it has them. */
   position: (translation: Translation) => ItemPosition | null;
   /** Where study tools open: the passage the pane (or the focused pane) reads. */
@@ -1107,6 +1440,8 @@ function WorkspacePicker({
     box.current?.querySelector<HTMLInputElement>("input")?.focus();
   }, [list]);
 
+  // The key a new note started from this picker saves its draft under.
+  const [newNoteKey] = useState(newDraftKey);
   const [toggledBooks, setToggledBooks] = useState<ReadonlySet<number>>(() => new Set());
   const words = query.toLowerCase().split(/\s+/).filter(Boolean);
   const matches = (text: string) => words.every((word) => text.toLowerCase().includes(word));
@@ -1138,7 +1473,16 @@ function WorkspacePicker({
           return [row, ...(open ? matching : [])];
         });
       case "Notes":
-        return [{ key: "notes", title: t("Browse notes"), item: { kind: "notes" }, tabTitle: "Notes" }];
+        return [
+          { key: "note-new", title: t("New note"), item: { kind: "note", noteId: null, draftKey: newNoteKey }, tabTitle: "" },
+          { key: "notes", title: t("Browse notes"), item: { kind: "notes" }, tabTitle: "Notes" },
+          ...notes.map((note) => ({
+            key: `note-${note.id}`,
+            title: note.title.trim() || t("Untitled note"),
+            item: { kind: "note", noteId: note.id, draftKey: `workspace-note-${note.id}` } as WorkspaceItem,
+            tabTitle: note.title,
+          })),
+        ];
       case "Resources":
         return [
           { key: "resource-choose", title: t("Add or open resource"), item: { kind: "resource", resourceId: null, section: 0 }, tabTitle: "Resources" },
@@ -1214,6 +1558,7 @@ function WorkspacePicker({
       {!empty && shown.length === 0 && <p className="px-1 py-2 text-muted-foreground">{t("No matches.")}</p>}
       {list === "Resources" && resourcesError && <p className="px-1 py-1 text-muted-foreground">{resourcesError}</p>}
       {list === "Resources" && resources?.length === 0 && words.length === 0 && <p className="px-1 py-1 text-muted-foreground">{t("No saved resources yet.")}</p>}
+      {list === "Notes" && notes.length === 0 && words.length === 0 && <p className="px-1 py-1 text-muted-foreground">{t("No saved notes yet.")}</p>}
       <ul className="max-h-72 overflow-y-auto">
         {shown.map((row) => (
           <li key={row.key} className="flex items-center gap-1">

@@ -81,4 +81,7 @@ export const workspacesAmharic: Record<string, string> = {
   "Synchronize scrolling": "ማሸብለልን አመሳስል",
   "Scroll both Bible panes together.": "ሁለቱንም የመጽሐፍ ቅዱስ ክፍሎች በአንድ ላይ አሸብልል።",
   "Your study content was restored. Remove some saved workspaces to import these layouts (limit 50), then retry this backup.": "የጥናት ይዘትዎ ተመልሷል። እነዚህን አቀማመጦች ለማስገባት አንዳንድ የተቀመጡ የጥናት ቦታዎችን ያስወግዱ (ገደብ 50)፣ ከዚያ ይህን ምትኬ እንደገና ይሞክሩ።",
+  "No saved notes yet.": "እስካሁን የተቀመጡ ማስታወሻዎች የሉም።",
+  "Restore its backup to reopen it. Its tab has been kept.": "እንደገና ለመክፈት ምትኬውን ይመልሱ። ትሩ ተጠብቋል።",
+  "Close a tab to make room for this citation.": "ለዚህ ጥቅስ ቦታ ለማግኘት አንድ ትር ይዝጉ።",
 };

@@ -1,6 +1,6 @@
 // Tab layout operations: room rules, where a tab goes, which tab becomes active, and linking.
 import { describe, expect, it } from "vitest";
-import { besidePlacement, closeTab, mergePanes, moveBibleTab, moveTab, openItem, reopenClosed, setLinked, tabCount } from "./layout";
+import { besidePlacement, closeTab, mergePanes, moveBibleTab, moveTab, openItem, reopenClosed, revealCitation, setLinked, tabCount } from "./layout";
 import { panesOf, readLayout, type WorkspaceLayout, type WorkspaceTab } from "./model";
 
 const tab = (id: string, chapter = 3, translationId = 1): WorkspaceTab => ({ id, title: "Bible", scroll: 0, item: { kind: "bible", position: { translationId, bookCode: "JHN", chapter } } });
@@ -150,5 +150,43 @@ describe("linked passages", () => {
     const layout = make({ kind: "split", id: "S", axis: "horizontal", ratio: 50, first: pane("A", [tab("a1")]), second: pane("B", [videos]) });
     const next = moveBibleTab(layout, "a1", { translationId: 1, bookCode: "JHN", chapter: 4 }, translations);
     expect(panesOf(next.root)[1].tabs[0].item).toMatchObject({ bookCode: "JHN", chapter: 4 });
+  });
+});
+
+describe("following a citation", () => {
+  const note = (id: string, noteId: number | null): WorkspaceTab => ({ id, title: "", scroll: 0.5, item: { kind: "note", noteId, draftKey: `key-${id}` } });
+  const resource = (id: string, resourceId: number): WorkspaceTab => ({ id, title: "", scroll: 0, item: { kind: "resource", resourceId, section: 0 } });
+  const two = (a: WorkspaceTab[], b: WorkspaceTab[]) => make({ kind: "split", id: "S", axis: "horizontal", ratio: 50, first: pane("A", a), second: pane("B", b) });
+  const cited = { translationId: 1, bookCode: "JHN", chapter: 5, verse: "2" };
+  const scrolled = (t: WorkspaceTab) => ({ ...t, scroll: 0.7 });
+  const size = { width: 1000, height: 800 };
+
+  it.each([
+    ["moves a Bible of the cited translation in another pane, at its top", two([scrolled(tab("k")), tab("w", 3, 2)], [note("n", 1)]), { kind: "bible", position: cited }, null, ["k,w|k", "n|n"], "A"],
+    ["adds a Bible of another translation to the other pane", two([tab("w", 3, 2)], [note("n", 1)]), { kind: "bible", position: cited }, null, ["w,*|*", "n|n"], "A"],
+    ["reuses the same resource even in the source pane", two([tab("k")], [note("n", 1), resource("r", 7)]), { kind: "resource", resourceId: 7, section: 4 }, null, ["k|k", "n,r|r"], "B"],
+    ["prefers the pane of the last citation", make({ kind: "split", id: "S", axis: "horizontal", ratio: 50, first: pane("A", [tab("k", 3, 2)]), second: { kind: "split", id: "T", axis: "vertical", ratio: 50, first: pane("B", [note("n", 1)]), second: pane("C", [tab("c", 3, 2)]) } }), { kind: "resource", resourceId: 7, section: 0 }, "C", ["k|k", "n|n", "c,*|*"], "C"],
+    ["focuses a note open in the source pane and keeps the citation pane", two([tab("k")], [note("n", 1), note("m", 2)]), { kind: "note", noteId: 1, draftKey: "other" }, "A", ["k|k", "n,m|n"], "A"],
+    ["opens beside the source pane when it is the only one", make(pane("B", [note("n", 1)])), { kind: "bible", position: cited }, null, ["n|n", "*|*"], "new"],
+  ] as const)("%s", (_name, layout, item, citationPane, expected, expectedPane) => {
+    // The citation is followed from the note tab "n" (from "m" when it cites the note "n").
+    const source = item.kind === "note" ? "m" : "n";
+    const result = revealCitation(layout, { item: item as never, title: "Cited", sourceTabId: source, citationPane, size, translations: [{ id: 1, books: [{ code: "JHN", chapters: [3, 5] }] }, { id: 2, books: [{ code: "JHN", chapters: [3, 5] }] }] });
+    const added = panesOf(result.layout.root).flatMap((p) => p.tabs).find((t) => !panesOf(layout.root).some((p) => p.tabs.some((old) => old.id === t.id)));
+    expect(shape(result.layout).map((entry) => (added ? entry.replaceAll(added.id, "*") : entry))).toEqual(expected);
+    expect(result.citationPane).toBe(expectedPane === "new" ? panesOf(result.layout.root)[1].id : expectedPane);
+    if (item.kind === "resource" && result.resourceTab) expect(result.resourceTab).toBe("r");
+    if (_name.startsWith("moves")) {
+      const moved = panesOf(result.layout.root)[0].tabs[0];
+      expect([moved.item, moved.scroll]).toEqual([{ kind: "bible", position: cited }, 0]);
+    }
+    valid(result.layout);
+  });
+
+  it("leaves a full workspace unchanged", () => {
+    const many = Array.from({ length: 31 }, (_, index) => tab(`t${index}`, 3, 2));
+    const layout = two(many, [note("n", 1)]);
+    const result = revealCitation(layout, { item: { kind: "resource", resourceId: 7, section: 0 }, title: "", sourceTabId: "n", citationPane: null, size });
+    expect(result.layout).toBe(layout);
   });
 });

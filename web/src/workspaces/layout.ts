@@ -322,3 +322,72 @@ export function setLinked(layout: WorkspaceLayout, on: boolean, translations: Li
 export function setFlags(layout: WorkspaceLayout, flags: { linkPassages?: boolean; syncScrolling?: boolean }): WorkspaceLayout {
   return { ...layout, ...flags };
 }
+
+export const CITATION_ROOM_MESSAGE = "Close a tab to make room for this citation.";
+
+export interface CitationRequest {
+  item: WorkspaceItem;
+  title: string;
+  /** The tab the citation was followed from. */
+  sourceTabId: string;
+  /** The pane the last citation went to, while it exists. */
+  citationPane: string | null;
+  /** The size of the source pane, for a placement beside it. */
+  size: PaneSize;
+  translations?: LinkTranslations;
+}
+
+export interface CitationResult {
+  layout: WorkspaceLayout;
+  /** The pane later citations prefer. */
+  citationPane: string | null;
+  /** An existing resource tab that is to receive the cited location. */
+  resourceTab?: string;
+}
+
+/** Shows the target of a citation, preferring another pane than the one it was followed from:
+ * an open note is focused; else a matching tab (the same resource, the same note, a Bible of the
+ * same translation) is reused, first in the citation pane, then in the other panes; else a new
+ * tab goes to the citation pane, another pane, or beside the source pane. */
+export function revealCitation(layout: WorkspaceLayout, request: CitationRequest): CitationResult {
+  const { item } = request;
+  const panes = panesOf(layout.root);
+  const sourcePane = paneOfTab(layout, request.sourceTabId)?.id ?? layout.focusedPane;
+  const preferred = request.citationPane && findPane(layout, request.citationPane) ? request.citationPane : null;
+  if (item.kind === "note") {
+    const open = panes.flatMap((pane) => pane.tabs).find((tab) => tab.item.kind === "note" && sameItem(tab.item, item));
+    if (open) {
+      const pane = paneOfTab(layout, open.id)!.id;
+      return { layout: activate(layout, open.id), citationPane: pane === sourcePane ? preferred : pane };
+    }
+  }
+  const matches = (tab: WorkspaceTab) => {
+    const candidate = tab.item;
+    if (candidate.kind === "resource" && item.kind === "resource") return candidate.resourceId !== null && candidate.resourceId === item.resourceId;
+    if (candidate.kind === "note" && item.kind === "note") return item.noteId !== null && candidate.noteId === item.noteId;
+    if (candidate.kind === "bible" && item.kind === "bible") return !!candidate.position && !!item.position && candidate.position.translationId === item.position.translationId;
+    return false;
+  };
+  const order = [
+    ...panes.filter((pane) => pane.id === preferred),
+    ...panes.filter((pane) => pane.id !== preferred && pane.id !== sourcePane),
+    ...(item.kind === "resource" ? panes.filter((pane) => pane.id === sourcePane && pane.id !== preferred) : []),
+  ];
+  for (const pane of order) {
+    // The pane's own active tab is the best match, then its others in order.
+    const found = [...pane.tabs.filter((tab) => tab.id === pane.active), ...pane.tabs].find(matches);
+    if (!found) continue;
+    if (found.item.kind === "resource") return { layout: activate(layout, found.id), citationPane: pane.id, resourceTab: found.id };
+    let next = layout;
+    if (found.item.kind === "bible" && item.kind === "bible" && item.position) {
+      next = moveBibleTab(next, found.id, item.position, request.translations ?? []);
+      next = updateTab(next, found.id, (tab) => (tab.scroll === 0 ? tab : { ...tab, scroll: 0 }));
+    }
+    return { layout: activate(next, found.id), citationPane: pane.id };
+  }
+  const tab: WorkspaceTab = { id: newId(), title: request.title.slice(0, 300), scroll: 0, item };
+  const other = panes.find((pane) => pane.id !== sourcePane);
+  const target = preferred ? { paneId: preferred } : other ? { paneId: other.id } : besidePlacement(layout, sourcePane, request.size, item.kind);
+  const next = moveTab(layout, { tab, ...target });
+  return { layout: next, citationPane: next === layout ? preferred : next.focusedPane };
+}

@@ -1,0 +1,199 @@
+// Note tabs in the tab workspace, with the real providers and stores and the bridge stubbed: each
+// tab holds its own note editor, closing or leaving it never loses what was typed, and a PDF
+// citation followed from a note reaches the resource tab at the cited page.
+import { act } from "react";
+import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
+import type { Note, SaveNoteRequest, Translation } from "../native/types";
+import { para, verse } from "../reader/testNodes";
+import { mountApp, type MountedApp } from "../test/mountApp";
+import type { Handler } from "../test/fakeHost";
+import { resetWorkspaceStore } from "./workspaceStore";
+
+vi.mock("../documents/PdfViewer", () => ({
+  PdfViewer: ({ target }: { target: { page: number; top: number } | null }) => <div data-fake-pdf="" data-page={target?.page} data-top={target?.top} />,
+}));
+
+const books = [{ code: "JHN", name: "John", chapters: [1, 2, 3, 4, 5] }];
+const kjv: Translation = { id: 1, name: "King James Version", abbreviation: "KJV", language: "en", attribution: "", direction: "ltr", books };
+const web: Translation = { ...kjv, id: 2, name: "World English Bible", abbreviation: "WEB" };
+
+function savedNote(id: number, request: Pick<SaveNoteRequest, "title" | "content">): Note {
+  return {
+    id,
+    linkKey: id.toString(16).padStart(32, "0"),
+    translationId: null,
+    bookCode: null,
+    chapter: null,
+    verses: [],
+    bookName: null,
+    abbreviation: null,
+    language: null,
+    direction: null,
+    title: request.title,
+    tags: [],
+    notebookId: null,
+    content: request.content,
+    plainText: "",
+    createdAt: id,
+    updatedAt: id,
+  };
+}
+
+/** A library of two Bibles and a notes side that turns every titled autosave into note 9. */
+function handlers(extra: Record<string, Handler> = {}): Record<string, Handler> {
+  return {
+    get_library: async () => ({ translations: [kjv, web], position: { translationId: 1, bookCode: "JHN", chapter: 3 } }),
+    get_chapter: async (args) => {
+      const { chapter } = args.position as { chapter: number };
+      return { number: chapter, content: [para("p", verse("1"), "First.", verse("2"), "Second.")] };
+    },
+    autosave_note: async (args) => {
+      const request = args.request as SaveNoteRequest;
+      const note = request.title ? savedNote(9, request) : null;
+      return { draft: { key: args.key, updatedAt: 1, request: { ...request, id: note ? 9 : request.id } }, note };
+    },
+    delete_note_draft: async () => null,
+    focus_note_window: async () => false,
+    ...extra,
+  };
+}
+
+let app: MountedApp;
+const pane = (n: number) => app.container.querySelector(`[data-pane-index="${n}"]`)!;
+const tabs = () => [...app.container.querySelectorAll("[data-pane-index] [role=tab]")].map((tab) => tab.textContent);
+const titleField = () => document.querySelector<HTMLInputElement>("[data-note-tab] input[aria-label='Note title']");
+const saves = () => app.host.calls.filter((call) => call.command === "autosave_note").map((call) => (call.args.request as SaveNoteRequest).title);
+
+beforeEach(() => {
+  vi.stubGlobal("fetch", async () => new Response(null, { status: 503 }));
+  localStorage.clear();
+  resetWorkspaceStore();
+});
+afterEach(async () => {
+  await app?.unmount();
+  vi.unstubAllGlobals();
+});
+
+describe("note tabs", () => {
+  it("keep what was typed when the tab closes, when it is reopened and when the page changes", async () => {
+    app = await mountApp("#/bible/split", handlers());
+    await app.press(pane(1).querySelector("button[aria-label='Add to workspace']"));
+    await app.press([...document.querySelectorAll<HTMLElement>("[role=dialog] [role=tab]")].find((tab) => tab.textContent === "Notes"));
+    await app.press([...document.querySelectorAll<HTMLElement>("[role=dialog] li button")].find((button) => button.textContent === "New note"));
+    await vi.waitFor(() => expect(titleField()).not.toBeNull(), { timeout: 8000 });
+    expect(tabs()).toEqual(["KJV · John 3", "Untitled note", "WEB · John 3"]);
+    // The tab's editor is its own: the shell's sheet stays closed.
+    expect(document.querySelector("[data-note-sheet]")).toBeNull();
+
+    // Closed at once, before the autosave's timer: the close saves it, and the tab learns its note.
+    await app.type(titleField(), "Seed thoughts");
+    await app.press(pane(1).querySelector("[role=tab][aria-selected=true]")!.parentElement!.querySelector("button[aria-label^='Close ']"));
+    await vi.waitFor(() => expect(tabs()).toEqual(["KJV · John 3", "WEB · John 3"]));
+    expect(saves()).toContain("Seed thoughts");
+
+    await act(async () => window.dispatchEvent(new KeyboardEvent("keydown", { key: "T", ctrlKey: true, shiftKey: true })));
+    await vi.waitFor(() => expect(titleField()?.value).toBe("Seed thoughts"), { timeout: 8000 });
+    expect(tabs()).toEqual(["KJV · John 3", "Seed thoughts", "WEB · John 3"]);
+
+    // Leaving the page saves the editors still waiting to, without waiting for their timers (Home
+    // is shown once before, so that building it does not outlast the timer).
+    const link = (route: string) => app.container.querySelector(`nav a[href='#${route}']`);
+    await app.press(link("/home"));
+    await app.press(link("/bible/split"));
+    await app.type(titleField(), "Seed thoughts, grown");
+    await app.press(link("/home"));
+    expect(saves()).toContain("Seed thoughts, grown");
+    await act(async () => window.dispatchEvent(new Event("pagehide")));
+    const stored = JSON.parse(localStorage.getItem("eluvora-last-workspace")!);
+    expect(stored.tabs.root.first.tabs[1].item).toMatchObject({ kind: "note", noteId: 9 });
+  });
+
+  it("follows a PDF citation to the resource tab at the cited page, not to the resources dialog", async () => {
+    const manual = { id: 7, name: "Field manual.pdf", createdAt: 0, format: "pdf" };
+    const cited = { title: "Field manual.pdf", sha256: "a".repeat(64), firstPage: 4, lastPage: 4, top: 0.5 };
+    const note = savedNote(3, {
+      title: "Reading notes",
+      content: { type: "doc", content: [{ type: "paragraph", content: [{ type: "pdfCitation", attrs: cited }] }] },
+    });
+    const bible = { id: "b1", title: "Bible", scroll: 0, item: { kind: "bible", position: { translationId: 1, bookCode: "JHN", chapter: 3 } } };
+    const resource = { id: "r1", title: "Resources", scroll: 0, item: { kind: "resource", resourceId: 7, section: 0 } };
+    const noteTab = { id: "n1", title: "", scroll: 0, item: { kind: "note", noteId: 3, draftKey: "workspace-note-3" } };
+    localStorage.setItem(
+      "eluvora-last-workspace",
+      JSON.stringify({
+        version: 1,
+        open: true,
+        pane: "Bible",
+        tabs: {
+          version: 1,
+          root: { kind: "split", id: "S", axis: "horizontal", ratio: 50, first: { kind: "pane", id: "A", tabs: [bible, resource], active: "b1" }, second: { kind: "pane", id: "B", tabs: [noteTab], active: "n1" } },
+          focusedPane: "B",
+          closed: [],
+        },
+      }),
+    );
+    app = await mountApp(
+      "#/bible/split",
+      handlers({
+        get_notes: async () => [note],
+        get_study_resources: async () => [manual],
+        get_study_resource: async () => ({ ...manual, text: "", document: { format: "pdf", data: "JVBERi0=", sections: [] } }),
+        find_cited_pdf: async () => 7,
+      }),
+    );
+    const citation = () => document.querySelector<HTMLElement>("[data-note-tab] [data-pdf-citation]");
+    await vi.waitFor(() => expect(citation()).not.toBeNull(), { timeout: 8000 });
+    expect(tabs()).toEqual(["KJV · John 3", "Field manual.pdf", "Reading notes"]);
+
+    await app.press(citation());
+    await vi.waitFor(() => expect(pane(1).querySelector("[role=tab][aria-selected=true]")?.textContent).toBe("Field manual.pdf"));
+    await vi.waitFor(() => expect(document.querySelector<HTMLElement>("[data-fake-pdf]")?.dataset.page).toBe("4"));
+    expect(document.querySelector<HTMLElement>("[data-fake-pdf]")?.dataset.top).toBe("0.5");
+    expect(app.host.calls.find((call) => call.command === "find_cited_pdf")?.args).toEqual({ title: cited.title, sha256: cited.sha256 });
+    // One resource tab, reused; the shell's study resources dialog did not open.
+    expect(tabs()).toEqual(["KJV · John 3", "Field manual.pdf", "Reading notes"]);
+    expect(document.querySelectorAll("[data-fake-pdf]")).toHaveLength(1);
+  });
+
+  it.each([
+    ["moves the Bible tab of the cited translation in the other pane", "KJV", ["KJV · John 5", "Study notes"]],
+    ["opens a Bible of another translation in the other pane", "WEB", ["KJV · John 3", "WEB · John 5", "Study notes"]],
+  ])("a passage citation in a note tab %s", async (_name, abbreviation, expected) => {
+    const citation = { abbreviation, language: "en", bookCode: "JHN", bookName: "John", chapter: 5, verses: ["2"] };
+    // A heading keeps the note on the advanced surface, whose citations are buttons.
+    const note = savedNote(3, {
+      title: "Study notes",
+      content: {
+        type: "doc",
+        content: [
+          { type: "heading", attrs: { level: 2 }, content: [{ type: "text", text: "Bethesda" }] },
+          { type: "paragraph", content: [{ type: "passageCitation", attrs: citation }] },
+        ],
+      },
+    });
+    const bible = { id: "b1", title: "Bible", scroll: 0.6, item: { kind: "bible", position: { translationId: 1, bookCode: "JHN", chapter: 3 } } };
+    const noteTab = { id: "n1", title: "", scroll: 0, item: { kind: "note", noteId: 3, draftKey: "workspace-note-3" } };
+    localStorage.setItem(
+      "eluvora-last-workspace",
+      JSON.stringify({
+        version: 1,
+        open: true,
+        pane: "Bible",
+        tabs: {
+          version: 1,
+          root: { kind: "split", id: "S", axis: "horizontal", ratio: 50, first: { kind: "pane", id: "A", tabs: [bible], active: "b1" }, second: { kind: "pane", id: "B", tabs: [noteTab], active: "n1" } },
+          focusedPane: "B",
+          closed: [],
+        },
+      }),
+    );
+    app = await mountApp("#/bible/split", handlers({ get_notes: async () => [note] }));
+    const button = () => [...document.querySelectorAll<HTMLElement>("[data-note-tab] button")].find((candidate) => candidate.textContent === `John 5:2 (${abbreviation})`);
+    await vi.waitFor(() => expect(button()).toBeDefined(), { timeout: 8000 });
+    await app.press(button());
+    await vi.waitFor(() => expect(tabs()).toEqual(expected));
+    const selected = () => pane(1).querySelector("[role=tab][aria-selected=true]");
+    expect(selected()?.textContent).toBe(`${abbreviation} · John 5`);
+    await vi.waitFor(() => expect(document.getElementById(selected()!.getAttribute("aria-controls")!)?.querySelector("[data-chapter-heading]")?.textContent).toBe("John 5"));
+  });
+});
