@@ -14,6 +14,7 @@
 #include "runtime/worker_pool.hpp"
 #include "downloads/download_slot.hpp"
 #include "support/fatal.hpp"
+#include "translations/prepared_library.hpp"
 #include "updates/prepared_update.hpp"
 #include "media/video_player_server.hpp"
 
@@ -22,6 +23,9 @@
 #include <cstring>
 #include <filesystem>
 #include <string_view>
+
+extern "C" const char eluvora_prepared_library_br[];
+extern "C" const char eluvora_prepared_library_br_end[];
 
 namespace eluvora::app {
 
@@ -45,6 +49,10 @@ std::string option_value(int argc, char** argv, std::string_view name) {
 }
 
 }  // namespace
+
+std::string_view carried_prepared_library() {
+    return {eluvora_prepared_library_br, static_cast<std::size_t>(eluvora_prepared_library_br_end - eluvora_prepared_library_br)};
+}
 
 Status setup_library_path(commands::AppHandle& app) {
     auto data_dir = TRY(host::application_data_dir());
@@ -71,6 +79,7 @@ int run(int argc, char** argv) {
     app->startup = new startup::StartupState(preview);
     app->downloads_dir = host::downloads_dir();
     auto data_dir = host::application_data_dir();
+    if (data_dir.ok()) library::start_from_prepared_library_in_background(data_dir.value() + "/library.sqlite", carried_prepared_library());
 
     auto* dispatcher = new Dispatcher(*app, commands::all_routes(), runtime::shared_pool());
 

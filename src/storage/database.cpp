@@ -15,6 +15,8 @@
 #include <thread>
 #include <cstdint>
 #include <filesystem>
+#include <future>
+#include <mutex>
 #include <string_view>
 #include <system_error>
 
@@ -28,6 +30,10 @@ constexpr std::string_view NEWER_LIBRARY = "This Bible library was created by a 
 // What tests and benchmarks may change (see set_connection_settings_for_testing).
 std::atomic<int> g_busy_timeout_ms{BUSY_TIMEOUT_MS};
 std::atomic<bool> g_write_ahead_log{true};
+
+// What every command's open waits for first (see hold_library_opens_until).
+std::mutex g_hold_mutex;
+std::shared_future<void> g_hold;
 
 // The path as text: well-formed sequences kept, every ill-formed byte shown as U+FFFD.
 std::string lossy_text(std::string_view path, bool& valid) {
@@ -155,7 +161,18 @@ Status prepare_library_folder(const std::string& path) {
     return ok();
 }
 
+void hold_library_opens_until(std::shared_future<void> ready) {
+    std::lock_guard lock(g_hold_mutex);
+    g_hold = std::move(ready);
+}
+
 Result<sqlite::Database> open_library_for_command(const std::string& path) {
+    std::shared_future<void> hold;
+    {
+        std::lock_guard lock(g_hold_mutex);
+        hold = g_hold;
+    }
+    if (hold.valid()) hold.wait();
     TRY(prepare_library_folder(path));
     return open_library_database(path);
 }

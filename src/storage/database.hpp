@@ -15,6 +15,7 @@
 #include "support/sqlite.hpp"
 
 #include <cstdint>
+#include <future>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -58,8 +59,15 @@ void set_connection_settings_for_testing(std::optional<ConnectionSettings> setti
 // existing folder is fine. Failure: the system's text, "… (os error N)".
 Status prepare_library_folder(const std::string& path);
 
-// What every data command does first: prepare_library_folder, then open_library_database.
+// What every data command does first: waits for the hold below, if any, then
+// prepare_library_folder, then open_library_database.
 Result<sqlite::Database> open_library_for_command(const std::string& path);
+
+// From now on every open_library_for_command waits until `ready` is ready before it opens:
+// the program's start holds the commands back while it puts a brand-new library file in place,
+// so that none of them creates an empty library there first. open_library_database itself
+// never waits.
+void hold_library_opens_until(std::shared_future<void> ready);
 
 // Helpers the library's commands share.
 
