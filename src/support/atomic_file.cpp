@@ -10,28 +10,16 @@
 #include <unistd.h>
 
 namespace eluvora {
-namespace {
 
-// Closes the descriptor on every path.
-class FileDescriptor {
-public:
-    explicit FileDescriptor(int fd) : m_fd(fd) {}
-    ~FileDescriptor() {
-        if (m_fd >= 0) ::close(m_fd);
-    }
-    FileDescriptor(const FileDescriptor&) = delete;
-    FileDescriptor& operator=(const FileDescriptor&) = delete;
-    int get() const { return m_fd; }
-    // Closes now and reports a failure of close itself (a delayed write error).
-    int close_now() {
-        int rc = ::close(m_fd);
-        m_fd = -1;
-        return rc;
-    }
+FileDescriptor::~FileDescriptor() {
+    if (m_fd >= 0) ::close(m_fd);
+}
 
-private:
-    int m_fd;
-};
+int FileDescriptor::close_now() {
+    int rc = ::close(m_fd);
+    m_fd = -1;
+    return rc;
+}
 
 Status write_all(int fd, std::string_view bytes) {
     const char* data = bytes.data();
@@ -50,7 +38,6 @@ Status write_all(int fd, std::string_view bytes) {
     return ok();
 }
 
-}  // namespace
 
 Status write_new_file_and_rename(const std::filesystem::path& temporary, std::string_view bytes,
                                  const std::filesystem::path& destination) {

@@ -11,6 +11,24 @@
 
 namespace eluvora {
 
+// Closes the descriptor on every path.
+class FileDescriptor {
+public:
+    explicit FileDescriptor(int fd) : m_fd(fd) {}
+    ~FileDescriptor();
+    FileDescriptor(const FileDescriptor&) = delete;
+    FileDescriptor& operator=(const FileDescriptor&) = delete;
+    int get() const { return m_fd; }
+    // Closes now and reports a failure of close itself (a delayed write error).
+    int close_now();
+
+private:
+    int m_fd;
+};
+
+// Writes every byte to `fd`, retrying interrupted and partial writes; failures are the system's text.
+Status write_all(int fd, std::string_view bytes);
+
 // Creates `temporary` as a new file (failing when a file of that name exists), writes every
 // byte, flushes it with fsync and renames it to `destination`, replacing a file there.
 // Failures are the system's text ("… (os error N)"). On failure the temporary file may be

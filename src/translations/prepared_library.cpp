@@ -25,42 +25,10 @@ namespace {
 
 constexpr std::string_view DECOMPRESS_FAILED = "The prepared library could not be decompressed.";
 
-class Descriptor {
-public:
-    explicit Descriptor(int fd) : m_fd(fd) {}
-    ~Descriptor() {
-        if (m_fd >= 0) ::close(m_fd);
-    }
-    Descriptor(const Descriptor&) = delete;
-    Descriptor& operator=(const Descriptor&) = delete;
-    int get() const { return m_fd; }
-    int close_now() {
-        int rc = ::close(m_fd);
-        m_fd = -1;
-        return rc;
-    }
-
-private:
-    int m_fd;
-};
-
-Status write_all(int fd, const std::uint8_t* data, std::size_t left) {
-    while (left > 0) {
-        ssize_t n = ::write(fd, data, left);
-        if (n < 0) {
-            if (errno == EINTR) continue;
-            return fail(os_error_text(errno));
-        }
-        data += n;
-        left -= static_cast<std::size_t>(n);
-    }
-    return ok();
-}
-
 // Decompresses `compressed` into the new file `destination`, a block at a time, so that the
 // whole library is never held in memory.
 Status decompress_into(std::string_view compressed, const std::filesystem::path& destination) {
-    Descriptor file(::open(destination.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644));
+    FileDescriptor file(::open(destination.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644));
     if (file.get() < 0) return fail(os_error_text(errno));
     std::unique_ptr<BrotliDecoderState, decltype(&BrotliDecoderDestroyInstance)> decoder(
         BrotliDecoderCreateInstance(nullptr, nullptr, nullptr), &BrotliDecoderDestroyInstance);
@@ -73,7 +41,7 @@ Status decompress_into(std::string_view compressed, const std::filesystem::path&
         std::size_t available_out = block.size();
         const BrotliDecoderResult result =
             BrotliDecoderDecompressStream(decoder.get(), &available_in, &next_in, &available_out, &next_out, nullptr);
-        TRY(write_all(file.get(), block.data(), block.size() - available_out));
+        TRY(write_all(file.get(), std::string_view(reinterpret_cast<const char*>(block.data()), block.size() - available_out)));
         if (result == BROTLI_DECODER_RESULT_SUCCESS) break;
         // More input wanted means the text ended early; an error is a damaged text.
         if (result != BROTLI_DECODER_RESULT_NEEDS_MORE_OUTPUT) return fail(std::string(DECOMPRESS_FAILED));
@@ -95,7 +63,7 @@ Status stamp_install_times(const std::filesystem::path& file) {
 }
 
 Status flush(const std::filesystem::path& path, int flags) {
-    Descriptor file(::open(path.c_str(), flags | O_CLOEXEC));
+    FileDescriptor file(::open(path.c_str(), flags | O_CLOEXEC));
     if (file.get() < 0 || ::fsync(file.get()) != 0) return fail(os_error_text(errno));
     return ok();
 }
