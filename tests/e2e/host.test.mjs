@@ -33,7 +33,9 @@ describe("start-up flow", () => {
     const rect = await app.webdriver("GET", "/window/rect");
     assert.equal(rect.width, 720);
     assert.equal(rect.height, 440);
-    assert.equal(existsSync(join(app.dataDir, "library.sqlite")), false, "no data command ran, so no library file");
+    // The build's prepared library may already be copied in, but no command has opened it yet:
+    // an open library in write-ahead-log mode has its log file beside it.
+    assert.equal(existsSync(join(app.dataDir, "library.sqlite-wal")), false, "no data command ran, so the library was never opened");
     await app.screenshot("host-start");
   });
 

@@ -117,7 +117,8 @@ describe("settings search and the command menu", () => {
       message: "the preview badge and Continue",
     });
     await app.screenshot("startup-screen-preview");
-    await app.run("splash", "document.getElementById('splash-continue').click()");
+    // The click closes the window the script runs in, so it comes after the script has answered.
+    await app.run("splash", "setTimeout(() => document.getElementById('splash-continue').click(), 0)");
     await app.waitFor(async () => (await app.labels()).join() === "main", { timeout: 20000, message: "only the main window again" });
   });
 });

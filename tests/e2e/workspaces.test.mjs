@@ -126,7 +126,15 @@ describe("the split view", () => {
 
     const fraction = (n) => app.run("main", "const s = document.querySelector(arguments[0] + ' [data-reader-scroll]'); return s.scrollTop / (s.scrollHeight - s.clientHeight)", pane(n));
     await app.run("main", "const s = document.querySelector(arguments[0] + ' [data-reader-scroll]'); s.scrollTop = 0.5 * (s.scrollHeight - s.clientHeight)", pane(1));
-    await app.waitFor(async () => Math.abs((await fraction(2)) - 0.5) < 0.02, { message: "the second pane at the same fraction" });
+    // The leading pane's own range can still grow as its paragraphs below get their real height,
+    // which moves its fraction; what must hold is that the other pane stands at the same one.
+    await app.waitFor(
+      async () => {
+        const [first, second] = [await fraction(1), await fraction(2)];
+        return first > 0.2 && Math.abs(second - first) < 0.02;
+      },
+      { message: "the second pane at the same fraction" },
+    );
     await app.screenshot("workspaces-synced");
   });
 
