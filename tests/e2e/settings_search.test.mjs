@@ -5,27 +5,13 @@
 import assert from "node:assert/strict";
 import { after, before, describe, test } from "node:test";
 
+import { click, clickCss, type } from "./elements.mjs";
 import { startApp } from "./harness.mjs";
 
 // Xvfb has no GPU: without this WebKitGTK paints nothing into the screenshots.
 const env = { WEBKIT_DISABLE_COMPOSITING_MODE: "1" };
 
-async function find(app, using, value) {
-  await app.use("main");
-  const found = await app.webdriver("POST", "/element", { using, value });
-  return Object.values(found)[0];
-}
-async function click(app, using, value) {
-  const id = await find(app, using, value);
-  await app.run("main", "arguments[0].scrollIntoView({ block: 'center' })", { "element-6066-11e4-a52e-4f735466cecf": id });
-  await app.runAsync("main", "const done = arguments[arguments.length - 1]; requestAnimationFrame(() => requestAnimationFrame(() => done(null)))");
-  await app.webdriver("POST", `/element/${id}/click`, {});
-}
-const clickCss = (app, css) => click(app, "css selector", css);
 const clickText = (app, text) => click(app, "xpath", `//button[normalize-space()='${text}']`);
-async function type(app, css, text) {
-  await app.webdriver("POST", `/element/${await find(app, "css selector", css)}/value`, { text });
-}
 const pageShown = (app) => app.run("main", "return document.querySelector('[data-page]')?.dataset.page ?? null");
 const settingsOpen = (app) => app.run("main", "return !!document.querySelector('[data-settings]')");
 // The first verse paragraph of the Bible page's chapter: its margin against its font size, and the text's alignment.
