@@ -4,6 +4,7 @@ import { createRoot, type Root } from "react-dom/client";
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 import { App } from "../app/App";
 import { installFakeHost, tick, type FakeHost, type Handler } from "../test/fakeHost";
+import { flushPages } from "../shell/closeFlush";
 import type { Translation } from "../native/types";
 import { el, note, para, verse } from "./testNodes";
 import type { Note } from "../native/types";
@@ -130,6 +131,13 @@ describe("the reader", () => {
     expect(calls("save_reading_position").at(-1)).toEqual({ position: { translationId: 1, bookCode: "EXO", chapter: 0 }, recordHistory: true });
     // The root afterEach unmounts.
     root = createRoot(container);
+  });
+
+  it("the window's close flush saves a chapter shown just before it", async () => {
+    await mount();
+    await act(async () => (container.querySelector("[data-next-chapter]") as HTMLElement).click());
+    await act(async () => flushPages());
+    expect(calls("save_reading_position").at(-1)).toEqual({ position: { translationId: 1, bookCode: "EXO", chapter: 0 }, recordHistory: true });
   });
 
   it("Next at the end of a book opens the next book's introduction; with history off the position is still saved", async () => {

@@ -8,6 +8,7 @@
 import { useEffect, useRef, useState } from "react";
 import { getChapter } from "../native/commands";
 import { errorText } from "../native/errors";
+import { registerPageFlush } from "../shell/closeFlush";
 import type { Translation } from "../native/types";
 import type { Chapter } from "./content";
 import { neighbourChapter } from "./navigation";
@@ -74,15 +75,23 @@ export function useChapterLoading({ ready, current, translation, onRead }: Chapt
   // The shown chapter and its neighbours (at most three entries).
   const ahead = useRef(new Map<string, Prefetched>());
   // Shown chapters not yet reported to the host, in the order they were shown.
-  const reports = useRef<Array<() => void>>([]);
+  const reports = useRef<Array<() => Promise<unknown>>>([]);
   const cancelReports = useRef<(() => void) | null>(null);
   const flushReports = useRef(() => {
     cancelReports.current?.();
     cancelReports.current = null;
-    for (const report of reports.current.splice(0)) report();
+    return Promise.all(reports.current.splice(0).map((report) => report()));
   });
-  // A reader that goes away still reports what it showed.
-  useEffect(() => () => flushReports.current(), []);
+  // A reader that goes away, or a window that closes before the next frame, still reports what
+  // it showed.
+  useEffect(() => {
+    const flush = flushReports.current;
+    const unregister = registerPageFlush(flush);
+    return () => {
+      unregister();
+      void flush();
+    };
+  }, []);
 
   // A chapter fetched ahead is shown in this very render, so the old text is never replaced by a
   // loading state first.
@@ -98,13 +107,13 @@ export function useChapterLoading({ ready, current, translation, onRead }: Chapt
   useEffect(() => {
     if (!ready || !current || !translation) return;
     const report = () => {
-      reports.current.push(() => {
+      reports.current.push(() =>
         Promise.resolve(onReadRef.current(current, translation)).then(
           () => setSaveError(""),
           (failure) => setSaveError(errorText(failure)),
-        );
-      });
-      cancelReports.current ??= afterPaint(flushReports.current);
+        ),
+      );
+      cancelReports.current ??= afterPaint(() => void flushReports.current());
     };
     if (shownRef.current && shownRef.current.position === current) {
       report();
