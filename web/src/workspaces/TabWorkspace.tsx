@@ -37,6 +37,7 @@ import {
   closeTab,
   findPane,
   findTab,
+  focusBible,
   focusPane,
   moveBibleTab,
   moveTab,
@@ -44,6 +45,7 @@ import {
   openItem,
   paneOfTab,
   reopenClosed,
+  revealAudioBible,
   revealCitation,
   setFlags,
   setLinked,
@@ -56,6 +58,7 @@ import {
 } from "./layout";
 import { MAX_TABS, newId, panesOf, readItem, readItemPosition, type ItemPosition, type LayoutNode, type PaneNode, type SplitNode, type StudyTool, type WorkspaceItem, type WorkspaceLayout, type WorkspaceTab } from "./model";
 import { ScrollSync, scrollFraction } from "./scrollSync";
+import { offerWorkspaceControl } from "./workspaceControl";
 
 export const DRAG_TYPE = "application/x-eluvora-workspace";
 const BLOCKED_MESSAGE = "Merge panes or move this tab into an existing pane to make room for another split.";
@@ -316,6 +319,24 @@ export function TabWorkspace(props: TabWorkspaceProps) {
     [editors?.registerOwner, flushEditors, change, navigate], // eslint-disable-line react-hooks/exhaustive-deps
   );
   const reopen = useCallback(() => change((current) => reopenClosed(current)), [change]);
+
+  // Passages asked for from outside (a search hit, the command menu, the audio player) land in a
+  // Bible tab while the workspace shows; a workspace with no room says so and keeps its tabs.
+  const onMessage = props.onMessage;
+  useEffect(() => {
+    if (!props.active) return;
+    const apply = (position: ReaderPosition, next: (layout: WorkspaceLayout, position: ItemPosition) => WorkspaceLayout) => {
+      const value = readItemPosition(position);
+      if (!value) return;
+      const before = latest.current;
+      if (change((current) => next(current, value)) !== before) onMessage("");
+      else if (tabCount(before) >= MAX_TABS) onMessage(TAB_LIMIT_MESSAGE);
+    };
+    return offerWorkspaceControl({
+      focusBible: (position) => apply(position, (current, value) => focusBible(current, value, translations)),
+      revealAudioBible: (position) => apply(position, revealAudioBible),
+    });
+  }, [props.active, change, translations, onMessage]);
 
   // Window keys while the workspace shows.
   useEffect(() => {
