@@ -1,11 +1,13 @@
-// What one frame costs in the real program on Psalm 119, by what changed in it, with and without
-// WebKit's compositing (run by hand, not a test):
+// What one frame costs in the real program on Psalm 119, by what changed in it (run by hand, not
+// a test):
 //   node bench/find_frame_costs.mjs [runs]
 // A find keystroke changes the field's text, the match count beside it and the highlight ranges.
 // Each kind below makes one of those changes directly in the page (no interface code runs) and
 // times it from the change to the next frame painted; every kind starts on a fresh frame, and
 // the kinds take turns in a shuffled order. The same is measured with the chapter text hidden,
 // to tell the chapter's share from the web view's own. Medians of `runs` turns per kind.
+// WebKit's compositing is off, as in the end-to-end tests: under Xvfb (no GPU) the composited
+// mode paints nothing at all, so its frames cannot be timed honestly here.
 // ELUVORA_BINARY selects the program (default build/eluvora).
 import { mkdtempSync, rmSync } from "node:fs";
 import { tmpdir } from "node:os";
@@ -20,10 +22,7 @@ const median = (values) => {
   const middle = sorted.length >> 1;
   return sorted.length % 2 ? sorted[middle] : (sorted[middle - 1] + sorted[middle]) / 2;
 };
-const modes = [
-  ["compositing off (as the end-to-end tests run)", { WEBKIT_DISABLE_COMPOSITING_MODE: "1" }],
-  ["the program's own mode", {}],
-];
+const env = { WEBKIT_DISABLE_COMPOSITING_MODE: "1" };
 
 async function onlyMain(app) {
   await app.waitFor(async () => (await app.labels()).join() === "main", { timeout: 90000, message: "only main left" });
@@ -31,7 +30,7 @@ async function onlyMain(app) {
 
 // A profile whose reader opens on Psalm 119 of the KJV.
 async function prepareHome() {
-  const app = await startApp({ env: modes[0][1] });
+  const app = await startApp({ env });
   try {
     await onlyMain(app);
     await app.waitFor(async () => (await app.invoke("main", "get_library")).value?.translations?.length > 0, { timeout: 30000, message: "the library" });
@@ -104,26 +103,24 @@ async function round(app, label) {
 
 const saved = await prepareHome();
 try {
-  for (const [name, env] of modes) {
-    const app = await startApp({ env, setupHome: ({ home }) => copyHome(saved, home) });
-    try {
-      await onlyMain(app);
-      await app.waitFor(
-        async () => (await app.run("main", "return document.querySelector('[data-chapter-heading]')?.textContent")) === "Psalms 119" && (await app.run("main", "return !!document.querySelector('[data-chapter-text] [data-verse]')")),
-        { timeout: 60000, message: "Psalm 119" },
-      );
-      await app.run("main", `document.head.append(Object.assign(document.createElement("style"), { textContent: "::highlight(bench-frames) { background-color: rgb(252 211 77 / 0.6); }" }))`);
-      await app.run("main", `window.dispatchEvent(new KeyboardEvent("keydown", { key: "f", ctrlKey: true, bubbles: true }))`);
-      await app.waitFor(() => app.run("main", "return !!document.querySelector('[data-find-bar] input')"), { message: "the find bar" });
-      await sleep(500);
-      console.log(`${name}, one frame after each change (median of ${runs}):`);
-      await round(app, "Psalm 119 shown");
-      await app.run("main", `CSS.highlights.delete("bench-frames"); document.querySelector("[data-chapter-text]").style.display = "none"`);
-      await sleep(500);
-      await round(app, "the chapter text hidden");
-    } finally {
-      await app.stop();
-    }
+  const app = await startApp({ env, setupHome: ({ home }) => copyHome(saved, home) });
+  try {
+    await onlyMain(app);
+    await app.waitFor(
+      async () => (await app.run("main", "return document.querySelector('[data-chapter-heading]')?.textContent")) === "Psalms 119" && (await app.run("main", "return !!document.querySelector('[data-chapter-text] [data-verse]')")),
+      { timeout: 60000, message: "Psalm 119" },
+    );
+    await app.run("main", `document.head.append(Object.assign(document.createElement("style"), { textContent: "::highlight(bench-frames) { background-color: rgb(252 211 77 / 0.6); }" }))`);
+    await app.run("main", `window.dispatchEvent(new KeyboardEvent("keydown", { key: "f", ctrlKey: true, bubbles: true }))`);
+    await app.waitFor(() => app.run("main", "return !!document.querySelector('[data-find-bar] input')"), { message: "the find bar" });
+    await sleep(500);
+    console.log(`one frame after each change (median of ${runs}):`);
+    await round(app, "Psalm 119 shown");
+    await app.run("main", `CSS.highlights.delete("bench-frames"); document.querySelector("[data-chapter-text]").style.display = "none"`);
+    await sleep(500);
+    await round(app, "the chapter text hidden");
+  } finally {
+    await app.stop();
   }
 } finally {
   rmSync(saved, { recursive: true, force: true });

@@ -16,10 +16,7 @@
 //      the select of the row (timed in a Python process beside the bench), plus a round trip of
 //      a command name that is answered at once without any work.
 //    Medians of repeated runs and the ratio of the medians.
-// ELUVORA_BINARY selects the program (default build/eluvora). The program runs with WebKit's
-// compositing switched off, as the end-to-end tests run it; ELUVORA_BENCH_COMPOSITED=1 runs it
-// in its own mode instead, where a frame that changes a text costs far less (see
-// bench/find_frame_costs.mjs).
+// ELUVORA_BINARY selects the program (default build/eluvora).
 import { spawn } from "node:child_process";
 import { mkdtempSync, rmSync } from "node:fs";
 import { createInterface } from "node:readline";
@@ -30,7 +27,7 @@ import { copyHome, startApp } from "../tests/e2e/harness.mjs";
 import { chooseChapter } from "../tests/e2e/passagePicker.mjs";
 
 const sleep = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
-const env = process.env.ELUVORA_BENCH_COMPOSITED === "1" ? {} : { WEBKIT_DISABLE_COMPOSITING_MODE: "1" };
+const env = { WEBKIT_DISABLE_COMPOSITING_MODE: "1" };
 const runs = Number(process.argv[2] ?? 5);
 const onlyFind = process.argv[3] === "find";
 const median = (values) => {
