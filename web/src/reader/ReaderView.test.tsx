@@ -8,6 +8,20 @@ import { flushPages } from "../shell/closeFlush";
 import type { Translation } from "../native/types";
 import { el, note, para, verse } from "./testNodes";
 import type { Note } from "../native/types";
+import type * as ReaderViewModule from "./ReaderView";
+
+// Counts the reader's renders (the real reader renders inside the counting wrapper).
+const readerRenders = vi.hoisted(() => ({ count: 0 }));
+vi.mock("./ReaderView", async (importOriginal) => {
+  const actual = await importOriginal<typeof ReaderViewModule>();
+  return {
+    ...actual,
+    ReaderView: (props: ReaderViewModule.ReaderViewProps) => {
+      readerRenders.count += 1;
+      return actual.ReaderView(props);
+    },
+  };
+});
 
 (globalThis as { IS_REACT_ACT_ENVIRONMENT?: boolean }).IS_REACT_ACT_ENVIRONMENT = true;
 
@@ -252,14 +266,17 @@ describe("the reader", () => {
         vi.stubGlobal("Highlight", class extends Set<Range> {});
       }
       await mount({ get_chapter: async () => findChapter });
+      const rendersBefore = readerRenders.count;
       await act(async () => window.dispatchEvent(new KeyboardEvent("keydown", { key: "f", ctrlKey: true, bubbles: true })));
       await settle();
       const input = container.querySelector<HTMLInputElement>("[data-find-bar] input")!;
-      await act(async () => {
-        Object.getOwnPropertyDescriptor(HTMLInputElement.prototype, "value")!.set!.call(input, "world");
-        input.dispatchEvent(new Event("input", { bubbles: true }));
-      });
-      await settle();
+      for (const typed of ["w", "wo", "world"]) {
+        await act(async () => {
+          Object.getOwnPropertyDescriptor(HTMLInputElement.prototype, "value")!.set!.call(input, typed);
+          input.dispatchEvent(new Event("input", { bubbles: true }));
+        });
+        await settle();
+      }
       const status = () => container.querySelector("[data-find-status]")?.textContent;
       // What is drawn: each mark as "number:text", then each range's text.
       const drawn = () => ({
@@ -272,6 +289,9 @@ describe("the reader", () => {
       await press(container.querySelector("[data-find-bar] button[aria-label='Next match']")!);
       expect(status()).toBe("2 / 3");
       expect(drawn()).toEqual(ranged ? { marks: [], ranges: ["world", "world"], active: ["Wo", "rld"] } : { marks: ["0:world", "1*:Wo", "1*:rld", "2:world"], ranges: [], active: [] });
+      // Ranges need no render of the reader: opening, typing and moving render the find bar alone.
+      if (ranged) expect(readerRenders.count).toBe(rendersBefore);
+      else expect(readerRenders.count).toBeGreaterThan(rendersBefore);
       // A verse drawn again in a highlight colour gets new text nodes: the ranges follow them.
       await press(container.querySelector("button[aria-label='Select Genesis 2:2']")!);
       await press(container.querySelector("[data-selection-bar] button[data-color=yellow]")!);
