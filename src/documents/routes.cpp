@@ -40,7 +40,7 @@ Result<std::string> upload_in_base64(const host::UploadedFile& upload) {
             const int error = std::ferror(file.get()) ? errno : 0;
             return fail(error ? os_error_text(error) : std::string("The uploaded file is shorter than it was."));
         }
-        encoded += encode_base64(std::string_view(block.data(), want));
+        append_base64(encoded, std::string_view(block.data(), want));
         left -= want;
     }
     return encoded;
