@@ -6,7 +6,9 @@
 // memory, next to the floor of reading and hashing the same file (`sha256sum`) and of decoding
 // its Base64 text (`base64 -d`).
 //
-//   ELUVORA_BINARY=build/eluvora node bench/study_pdf_import_page.mjs [runs] [upload|base64]
+// The size is 50 MB unless given in megabytes (at most 100, the largest PDF the import takes).
+//
+//   ELUVORA_BINARY=build/eluvora node bench/study_pdf_import_page.mjs [runs] [upload|base64] [megabytes]
 import { spawnSync } from "node:child_process";
 import { mkdtempSync, readFileSync, readdirSync, readlinkSync, rmSync, writeFileSync } from "node:fs";
 import { tmpdir } from "node:os";
@@ -15,8 +17,10 @@ import { binary, startApp } from "../tests/e2e/harness.mjs";
 
 const runs = Number(process.argv[2] ?? 3);
 const mode = process.argv[3] ?? "upload";
+const megabytes = Number(process.argv[4] ?? 50);
 const BLOCK = 98_304;
-const BLOCKS = 508; // 508 × 98,304 = 49,938,432 bytes of image data, plus the PDF's own text
+// 50 MB: 508 × 98,304 = 49,938,432 bytes of image data, plus the PDF's own text (under 1,000 bytes).
+const BLOCKS = Math.floor((megabytes * 1e6 - 1000) / BLOCK);
 
 function childPid() {
   const exe = resolve(binary);

@@ -56,7 +56,12 @@ void write_stored_document(Writer& out, const ResourceDocument& document) {
 }
 
 std::string stored_document_text(const ResourceDocument& document) {
+    // Reserved once, exactly when nothing needs escaping (as in base64 data), so that a large
+    // PDF's text is written once rather than copied each time it outgrows its buffer.
+    std::size_t size = 64 + document.format.size() + (document.data ? document.data->size() : 0);
+    for (const ResourceSection& section : document.sections) size += 24 + section.title.size() + section.text.size();
     Writer out;
+    out.text().reserve(size);
     write_stored_document(out, document);
     return out.take();
 }

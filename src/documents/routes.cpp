@@ -4,6 +4,12 @@
 #include "documents/store.hpp"
 #include "host/uploads.hpp"
 #include "support/base64.hpp"
+#include "support/os_error.hpp"
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdio>
+#include <memory>
 
 namespace eluvora::commands {
 namespace {
@@ -17,6 +23,27 @@ std::string list_answer(const std::vector<StudyResource>& resources) {
     for (const StudyResource& resource : resources) resource.serialize(out);
     out.end_array();
     return out.take();
+}
+
+// A received file in base64, read a block at a time into text reserved once, so that the file
+// is never held whole beside its base64 form. The block is a whole number of base64 quanta.
+Result<std::string> upload_in_base64(const host::UploadedFile& upload) {
+    constexpr std::size_t BLOCK = std::size_t{3} << 20;
+    std::unique_ptr<std::FILE, int (*)(std::FILE*)> file(std::fopen(upload.path().c_str(), "rb"), &std::fclose);
+    if (!file) return fail(os_error_text(errno));
+    std::string encoded;
+    encoded.reserve((upload.size() + 2) / 3 * 4);
+    std::string block(static_cast<std::size_t>(std::min<std::uint64_t>(BLOCK, upload.size())), '\0');
+    for (std::uint64_t left = upload.size(); left > 0;) {
+        const std::size_t want = static_cast<std::size_t>(std::min<std::uint64_t>(block.size(), left));
+        if (std::fread(block.data(), 1, want, file.get()) != want) {
+            const int error = std::ferror(file.get()) ? errno : 0;
+            return fail(error ? os_error_text(error) : std::string("The uploaded file is shorter than it was."));
+        }
+        append_base64(encoded, std::string_view(block.data(), want));
+        left -= want;
+    }
+    return encoded;
 }
 
 // The files of an import. A PDF may come without its data and with the token of an upload the
@@ -38,7 +65,7 @@ Result<std::vector<TextResourceInput>> read_import_files(CommandContext& context
             return context.argument_error("files", "an upload carries the data of a PDF document without data");
         if (!context.app().uploads) return fail(std::string(host::UPLOAD_UNAVAILABLE));
         taken.push_back(TRY(context.app().uploads->take(upload->text, context.name(), context.window_label())));
-        document->data = encode_base64(TRY(taken.back().read()));
+        document->data = TRY(upload_in_base64(taken.back()));
     }
     return files;
 }
@@ -50,7 +77,7 @@ std::vector<Route> documents_routes() {
         {"import_study_resources", Runs::Task,
          [](CommandContext& context) -> Result<std::string> {
              auto files = TRY(read_import_files(context));
-             return list_answer(TRY(documents::import_study_resources(context.library_path(), files)));
+             return list_answer(TRY(documents::import_study_resources(context.library_path(), std::move(files))));
          }},
         {"get_study_resources", Runs::Task,
          [](CommandContext& context) -> Result<std::string> {

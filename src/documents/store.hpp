@@ -21,9 +21,10 @@ Result<std::vector<StudyResource>> list_study_resources(sqlite::Database& db);
 
 // Checks the list (1 to 20 files, at most 150,000,000 bytes as compact JSON) and every file,
 // then stores them in one transaction with one shared created_at, skipping a file identical to
-// a stored one (a PDF: same name and base64 data). Answers the whole list afterwards.
+// a stored one (a PDF: same name and base64 data). Answers the whole list afterwards. Takes
+// the files, so that a large PDF's data can be let go of once its stored form is written.
 Result<std::vector<StudyResource>> import_study_resources(const std::string& library_path,
-                                                          const std::vector<TextResourceInput>& files);
+                                                          std::vector<TextResourceInput> files);
 
 Result<std::vector<StudyResource>> get_study_resources(const std::string& library_path);
 

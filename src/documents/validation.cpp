@@ -2,6 +2,7 @@
 
 #include "support/unicode.hpp"
 
+#include <algorithm>
 #include <array>
 
 namespace eluvora::documents {
@@ -82,16 +83,20 @@ bool joined_text_equals(const std::vector<ResourceSection>& sections, std::strin
     return at == text.size();
 }
 
+// The bytes each character adds to a JSON string literal with the program's minimal escapes:
+// one for the two-character escapes, five for the six-character ones.
+constexpr std::array<std::uint8_t, 256> escape_table() {
+    std::array<std::uint8_t, 256> table{};
+    for (int c = 0; c < 0x20; ++c) table[c] = 5;
+    for (unsigned char c : {'"', '\\', '\b', '\t', '\n', '\f', '\r'}) table[c] = 1;
+    return table;
+}
+constexpr auto ESCAPE_EXTRA = escape_table();
+
 // Bytes of a JSON string literal with the program's minimal escapes.
 std::uint64_t string_measure(std::string_view text) {
     std::uint64_t size = 2 + text.size();
-    for (unsigned char c : text) {
-        if (c == '"' || c == '\\' || c == '\b' || c == '\t' || c == '\n' || c == '\f' || c == '\r') {
-            size += 1;
-        } else if (c < 0x20) {
-            size += 5;
-        }
-    }
+    for (unsigned char c : text) size += ESCAPE_EXTRA[c];
     return size;
 }
 
@@ -99,14 +104,29 @@ std::uint64_t string_measure(std::string_view text) {
 
 std::optional<std::uint64_t> strict_base64_decoded_size(std::string_view text, std::size_t keep, std::string* head) {
     if (text.size() % 4 != 0) return std::nullopt;
+    if (text.empty()) return 0;
+    const std::size_t last = text.size() - 4;
     std::uint64_t decoded = 0;
     unsigned char bytes[3];
-    for (std::size_t at = 0; at < text.size(); at += 4) {
-        int count = decode_quantum(text.data() + at, at + 4 == text.size(), bytes);
-        if (count < 0) return std::nullopt;
+    auto quantum = [&](std::size_t at) {
+        const int count = decode_quantum(text.data() + at, at == last, bytes);
         for (int k = 0; k < count && head && decoded + k < keep; ++k) head->push_back(static_cast<char>(bytes[k]));
-        decoded += static_cast<std::uint64_t>(count);
+        decoded += static_cast<std::uint64_t>(std::max(count, 0));
+        return count >= 0;
+    };
+    // Quanta one at a time while bytes are kept, then the middle only checked (every
+    // character in the alphabet, so no padding: a character outside it makes `outside`
+    // negative), then the last quantum, the only one that may be padded.
+    std::size_t at = 0;
+    for (; at < last && head && decoded < keep; at += 4) {
+        if (!quantum(at)) return std::nullopt;
     }
+    int outside = 0;
+    const auto* in = reinterpret_cast<const unsigned char*>(text.data());
+    for (std::size_t k = at; k < last; k += 4) outside |= BASE64[in[k]] | BASE64[in[k + 1]] | BASE64[in[k + 2]] | BASE64[in[k + 3]];
+    if (outside < 0) return std::nullopt;
+    decoded += (last - at) / 4 * 3;
+    if (!quantum(last)) return std::nullopt;
     return decoded;
 }
 

@@ -68,9 +68,15 @@ std::optional<std::string> decode_base64_strict(std::string_view text) {
 
 std::string encode_base64(std::string_view bytes) {
     std::string out;
-    out.resize((bytes.size() + 2) / 3 * 4);
+    append_base64(out, bytes);
+    return out;
+}
+
+void append_base64(std::string& out, std::string_view bytes) {
+    const std::size_t start = out.size();
+    out.resize(start + (bytes.size() + 2) / 3 * 4);
     const auto* in = reinterpret_cast<const unsigned char*>(bytes.data());
-    auto* dest = reinterpret_cast<unsigned char*>(out.data());
+    auto* dest = reinterpret_cast<unsigned char*>(out.data() + start);
     // Chunks of a multiple of 3 bytes keep the output contiguous.
     constexpr std::size_t IN_CHUNK = std::size_t{3} << 26;
     std::size_t written = 0;
@@ -78,8 +84,7 @@ std::string encode_base64(std::string_view bytes) {
         const std::size_t chunk = std::min(IN_CHUNK, bytes.size() - offset);
         written += static_cast<std::size_t>(EVP_EncodeBlock(dest + written, in + offset, static_cast<int>(chunk)));
     }
-    out.resize(written);
-    return out;
+    out.resize(start + written);
 }
 
 }  // namespace eluvora

@@ -16,4 +16,8 @@ std::optional<std::string> decode_base64_strict(std::string_view text);
 // The standard padded form of bytes.
 std::string encode_base64(std::string_view bytes);
 
+// Appends the standard padded form of bytes to `out`, so that a large file can be encoded a
+// block at a time into one text (blocks a multiple of 3 bytes long, all but the last).
+void append_base64(std::string& out, std::string_view bytes);
+
 }  // namespace eluvora

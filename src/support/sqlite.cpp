@@ -3,6 +3,8 @@
 
 #include <sqlite3.h>
 
+#include <algorithm>
+
 namespace eluvora::sqlite {
 
 Result<Database> Database::open(const std::string& path) {
@@ -56,6 +58,20 @@ void Database::rollback() {
     if (!sqlite3_get_autocommit(m_db)) sqlite3_exec(m_db, "ROLLBACK", nullptr, nullptr, nullptr);
 }
 
+std::optional<std::string> Database::read_value_head(const char* table, const char* column, std::int64_t rowid,
+                                                     std::size_t max_bytes) const {
+    sqlite3_blob* blob = nullptr;
+    if (sqlite3_blob_open(m_db, "main", table, column, rowid, 0, &blob) != SQLITE_OK) {
+        sqlite3_blob_close(blob);
+        return std::nullopt;
+    }
+    std::string head(std::min<std::size_t>(max_bytes, static_cast<std::size_t>(sqlite3_blob_bytes(blob))), '\0');
+    const int rc = sqlite3_blob_read(blob, head.data(), static_cast<int>(head.size()), 0);
+    sqlite3_blob_close(blob);
+    if (rc != SQLITE_OK) return std::nullopt;
+    return head;
+}
+
 std::int64_t Database::last_insert_rowid() const { return sqlite3_last_insert_rowid(m_db); }
 int Database::changes() const { return sqlite3_changes(m_db); }
 
@@ -93,6 +109,10 @@ Statement& Statement::bind(int index, double value) {
 }
 Statement& Statement::bind(int index, std::string_view text) {
     note_bind(sqlite3_bind_text64(m_stmt, index, text.data(), text.size(), SQLITE_TRANSIENT, SQLITE_UTF8));
+    return *this;
+}
+Statement& Statement::bind_unowned(int index, std::string_view text) {
+    note_bind(sqlite3_bind_text64(m_stmt, index, text.data(), text.size(), SQLITE_STATIC, SQLITE_UTF8));
     return *this;
 }
 Statement& Statement::bind_blob(int index, std::string_view bytes) {

@@ -46,6 +46,12 @@ public:
     Status commit();
     void rollback();
 
+    // At most `max_bytes` from the start of a TEXT or BLOB value of one row, read through
+    // SQLite's incremental I/O, so that a large value is not loaded to look at its first bytes;
+    // nullopt when the row is missing or the value is NULL or a number.
+    std::optional<std::string> read_value_head(const char* table, const char* column, std::int64_t rowid,
+                                               std::size_t max_bytes) const;
+
     std::int64_t last_insert_rowid() const;
     int changes() const;
     std::string error_message() const;
@@ -72,6 +78,10 @@ public:
     Statement& bind(int index, std::string_view text);
     Statement& bind(int index, const std::string& text) { return bind(index, std::string_view(text)); }
     Statement& bind(int index, const char* text) { return bind(index, std::string_view(text)); }
+    // Text bound without SQLite taking a copy: the caller keeps the bytes alive and unchanged
+    // until this statement is reset, bound again at `index` or destroyed. For large values,
+    // where the copy would cost as much as the statement itself.
+    Statement& bind_unowned(int index, std::string_view text);
     Statement& bind_blob(int index, std::string_view bytes);
     Statement& bind_null(int index);
     template <typename T>

@@ -1,4 +1,5 @@
 // The import and the library commands on a real library file, through the routed bodies.
+#include "documents/records.hpp"
 #include "host/uploads.hpp"
 #include "storage/database.hpp"
 #include "support/base64.hpp"
@@ -198,4 +199,86 @@ TEST_F(StudyDocuments, TakesAPdfsBytesFromItsUpload) {
     std::string spare = send(pdf);
     EXPECT_NE(import({uploaded("Book.epub", spare, "epub")}).find("error: invalid args `files`"), std::string::npos);
     EXPECT_EQ(call("get_study_resources"), R"([{"id":1,"name":"Romans.pdf","createdAt":1700000000000,"format":"pdf"}])");
+}
+
+// The rows an import writes, column for column, against their stored form written out by hand:
+// escapes in names, titles and texts, a PDF sent in base64 and the same bytes sent as an upload.
+TEST_F(StudyDocuments, StoresEachRowInItsExactStoredForm) {
+    host::Uploads uploads((folder.path() / "uploads").string());
+    app.uploads = &uploads;
+    // Longer than the blocks an upload is read in, and not a whole number of base64 quanta.
+    std::string pdf = "%PDF-1.4\n";
+    for (std::uint32_t x = 1; pdf.size() < (std::size_t{3} << 20) + 1'000;) pdf.push_back(static_cast<char>((x = x * 1103515245 + 12345) >> 24));
+    pdf += "%%EOF\n";
+    std::string token = uploads.issue("import_study_resources", "main", 100'000'000).value().token;
+    auto begun = uploads.begin_receive("PUT", "/upload/" + token, pdf.size());
+    auto& receiver = std::get<std::unique_ptr<host::UploadReceiver>>(begun);
+    ASSERT_TRUE(receiver->write(pdf.substr(0, 1'000)).ok());
+    ASSERT_TRUE(receiver->write(pdf.substr(1'000)).ok());
+    ASSERT_TRUE(receiver->finish().ok());
+    const std::string epub =
+        R"({"name":"Ps \"23\".epub","text":"a\tb\u0001\n\né\\","document":)"
+        R"({"data":null,"sections":[["Psalm \"23\"","a\tb\u0001"],{"text":"é\\","title":"Two"}],"format":"epub"}})";
+    ASSERT_EQ(import({text_file("notes.md", "line\none"), epub, pdf_file("Sent.pdf", pdf, 2),
+                      R"({"name":"Uploaded.pdf","text":"","document":{"format":"pdf","sections":[["Page 1",""]],"data":null},"upload":")" +
+                          token + R"("})"})
+                  .substr(0, 2),
+              "[{");
+
+    const std::string data = encode_base64(pdf);
+    const std::vector<std::vector<std::string>> expected = {
+        {"1", "notes.md", "line\none", "1700000000000", "null", ""},
+        {"2", "Ps \"23\".epub", "a\tb\x01\n\n\xc3\xa9\\", "1700000000000", "text",
+         R"({"format":"epub","sections":[{"title":"Psalm \"23\"","text":"a\tb\u0001"},{"title":"Two","text":"é\\"}],"data":null})"},
+        {"3", "Sent.pdf", "\n\n", "1700000000000", "text",
+         R"({"format":"pdf","sections":[{"title":"Page 1","text":""},{"title":"Page 2","text":""}],"data":")" + data + R"("})"},
+        {"4", "Uploaded.pdf", "", "1700000000000", "text",
+         R"({"format":"pdf","sections":[{"title":"Page 1","text":""}],"data":")" + data + R"("})"},
+    };
+    auto db = library::open_library_for_command(app.library_path).value();
+    auto rows = db.prepare("SELECT id, name, text, created_at, typeof(document), document FROM study_resources ORDER BY id").value();
+    std::vector<std::vector<std::string>> stored;
+    while (rows.step().value()) {
+        std::vector<std::string> row;
+        for (int k = 0; k < 6; ++k) row.push_back(rows.column_text(k));
+        stored.push_back(row);
+    }
+    EXPECT_EQ(stored, expected);
+}
+
+// The list reads a stored form's format from the document's first bytes; every other form a
+// row may hold (written by hand here) must list as SQLite's JSON functions read it.
+TEST_F(StudyDocuments, ListsTheFormatAsTheJsonFunctionsReadIt) {
+    import({text_file("a.txt", "x"), pdf_file("b.pdf", "%PDF-1.4 small")});
+    const std::vector<std::string> documents = {
+        R"({"sections":[],"format":"epub","data":null})",         // format not first
+        R"(["pdf",[],null])",                                       // array form: no '$.format'
+        R"({"format":"p\u0064f","sections":[],"data":null})",      // an escape in the format
+        R"({"format":")" + std::string(80, 'e') + R"(","data":null})",  // longer than the head read
+        R"({"format" : "epub"})",                                   // white space
+        R"({"format":""})",
+        R"({"format":7})",
+        R"({"sections":[]})",                                       // no format at all
+    };
+    auto db = library::open_library_for_command(app.library_path).value();
+    auto insert = db.prepare("INSERT INTO study_resources(name, text, created_at, document) VALUES ('c', '', ?1, ?2)").value();
+    for (std::size_t k = 0; k < documents.size(); ++k) {
+        ASSERT_TRUE(insert.reset().ok());
+        insert.bind(1, static_cast<std::int64_t>(k)).bind(2, documents[k]);
+        ASSERT_TRUE(insert.run().ok());
+    }
+    auto reference = db.prepare(
+        "SELECT id, name, created_at, COALESCE(json_extract(document,'$.format'),'text') FROM study_resources "
+        "ORDER BY created_at DESC, id DESC").value();
+    std::string expected = "[";
+    while (reference.step().value()) {
+        documents::StudyResource entry{reference.column_int64(0), reference.column_text(1), reference.column_int64(2),
+                                       std::nullopt, reference.column_text(3), std::nullopt};
+        json::Writer out;
+        entry.serialize(out);
+        expected += (expected.size() > 1 ? "," : "") + out.take();
+    }
+    expected += "]";
+    EXPECT_EQ(expected.substr(0, 67), R"([{"id":2,"name":"b.pdf","createdAt":1700000000000,"format":"pdf"},{)") << expected;
+    EXPECT_EQ(call("get_study_resources"), expected);
 }

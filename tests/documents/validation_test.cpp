@@ -141,6 +141,27 @@ TEST(StrictBase64, CountsAndKeepsTheHeadOnly) {
     EXPECT_EQ(strict_base64_decoded_size(""), 0u);
 }
 
+TEST(StrictBase64, ChecksEveryQuantumPastTheKeptHead) {
+    // Long enough that most quanta are only checked, not decoded.
+    const std::string good = encode_base64(std::string(3'000, 'x') + "yz");
+    ASSERT_EQ(good.size(), 4'004u);
+    struct Case {
+        std::size_t at;
+        char put;
+    };
+    for (const Case& c : {Case{0, '-'}, Case{1'500, '='}, Case{2'001, '\n'}, Case{4'000, '*'}, Case{4'002, '='}}) {
+        std::string bad = good;
+        bad[c.at] = c.put;
+        std::string head;
+        EXPECT_FALSE(strict_base64_decoded_size(bad, 1'024, &head).has_value()) << c.at;
+        EXPECT_FALSE(strict_base64_decoded_size(bad).has_value()) << c.at;
+    }
+    std::string head;
+    EXPECT_EQ(strict_base64_decoded_size(good, 1'024, &head), 3'002u);
+    EXPECT_EQ(head, std::string(1'024, 'x'));
+    EXPECT_EQ(strict_base64_decoded_size(good.substr(0, 4'000)), 3'000u);
+}
+
 TEST(ImportSizeMeasure, EqualsTheCompactJsonLengthAndStopsPastTheLimit) {
     std::vector<TextResourceInput> files = {
         {"a \"quoted\" name.txt", "tab\there\nline\x01\x1f\\ é", std::nullopt},
