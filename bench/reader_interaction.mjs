@@ -1,5 +1,7 @@
 // Reader benchmark in the real program under Xvfb (run by hand, not a test):
-//   node bench/reader_interaction.mjs [runs]
+//   node bench/reader_interaction.mjs [runs] [parts]
+//   parts: a comma-separated choice of next, find and get_chapter (default all); the cold start
+//   always runs, since its last start is the program the other parts measure.
 // 1. Cold start: from launching the program (after its profile was copied) to the first chapter
 //    text painted in "main" with the start page "Bible" (the page's
 //    "eluvora-first-chapter-painted" mark), median of runs.
@@ -28,6 +30,8 @@ import { chooseChapter } from "../tests/e2e/passagePicker.mjs";
 const sleep = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
 const env = { WEBKIT_DISABLE_COMPOSITING_MODE: "1" };
 const runs = Number(process.argv[2] ?? 5);
+const parts = process.argv[3]?.split(",");
+const wanted = (part) => !parts || parts.includes(part);
 const median = (values) => {
   const sorted = [...values].sort((a, b) => a - b);
   const middle = sorted.length >> 1;
@@ -205,67 +209,74 @@ try {
   console.log(`cold start to first chapter painted: ${fmt(cold)}`);
 
   const app = interactive;
-  await setChapter(app, 119);
-  await app.run("main", `window.__benchChapter = document.querySelector("[data-chapter-text]").innerHTML;`);
-  const next = [];
-  const nextFloor = [];
-  for (let run = 0; run < runs * 2; run += 1) {
-    await setChapter(app, 118);
-    next.push(await app.runAsync("main", measureInPage, "next", "Psalms 119"));
-    await setChapter(app, 118);
-    nextFloor.push(await app.runAsync("main", measureInPage, "insert", ""));
-    await app.run("main", `document.querySelector("[data-bench-copy]").remove(); document.querySelector("[data-chapter-text]").style.display = "";`);
-  }
-  against("next chapter (Psalm 118 → 119) to painted", next, nextFloor);
-
-  await setChapter(app, 119);
-  await app.run("main", "document.querySelector('[data-chapter-text]').focus?.()");
-  await app.run("main", `window.dispatchEvent(new KeyboardEvent("keydown", { key: "f", ctrlKey: true, bubbles: true }))`);
-  await app.waitFor(() => app.run("main", "return !!document.querySelector('[data-find-bar] input')"));
-  await app.run("main", `const style = document.createElement("style"); style.textContent = "::highlight(bench-floor) { background-color: rgb(252 211 77 / 0.6); }"; document.head.append(style);`);
-  const clearFind = () =>
-    app.run("main", `const input = document.querySelector("[data-find-bar] input"); Object.getOwnPropertyDescriptor(HTMLInputElement.prototype, "value").set.call(input, ""); input.dispatchEvent(new Event("input", { bubbles: true })); CSS.highlights.delete("bench-floor"); const status = document.querySelector("[data-bench-status]"); if (status) status.textContent = "";`);
-  for (const query of ["s", "st", "sta", "stat", "statutes", "a"]) {
-    const times = [];
-    const floor = [];
-    const typedFloor = [];
+  if (wanted("next")) {
+    await setChapter(app, 119);
+    await app.run("main", `window.__benchChapter = document.querySelector("[data-chapter-text]").innerHTML;`);
+    const next = [];
+    const nextFloor = [];
     for (let run = 0; run < runs * 2; run += 1) {
-      await clearFind();
-      await sleep(150);
-      times.push(await app.runAsync("main", measureInPage, "find", query));
-      await clearFind();
-      await sleep(150);
-      floor.push(await app.runAsync("main", measureInPage, "ranges", query));
-      await clearFind();
-      await sleep(150);
-      typedFloor.push(await app.runAsync("main", measureInPage, "typed", query));
+      await setChapter(app, 118);
+      next.push(await app.runAsync("main", measureInPage, "next", "Psalms 119"));
+      await setChapter(app, 118);
+      nextFloor.push(await app.runAsync("main", measureInPage, "insert", ""));
+      await app.run("main", `document.querySelector("[data-bench-copy]").remove(); document.querySelector("[data-chapter-text]").style.display = "";`);
     }
-    await app.runAsync("main", measureInPage, "find", query);
-    const status = await app.run("main", "return document.querySelector('[data-find-status]').textContent");
-    const frames = times.filter((ms) => ms > 16.7).length;
-    against(`find keystroke "${query}" (${status}) to painted, ${frames} of ${times.length} over one frame`, times, floor);
-    console.log(`  floor with the field and a status typed: ${fmt(typedFloor)}, ${typedFloor.filter((ms) => ms > 16.7).length} over one frame\n  ratio of medians: ${(median(times) / median(typedFloor)).toFixed(2)}×`);
+    against("next chapter (Psalm 118 → 119) to painted", next, nextFloor);
   }
-  await clearFind();
-  await app.run("main", `document.querySelector("[data-bench-status]")?.remove();`);
 
-  const library = (await app.invoke("main", "get_library")).value;
-  const kjv = library.translations.find((translation) => translation.abbreviation === "KJV");
-  const floorProcess = sqliteFloor(join(app.home, ".local/share/org.eluvora.desktop/library.sqlite"));
-  try {
-    for (const [book, chapter] of [["PSA", 119], ["JHN", 3]]) {
-      const position = { translationId: kjv.id, bookCode: book, chapter };
-      const command = [];
+  if (wanted("find")) {
+
+    await setChapter(app, 119);
+    await app.run("main", "document.querySelector('[data-chapter-text]').focus?.()");
+    await app.run("main", `window.dispatchEvent(new KeyboardEvent("keydown", { key: "f", ctrlKey: true, bubbles: true }))`);
+    await app.waitFor(() => app.run("main", "return !!document.querySelector('[data-find-bar] input')"));
+    await app.run("main", `const style = document.createElement("style"); style.textContent = "::highlight(bench-floor) { background-color: rgb(252 211 77 / 0.6); }"; document.head.append(style);`);
+    const clearFind = () =>
+      app.run("main", `const input = document.querySelector("[data-find-bar] input"); Object.getOwnPropertyDescriptor(HTMLInputElement.prototype, "value").set.call(input, ""); input.dispatchEvent(new Event("input", { bubbles: true })); CSS.highlights.delete("bench-floor"); const status = document.querySelector("[data-bench-status]"); if (status) status.textContent = "";`);
+    for (const query of ["s", "st", "sta", "stat", "statutes", "a"]) {
+      const times = [];
       const floor = [];
-      for (let run = 0; run < runs * 10; run += 1) {
-        command.push(await app.runAsync("main", invokeInPage, "get_chapter", { position }));
-        const roundTrip = await app.runAsync("main", invokeInPage, "bench_answered_at_once", {});
-        floor.push(roundTrip + (await floorProcess.time(kjv.id, book, chapter)));
+      const typedFloor = [];
+      for (let run = 0; run < runs * 2; run += 1) {
+        await clearFind();
+        await sleep(150);
+        times.push(await app.runAsync("main", measureInPage, "find", query));
+        await clearFind();
+        await sleep(150);
+        floor.push(await app.runAsync("main", measureInPage, "ranges", query));
+        await clearFind();
+        await sleep(150);
+        typedFloor.push(await app.runAsync("main", measureInPage, "typed", query));
       }
-      against(`get_chapter ${book} ${chapter} through the page`, command, floor);
+      await app.runAsync("main", measureInPage, "find", query);
+      const status = await app.run("main", "return document.querySelector('[data-find-status]').textContent");
+      const frames = times.filter((ms) => ms > 16.7).length;
+      against(`find keystroke "${query}" (${status}) to painted, ${frames} of ${times.length} over one frame`, times, floor);
+      console.log(`  floor with the field and a status typed: ${fmt(typedFloor)}, ${typedFloor.filter((ms) => ms > 16.7).length} over one frame\n  ratio of medians: ${(median(times) / median(typedFloor)).toFixed(2)}×`);
     }
-  } finally {
-    floorProcess.close();
+    await clearFind();
+    await app.run("main", `document.querySelector("[data-bench-status]")?.remove();`);
+  }
+
+  if (wanted("get_chapter")) {
+    const library = (await app.invoke("main", "get_library")).value;
+    const kjv = library.translations.find((translation) => translation.abbreviation === "KJV");
+    const floorProcess = sqliteFloor(join(app.home, ".local/share/org.eluvora.desktop/library.sqlite"));
+    try {
+      for (const [book, chapter] of [["PSA", 119], ["JHN", 3]]) {
+        const position = { translationId: kjv.id, bookCode: book, chapter };
+        const command = [];
+        const floor = [];
+        for (let run = 0; run < runs * 10; run += 1) {
+          command.push(await app.runAsync("main", invokeInPage, "get_chapter", { position }));
+          const roundTrip = await app.runAsync("main", invokeInPage, "bench_answered_at_once", {});
+          floor.push(roundTrip + (await floorProcess.time(kjv.id, book, chapter)));
+        }
+        against(`get_chapter ${book} ${chapter} through the page`, command, floor);
+      }
+    } finally {
+      floorProcess.close();
+    }
   }
   await app.stop();
 } finally {
