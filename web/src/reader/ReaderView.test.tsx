@@ -122,6 +122,16 @@ describe("the reader", () => {
     expect(container.querySelector("[role=alert]")?.textContent).toContain("This chapter is not in your library.");
   });
 
+  it("a chapter left before its first frame is painted is still saved as the position", async () => {
+    await mount();
+    await act(async () => (container.querySelector("[data-next-chapter]") as HTMLElement).click());
+    expect(heading()).toBe("Exodus — Introduction");
+    await act(async () => root.unmount());
+    expect(calls("save_reading_position").at(-1)).toEqual({ position: { translationId: 1, bookCode: "EXO", chapter: 0 }, recordHistory: true });
+    // The root afterEach unmounts.
+    root = createRoot(container);
+  });
+
   it("Next at the end of a book opens the next book's introduction; with history off the position is still saved", async () => {
     localStorage.setItem("eluvora-app-preferences", JSON.stringify({ recordHistory: false }));
     await mount();
