@@ -1,6 +1,7 @@
 // Reader benchmark in the real program under Xvfb (run by hand, not a test):
-//   node bench/reader_interaction.mjs [runs] [find]
-// ("find" starts the program once and measures only the find keystrokes.)
+//   node bench/reader_interaction.mjs [runs] [parts]
+//   parts: a comma-separated choice of next, find and get_chapter (default all); with a choice the
+//   program starts once for the cold start, since that start is the program the parts measure.
 // 1. Cold start: from launching the program (after its profile was copied) to the first chapter
 //    text painted in "main" with the start page "Bible" (the page's
 //    "eluvora-first-chapter-painted" mark), median of runs.
@@ -29,7 +30,8 @@ import { chooseChapter } from "../tests/e2e/passagePicker.mjs";
 const sleep = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
 const env = { WEBKIT_DISABLE_COMPOSITING_MODE: "1" };
 const runs = Number(process.argv[2] ?? 5);
-const onlyFind = process.argv[3] === "find";
+const parts = process.argv[3]?.split(",");
+const wanted = (part) => !parts || parts.includes(part);
 const median = (values) => {
   const sorted = [...values].sort((a, b) => a - b);
   const middle = sorted.length >> 1;
@@ -193,7 +195,7 @@ const saved = await prepareHome();
 const cold = [];
 let interactive;
 try {
-  for (let run = 0; run < (onlyFind ? 1 : runs); run += 1) {
+  for (let run = 0; run < (parts ? 1 : runs); run += 1) {
     const app = await startApp({ env, setupHome: ({ home }) => copyHome(saved, home) });
     try {
       await onlyMain(app);
@@ -202,7 +204,7 @@ try {
         { timeout: 30000, message: "the first chapter painted" },
       );
       cold.push(paintedAt - app.launchedAt);
-      if (run === (onlyFind ? 0 : runs - 1)) interactive = app;
+      if (run === (parts ? 0 : runs - 1)) interactive = app;
     } finally {
       if (interactive !== app) await app.stop();
     }
@@ -214,53 +216,55 @@ try {
   await app.run("main", `window.__benchChapter = document.querySelector("[data-chapter-text]").innerHTML;`);
   const next = [];
   const nextFloor = [];
-  for (let run = 0; run < (onlyFind ? 0 : runs * 2); run += 1) {
+  for (let run = 0; run < (wanted("next") ? runs * 2 : 0); run += 1) {
     await setChapter(app, 118);
     next.push(await app.runAsync("main", measureInPage, "next", "Psalms 119"));
     await setChapter(app, 118);
     nextFloor.push(await app.runAsync("main", measureInPage, "insert", ""));
     await app.run("main", `document.querySelector("[data-bench-copy]").remove(); document.querySelector("[data-chapter-text]").style.display = "";`);
   }
-  if (!onlyFind) against("next chapter (Psalm 118 → 119) to painted", next, nextFloor);
+  if (wanted("next")) against("next chapter (Psalm 118 → 119) to painted", next, nextFloor);
 
-  await setChapter(app, 119);
-  await app.run("main", "document.querySelector('[data-chapter-text]').focus?.()");
-  await app.run("main", `window.dispatchEvent(new KeyboardEvent("keydown", { key: "f", ctrlKey: true, bubbles: true }))`);
-  await app.waitFor(() => app.run("main", "return !!document.querySelector('[data-find-bar] input')"));
-  await app.run("main", `const style = document.createElement("style"); style.textContent = "::highlight(bench-floor) { background-color: rgb(252 211 77 / 0.6); }"; document.head.append(style);`);
-  const clearFind = () =>
-    app.run("main", `const input = document.querySelector("[data-find-bar] input"); Object.getOwnPropertyDescriptor(HTMLInputElement.prototype, "value").set.call(input, ""); input.dispatchEvent(new Event("input", { bubbles: true })); CSS.highlights.delete("bench-floor"); const status = document.querySelector("[data-bench-status]"); if (status) status.textContent = "";`);
-  for (const query of ["s", "st", "sta", "stat", "statutes", "a"]) {
-    const times = [];
-    const floor = [];
-    const typedFloor = [];
-    const script = [];
-    const typedScript = [];
-    const readScript = () => app.run("main", "return window.__benchScript");
-    for (let run = 0; run < runs * 2; run += 1) {
-      await clearFind();
-      await sleep(150);
-      times.push(await app.runAsync("main", measureInPage, "find", query));
-      script.push(await readScript());
-      await clearFind();
-      await sleep(150);
-      floor.push(await app.runAsync("main", measureInPage, "ranges", query));
-      await clearFind();
-      await sleep(150);
-      typedFloor.push(await app.runAsync("main", measureInPage, "typed", query));
-      typedScript.push(await readScript());
+  if (wanted("find")) {
+    await setChapter(app, 119);
+    await app.run("main", "document.querySelector('[data-chapter-text]').focus?.()");
+    await app.run("main", `window.dispatchEvent(new KeyboardEvent("keydown", { key: "f", ctrlKey: true, bubbles: true }))`);
+    await app.waitFor(() => app.run("main", "return !!document.querySelector('[data-find-bar] input')"));
+    await app.run("main", `const style = document.createElement("style"); style.textContent = "::highlight(bench-floor) { background-color: rgb(252 211 77 / 0.6); }"; document.head.append(style);`);
+    const clearFind = () =>
+      app.run("main", `const input = document.querySelector("[data-find-bar] input"); Object.getOwnPropertyDescriptor(HTMLInputElement.prototype, "value").set.call(input, ""); input.dispatchEvent(new Event("input", { bubbles: true })); CSS.highlights.delete("bench-floor"); const status = document.querySelector("[data-bench-status]"); if (status) status.textContent = "";`);
+    for (const query of ["s", "st", "sta", "stat", "statutes", "a"]) {
+      const times = [];
+      const floor = [];
+      const typedFloor = [];
+      const script = [];
+      const typedScript = [];
+      const readScript = () => app.run("main", "return window.__benchScript");
+      for (let run = 0; run < runs * 2; run += 1) {
+        await clearFind();
+        await sleep(150);
+        times.push(await app.runAsync("main", measureInPage, "find", query));
+        script.push(await readScript());
+        await clearFind();
+        await sleep(150);
+        floor.push(await app.runAsync("main", measureInPage, "ranges", query));
+        await clearFind();
+        await sleep(150);
+        typedFloor.push(await app.runAsync("main", measureInPage, "typed", query));
+        typedScript.push(await readScript());
+      }
+      await app.runAsync("main", measureInPage, "find", query);
+      const status = await app.run("main", "return document.querySelector('[data-find-status]').textContent");
+      const frames = times.filter((ms) => ms > 16.7).length;
+      against(`find keystroke "${query}" (${status}) to painted, ${frames} of ${times.length} over one frame`, times, floor);
+      console.log(`  floor with the field and a status typed: ${fmt(typedFloor)}, ${typedFloor.filter((ms) => ms > 16.7).length} over one frame\n  ratio of medians: ${(median(times) / median(typedFloor)).toFixed(2)}×`);
+      console.log(`  script of the keystroke (event, render, commit, ranges): ${fmt(script)}; of the typed floor: ${fmt(typedScript)}`);
     }
-    await app.runAsync("main", measureInPage, "find", query);
-    const status = await app.run("main", "return document.querySelector('[data-find-status]').textContent");
-    const frames = times.filter((ms) => ms > 16.7).length;
-    against(`find keystroke "${query}" (${status}) to painted, ${frames} of ${times.length} over one frame`, times, floor);
-    console.log(`  floor with the field and a status typed: ${fmt(typedFloor)}, ${typedFloor.filter((ms) => ms > 16.7).length} over one frame\n  ratio of medians: ${(median(times) / median(typedFloor)).toFixed(2)}×`);
-    console.log(`  script of the keystroke (event, render, commit, ranges): ${fmt(script)}; of the typed floor: ${fmt(typedScript)}`);
+    await clearFind();
+    await app.run("main", `document.querySelector("[data-bench-status]")?.remove();`);
   }
-  await clearFind();
-  await app.run("main", `document.querySelector("[data-bench-status]")?.remove();`);
 
-  if (!onlyFind) {
+  if (wanted("get_chapter")) {
     const library = (await app.invoke("main", "get_library")).value;
     const kjv = library.translations.find((translation) => translation.abbreviation === "KJV");
     const floorProcess = sqliteFloor(join(app.home, ".local/share/org.eluvora.desktop/library.sqlite"));

@@ -4,6 +4,7 @@
 #include "host/capabilities.hpp"
 #include "host/embedded_files.hpp"
 #include "host/gtk_host.hpp"
+#include "host/hooks.hpp"
 #include "host/opener.hpp"
 #include "host/uploads.hpp"
 #include "support/fatal.hpp"
@@ -49,8 +50,9 @@ std::string property_literal(JSCValue* object, const char* name) {
     return literal ? std::string(literal.get()) : std::string();
 }
 
-void return_envelope(JSCContext* context, WebKitScriptMessageReply* reply, const std::string& envelope) {
-    GObjectPtr<JSCValue> value(jsc_value_new_string(context, envelope.c_str()));
+void return_envelope(JSCContext* context, WebKitScriptMessageReply* reply, std::string envelope) {
+    const std::string text = page_reply_text(std::move(envelope));
+    GObjectPtr<JSCValue> value(jsc_value_new_string(context, text.c_str()));
     webkit_script_message_reply_return_value(reply, value.get());
 }
 

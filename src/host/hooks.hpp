@@ -77,4 +77,15 @@ std::optional<std::string> read_message_text(std::string_view json_literal);
 // not exactly a command's name matches none.
 std::string message_name(std::string_view json_literal);
 
+// The envelope of an answer as the page's bridge receives it. The web view carries a text with
+// any character past U+00FF in two bytes per character all the way to the page, and that copy
+// and the page's parse of it grow with the whole answer: a chapter of English with one Hebrew
+// letter in its heading travels at twice its size. So when only a few characters are beyond
+// ASCII, each is written as its JSON escape (\uXXXX, a surrogate pair past U+FFFF) and the text
+// stays one byte per character. Escapes occur only inside JSON strings, where non-ASCII text
+// can stand, so the page's JSON.parse reads exactly the same value. A text that is mostly
+// non-ASCII (its escapes would outgrow two bytes a character), or that is no JSON text (not
+// valid UTF-8, a raw NUL), is answered as it is.
+std::string page_reply_text(std::string envelope);
+
 }  // namespace eluvora::host

@@ -114,6 +114,10 @@ describe("start-up flow", () => {
       ['"\\u0000get_startup_state"', "Command \u0000get_startup_state not found"],
       ['"get_\\uD800startup_state"', "Command get_\\ud800startup_state not found"],
       ['"get_startup_state\\uDC00"', "Command get_startup_state\\udc00 not found"],
+      // Answers with a few characters beyond ASCII reach the page escaped, mostly non-ASCII ones
+      // as written: either way the page reads the same text.
+      ['"get_caf\\u00e9\\u2028\\u2029\\ud83d\\ude00_state"', "Command get_caf\u00e9\u2028\u2029\ud83d\ude00_state not found"],
+      ['"\\u05d0\\u05d1\\u05d2\\u05d3\\u05d4\\u05d5\\u05d6\\u05d7\\u05d8\\u05d9\\u05da\\u05db\\u05dc\\u05dd\\u05de\\u05df\\u05e0\\u05e1\\u05e2\\u05e3"', "Command \u05d0\u05d1\u05d2\u05d3\u05d4\u05d5\u05d6\u05d7\u05d8\u05d9\u05da\u05db\u05dc\u05dd\u05de\u05df\u05e0\u05e1\u05e2\u05e3 not found"],
     ]) {
       assert.deepEqual(await attempt(literal), { error }, literal);
     }
