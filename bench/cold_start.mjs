@@ -7,7 +7,9 @@
 // least MIN_CROSSINGS times; the start ends when MIN_TEXT_ROWS such rows are on screen (a
 // chapter; menus, tree lists and splash pictures stay below it). The screen at that moment is
 // kept in artifacts/cold-start-<name>-<run>.png so that what was detected can be looked at.
-// ELUVORA_BINARY selects the program (default build/eluvora).
+// ELUVORA_BINARY selects the program (default build/eluvora). ELUVORA_BASELINE names another
+// build of it (say, main's) that takes its turns beside it, on both kinds of profile, so that a
+// change is measured against what it changes in the same run.
 import { execFile, spawn } from "node:child_process";
 import { copyFileSync, cpSync, mkdirSync, mkdtempSync, rmSync } from "node:fs";
 import { tmpdir } from "node:os";
@@ -20,6 +22,7 @@ const run = promisify(execFile);
 const here = resolve(import.meta.dirname, "..");
 const binary = process.env.ELUVORA_BINARY ?? join(here, "build/eluvora");
 const artifacts = join(here, "artifacts");
+const baseline = process.env.ELUVORA_BASELINE;
 const runs = Number(process.argv[2] ?? 5);
 const WIDTH = 1280;
 const HEIGHT = 800;
@@ -133,6 +136,12 @@ const contenders = [
   // The first start keeps only the page's stored preferences (start page: Bible): no library yet.
   { name: "eluvora first start", command: binary, args: [], profile: "eluvora", fresh: true },
   { name: "eluvora initialised", command: binary, args: [], profile: "eluvora" },
+  ...(baseline
+    ? [
+        { name: "baseline first start", command: baseline, args: [], profile: "eluvora", fresh: true },
+        { name: "baseline initialised", command: baseline, args: [], profile: "eluvora" },
+      ]
+    : []),
   { name: "xiphos", command: "xiphos", args: [], profile: "xiphos" },
   // BibleTime's settings (bench/peers/bibletimerc) turn its tip of the day off and keep one
   // session window: the KJV module at Romans 8, as Xiphos opens it.

@@ -5,10 +5,10 @@ import { createContext, lazy, StrictMode, Suspense, useContext, useEffect, useSt
 import { createHashRouter, RouterProvider } from "react-router";
 import { Tooltip } from "@base-ui/react/tooltip";
 import { isAndroid } from "../native/bridge";
-import { AppPreferencesProvider } from "../preferences/AppPreferencesProvider";
+import { AppPreferencesProvider, useAppPreferences } from "../preferences/AppPreferencesProvider";
 import { ReadingPreferencesProvider } from "../preferences/ReadingPreferencesProvider";
 import { ThemeProvider } from "../preferences/ThemeProvider";
-import { Shell } from "../shell/Shell";
+import { openFirstPage, Shell } from "../shell/Shell";
 import { pages, routeOf } from "../shell/routes";
 import { useMobileLayout } from "../shell/useMobileLayout";
 import type { WindowRole } from "./windowRole";
@@ -45,7 +45,11 @@ export function createRoutes() {
 const NoteWindowPage = lazy(() => import("../notes/NoteWindowPage").then((module) => ({ default: module.NoteWindowPage })));
 
 function MainWindow() {
-  const [router] = useState(() => createHashRouter(createRoutes()));
+  const preferences = useAppPreferences();
+  const [router] = useState(() => {
+    openFirstPage(preferences);
+    return createHashRouter(createRoutes());
+  });
   return <RouterProvider router={router} />;
 }
 

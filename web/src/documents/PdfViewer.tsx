@@ -6,13 +6,13 @@
 
 import { useEffect, useLayoutEffect, useMemo, useRef, useState } from "react";
 import { Menu } from "@base-ui/react/menu";
-import { TextLayer } from "pdfjs-dist/legacy/build/pdf.mjs";
+import type { TextLayer } from "pdfjs-dist/legacy/build/pdf.mjs";
 import "pdfjs-dist/web/pdf_viewer.css";
-import type { PDFDocumentLoadingTask, PDFDocumentProxy, PDFPageProxy } from "pdfjs-dist";
+import type { PDFDocumentProxy, PDFPageProxy } from "pdfjs-dist";
 import { useAppPreferences } from "../preferences/AppPreferencesProvider";
 import { fill, useTranslation } from "../preferences/i18n";
 import { base64ToBytes } from "./base64";
-import { drawPageCanvas, loadPdf } from "./pdf";
+import { drawPageCanvas, loadPdf, pdfLibrary, type PdfLoadingTask } from "./pdf";
 import { findAreaOf, isFindKey, keyInFindArea, refocusField } from "./findScope";
 import { findInPdf, MAX_QUERY, pageNumberOf, type FindStatus } from "./pdfFind";
 import { arrowStep, clampZoom, pinchZoom, swipeStep, wheelZoom, ZOOM_STEP } from "./pdfGestures";
@@ -124,7 +124,9 @@ function PdfPage({ pdf, number, width, ratio, recognized, mark, reveal, onReveal
         layer.style.setProperty("--scale-round-y", "1px");
         element.replaceChildren(canvas, layer);
         if (!recognized) {
-          textLayer = new TextLayer({ textContentSource: page.streamTextContent({ includeMarkedContent: true }), container: layer, viewport });
+          const pdfjs = await pdfLibrary();
+          if (cancelled) return;
+          textLayer = new pdfjs.TextLayer({ textContentSource: page.streamTextContent({ includeMarkedContent: true }), container: layer, viewport });
           await textLayer.render();
           if (!cancelled) setLayer(layer);
         }
@@ -233,7 +235,7 @@ export function PdfViewer({ data, title, onQuote, active = true, target = null, 
   const showHighlights = preferences.showPdfHighlights;
 
   useEffect(() => {
-    let task: PDFDocumentLoadingTask | null = loadPdf(bytes.slice());
+    let task: PdfLoadingTask | null = loadPdf(bytes.slice());
     let cancelled = false;
     task.promise.then(
       async (loaded) => {

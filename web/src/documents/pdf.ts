@@ -1,34 +1,68 @@
 // pdf.js as this program uses it: no eval, its worker, character maps, standard fonts and image
 // decoders all served from the interface's own "pdfjs/" folder, never from the network.
+//
+// The library itself is a quarter of the interface's script, so it is loaded the first time a
+// PDF is opened rather than with the page: every start would otherwise parse and run it before
+// the first chapter could be shown.
 
-import * as pdfjs from "pdfjs-dist/legacy/build/pdf.mjs";
 import type { PageViewport, PDFDocumentLoadingTask, PDFDocumentProxy, PDFPageProxy, RenderTask } from "pdfjs-dist";
+
+type PdfLibrary = typeof import("pdfjs-dist/legacy/build/pdf.mjs");
 
 function assetBase(): string {
   return new URL("pdfjs/", document.baseURI).href;
 }
 
-let workerSet = false;
-function ensureWorker(): void {
-  if (workerSet) return;
-  pdfjs.GlobalWorkerOptions.workerSrc = new URL("pdf.worker.min.mjs", assetBase()).href;
-  workerSet = true;
+let library: Promise<PdfLibrary> | null = null;
+/** pdf.js, loaded on first use (at once for every later caller). */
+export function pdfLibrary(): Promise<PdfLibrary> {
+  library ??= import("pdfjs-dist/legacy/build/pdf.mjs").then(
+    (pdfjs) => {
+      pdfjs.GlobalWorkerOptions.workerSrc = new URL("pdf.worker.min.mjs", assetBase()).href;
+      return pdfjs;
+    },
+    (failure: unknown) => {
+      // A failed load is tried again with the next document.
+      library = null;
+      throw failure;
+    },
+  );
+  return library;
 }
 
-/** Starts loading a PDF from its bytes (which pdf.js takes over). */
-export function loadPdf(bytes: Uint8Array): PDFDocumentLoadingTask {
-  ensureWorker();
-  const base = assetBase();
-  return pdfjs.getDocument({
-    data: bytes,
-    isEvalSupported: false,
-    useSystemFonts: true,
-    cMapUrl: base + "cmaps/",
-    cMapPacked: true,
-    standardFontDataUrl: base + "standard_fonts/",
-    wasmUrl: base + "wasm/",
-    enableXfa: false,
+/** A PDF being opened: its document once loaded, and a way to stop and release it. */
+export interface PdfLoadingTask {
+  readonly promise: Promise<PDFDocumentProxy>;
+  destroy(): Promise<void>;
+}
+
+/** Starts loading a PDF from its bytes (which pdf.js takes over). A task destroyed before pdf.js
+ * is loaded never starts reading the bytes. */
+export function loadPdf(bytes: Uint8Array): PdfLoadingTask {
+  let task: PDFDocumentLoadingTask | null = null;
+  let destroyed = false;
+  const promise = pdfLibrary().then((pdfjs) => {
+    if (destroyed) throw new Error("The document was closed before it opened.");
+    const base = assetBase();
+    task = pdfjs.getDocument({
+      data: bytes,
+      isEvalSupported: false,
+      useSystemFonts: true,
+      cMapUrl: base + "cmaps/",
+      cMapPacked: true,
+      standardFontDataUrl: base + "standard_fonts/",
+      wasmUrl: base + "wasm/",
+      enableXfa: false,
+    });
+    return task.promise;
   });
+  return {
+    promise,
+    destroy: async () => {
+      destroyed = true;
+      await task?.destroy();
+    },
+  };
 }
 
 /** Opens a PDF, hands it to `read` and always destroys it afterwards. */

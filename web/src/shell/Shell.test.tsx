@@ -1,5 +1,6 @@
 // The shell with its real providers and stores, the bridge stubbed at its one seam.
 import { act } from "react";
+import { flushSync } from "react-dom";
 import { createRoot, type Root } from "react-dom/client";
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 import { App } from "../app/App";
@@ -87,6 +88,21 @@ describe("the shell inside the host", () => {
     await settle();
     expect(window.location.hash).toBe("#/plans");
     expect(container.querySelector("[data-page]")?.getAttribute("data-page")).toBe("Plans");
+  });
+
+  it("holds the start page's screen in its very first render, and moves there without a history entry", async () => {
+    localStorage.setItem("eluvora-app-preferences", JSON.stringify({ startPage: "Plans" }));
+    host = installFakeHost(loads());
+    container = document.createElement("div");
+    document.body.append(container);
+    root = createRoot(container);
+    const entries = window.history.length;
+    // One synchronous commit, before any effect has run.
+    flushSync(() => root.render(<App role={{ kind: "main" }} />));
+    expect(container.querySelector("[data-page-screen]")?.getAttribute("data-page-screen")).toBe("Plans");
+    await settle();
+    expect(window.location.hash).toBe("#/plans");
+    expect(window.history.length).toBe(entries);
   });
 
   it("offers in its navigation only pages that have a screen", async () => {

@@ -14,6 +14,7 @@ import { finishStartup, getChapter, removeBible as removeBibleCommand, setStartu
 import { errorText } from "../native/errors";
 import { mediaPositionQueue, readingPositionQueue } from "../native/saveQueue";
 import type { ReadingPosition, SavedPassage } from "../native/types";
+import type { StartPage } from "../preferences/appPreferences";
 import type { Chapter } from "../reader/content";
 import { resolveCitation } from "../notes/citations";
 import { buildVerseIndex } from "../reader/verseIndex";
@@ -65,6 +66,17 @@ import { workspaceStore } from "../workspaces/workspaceStore";
 function rememberedWorkspaceOpen(): boolean {
   const snapshot = readStoredJson(storageKeys.lastWorkspace);
   return typeof snapshot === "object" && snapshot !== null && (snapshot as { open?: unknown }).open === true;
+}
+
+/** Run before the main window's router first reads the address: a window opened on no page (or
+ * on an unknown one) is moved to its first page in place, so that the very first render already
+ * holds that page's screen. Navigating from an effect instead costs the start-up two more
+ * renders of the whole shell, and the first chapter waits behind them. */
+export function openFirstPage(preferences: { resumeWorkspace: boolean; startPage: StartPage }): void {
+  const path = window.location.hash.replace(/^#/, "").split(/[?#]/)[0] || "/";
+  if (pageForPath(path)) return;
+  const first = routeOf[initialPage(preferences, rememberedWorkspaceOpen())];
+  window.history.replaceState(window.history.state, "", `${window.location.pathname}${window.location.search}#${first}`);
 }
 
 export function Shell() {
