@@ -1,5 +1,6 @@
 // Reader benchmark in the real program under Xvfb (run by hand, not a test):
-//   node bench/reader_interaction.mjs [runs]
+//   node bench/reader_interaction.mjs [runs] [find]
+// ("find" starts the program once and measures only the find keystrokes.)
 // 1. Cold start: from launching the program (after its profile was copied) to the first chapter
 //    text painted in "main" with the start page "Bible" (the page's
 //    "eluvora-first-chapter-painted" mark), median of runs.
@@ -28,6 +29,7 @@ import { chooseChapter } from "../tests/e2e/passagePicker.mjs";
 const sleep = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
 const env = { WEBKIT_DISABLE_COMPOSITING_MODE: "1" };
 const runs = Number(process.argv[2] ?? 5);
+const onlyFind = process.argv[3] === "find";
 const median = (values) => {
   const sorted = [...values].sort((a, b) => a - b);
   const middle = sorted.length >> 1;
@@ -134,6 +136,9 @@ const measureInPage = `
   };
   const start = performance.now();
   act[kind]();
+  // The script's own work: the event, and the interface's render and commit, which run in
+  // microtasks queued during the event.
+  Promise.resolve().then(() => Promise.resolve()).then(() => { window.__benchScript = performance.now() - start; });
   const poll = () => {
     if (checks[kind]()) painted().then(() => finish(performance.now() - start));
     else requestAnimationFrame(poll);
@@ -188,7 +193,7 @@ const saved = await prepareHome();
 const cold = [];
 let interactive;
 try {
-  for (let run = 0; run < runs; run += 1) {
+  for (let run = 0; run < (onlyFind ? 1 : runs); run += 1) {
     const app = await startApp({ env, setupHome: ({ home }) => copyHome(saved, home) });
     try {
       await onlyMain(app);
@@ -197,9 +202,9 @@ try {
         { timeout: 30000, message: "the first chapter painted" },
       );
       cold.push(paintedAt - app.launchedAt);
-      if (run === runs - 1) interactive = app;
+      if (run === (onlyFind ? 0 : runs - 1)) interactive = app;
     } finally {
-      if (run !== runs - 1) await app.stop();
+      if (interactive !== app) await app.stop();
     }
   }
   console.log(`cold start to first chapter painted: ${fmt(cold)}`);
@@ -209,14 +214,14 @@ try {
   await app.run("main", `window.__benchChapter = document.querySelector("[data-chapter-text]").innerHTML;`);
   const next = [];
   const nextFloor = [];
-  for (let run = 0; run < runs * 2; run += 1) {
+  for (let run = 0; run < (onlyFind ? 0 : runs * 2); run += 1) {
     await setChapter(app, 118);
     next.push(await app.runAsync("main", measureInPage, "next", "Psalms 119"));
     await setChapter(app, 118);
     nextFloor.push(await app.runAsync("main", measureInPage, "insert", ""));
     await app.run("main", `document.querySelector("[data-bench-copy]").remove(); document.querySelector("[data-chapter-text]").style.display = "";`);
   }
-  against("next chapter (Psalm 118 → 119) to painted", next, nextFloor);
+  if (!onlyFind) against("next chapter (Psalm 118 → 119) to painted", next, nextFloor);
 
   await setChapter(app, 119);
   await app.run("main", "document.querySelector('[data-chapter-text]').focus?.()");
@@ -229,43 +234,51 @@ try {
     const times = [];
     const floor = [];
     const typedFloor = [];
+    const script = [];
+    const typedScript = [];
+    const readScript = () => app.run("main", "return window.__benchScript");
     for (let run = 0; run < runs * 2; run += 1) {
       await clearFind();
       await sleep(150);
       times.push(await app.runAsync("main", measureInPage, "find", query));
+      script.push(await readScript());
       await clearFind();
       await sleep(150);
       floor.push(await app.runAsync("main", measureInPage, "ranges", query));
       await clearFind();
       await sleep(150);
       typedFloor.push(await app.runAsync("main", measureInPage, "typed", query));
+      typedScript.push(await readScript());
     }
     await app.runAsync("main", measureInPage, "find", query);
     const status = await app.run("main", "return document.querySelector('[data-find-status]').textContent");
     const frames = times.filter((ms) => ms > 16.7).length;
     against(`find keystroke "${query}" (${status}) to painted, ${frames} of ${times.length} over one frame`, times, floor);
     console.log(`  floor with the field and a status typed: ${fmt(typedFloor)}, ${typedFloor.filter((ms) => ms > 16.7).length} over one frame\n  ratio of medians: ${(median(times) / median(typedFloor)).toFixed(2)}×`);
+    console.log(`  script of the keystroke (event, render, commit, ranges): ${fmt(script)}; of the typed floor: ${fmt(typedScript)}`);
   }
   await clearFind();
   await app.run("main", `document.querySelector("[data-bench-status]")?.remove();`);
 
-  const library = (await app.invoke("main", "get_library")).value;
-  const kjv = library.translations.find((translation) => translation.abbreviation === "KJV");
-  const floorProcess = sqliteFloor(join(app.home, ".local/share/org.eluvora.desktop/library.sqlite"));
-  try {
-    for (const [book, chapter] of [["PSA", 119], ["JHN", 3]]) {
-      const position = { translationId: kjv.id, bookCode: book, chapter };
-      const command = [];
-      const floor = [];
-      for (let run = 0; run < runs * 10; run += 1) {
-        command.push(await app.runAsync("main", invokeInPage, "get_chapter", { position }));
-        const roundTrip = await app.runAsync("main", invokeInPage, "bench_answered_at_once", {});
-        floor.push(roundTrip + (await floorProcess.time(kjv.id, book, chapter)));
+  if (!onlyFind) {
+    const library = (await app.invoke("main", "get_library")).value;
+    const kjv = library.translations.find((translation) => translation.abbreviation === "KJV");
+    const floorProcess = sqliteFloor(join(app.home, ".local/share/org.eluvora.desktop/library.sqlite"));
+    try {
+      for (const [book, chapter] of [["PSA", 119], ["JHN", 3]]) {
+        const position = { translationId: kjv.id, bookCode: book, chapter };
+        const command = [];
+        const floor = [];
+        for (let run = 0; run < runs * 10; run += 1) {
+          command.push(await app.runAsync("main", invokeInPage, "get_chapter", { position }));
+          const roundTrip = await app.runAsync("main", invokeInPage, "bench_answered_at_once", {});
+          floor.push(roundTrip + (await floorProcess.time(kjv.id, book, chapter)));
+        }
+        against(`get_chapter ${book} ${chapter} through the page`, command, floor);
       }
-      against(`get_chapter ${book} ${chapter} through the page`, command, floor);
+    } finally {
+      floorProcess.close();
     }
-  } finally {
-    floorProcess.close();
   }
   await app.stop();
 } finally {

@@ -121,6 +121,19 @@ describe("the reader", () => {
     const activeVerse = await first.run("main", "return [...CSS.highlights.get('eluvora-find-active')][0].startContainer.parentElement.closest('[data-verse]').dataset.verse");
     assert.equal(activeVerse, "16");
     await first.screenshot("reader-find-world");
+    // Shift+Enter in the field wraps to the last match, which is scrolled into the pane below
+    // the sticky toolbar.
+    await first.webdriver("POST", "/actions", {
+      actions: [{ type: "key", id: "keyboard", actions: [{ type: "keyDown", value: "\uE008" }, { type: "keyDown", value: "\uE007" }, { type: "keyUp", value: "\uE007" }, { type: "keyUp", value: "\uE008" }] }],
+    });
+    await first.waitFor(async () => (await first.run("main", "return document.querySelector('[data-find-status]').textContent")) === "5 / 5", { message: "the last match active" });
+    const last = await first.run("main", `
+      const range = [...CSS.highlights.get('eluvora-find-active')][0];
+      const rect = range.getBoundingClientRect();
+      const pane = document.querySelector('[data-reader-scroll]').getBoundingClientRect();
+      const toolbar = document.querySelector('[data-find-bar]').getBoundingClientRect();
+      return { verse: range.startContainer.parentElement.closest('[data-verse]').dataset.verse, inView: rect.top >= toolbar.bottom && rect.bottom <= pane.bottom };`);
+    assert.deepEqual(last, { verse: "19", inView: true });
     await click(first, "[data-find-bar] button[aria-label='Close find']");
     await first.waitFor(async () => !(await first.run("main", "return !!document.querySelector('[data-find-bar]')")), { message: "the find bar closed" });
   });

@@ -1,10 +1,12 @@
-// The find bar: the query field, the match status, previous/next and close. The matches are
-// computed by the reader on a deferred copy of the query so that typing stays responsive.
+// The find bar: the query field, the match status, previous/next and close. The chapter's bar
+// renders from the reader's find store by itself, so that a keystroke renders the bar alone.
 
-import { forwardRef, useEffect, useRef } from "react";
+import { forwardRef, memo, useEffect, useLayoutEffect, useRef } from "react";
 import { ChevronDown, ChevronUp, X } from "lucide-react";
 import { fill, useTranslation } from "../preferences/i18n";
+import { useStore } from "../stores/store";
 import { FIND_QUERY_LIMIT, findStatus } from "./findText";
+import type { FindStore } from "./useFindInChapter";
 
 interface Props {
   query: string;
@@ -66,5 +68,40 @@ export const FindBar = forwardRef<HTMLDivElement, Props>(function FindBar(props,
         <p className="mx-auto w-full max-w-[var(--reading-width)] text-xs text-muted-foreground">{t("Showing the first 1,000 matches. Add more text to narrow your search.")}</p>
       )}
     </div>
+  );
+});
+
+/** The reader's find bar while it is open; it keeps the active match in view. */
+export const ChapterFindBar = memo(function ChapterFindBar({ store }: { store: FindStore }) {
+  const state = useStore(store);
+  const { open, marks, updating } = state;
+  // After the bar has taken its height in the toolbar, and once marks show the latest matches.
+  useLayoutEffect(() => {
+    if (open && !updating) store.place();
+  }, [store, open, marks, updating]);
+  useEffect(() => {
+    if (!open) return;
+    const { scroller, toolbar } = store.elements;
+    const observer = new ResizeObserver(() => store.place());
+    if (scroller.current) observer.observe(scroller.current);
+    if (toolbar.current) observer.observe(toolbar.current);
+    window.addEventListener("resize", store.place);
+    return () => {
+      observer.disconnect();
+      window.removeEventListener("resize", store.place);
+    };
+  }, [store, open]);
+  if (!open) return null;
+  return (
+    <FindBar
+      query={state.query}
+      updating={updating}
+      index={Math.max(marks.active, 0)}
+      count={marks.matches.length}
+      truncated={state.truncated}
+      onQuery={store.setQuery}
+      onMove={store.move}
+      onClose={store.close}
+    />
   );
 });

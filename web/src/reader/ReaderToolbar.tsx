@@ -9,7 +9,7 @@ import { useTranslation } from "../preferences/i18n";
 import { HeaderSelectors } from "../pickers/HeaderSelectors";
 import { ReaderSelectors } from "../pickers/ReaderSelectors";
 import { ReadingSettingsPopover } from "../reading-settings/ReadingSettingsPopover";
-import { FindBar } from "./FindBar";
+import { ChapterFindBar } from "./FindBar";
 import type { useFindInChapter } from "./useFindInChapter";
 import type { ReaderPosition } from "./visitHistory";
 
@@ -26,7 +26,7 @@ export interface ReaderToolbarProps {
   settingsOpen: boolean;
   onSettingsOpenChange: (open: boolean) => void;
   onAllSettings: () => void;
-  find: ReturnType<typeof useFindInChapter>;
+  find: Pick<ReturnType<typeof useFindInChapter>, "store">;
   /** Chapter actions shown before the reading settings ("Listen"). */
   actions?: ReactNode;
   /** The page header draws the selectors: given, the controls go into this element (none while
@@ -76,18 +76,7 @@ export const ReaderToolbar = forwardRef<HTMLDivElement, ReaderToolbarProps>(func
         {settings}
       </div>
       )}
-      {find.open && (
-        <FindBar
-          query={find.query}
-          updating={find.updating}
-          index={Math.max(find.activeMatch, 0)}
-          count={find.found.matches.length}
-          truncated={find.found.truncated}
-          onQuery={find.setQuery}
-          onMove={find.move}
-          onClose={find.close}
-        />
-      )}
+      <ChapterFindBar store={find.store} />
     </div>
   );
 });

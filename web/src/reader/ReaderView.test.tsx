@@ -4,9 +4,24 @@ import { createRoot, type Root } from "react-dom/client";
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 import { App } from "../app/App";
 import { installFakeHost, tick, type FakeHost, type Handler } from "../test/fakeHost";
+import { flushPages } from "../shell/closeFlush";
 import type { Translation } from "../native/types";
 import { el, note, para, verse } from "./testNodes";
 import type { Note } from "../native/types";
+import type * as ReaderViewModule from "./ReaderView";
+
+// Counts the reader's renders (the real reader renders inside the counting wrapper).
+const readerRenders = vi.hoisted(() => ({ count: 0 }));
+vi.mock("./ReaderView", async (importOriginal) => {
+  const actual = await importOriginal<typeof ReaderViewModule>();
+  return {
+    ...actual,
+    ReaderView: (props: ReaderViewModule.ReaderViewProps) => {
+      readerRenders.count += 1;
+      return actual.ReaderView(props);
+    },
+  };
+});
 
 (globalThis as { IS_REACT_ACT_ENVIRONMENT?: boolean }).IS_REACT_ACT_ENVIRONMENT = true;
 
@@ -122,6 +137,23 @@ describe("the reader", () => {
     expect(container.querySelector("[role=alert]")?.textContent).toContain("This chapter is not in your library.");
   });
 
+  it("a chapter left before its first frame is painted is still saved as the position", async () => {
+    await mount();
+    await act(async () => (container.querySelector("[data-next-chapter]") as HTMLElement).click());
+    expect(heading()).toBe("Exodus — Introduction");
+    await act(async () => root.unmount());
+    expect(calls("save_reading_position").at(-1)).toEqual({ position: { translationId: 1, bookCode: "EXO", chapter: 0 }, recordHistory: true });
+    // The root afterEach unmounts.
+    root = createRoot(container);
+  });
+
+  it("the window's close flush saves a chapter shown just before it", async () => {
+    await mount();
+    await act(async () => (container.querySelector("[data-next-chapter]") as HTMLElement).click());
+    await act(async () => flushPages());
+    expect(calls("save_reading_position").at(-1)).toEqual({ position: { translationId: 1, bookCode: "EXO", chapter: 0 }, recordHistory: true });
+  });
+
   it("Next at the end of a book opens the next book's introduction; with history off the position is still saved", async () => {
     localStorage.setItem("eluvora-app-preferences", JSON.stringify({ recordHistory: false }));
     await mount();
@@ -234,14 +266,17 @@ describe("the reader", () => {
         vi.stubGlobal("Highlight", class extends Set<Range> {});
       }
       await mount({ get_chapter: async () => findChapter });
+      const rendersBefore = readerRenders.count;
       await act(async () => window.dispatchEvent(new KeyboardEvent("keydown", { key: "f", ctrlKey: true, bubbles: true })));
       await settle();
       const input = container.querySelector<HTMLInputElement>("[data-find-bar] input")!;
-      await act(async () => {
-        Object.getOwnPropertyDescriptor(HTMLInputElement.prototype, "value")!.set!.call(input, "world");
-        input.dispatchEvent(new Event("input", { bubbles: true }));
-      });
-      await settle();
+      for (const typed of ["w", "wo", "world"]) {
+        await act(async () => {
+          Object.getOwnPropertyDescriptor(HTMLInputElement.prototype, "value")!.set!.call(input, typed);
+          input.dispatchEvent(new Event("input", { bubbles: true }));
+        });
+        await settle();
+      }
       const status = () => container.querySelector("[data-find-status]")?.textContent;
       // What is drawn: each mark as "number:text", then each range's text.
       const drawn = () => ({
@@ -254,6 +289,9 @@ describe("the reader", () => {
       await press(container.querySelector("[data-find-bar] button[aria-label='Next match']")!);
       expect(status()).toBe("2 / 3");
       expect(drawn()).toEqual(ranged ? { marks: [], ranges: ["world", "world"], active: ["Wo", "rld"] } : { marks: ["0:world", "1*:Wo", "1*:rld", "2:world"], ranges: [], active: [] });
+      // Ranges need no render of the reader: opening, typing and moving render the find bar alone.
+      if (ranged) expect(readerRenders.count).toBe(rendersBefore);
+      else expect(readerRenders.count).toBeGreaterThan(rendersBefore);
       // A verse drawn again in a highlight colour gets new text nodes: the ranges follow them.
       await press(container.querySelector("button[aria-label='Select Genesis 2:2']")!);
       await press(container.querySelector("[data-selection-bar] button[data-color=yellow]")!);

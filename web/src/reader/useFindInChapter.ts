@@ -1,13 +1,16 @@
 // Find in chapter: the query, its matches, the active match kept in the middle of the pane below
 // the sticky toolbar, and Ctrl+F (⌘F) to open it — for the whole window on the main page, only
-// inside the reader in a pane. Where the web view draws highlight ranges the matches are ranges
-// over the rendered text, made here at each keystroke without rendering the text again; else
-// the text draws them as marks, from a deferred copy of the query so that typing stays quick.
+// inside the reader in a pane. The find state lives in a small store that only the find bar
+// renders from, so a keystroke renders the bar and nothing else of the reader. Where the web view
+// draws highlight ranges the matches are ranges over the rendered text, made again at each change
+// without rendering the text; else the text draws them as marks, from a deferred copy of the
+// matches so that typing stays quick.
 
-import { useCallback, useDeferredValue, useEffect, useLayoutEffect, useMemo, useRef, useState, type RefObject } from "react";
+import { useCallback, useDeferredValue, useEffect, useLayoutEffect, useMemo, useState, useSyncExternalStore, type RefObject } from "react";
+import { Store } from "../stores/store";
 import type { ContentNode } from "./content";
 import { drawRanges, highlightRangesAvailable, matchRanges } from "./findHighlights";
-import { buildSearchText, findMatches, moveMatch, type FindMatch } from "./findText";
+import { buildSearchText, findMatches, moveMatch, type FindMatch, type SearchText } from "./findText";
 
 export interface FindInput {
   content: readonly ContentNode[] | undefined;
@@ -21,78 +24,150 @@ export interface FindInput {
   textView: RefObject<HTMLElement | null>;
 }
 
-const noMatches: readonly FindMatch[] = [];
+/** The matches and the active one, as one value that changes only when either does. */
+export interface FindMarks {
+  matches: readonly FindMatch[];
+  active: number;
+}
 
-export function useFindInChapter({ content, headings, chapterShown, active, pane, scroller, toolbar, textView }: FindInput) {
-  const [open, setOpen] = useState(false);
-  const [query, setQuery] = useState("");
-  const [index, setIndex] = useState(0);
-  const toggle = useRef<HTMLButtonElement>(null);
-  const [ranged] = useState(highlightRangesAvailable);
+export interface FindState {
+  open: boolean;
+  query: string;
+  marks: FindMarks;
+  truncated: boolean;
+  /** Marks are drawn and the text has not shown the latest matches yet. */
+  updating: boolean;
+}
 
-  const search = useMemo(() => buildSearchText(content ?? [], headings), [content, headings]);
-  const shownQuery = open ? query : "";
-  const deferredQuery = useDeferredValue(shownQuery);
-  const searched = ranged ? shownQuery : deferredQuery;
-  const found = useMemo(() => findMatches(search.text, searched), [search, searched]);
-  const activeMatch = found.matches.length ? Math.min(index, found.matches.length - 1) : -1;
-  const updating = shownQuery !== searched;
+const noMarks: FindMarks = { matches: [], active: -1 };
+const closed: FindState = { open: false, query: "", marks: noMarks, truncated: false, updating: false };
+const emptySearch: SearchText = { text: "", spans: new Map() };
 
-  // The ranges drawn now, made again after each commit of the text (whose text nodes may be new).
-  const drawn = useRef<{ clear: () => void; active: Range[] }>({ clear: () => {}, active: [] });
-  const wanted = useRef({ matches: found.matches, activeMatch });
-  wanted.current = { matches: found.matches, activeMatch };
-  const redraw = useCallback(() => {
-    drawn.current.clear();
-    drawn.current = { clear: () => {}, active: [] };
-    const element = textView.current;
-    const { matches, activeMatch: current } = wanted.current;
-    if (!ranged || !element || matches.length === 0) return;
-    const ranges = matchRanges(element, matches, current);
-    drawn.current = { clear: drawRanges(ranges), active: ranges.activeRanges };
-  }, [ranged, textView]);
-  useLayoutEffect(() => redraw(), [found, activeMatch, redraw]);
-  useEffect(() => () => drawn.current.clear(), []);
+interface FindElements {
+  scroller: RefObject<HTMLDivElement | null>;
+  toolbar: RefObject<HTMLDivElement | null>;
+  textView: RefObject<HTMLElement | null>;
+}
 
-  const place = useCallback(() => {
-    const container = scroller.current;
-    if (!container || activeMatch < 0) return;
-    const target = ranged ? drawn.current.active[0] : container.querySelector<HTMLElement>(`[data-find-match="${activeMatch}"]`);
+export class FindStore extends Store<FindState> {
+  /** The button that opened the find bar; the focus returns to it when the bar closes. */
+  readonly toggle: RefObject<HTMLButtonElement | null> = { current: null };
+  private search = emptySearch;
+  /** The marks the text last committed (marks only). */
+  private shownMarks = noMarks;
+  private clearRanges = () => {};
+  private activeRanges: Range[] = [];
+
+  constructor(
+    readonly ranged: boolean,
+    readonly elements: FindElements,
+  ) {
+    super(closed);
+  }
+
+  /** The chapter's text changed (a new chapter, headings shown or hidden): its matches are taken again. */
+  setSearch(search: SearchText): void {
+    if (search === this.search) return;
+    this.search = search;
+    if (this.state.query) this.update(this.state.query, this.state.marks.active);
+  }
+
+  show = (): void => {
+    if (!this.state.open) this.set({ open: true });
+  };
+
+  /** Empties the find state without moving focus (a new chapter). */
+  reset = (): void => {
+    const { open, query, marks } = this.state;
+    if (!open && !query && marks === noMarks) return;
+    this.set(closed);
+    this.redraw();
+  };
+
+  close = (): void => {
+    this.reset();
+    this.toggle.current?.focus();
+  };
+
+  setQuery = (query: string): void => this.update(query, 0);
+
+  move = (delta: -1 | 1): void => {
+    const { matches, active } = this.state.marks;
+    if (matches.length === 0) return;
+    this.publish({ matches, active: moveMatch(active, delta, matches.length) }, {});
+  };
+
+  /** The text committed these marks (marks only). */
+  marksShown = (marks: FindMarks): void => {
+    this.shownMarks = marks;
+    if (this.state.updating && marks.matches === this.state.marks.matches) this.set({ updating: false });
+  };
+
+  /** Draws the ranges of the current matches over the rendered text, whose text nodes may be new. */
+  redraw = (): void => {
+    this.clearRanges();
+    this.clearRanges = () => {};
+    this.activeRanges = [];
+    const element = this.elements.textView.current;
+    const { matches, active } = this.state.marks;
+    if (!this.ranged || !element || matches.length === 0) return;
+    const ranges = matchRanges(element, matches, active);
+    this.clearRanges = drawRanges(ranges);
+    this.activeRanges = ranges.activeRanges;
+  };
+
+  /** Scrolls the active match to the middle of the pane below the sticky toolbar. */
+  place = (): void => {
+    const container = this.elements.scroller.current;
+    const { active } = this.state.marks;
+    if (!container || active < 0) return;
+    const target = this.ranged ? this.activeRanges[0] : container.querySelector<HTMLElement>(`[data-find-match="${active}"]`);
     if (!target) return;
     const box = container.getBoundingClientRect();
     const rect = target.getBoundingClientRect();
-    const toolbarHeight = toolbar.current?.offsetHeight ?? 0;
+    const toolbarHeight = this.elements.toolbar.current?.offsetHeight ?? 0;
     const wanted = Math.min(container.clientHeight - rect.height, (container.clientHeight + toolbarHeight) / 2);
     container.scrollTop += rect.top - box.top - wanted;
-  }, [activeMatch, ranged, scroller, toolbar]);
+  };
+
+  dispose(): void {
+    super.dispose();
+    this.clearRanges();
+    this.clearRanges = () => {};
+  }
+
+  private update(query: string, active: number): void {
+    const found = findMatches(this.search.text, query);
+    const marks = found.matches.length ? { matches: found.matches, active: Math.min(Math.max(active, 0), found.matches.length - 1) } : noMarks;
+    this.publish(marks, { query, truncated: found.truncated });
+  }
+
+  private publish(marks: FindMarks, rest: Partial<FindState>): void {
+    const updating = !this.ranged && marks.matches !== this.shownMarks.matches;
+    this.set({ ...rest, marks, updating });
+    this.redraw();
+  }
+}
+
+export function useFindInChapter({ content, headings, chapterShown, active, pane, scroller, toolbar, textView }: FindInput) {
+  const [store] = useState(() => new FindStore(highlightRangesAvailable(), { scroller, toolbar, textView }));
+  useEffect(() => () => store.dispose(), [store]);
+
+  const search = useMemo(() => buildSearchText(content ?? [], headings), [content, headings]);
+  useLayoutEffect(() => store.setSearch(search), [store, search]);
+
+  // Marks are drawn by the text: the reader renders for them, a deferred render for new
+  // matches, at once for a move to another match of the same ones.
+  const wanted = useSyncExternalStore(store.subscribe, store.ranged ? () => noMarks : () => store.getSnapshot().marks);
+  const deferred = useDeferredValue(wanted);
+  const marks = deferred.matches === wanted.matches ? wanted : deferred;
   useLayoutEffect(() => {
-    if (open) place();
-  }, [open, found, place]);
-  useEffect(() => {
-    if (!open) return;
-    const observer = new ResizeObserver(() => place());
-    if (scroller.current) observer.observe(scroller.current);
-    if (toolbar.current) observer.observe(toolbar.current);
-    window.addEventListener("resize", place);
-    return () => {
-      observer.disconnect();
-      window.removeEventListener("resize", place);
-    };
-  }, [open, place, scroller, toolbar]);
+    if (!store.ranged) store.marksShown(marks);
+  }, [store, marks]);
 
   const show = useCallback(() => {
-    if (chapterShown) setOpen(true);
-  }, [chapterShown]);
-  /** Empties the find state without moving focus (a new chapter). */
-  const reset = useCallback(() => {
-    setOpen(false);
-    setQuery("");
-    setIndex(0);
-  }, []);
-  const close = useCallback(() => {
-    reset();
-    toggle.current?.focus();
-  }, [reset]);
+    if (chapterShown) store.show();
+  }, [chapterShown, store]);
 
   useEffect(() => {
     if (!active) return;
@@ -108,26 +183,16 @@ export function useFindInChapter({ content, headings, chapterShown, active, pane
     return () => window.removeEventListener("keydown", onKey);
   }, [active, pane, show, scroller]);
 
-  const count = found.matches.length;
   return {
-    open,
-    query,
+    store,
     search,
-    found,
-    activeMatch,
-    updating,
     /** What the text draws as marks: nothing where the matches are highlight ranges. */
-    markedMatches: ranged ? noMatches : found.matches,
-    markedActive: ranged ? -1 : activeMatch,
-    redraw,
-    toggle,
+    markedMatches: marks.matches,
+    markedActive: marks.active,
+    redraw: store.redraw,
+    toggle: store.toggle,
     show,
-    close,
-    reset,
-    setQuery: (text: string) => {
-      setQuery(text);
-      setIndex(0);
-    },
-    move: (delta: -1 | 1) => setIndex((value) => moveMatch(Math.min(value, Math.max(count - 1, 0)), delta, count)),
+    close: store.close,
+    reset: store.reset,
   };
 }
