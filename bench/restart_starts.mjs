@@ -121,6 +121,13 @@ for (let run = 1; run <= runs; run += 1) {
       );
     } catch (error) {
       console.log(`run ${run}: ${error.message}`);
+      // A copy that tore the web view's storage (its log cut or gone) loses the start page
+      // "Bible": the program then waits on its home page, which is not a stall of its own.
+      const home = await Promise.race([
+        app.run("main", `return /Good (morning|afternoon|evening)\\./.test(document.body.innerText) ? String(localStorage.getItem("eluvora-app-preferences")) : null`),
+        sleep(20000).then(() => null),
+      ]).catch(() => null);
+      if (home !== null) console.log(`run ${run}: the program shows its home page; the start page kept in its storage: ${home}`);
       await app.screenshot(`restart-${run}`).catch(() => {});
       keepStacks(`restart-${run}`);
       console.log(`program stderr:\n${app.stderr().slice(-4000)}`);

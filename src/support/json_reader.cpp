@@ -8,17 +8,64 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
+#include <optional>
 #include <unordered_map>
+
+#if defined(__linux__)
+#include <sys/mman.h>
+#include <unistd.h>
+#endif
 
 namespace eluvora::json {
 
 namespace {
 
+using detail::integer_value;
 using detail::is_digit;
+using detail::literal_to_double;
 using detail::position_text;
 
 constexpr std::size_t max_depth = 127;
 
+// Whether any of the 8 bytes in w needs a look in a string: `"`, `\`, a control character or
+// a byte of a UTF-8 sequence. Exact for the word as a whole, whatever the byte order.
+bool has_string_special(std::uint64_t w) {
+    constexpr std::uint64_t ones = 0x0101010101010101u;
+    constexpr std::uint64_t high = 0x8080808080808080u;
+    std::uint64_t quote = w ^ (ones * '"');
+    std::uint64_t backslash = w ^ (ones * '\\');
+    std::uint64_t zero_byte = ((quote - ones) & ~quote) | ((backslash - ones) & ~backslash);
+    std::uint64_t below_space = (w - ones * 0x20) & ~w;
+    return ((zero_byte | below_space) & high) != 0 || (w & high) != 0;
+}
+
+// Appends a run of string text. Fresh memory for a very long run (a file sent as one Base64
+// argument) is asked for in huge pages where the system offers them: faulting it in 4 KiB at
+// a time costs far more than the copy.
+void append_run(std::string& out, const char* run, std::size_t length) {
+#if defined(__linux__) && defined(MADV_HUGEPAGE)
+    constexpr std::size_t large = std::size_t{32} << 20;
+    if (length >= large && out.capacity() - out.size() < length) {
+        out.reserve(out.size() + length);
+        // Only whole pages inside the string's own buffer are advised; the advice is a hint
+        // and its failure changes nothing.
+        static const long page_size = sysconf(_SC_PAGESIZE);
+        if (page_size > 0) {
+            const auto page = static_cast<std::uintptr_t>(page_size);
+            auto begin = (reinterpret_cast<std::uintptr_t>(out.data() + out.size()) + page - 1) & ~(page - 1);
+            auto end = reinterpret_cast<std::uintptr_t>(out.data() + out.size() + length) & ~(page - 1);
+            if (end > begin) madvise(reinterpret_cast<void*>(begin), end - begin, MADV_HUGEPAGE);
+        }
+    }
+#endif
+    out.append(run, length);
+}
+
+// The reader builds each value where it will stay until its container closes: scalars are
+// read straight into their slot, and the children of every open container wait on one shared
+// stack (one for array items, one for object members) until the container closes, when they
+// move once into a vector of exactly their count.
 class Reader {
 public:
     Reader(std::string_view text, Repeats repeats) : m_s(text), m_repeats(repeats) {}
@@ -27,8 +74,8 @@ public:
 
 private:
     struct Frame {
-        Value value;
-        std::string key;  // objects: the key of the member being read
+        Kind kind = Kind::Array;
+        std::size_t start = 0;  // where this container's children begin on their stack
         std::unordered_map<std::string, std::size_t> index;  // LastWins on large objects
     };
 
@@ -59,43 +106,57 @@ private:
     Error error_here(std::string_view message) const { return fail(std::string(message) + position_text(here())); }
     Error error_next(std::string_view message) const { return fail(std::string(message) + position_text(next())); }
 
-    Result<std::string> read_string();  // m_i at the opening quotation mark
-    Result<Value> read_number();
-    Result<Value> read_word(std::string_view word, Value v);
-    Status read_key(Frame& frame);  // m_i at the key's first byte after white space
-    void attach(Frame& frame, Value v);
+    Status read_string(std::string& out);  // m_i at the opening quotation mark
+    Status read_number(Value& v);
+    Status read_word(std::string_view word);
+    Status read_key();  // m_i at the key's first byte after white space; the member goes on its stack
+    void open_frame(Kind kind);
+    Frame& top() { return m_frames[m_depth - 1]; }
+    // Where the next value goes: the root, a new item of the open array, or the value of the
+    // open object's member whose key was just read.
+    Value& next_slot();
+    // The value completed last at this depth: the root, the open array's last item or the
+    // open object's last member value.
+    Value& last_slot();
+    // Moves the open container's children into it; gives the container's value.
+    Value& close_container();
+    void keep_last(Frame& frame);
 
     std::string_view m_s;
     Repeats m_repeats;
     std::size_t m_i = 0;
     std::uint32_t m_line = 1;
     std::size_t m_line_start = 0;
+
+    Value m_root;
+    std::vector<Value> m_items;                              // items of the open arrays
+    std::vector<std::pair<std::string, Value>> m_members;    // members of the open objects
+    std::vector<Frame> m_frames;                             // kept for reuse: [0, m_depth) are open
+    std::size_t m_depth = 0;
 };
 
-Result<std::string> Reader::read_string() {
+Status Reader::read_string(std::string& out) {
     ++m_i;  // opening quotation mark
-    std::string out;
+    const char* s = m_s.data();
+    const std::size_t size = m_s.size();
+    std::size_t span = m_i;  // first byte not yet copied to out: unescaped text is copied in runs
     for (;;) {
-        // Copy a run of plain ASCII at once.
-        std::size_t run = m_i;
-        while (run < m_s.size()) {
-            unsigned char c = static_cast<unsigned char>(m_s[run]);
-            if (c == '"' || c == '\\' || c < 0x20 || c >= 0x80) break;
-            ++run;
-        }
-        out.append(m_s.data() + m_i, run - m_i);
-        m_i = run;
-        if (at_end()) return error_here("EOF while parsing a string");
-        unsigned char c = static_cast<unsigned char>(m_s[m_i]);
-        if (c == '"') {
-            ++m_i;
-            return out;
-        }
-        if (c < 0x20) {
-            ++m_i;
-            return error_here("control character (\\u0000-\\u001F) found while parsing a string");
-        }
-        if (c >= 0x80) {
+        // Skip plain ASCII and whole UTF-8 sequences; stop at a quotation mark, an escape or a fault.
+        for (;;) {
+            while (m_i + 8 <= size) {
+                std::uint64_t w;
+                std::memcpy(&w, s + m_i, 8);
+                if (has_string_special(w)) break;
+                m_i += 8;
+            }
+            while (m_i < size) {
+                unsigned char c = static_cast<unsigned char>(s[m_i]);
+                if (c == '"' || c == '\\' || c < 0x20 || c >= 0x80) break;
+                ++m_i;
+            }
+            if (m_i >= size) break;
+            unsigned char c = static_cast<unsigned char>(s[m_i]);
+            if (c < 0x80) break;
             // One UTF-8 sequence: no overlong forms, no surrogates, nothing above U+10FFFF.
             char32_t scalar;
             const std::size_t length = unicode::decode_utf8(m_s, m_i, scalar);
@@ -103,11 +164,21 @@ Result<std::string> Reader::read_string() {
                 ++m_i;
                 return error_here("invalid UTF-8 in string");
             }
-            out.append(m_s.data() + m_i, length);
             m_i += length;
-            continue;
+        }
+        if (at_end()) return error_here("EOF while parsing a string");
+        unsigned char c = static_cast<unsigned char>(s[m_i]);
+        if (c == '"') {
+            append_run(out, s + span, m_i - span);
+            ++m_i;
+            return ok();
+        }
+        if (c < 0x20) {
+            ++m_i;
+            return error_here("control character (\\u0000-\\u001F) found while parsing a string");
         }
         // An escape.
+        append_run(out, s + span, m_i - span);
         ++m_i;
         if (at_end()) return error_here("EOF while parsing a string");
         char e = m_s[m_i++];
@@ -151,16 +222,38 @@ Result<std::string> Reader::read_string() {
                 if (*second < 0xDC00 || *second > 0xDFFF) return error_here("lone leading surrogate in hex escape");
                 code = 0x10000 + ((code - 0xD800) << 10) + (*second - 0xDC00);
             }
-            unicode::append_utf8(out, code);
+            char utf8[4];
+            std::size_t length;
+            if (code < 0x80) {
+                utf8[0] = static_cast<char>(code);
+                length = 1;
+            } else if (code < 0x800) {
+                utf8[0] = static_cast<char>(0xC0 | (code >> 6));
+                utf8[1] = static_cast<char>(0x80 | (code & 0x3F));
+                length = 2;
+            } else if (code < 0x10000) {
+                utf8[0] = static_cast<char>(0xE0 | (code >> 12));
+                utf8[1] = static_cast<char>(0x80 | ((code >> 6) & 0x3F));
+                utf8[2] = static_cast<char>(0x80 | (code & 0x3F));
+                length = 3;
+            } else {
+                utf8[0] = static_cast<char>(0xF0 | (code >> 18));
+                utf8[1] = static_cast<char>(0x80 | ((code >> 12) & 0x3F));
+                utf8[2] = static_cast<char>(0x80 | ((code >> 6) & 0x3F));
+                utf8[3] = static_cast<char>(0x80 | (code & 0x3F));
+                length = 4;
+            }
+            out.append(utf8, length);
             break;
         }
         default:
             return error_here("invalid escape");
         }
+        span = m_i;
     }
 }
 
-Result<Value> Reader::read_number() {
+Status Reader::read_number(Value& v) {
     std::size_t start = m_i;
     if (m_s[m_i] == '-') ++m_i;
     if (at_end()) return error_here("EOF while parsing a value");
@@ -171,13 +264,16 @@ Result<Value> Reader::read_number() {
     } else {
         return error_next("invalid number");
     }
+    bool integer = true;
     if (!at_end() && m_s[m_i] == '.') {
+        integer = false;
         ++m_i;
         if (at_end()) return error_here("EOF while parsing a value");
         if (!is_digit(m_s[m_i])) return error_next("invalid number");
         while (!at_end() && is_digit(m_s[m_i])) ++m_i;
     }
     if (!at_end() && (m_s[m_i] == 'e' || m_s[m_i] == 'E')) {
+        integer = false;
         ++m_i;
         if (!at_end() && (m_s[m_i] == '+' || m_s[m_i] == '-')) ++m_i;
         if (at_end()) return error_here("EOF while parsing a value");
@@ -185,11 +281,16 @@ Result<Value> Reader::read_number() {
         while (!at_end() && is_digit(m_s[m_i])) ++m_i;
     }
     std::string_view literal = m_s.substr(start, m_i - start);
-    if (!detail::integer_value(literal) && std::isinf(detail::literal_to_double(literal))) return error_here("number out of range");
-    return Value::number_literal(std::string(literal));
+    // An integer literal of up to 18 digits is within the 64-bit range and always finite.
+    bool short_integer = integer && literal.size() - (literal[0] == '-' ? 1 : 0) <= 18;
+    if (!short_integer && !integer_value(literal) && std::isinf(literal_to_double(literal)))
+        return error_here("number out of range");
+    v.kind = Kind::Number;
+    v.text.assign(literal.data(), literal.size());
+    return ok();
 }
 
-Result<Value> Reader::read_word(std::string_view word, Value v) {
+Status Reader::read_word(std::string_view word) {
     for (char c : word) {
         if (at_end()) return error_here("EOF while parsing a value");
         if (m_s[m_i] != c) {
@@ -198,15 +299,14 @@ Result<Value> Reader::read_word(std::string_view word, Value v) {
         }
         ++m_i;
     }
-    return v;
+    return ok();
 }
 
-Status Reader::read_key(Frame& frame) {
+Status Reader::read_key() {
     if (at_end()) return error_here("EOF while parsing an object");
     if (m_s[m_i] != '"') return error_next("key must be a string");
-    auto key = read_string();
-    if (!key.ok()) return std::move(key).take_error();
-    frame.key = std::move(key).value();
+    m_members.emplace_back();
+    if (auto s = read_string(m_members.back().first); !s.ok()) return s;
     skip_white_space();
     if (at_end()) return error_here("EOF while parsing an object");
     if (m_s[m_i] != ':') return error_next("expected `:`");
@@ -214,105 +314,138 @@ Status Reader::read_key(Frame& frame) {
     return ok();
 }
 
-void Reader::attach(Frame& frame, Value v) {
-    Value& parent = frame.value;
-    if (parent.kind == Kind::Array) {
-        parent.items.push_back(std::move(v));
+void Reader::open_frame(Kind kind) {
+    if (m_depth == m_frames.size()) m_frames.emplace_back();
+    Frame& frame = m_frames[m_depth++];
+    frame.kind = kind;
+    frame.start = kind == Kind::Array ? m_items.size() : m_members.size();
+    if (!frame.index.empty()) frame.index.clear();
+}
+
+Value& Reader::next_slot() {
+    if (m_depth == 0) return m_root;
+    if (top().kind == Kind::Array) return m_items.emplace_back();
+    return m_members.back().second;
+}
+
+Value& Reader::last_slot() {
+    if (m_depth == 0) return m_root;
+    if (top().kind == Kind::Array) return m_items.back();
+    return m_members.back().second;
+}
+
+Value& Reader::close_container() {
+    Frame& frame = top();
+    --m_depth;
+    if (frame.kind == Kind::Array) {
+        auto first = m_items.begin() + static_cast<std::ptrdiff_t>(frame.start);
+        std::vector<Value> items(std::make_move_iterator(first), std::make_move_iterator(m_items.end()));
+        m_items.erase(first, m_items.end());
+        Value& slot = last_slot();
+        slot.items = std::move(items);
+        return slot;
+    }
+    auto first = m_members.begin() + static_cast<std::ptrdiff_t>(frame.start);
+    std::vector<std::pair<std::string, Value>> members(std::make_move_iterator(first),
+                                                       std::make_move_iterator(m_members.end()));
+    m_members.erase(first, m_members.end());
+    Value& slot = last_slot();
+    slot.members = std::move(members);
+    return slot;
+}
+
+// The member just read repeats an earlier key: its value takes the first one's place.
+void Reader::keep_last(Frame& frame) {
+    std::size_t earlier = m_members.size() - 1 - frame.start;  // members before the one just read
+    const std::string& key = m_members.back().first;
+    auto replace = [&](std::size_t at) {
+        m_members[at].second = std::move(m_members.back().second);
+        m_members.pop_back();
+    };
+    constexpr std::size_t indexed_from = 16;
+    if (earlier < indexed_from) {
+        for (std::size_t k = frame.start; k + 1 < m_members.size(); ++k) {
+            if (m_members[k].first == key) return replace(k);
+        }
         return;
     }
-    if (m_repeats == Repeats::LastWins) {
-        auto& members = parent.members;
-        constexpr std::size_t indexed_from = 16;
-        if (members.size() < indexed_from) {
-            for (auto& member : members) {
-                if (member.first == frame.key) {
-                    member.second = std::move(v);
-                    return;
-                }
-            }
-        } else {
-            if (frame.index.empty()) {
-                for (std::size_t k = 0; k < members.size(); ++k) frame.index.emplace(members[k].first, k);
-            }
-            auto [it, inserted] = frame.index.emplace(frame.key, members.size());
-            if (!inserted) {
-                members[it->second].second = std::move(v);
-                return;
-            }
-        }
+    if (frame.index.empty()) {
+        for (std::size_t k = 0; k < earlier; ++k) frame.index.emplace(m_members[frame.start + k].first, k);
     }
-    parent.members.emplace_back(std::move(frame.key), std::move(v));
+    auto [it, inserted] = frame.index.emplace(key, earlier);
+    if (!inserted) replace(frame.start + it->second);
 }
 
 Result<Value> Reader::run() {
-    std::vector<Frame> stack;
-    stack.reserve(16);
+    m_frames.reserve(16);
     for (;;) {
         // A value is expected here.
         skip_white_space();
         if (at_end()) return error_here("EOF while parsing a value");
         char c = m_s[m_i];
-        Value v;
-        bool complete = true;
+        Value* done = nullptr;  // the value completed here, if any
         switch (c) {
         case '[':
         case '{': {
-            if (stack.size() >= max_depth) return error_next("recursion limit exceeded");
+            if (m_depth >= max_depth) return error_next("recursion limit exceeded");
             ++m_i;
-            Frame frame;
-            frame.value.kind = c == '[' ? Kind::Array : Kind::Object;
+            Value& slot = next_slot();
+            slot.kind = c == '[' ? Kind::Array : Kind::Object;
             skip_white_space();
             char close = c == '[' ? ']' : '}';
             if (!at_end() && m_s[m_i] == close) {
                 ++m_i;
-                v = std::move(frame.value);
+                done = &slot;
                 break;
             }
+            open_frame(slot.kind);
             if (c == '{') {
-                if (auto s = read_key(frame); !s.ok()) return std::move(s).take_error();
+                if (auto s = read_key(); !s.ok()) return std::move(s).take_error();
             }
-            stack.push_back(std::move(frame));
-            complete = false;
             break;
         }
         case '"': {
-            auto s = read_string();
-            if (!s.ok()) return std::move(s).take_error();
-            v = Value::from_string(std::move(s).value());
+            Value& slot = next_slot();
+            slot.kind = Kind::String;
+            if (auto s = read_string(slot.text); !s.ok()) return std::move(s).take_error();
+            done = &slot;
             break;
         }
         case 't':
         case 'f':
         case 'n': {
-            auto w = c == 't' ? read_word("true", Value::from_bool(true))
-                   : c == 'f' ? read_word("false", Value::from_bool(false))
-                              : read_word("null", Value::null());
-            if (!w.ok()) return std::move(w).take_error();
-            v = std::move(w).value();
+            auto s = read_word(c == 't' ? "true" : c == 'f' ? "false" : "null");
+            if (!s.ok()) return std::move(s).take_error();
+            Value& slot = next_slot();
+            if (c != 'n') {
+                slot.kind = Kind::Boolean;
+                slot.boolean = c == 't';
+            }
+            done = &slot;
             break;
         }
         default:
             if (c == '-' || is_digit(c)) {
-                auto n = read_number();
-                if (!n.ok()) return std::move(n).take_error();
-                v = std::move(n).value();
+                Value& slot = next_slot();
+                if (auto s = read_number(slot); !s.ok()) return std::move(s).take_error();
+                done = &slot;
                 break;
             }
             return error_next("expected value");
         }
-        if (!complete) continue;
+        if (!done) continue;
 
         // A value is complete: close every container that ends with it.
         for (;;) {
-            v.end = here();
-            if (stack.empty()) {
+            done->end = here();
+            if (m_depth == 0) {
                 skip_white_space();
                 if (!at_end()) return error_next("trailing characters");
-                return v;
+                return std::move(m_root);
             }
-            Frame& top = stack.back();
-            attach(top, std::move(v));
-            bool is_array = top.value.kind == Kind::Array;
+            Frame& frame = top();
+            bool is_array = frame.kind == Kind::Array;
+            if (!is_array && m_repeats == Repeats::LastWins) keep_last(frame);
             skip_white_space();
             if (at_end()) return error_here(is_array ? "EOF while parsing a list" : "EOF while parsing an object");
             char d = m_s[m_i];
@@ -321,14 +454,13 @@ Result<Value> Reader::run() {
                 skip_white_space();
                 if (!at_end() && m_s[m_i] == (is_array ? ']' : '}')) return error_next("trailing comma");
                 if (!is_array) {
-                    if (auto s = read_key(top); !s.ok()) return std::move(s).take_error();
+                    if (auto s = read_key(); !s.ok()) return std::move(s).take_error();
                 }
                 break;  // the next value of this container
             }
             if (d == (is_array ? ']' : '}')) {
                 ++m_i;
-                v = std::move(top.value);
-                stack.pop_back();
+                done = &close_container();
                 continue;
             }
             return error_next(is_array ? "expected `,` or `]`" : "expected `,` or `}`");

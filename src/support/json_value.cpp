@@ -24,14 +24,6 @@ Value shallow_copy(const Value& v) {
     return out;
 }
 
-// Moves the children of v (items and member values) onto pending; v keeps no children.
-void take_children(Value& v, std::vector<Value>& pending) {
-    for (Value& item : v.items) pending.push_back(std::move(item));
-    v.items.clear();
-    for (auto& member : v.members) pending.push_back(std::move(member.second));
-    v.members.clear();
-}
-
 // Magnitude of an integer literal's digits, or nullopt beyond u64.
 std::optional<std::uint64_t> digits_value(std::string_view digits) {
     std::uint64_t n = 0;
@@ -166,12 +158,30 @@ void Value::set(std::string key, Value value) {
 
 Value::~Value() {
     if (items.empty() && members.empty()) return;
-    std::vector<Value> pending;
-    take_children(*this, pending);
-    while (!pending.empty()) {
-        Value v = std::move(pending.back());
-        pending.pop_back();
-        take_children(v, pending);
+    // Children without children of their own are freed by the vectors below, one level deep.
+    auto has_children = [](const Value& v) { return !v.items.empty() || !v.members.empty(); };
+    bool deep = std::any_of(items.begin(), items.end(), has_children) ||
+                std::any_of(members.begin(), members.end(), [&](const auto& m) { return has_children(m.second); });
+    if (!deep) return;
+    // Otherwise whole child lists are detached and freed one by one, each after its elements
+    // gave up their own lists.
+    std::vector<std::vector<Value>> item_lists;
+    std::vector<std::vector<std::pair<std::string, Value>>> member_lists;
+    auto detach = [&](Value& v) {
+        if (!v.items.empty()) item_lists.push_back(std::move(v.items));
+        if (!v.members.empty()) member_lists.push_back(std::move(v.members));
+    };
+    detach(*this);
+    while (!item_lists.empty() || !member_lists.empty()) {
+        if (!item_lists.empty()) {
+            std::vector<Value> list = std::move(item_lists.back());
+            item_lists.pop_back();
+            for (Value& item : list) detach(item);
+        } else {
+            std::vector<std::pair<std::string, Value>> list = std::move(member_lists.back());
+            member_lists.pop_back();
+            for (auto& member : list) detach(member.second);
+        }
     }
 }
 

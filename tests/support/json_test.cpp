@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <sys/mman.h>
+#include <unistd.h>
 
 using namespace eluvora;
 using namespace eluvora::json;
@@ -204,6 +206,46 @@ TEST(JsonRead, NestedContainersUnderRepeatedKeysComeOutInPlace) {
     big += "]";
     expected += "]";
     EXPECT_EQ(round_trip(big, KeyOrder::AsStored, Repeats::LastWins), expected);
+}
+
+// Text read from a file is not terminated and may end on the last byte of a mapped page: the
+// reader, with its eight-byte string scan, must never look past the text's end. Every prefix of
+// these documents is placed so that it ends where the page before an inaccessible one ends; a
+// read past it is a crash, and each prefix must read exactly as the same bytes elsewhere.
+TEST(JsonRead, TextEndingAtAPageEdgeIsNeverReadPast) {
+    const std::string documents[] = {
+        "{\"window\":{\"width\":1200,\"height\":800,\"maximized\":false},\"x\":-12.5e+3,\"n\":null,\"t\":true}",
+        "[\"a plain run of ascii text longer than two words\",\"caf\xC3\xA9 \\u00e9\\ud83d\\ude00 \\\"q\\\" \\n\",\"\xF0\x9F\x98\x80\"]",
+        "\"0123456789abcdefghijklmnopqrstuvwxyz0123456789\"",
+    };
+    const auto page = static_cast<std::size_t>(sysconf(_SC_PAGESIZE));
+    void* map = mmap(nullptr, 2 * page, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    ASSERT_NE(map, MAP_FAILED);
+    char* guard = static_cast<char*>(map) + page;
+    ASSERT_EQ(mprotect(guard, page, PROT_NONE), 0);
+    std::size_t prefixes = 0;
+    for (const auto& document : documents) {
+        ASSERT_LT(document.size(), page);
+        for (std::size_t length = 0; length <= document.size(); ++length) {
+            const std::string copy = document.substr(0, length);
+            char* start = guard - length;
+            std::copy(copy.begin(), copy.end(), start);
+            for (Repeats repeats : {Repeats::Keep, Repeats::LastWins}) {
+                auto at_edge = parse(std::string_view(start, length), repeats);
+                auto elsewhere = parse(copy, repeats);
+                ASSERT_EQ(at_edge.ok(), elsewhere.ok()) << copy;
+                if (at_edge.ok()) {
+                    EXPECT_EQ(write(*at_edge), write(*elsewhere)) << copy;
+                } else {
+                    EXPECT_EQ(at_edge.error(), elsewhere.error()) << copy;
+                }
+            }
+            ++prefixes;
+        }
+        EXPECT_TRUE(parse(std::string_view(guard - document.size(), document.size())).ok()) << document;
+    }
+    EXPECT_GT(prefixes, 200u);
+    munmap(map, 2 * page);
 }
 
 TEST(JsonRead, PositionsMarkWhereEachValueEnds) {
