@@ -53,7 +53,7 @@ export const clearReadingHistory = () => readingPositionQueue.append(() => invok
 export const removeBible = (translationId: number) => invoke<null>("remove_bible", { translationId });
 /** The request goes through an upload as its JSON text ("upload" in place of "request"). */
 export async function importUsx<T = unknown>(request: { metadata: unknown; files: unknown }): Promise<T> {
-  const token = await uploadBytes("import_usx", new Blob([JSON.stringify(request)]));
+  const token = await uploadBytes("import_usx", new TextEncoder().encode(JSON.stringify(request)));
   return invoke<T>("import_usx", token === null ? { request } : { upload: token });
 }
 /** The package is a chosen file (sent as its bytes) or its text. */

@@ -87,7 +87,7 @@ describe("large files of the other imports", () => {
     await run();
     expect(host.calls.find((call) => call.command === "upload.begin")?.args).toEqual({ command });
     expect(fetched.map(({ url, method }) => ({ url, method }))).toEqual([{ url: `eluvora://localhost/upload/${TOKEN}`, method: "PUT" }]);
-    expect(await (fetched[0].body as Blob).text()).toBe(body);
+    expect(new TextDecoder().decode(fetched[0].body as Uint8Array)).toBe(body);
     const [sent] = host.calls.filter((call) => call.command === command);
     expect(sent.args.upload).toBe(TOKEN);
     expect(sent.args).not.toHaveProperty(key);
@@ -106,7 +106,7 @@ describe("large files of the other imports", () => {
     install(true);
     const file = mp3();
     await importMediaFile(file, null, "Read by a friend");
-    expect(fetched[0].body).toBe(file);
+    expect([...(fetched[0].body as Uint8Array)]).toEqual([0x49, 0x44, 0x33, 0xff]);
     const [sent] = host.calls.filter((call) => call.command === "import_media_file");
     expect(sent.args.input).toMatchObject({ name: "tone.mp3", upload: TOKEN, passage: null, attribution: "Read by a friend" });
     expect(sent.args.input).not.toHaveProperty("data");

@@ -23,7 +23,10 @@ export async function uploadBytes(command: string, bytes: Uint8Array | Blob): Pr
   if (issued === null) return null;
   // The host stops at the same limit; refusing here saves sending what it would not keep.
   if ((bytes instanceof Blob ? bytes.size : bytes.byteLength) > issued.maxBytes) throw new Error(UPLOAD_TOO_LARGE);
-  const response = await fetch(issued.url, { method: "PUT", body: bytes as BodyInit, headers: { "Content-Type": "application/octet-stream" } });
+  // A file goes as its bytes read into memory: the web view here ends the page's process when a
+  // request to the program's scheme carries a Blob body, while an ArrayBuffer body arrives whole.
+  const body = bytes instanceof Blob ? new Uint8Array(await bytes.arrayBuffer()) : bytes;
+  const response = await fetch(issued.url, { method: "PUT", body: body as BodyInit, headers: { "Content-Type": "application/octet-stream" } });
   if (!response.ok) throw new Error((await response.text()) || `The upload failed (${response.status}).`);
   return issued.token;
 }
@@ -32,7 +35,7 @@ export async function uploadBytes(command: string, bytes: Uint8Array | Blob): Pr
  * a string as UTF-8) goes through an upload and the command gets its token under "upload" in
  * place of `key`; a host without uploads gets the text itself. */
 export async function invokeWithText<T>(command: string, args: Record<string, unknown>, key: string, text: string | Blob): Promise<T> {
-  const token = await uploadBytes(command, typeof text === "string" ? new Blob([text]) : text);
+  const token = await uploadBytes(command, typeof text === "string" ? new TextEncoder().encode(text) : text);
   if (token !== null) return invoke<T>(command, { ...args, upload: token });
   return invoke<T>(command, { ...args, [key]: typeof text === "string" ? text : await text.text() });
 }
