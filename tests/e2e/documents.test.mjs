@@ -10,6 +10,7 @@ import { deflateSync } from "node:zlib";
 import { after, before, describe, test } from "node:test";
 
 import { setValue, startApp } from "./harness.mjs";
+import { chooseFiles, pdfFrom, stream, textPdf } from "./resourceFiles.mjs";
 
 const env = { WEBKIT_DISABLE_COMPOSITING_MODE: "1" };
 const GENESIS = [
@@ -17,37 +18,6 @@ const GENESIS = [
   "And the earth was without form, and void; and darkness was upon the face of the deep.",
   "And God said, Let there be light: and there was light.",
 ];
-
-/** A PDF from numbered objects, with a correct cross-reference table. */
-function pdfFrom(objects) {
-  const parts = [Buffer.from("%PDF-1.4\n")];
-  const offsets = [];
-  let length = parts[0].length;
-  objects.forEach((body, index) => {
-    offsets.push(length);
-    const chunk = Buffer.concat([Buffer.from(`${index + 1} 0 obj\n`), Buffer.isBuffer(body) ? body : Buffer.from(body), Buffer.from("\nendobj\n")]);
-    parts.push(chunk);
-    length += chunk.length;
-  });
-  const xref = [`xref\n0 ${objects.length + 1}\n0000000000 65535 f \n`, ...offsets.map((o) => `${String(o).padStart(10, "0")} 00000 n \n`)].join("");
-  parts.push(Buffer.from(`${xref}trailer\n<< /Size ${objects.length + 1} /Root 1 0 R >>\nstartxref\n${length}\n%%EOF\n`));
-  return Buffer.concat(parts);
-}
-
-function stream(dictionary, data) {
-  return Buffer.concat([Buffer.from(`<< ${dictionary} /Length ${data.length} >>\nstream\n`), data, Buffer.from("\nendstream")]);
-}
-
-function textPdf() {
-  const lines = GENESIS.map((line, k) => `BT /F1 14 Tf 60 ${720 - k * 28} Td (${line}) Tj ET`).join("\n");
-  return pdfFrom([
-    "<< /Type /Catalog /Pages 2 0 R >>",
-    "<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
-    "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] /Resources << /Font << /F1 5 0 R >> >> /Contents 4 0 R >>",
-    stream("", Buffer.from(lines)),
-    "<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica >>",
-  ]);
-}
 
 /** Three pages, one verse each, with an outline: two bookmarks to pages (a named and an explicit
  * destination), a heading without destination and one whose destination names no page. */
@@ -101,18 +71,6 @@ function epub(folder) {
   return readFileSync(join(folder, "Genesis.epub"));
 }
 
-async function chooseFiles(app, files) {
-  await app.run(
-    "main",
-    `const input = document.querySelector('input[type="file"][accept*=".epub"]');
-     const transfer = new DataTransfer();
-     for (const [name, data] of arguments[0]) transfer.items.add(new File([Uint8Array.from(atob(data), (c) => c.charCodeAt(0))], name));
-     input.files = transfer.files;
-     input.dispatchEvent(new Event("change", { bubbles: true }));`,
-    files.map(([name, bytes]) => [name, bytes.toString("base64")]),
-  );
-}
-
 const text = (app, css) => app.run("main", "return document.querySelector(arguments[0])?.textContent ?? null", css);
 
 describe("study documents in the real window", () => {
@@ -129,7 +87,7 @@ describe("study documents in the real window", () => {
   });
 
   test("imports and reads a Markdown file, an EPUB and a PDF", async () => {
-    writeFileSync(join(folder, "genesis.pdf"), textPdf());
+    writeFileSync(join(folder, "genesis.pdf"), textPdf(GENESIS));
     await app.waitFor(() => app.run("main", "return !!Array.from(document.querySelectorAll('button')).find((b) => b.textContent === 'Study resources')"), { timeout: 30000, message: "the sidebar button" });
     await app.run("main", "Array.from(document.querySelectorAll('button')).find((b) => b.textContent === 'Study resources').click()");
     await app.waitFor(async () => (await text(app, "[role=dialog]"))?.includes("Your study resource library"), { timeout: 15000, message: "the empty library" });

@@ -1,10 +1,12 @@
 // A note in a workspace tab end to end: a new note opened from "Add to workspace" in the pane
 // beside a Bible pane is typed into and closed at once; reopening the closed tab shows what was
-// typed, saved as a note.
+// typed, saved as a note. A PDF opened in a resource tab beside it answers Ctrl+F only while the
+// focus is in it, and a passage selected in it is quoted into the note tab.
 import assert from "node:assert/strict";
 import { after, before, describe, test } from "node:test";
 
 import { startApp } from "./harness.mjs";
+import { chooseFiles, textPdf } from "./resourceFiles.mjs";
 
 // Xvfb has no GPU: without this WebKitGTK paints nothing into the screenshots.
 const env = { WEBKIT_DISABLE_COMPOSITING_MODE: "1" };
@@ -25,6 +27,12 @@ async function type(app, css, text) {
   await app.webdriver("POST", `/element/${await element(app, css)}/value`, { text });
 }
 const run = (app, script, ...args) => app.run("main", script, ...args);
+async function keys(app, ...values) {
+  await app.use("main");
+  await app.webdriver("POST", "/actions", { actions: [{ type: "key", id: "keyboard", actions: values.map((value) => ({ type: "keyDown", value })).concat(values.reverse().map((value) => ({ type: "keyUp", value }))) }] });
+}
+const CONTROL = "\uE009";
+const frames = (app) => app.runAsync("main", "const done = arguments[arguments.length - 1]; requestAnimationFrame(() => requestAnimationFrame(() => done(null)))");
 const tabLabels = (app, css) => run(app, "return [...document.querySelectorAll(arguments[0] + ' [role=tab]')].map((tab) => tab.textContent)", css);
 
 describe("note tabs", () => {
@@ -73,5 +81,62 @@ describe("note tabs", () => {
     assert.equal(notes.ok, true, notes.error);
     assert.deepEqual(notes.value.map((note) => note.title), ["Born from above"]);
     await app.screenshot("note-tab-reopened");
+  });
+
+  test("a PDF in a resource tab answers Ctrl+F only with the focus in it, and quotes a passage into the note tab", async () => {
+    const verse = "In the beginning God created the heaven and the earth.";
+    await run(app, "location.hash = '#/bible/split'");
+    await app.waitFor(async () => run(app, "return !!document.querySelector(arguments[0] + ' [data-chapter-text] [data-verse]')", pane(1)), { timeout: 30000, message: "the Bible pane" });
+    // A note tab to quote into: the one reopened above, else a new one.
+    if (!(await run(app, "return !!document.querySelector(arguments[0])", noteTab))) {
+      await click(app, `${pane(2)} button[aria-label='Add to workspace']`);
+      await run(app, "[...document.querySelectorAll('[role=dialog] [role=tab]')].find((tab) => tab.textContent === 'Notes').click()");
+      await app.waitFor(async () => run(app, "return [...document.querySelectorAll('[role=dialog] li button')].some((button) => button.textContent === 'New note')"), { message: "the Notes list" });
+      await run(app, "[...document.querySelectorAll('[role=dialog] li button')].find((button) => button.textContent === 'New note').click()");
+    }
+    await app.waitFor(async () => run(app, "return !!document.querySelector(arguments[0] + \" [aria-label='Note content']\")", noteTab), { timeout: 20000, message: "the note tab's editor" });
+
+    // "Add to workspace" in the Bible pane, Resources, "Add or open resource", and the PDF chosen there.
+    await click(app, `${pane(1)} button[aria-label='Add to workspace']`);
+    await app.waitFor(async () => run(app, "return [...document.querySelectorAll('[role=dialog] [role=tab]')].some((tab) => tab.textContent === 'Resources')"), { message: "the picker" });
+    await run(app, "[...document.querySelectorAll('[role=dialog] [role=tab]')].find((tab) => tab.textContent === 'Resources').click()");
+    await app.waitFor(async () => run(app, "return [...document.querySelectorAll('[role=dialog] li button')].some((button) => button.textContent === 'Add or open resource')"), { message: "the Resources list" });
+    await run(app, "[...document.querySelectorAll('[role=dialog] li button')].find((button) => button.textContent === 'Add or open resource').click()");
+    await app.waitFor(async () => run(app, "return !!document.querySelector(arguments[0] + ' input[type=file]')", pane(1)), { message: "the resource tab's file chooser" });
+    await chooseFiles(app, [["Genesis.pdf", textPdf([verse])]]);
+    const span = `${pane(1)} [data-pdf-page="1"] .textLayer span`;
+    await app.waitFor(async () => run(app, "return !!document.querySelector(arguments[0])", span), { timeout: 30000, message: "the PDF page with its text layer" });
+
+    // Ctrl+F in the note beside it is not the PDF's; in the PDF it opens its find, and again
+    // (with the find open) it brings the focus back to the find field.
+    const findField = `${pane(1)} [data-pdf-find] input`;
+    const focused = (css) => run(app, "return document.activeElement === document.querySelector(arguments[0])", css);
+    await click(app, `${noteTab} [aria-label='Note content']`);
+    await keys(app, CONTROL, "f");
+    await frames(app);
+    assert.equal(await run(app, "return !!document.querySelector(arguments[0])", findField), false, "no PDF find for a key pressed in the note");
+    await click(app, `${pane(1)} [data-pdf-page-field]`);
+    await keys(app, CONTROL, "f");
+    await app.waitFor(() => focused(findField), { message: "the PDF find field focused" });
+    await click(app, `${pane(1)} [data-pdf-page-field]`);
+    await keys(app, CONTROL, "f");
+    await app.waitFor(() => focused(findField), { message: "the focus back in the open find field" });
+    await app.screenshot("note-tab-pdf-find");
+    await keys(app, "\uE00C");
+    await app.waitFor(async () => !(await run(app, "return !!document.querySelector(arguments[0])", findField)), { message: "the find closed" });
+
+    // The selection's "Quote in note" puts the passage and its citation into the note tab.
+    await run(app, "const range = document.createRange(); range.selectNodeContents(document.querySelector(arguments[0])); const selection = document.getSelection(); selection.removeAllRanges(); selection.addRange(range);", span);
+    const bar = `${pane(1)} [aria-label="PDF text selection"]`;
+    await app.waitFor(() => run(app, "return [...document.querySelectorAll(arguments[0] + ' button')].some((b) => b.textContent === 'Quote in note')", bar), { message: "the selection's action bar" });
+    await run(app, "[...document.querySelectorAll(arguments[0] + ' button')].find((b) => b.textContent === 'Quote in note').click()", bar);
+    await app.waitFor(async () => (await run(app, "return [...document.querySelectorAll(arguments[0] + ' blockquote')].map((quote) => quote.textContent)", noteTab)).includes(verse), {
+      timeout: 20000,
+      message: "the quotation in the note tab",
+    });
+    assert.ok(await run(app, "return !!document.querySelector(arguments[0] + ' [data-pdf-citation]')", noteTab), "its citation");
+    assert.ok(await run(app, "return !!document.querySelector(arguments[0])", span), "the PDF still shown in its tab");
+    assert.ok(!(await run(app, "return !!document.querySelector('[data-note-sheet]')")), "no note sheet opened");
+    await app.screenshot("note-tab-pdf-quoted");
   });
 });

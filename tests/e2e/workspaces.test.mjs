@@ -219,4 +219,27 @@ describe("the split view", () => {
     await waitForChapter(fresh, pane(1), "John 5", "KJV");
     await waitForChapter(fresh, pane(2), "John 5", "WEB");
   });
+
+  test("a verse found in the search panel opens in the focused Bible pane, without leaving the split view", async () => {
+    // The fresh profile's window shares the screen; it goes, so that the screenshot shows this one.
+    if (fresh) await fresh.stop();
+    fresh = null;
+    await waitForChapter(app, pane(1), "John 5", "KJV");
+    const tabs = () => app.run("main", "return document.querySelectorAll(arguments[0] + ' [role=tab]').length", split);
+    const before = await tabs();
+    // The saved workspaces dialog of the test before is closed first; pressing pane 1's tab focuses that pane.
+    if (await app.run("main", "return !!document.querySelector('[role=dialog]')")) await keys(app, "\uE00C");
+    await app.waitFor(() => app.run("main", "return !document.querySelector('[role=dialog]')"), { message: "no dialog open" });
+    await app.click("main", `${pane(1)} [role=tab][aria-selected=true]`);
+    await app.click("main", "button[aria-label=Search]");
+    await app.waitFor(() => app.run("main", "return !!document.getElementById('study-search-panel')"), { message: "the search panel" });
+    await type(app, "#study-search-panel input[aria-label='Search study library']", "God so loved the world");
+    const hit = `//*[@id='study-search-panel']//section[@aria-label='Bible']//button[@data-search-result][contains(., 'John 3:16') and contains(., 'KJV')]`;
+    await app.waitFor(() => app.run("main", "return !!document.evaluate(arguments[0], document, null, XPathResult.FIRST_ORDERED_NODE_TYPE, null).singleNodeValue", hit), { timeout: 30000, message: "the KJV hit" });
+    await app.click("main", { xpath: hit });
+    await waitForChapter(app, pane(1), "John 3", "KJV");
+    assert.equal(await pageShown(app), "Split view");
+    assert.equal(await tabs(), before, "the pane's own Bible tab moved; none was added");
+    await app.screenshot("workspaces-search-hit");
+  });
 });

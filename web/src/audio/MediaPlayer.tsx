@@ -22,6 +22,7 @@ import type { MediaLibraryStore } from "../stores/mediaLibraryStore";
 import { adjacentChapter, currentVerse, formatTime, resumeTime, savedPosition, sleepDeadline, SLEEP_CHOICES, type SleepChoice } from "./playerLogic";
 import type { Translation } from "../native/types";
 import { ShellContext } from "../shell/ShellContext";
+import { workspaceControl } from "../workspaces/workspaceControl";
 import { Lyrics, lyricsBible } from "./Lyrics";
 import { supportsTimings, type PlaybackStore } from "./playbackStore";
 
@@ -482,7 +483,11 @@ export function MediaPlayer({ playback, media, onMessage, translations = noTrans
               type="button"
               className="h-9 rounded-lg border px-3 text-sm hover:bg-accent"
               onClick={() => {
-                shell.openPassage({ translationId: lyricsBible(translations, passage)!.id, bookCode: passage.bookCode, chapter: passage.chapter });
+                const playing = { translationId: lyricsBible(translations, passage)!.id, bookCode: passage.bookCode, chapter: passage.chapter };
+                // The study workspace shows the chapter in one of its Bible tabs while it is open.
+                const workspace = shell.page === "Split view" ? workspaceControl() : null;
+                if (workspace) workspace.revealAudioBible(playing);
+                else shell.openPassage(playing);
                 leaveExpanded();
               }}
             >

@@ -13,6 +13,7 @@ import { useAppPreferences } from "../preferences/AppPreferencesProvider";
 import { fill, useTranslation } from "../preferences/i18n";
 import { base64ToBytes } from "./base64";
 import { drawPageCanvas, loadPdf } from "./pdf";
+import { findAreaOf, isFindKey, keyInFindArea, refocusField } from "./findScope";
 import { findInPdf, MAX_QUERY, pageNumberOf, type FindStatus } from "./pdfFind";
 import { arrowStep, clampZoom, pinchZoom, swipeStep, wheelZoom, ZOOM_STEP } from "./pdfGestures";
 import { markMatches } from "./pdfMarks";
@@ -205,6 +206,8 @@ export function PdfViewer({ data, title, onQuote, active = true, target = null, 
   const [found, setFound] = useState<FindStatus | null>(null);
   const [findError, setFindError] = useState("");
   const texts = useRef(new Map<number, Promise<string>>());
+  const viewerRoot = useRef<HTMLDivElement>(null);
+  const findField = useRef<HTMLInputElement>(null);
   const reportingFrom = useRef(0);
   const appliedTarget = useRef<number | null>(null);
   // A target with find text (a search hit) opens the find panel on it, once per revision.
@@ -519,11 +522,12 @@ export function PdfViewer({ data, title, onQuote, active = true, target = null, 
 
   useEffect(() => {
     if (!active) return;
+    // Ctrl+F belongs to this viewer only while the focus is in its area; an open find panel
+    // takes the focus back to its field.
     const onKey = (event: KeyboardEvent) => {
-      if ((event.ctrlKey || event.metaKey) && !event.altKey && event.key.toLowerCase() === "f" && pdf) {
-        event.preventDefault();
-        setFinding(true);
-      }
+      if (!pdf || !isFindKey(event) || !keyInFindArea(findAreaOf(viewerRoot.current), event.target)) return;
+      event.preventDefault();
+      if (!refocusField(findField.current)) setFinding(true);
     };
     // The dialog around the viewer keeps arrow keys from bubbling up to the window, so page
     // turning listens while they come down.
@@ -619,7 +623,7 @@ export function PdfViewer({ data, title, onQuote, active = true, target = null, 
   if (error) return <p role="alert" className="p-4 text-sm">{error}</p>;
   if (!pdf) return <p className="p-4 text-sm text-muted-foreground">{t("Opening PDF…")}</p>;
   return (
-    <div className="flex min-h-0 flex-1 flex-col" data-pdf-viewer={title}>
+    <div ref={viewerRoot} className="flex min-h-0 flex-1 flex-col" data-pdf-viewer={title}>
       <div className="flex flex-wrap items-center gap-2 border-b border-border px-3 py-2 text-sm" role="toolbar" aria-label={t("PDF tools")}>
         <form
           className="flex items-center gap-1"
@@ -715,6 +719,7 @@ export function PdfViewer({ data, title, onQuote, active = true, target = null, 
             </button>
           </div>
           <input
+            ref={findField}
             type="search"
             autoFocus
             aria-label={t("Search PDF text")}

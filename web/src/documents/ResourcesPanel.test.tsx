@@ -194,6 +194,32 @@ describe("find in a text resource", () => {
     });
   });
 
+  it("answers Ctrl+F only with the focus in the panel, and takes the focus back to an open bar", async () => {
+    const outside = document.body.appendChild(document.createElement("input"));
+    try {
+      await choose([new File([markdown], "Grace.md")]);
+      const press = (target: Element) => act(async () => target.dispatchEvent(new KeyboardEvent("keydown", { key: "f", ctrlKey: true, bubbles: true, cancelable: true })));
+      // Another pane's field, or the page body, keeps its own Ctrl+F.
+      await act(async () => outside.focus());
+      await press(outside);
+      await press(document.body);
+      await settle();
+      expect(container.querySelector("[data-find-bar]")).toBeNull();
+      await act(async () => article().focus());
+      await press(article());
+      await settle();
+      await typeQuery("grace");
+      // Back in the document with the bar open: the field takes the focus, its text selected.
+      await act(async () => article().focus());
+      await press(article());
+      const input = container.querySelector<HTMLInputElement>("[data-find-bar] input")!;
+      expect(document.activeElement).toBe(input);
+      expect([input.selectionStart, input.selectionEnd]).toEqual([0, 5]);
+    } finally {
+      outside.remove();
+    }
+  });
+
   // A search hit opens its resource at its section with the query as the find text.
   const epub: StudyResourceFull = {
     id: 1, name: "Gospel.epub", createdAt: 1, format: "epub", text: "One\n\nThe Word.\n\nTwo\n\nThe Word was light; the Word.",

@@ -8,6 +8,7 @@ import { deleteStudyResource, getStudyResource, getStudyResources, importStudyRe
 import { subscribeResourceRevision } from "../native/resourceRevision";
 import { fill, shownError, useTranslation } from "../preferences/i18n";
 import { FindBar } from "../reader/FindBar";
+import { isFindKey, keyInFindArea, refocusField } from "./findScope";
 import { FIND_QUERY_LIMIT, findMatches, moveMatch, type FindMatch } from "../reader/findText";
 import { convert, extensionOf, type ResourceDocument } from "./documentReader";
 import { renderMarkdown } from "./markdown";
@@ -103,6 +104,7 @@ export function ResourcesPanel({ onQuote, location = null, tabLocation, onLocati
   const [findIndex, setFindIndex] = useState(0);
   const [shownText, setShownText] = useState<DocumentText | null>(null);
   const findToggle = useRef<HTMLButtonElement>(null);
+  const findBar = useRef<HTMLDivElement>(null);
   const deferredQuery = useDeferredValue(findOpen ? findQuery : "");
   const found = useMemo(() => (shownText ? findMatches(shownText.text, deferredQuery) : { matches: [], truncated: false }), [shownText, deferredQuery]);
   const activeMatch = found.matches.length ? Math.min(findIndex, found.matches.length - 1) : -1;
@@ -203,18 +205,14 @@ export function ResourcesPanel({ onQuote, location = null, tabLocation, onLocati
     foundLocation.current = location;
     openFind([...location.find].slice(0, FIND_QUERY_LIMIT).join(""));
   }, [location, findable, opened?.id, openFind]);
-  // Ctrl+F (⌘F) while the focus is in the panel, or on the dialog around it.
+  // Ctrl+F (⌘F) while the focus is in the panel, or on the dialog around it; with the find bar
+  // already open it takes the focus back to its field.
   useEffect(() => {
     if (!findable) return;
     const onKey = (event: KeyboardEvent) => {
-      if (!(event.ctrlKey || event.metaKey) || event.altKey || event.key.toLowerCase() !== "f") return;
-      const root = panel.current;
-      const target = event.target instanceof Node ? event.target : null;
-      if (!root || !target) return;
-      const around = target !== document.body && target !== document.documentElement && target.contains(root);
-      if (!root.contains(target) && !around) return;
+      if (!isFindKey(event) || !keyInFindArea(panel.current, event.target)) return;
       event.preventDefault();
-      openFind();
+      if (!refocusField(findBar.current?.querySelector("input"))) openFind();
     };
     window.addEventListener("keydown", onKey);
     return () => window.removeEventListener("keydown", onKey);
@@ -329,7 +327,7 @@ export function ResourcesPanel({ onQuote, location = null, tabLocation, onLocati
   const sections = resource?.document?.sections ?? [];
   const shown = resource && resource.id === selected ? resource : null;
   return (
-    <div ref={panel} className="flex min-h-0 flex-1 flex-col">
+    <div ref={panel} className="flex min-h-0 flex-1 flex-col" data-find-area="">
       {picker}
       <div className="flex flex-wrap items-center gap-2 border-b border-border px-3 py-2 text-sm">
         <select aria-label={t("Reading resource")} className="max-w-64 rounded border border-border bg-background px-2 py-1" value={missing ? "" : (selected ?? "")} onChange={(event) => setSelected(Number(event.target.value))}>
@@ -369,6 +367,7 @@ export function ResourcesPanel({ onQuote, location = null, tabLocation, onLocati
       </div>
       {findable && findOpen && (
         <FindBar
+          ref={findBar}
           scope="resource"
           query={findQuery}
           updating={findQuery !== deferredQuery}

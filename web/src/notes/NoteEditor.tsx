@@ -37,6 +37,10 @@ export interface NoteEditorHandle {
   /** Inserts quoted blocks (with their citation) after the block holding the cursor. */
   insertBlocks(blocks: DocNode[]): Promise<void>;
   requestClose(): Promise<void>;
+  /** Saves and stops saving for a close decided elsewhere (a workspace closing all its tabs);
+   * answers the step that gives the editor back when that close does not happen after all.
+   * Refuses while a save runs, or when the save fails. */
+  prepareClose(): Promise<() => void>;
   /** The translation of the passage the note is linked to now, if any. */
   translationId(): number | null;
 }
@@ -223,6 +227,16 @@ export const NoteEditor = forwardRef<NoteEditorHandle, NoteEditorProps>(function
     finish();
   }, [busy, flush, autosaver, title, tags, store, finish]);
 
+  const prepareClose = async () => {
+    if (busy || autosaver.state.saving || closed.current) throw new Error(t("Wait for your note to finish saving."));
+    await flush();
+    autosaver.pause();
+    const state = autosaver.state;
+    const keepDraft = state.draftOnly && (title.trim() !== "" || parseTags(tags).length > 0 || state.noteId !== null);
+    if (!keepDraft) await store.dismissDraft(autosaver.key).catch(() => {});
+    return () => autosaver.resume();
+  };
+
   const discard = async () => {
     await store.dismissDraft(autosaver.key).catch(() => {});
     finish();
@@ -316,6 +330,7 @@ export const NoteEditor = forwardRef<NoteEditorHandle, NoteEditorProps>(function
     flush,
     savedId: () => autosaver.state.noteId,
     requestClose: close,
+    prepareClose,
     insertVerses,
     insertBlocks,
     translationId: () => passage?.translationId ?? null,

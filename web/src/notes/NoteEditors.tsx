@@ -26,7 +26,8 @@ export interface NoteEditorsApi {
   flush(): Promise<void>;
   /** Closes the open editor (saving as its close does) when it holds this draft key or note. */
   closeNote(match: { key?: string; noteId?: number | null }): Promise<void>;
-  /** Closes the open editor when its passage, note or recovered draft is in the translation. */
+  /** Closes the open editor, and those of the other owners, when its passage, note or recovered
+   * draft is in the translation. */
   closeForTranslation(translationId: number): Promise<void>;
   setInlineHost(element: HTMLElement | null): void;
   /** Adds another owner of note editors; answers the function that removes it. */
@@ -44,6 +45,8 @@ export interface NoteEditorOwner {
   flush(): Promise<void>;
   /** Shows the note or draft when one of its editors holds it, and answers whether it did. */
   reveal(draft: EditorDraft): boolean;
+  /** Closes (saving as they close) the editors whose passage, note or draft is in the translation. */
+  closeForTranslation?(translationId: number): Promise<void>;
 }
 
 // The editors (Tiptap, Plate) load with the first note opened, not with the window.
@@ -176,6 +179,7 @@ export function NoteEditorsProvider(props: {
         if (held) await closeCurrent();
       },
       async closeForTranslation(translationId) {
+        for (const owner of owners.current) await owner.closeForTranslation?.(translationId);
         if (!open) return;
         const { draft } = open;
         const refers =

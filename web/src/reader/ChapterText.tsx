@@ -2,7 +2,7 @@
 // headings, poetry, tables, footnotes and cross references, highlight colours, note markers and
 // find marks). Every text from the Bible file is rendered as React text, never as HTML.
 
-import { memo, useLayoutEffect, useMemo, useState, type ReactNode } from "react";
+import { Fragment, memo, useLayoutEffect, useMemo, useState, type ReactNode } from "react";
 import { Popover } from "@base-ui/react/popover";
 import { Hint } from "../shell/Hint";
 import { StickyNote } from "lucide-react";
@@ -156,37 +156,41 @@ function renderText(node: TextNode, key: string, ctx: Context): ReactNode {
   );
 }
 
-function VerseNumber({ number, ctx }: { number: string; ctx: Context }) {
+/** A verse's number (a button that selects the verse, in a chapter) and its note marker, as
+ * keyed siblings for the list they stand in: plain elements rather than a component of their
+ * own, since a long chapter has hundreds of them. */
+function verseNumberParts(node: ElementNode, key: string, ctx: Context): ReactNode[] {
+  const number = node.attributes.number;
+  if (node.attributes.eid !== undefined || !number) return [];
   const { location, display, t } = ctx;
   const current = ctx.selectedVerse === number;
   const notes = display.noteMarkers ? ctx.notesByVerse?.get(number) : undefined;
   const reference = location ? `${location.bookName} ${location.chapter}:${number}` : number;
   const numberClass = `mx-[0.15em] align-super text-[0.62em] font-semibold ${current ? "text-primary underline" : "text-muted-foreground"}`;
-  return (
-    <>
-      <sup id={`${ctx.anchorPrefix}-verse-${number}`} data-verse-number={number} data-current={current ? "" : undefined} className={display.verseNumbers ? "" : "sr-only"}>
-        {location ? (
-          <button
-            type="button"
-            data-verse-number-button={number}
-            tabIndex={-1}
-            className={`${numberClass} inline-block rounded px-[0.15em] py-[0.1em] leading-none hover:bg-accent focus-visible:outline-2`}
-            aria-label={fill(t("Select {reference}"), { reference })}
-            aria-pressed={ctx.selection.has(number)}
-            onClick={(event) => {
-              event.stopPropagation();
-              ctx.onToggleVerse?.(number);
-            }}
-          >
-            {number}
-          </button>
-        ) : (
-          <span className={numberClass}>{number}</span>
-        )}
-      </sup>
-      {notes && notes.length > 0 && <NoteMarker notes={notes} reference={reference} ctx={ctx} />}
-    </>
-  );
+  const parts: ReactNode[] = [
+    <sup key={key} id={`${ctx.anchorPrefix}-verse-${number}`} data-verse-number={number} data-current={current ? "" : undefined} className={display.verseNumbers ? "" : "sr-only"}>
+      {location ? (
+        <button
+          type="button"
+          data-verse-number-button={number}
+          tabIndex={-1}
+          className={`${numberClass} inline-block rounded px-[0.15em] py-[0.1em] leading-none hover:bg-accent focus-visible:outline-2`}
+          aria-label={fill(t("Select {reference}"), { reference })}
+          aria-pressed={ctx.selection.has(number)}
+          onClick={(event) => {
+            event.stopPropagation();
+            ctx.onToggleVerse?.(number);
+          }}
+        >
+          {number}
+        </button>
+      ) : (
+        <span className={numberClass}>{number}</span>
+      )}
+    </sup>,
+  ];
+  if (notes && notes.length > 0) parts.push(<NoteMarker key={`${key}n`} notes={notes} reference={reference} ctx={ctx} />);
+  return parts;
 }
 
 /** The arrow keys, Home and End move between the buttons of a list of notes. */
@@ -344,9 +348,10 @@ function renderElement(node: ElementNode, key: string, ctx: Context, onOpened?: 
   const style = styleOf(node);
   const children = () => renderNodes(node.children, key, ctx, onOpened);
   switch (node.tag) {
-    case "verse":
-      if (node.attributes.eid !== undefined || !node.attributes.number) return null;
-      return <VerseNumber key={key} number={node.attributes.number} ctx={ctx} />;
+    case "verse": {
+      const parts = verseNumberParts(node, key, ctx);
+      return parts.length > 0 ? <Fragment key={key}>{parts}</Fragment> : null;
+    }
     case "chapter":
     case "ms":
       return null;
@@ -453,10 +458,14 @@ function renderPara(style: string, key: string, ctx: Context, children: () => Re
 }
 
 function renderNodes(nodes: readonly ContentNode[], prefix: string, ctx: Context, onOpened?: () => void): ReactNode[] {
-  return nodes.map((node, position) => {
+  const rendered: ReactNode[] = [];
+  nodes.forEach((node, position) => {
     const key = `${prefix}.${position}`;
-    return node.type === "text" ? renderText(node, key, ctx) : renderElement(node, key, ctx, onOpened);
+    if (node.type === "text") rendered.push(renderText(node, key, ctx));
+    else if (node.tag === "verse") rendered.push(...verseNumberParts(node, key, ctx));
+    else rendered.push(renderElement(node, key, ctx, onOpened));
   });
+  return rendered;
 }
 
 /** The text range each top-level block covers in the find text (empty blocks get [0, 0)). */
@@ -497,7 +506,7 @@ const Block = memo(
   function Block({ node, position, ctx, matches, matchBase, active }: BlockProps) {
     const blockCtx: Context = { ...ctx, matches, matchBase, activeMatch: active };
     const key = `n.${position}`;
-    return <>{node.type === "text" ? renderText(node, key, blockCtx) : renderElement(node, key, blockCtx)}</>;
+    return node.type === "text" ? renderText(node, key, blockCtx) : renderElement(node, key, blockCtx);
   },
   (before, after) =>
     before.node === after.node &&

@@ -4,6 +4,7 @@ import { createRoot, type Root } from "react-dom/client";
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 import { App } from "../app/App";
 import { installFakeHost, tick, type FakeHost, type Handler } from "../test/fakeHost";
+import { flushPages } from "../shell/closeFlush";
 import type { Translation } from "../native/types";
 import { el, note, para, verse } from "./testNodes";
 import type { Note } from "../native/types";
@@ -120,6 +121,23 @@ describe("the reader", () => {
     await press(container.querySelector("[data-next-chapter]")!);
     expect(asked()).toEqual(["GEN 2", "EXO 0", "GEN 1", "EXO 1", "EXO 1"]);
     expect(container.querySelector("[role=alert]")?.textContent).toContain("This chapter is not in your library.");
+  });
+
+  it("a chapter left before its first frame is painted is still saved as the position", async () => {
+    await mount();
+    await act(async () => (container.querySelector("[data-next-chapter]") as HTMLElement).click());
+    expect(heading()).toBe("Exodus — Introduction");
+    await act(async () => root.unmount());
+    expect(calls("save_reading_position").at(-1)).toEqual({ position: { translationId: 1, bookCode: "EXO", chapter: 0 }, recordHistory: true });
+    // The root afterEach unmounts.
+    root = createRoot(container);
+  });
+
+  it("the window's close flush saves a chapter shown just before it", async () => {
+    await mount();
+    await act(async () => (container.querySelector("[data-next-chapter]") as HTMLElement).click());
+    await act(async () => flushPages());
+    expect(calls("save_reading_position").at(-1)).toEqual({ position: { translationId: 1, bookCode: "EXO", chapter: 0 }, recordHistory: true });
   });
 
   it("Next at the end of a book opens the next book's introduction; with history off the position is still saved", async () => {

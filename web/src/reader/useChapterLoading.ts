@@ -1,11 +1,14 @@
 // Loading the reader's current chapter, and telling the host each time a chapter is shown. A
 // chapter that is already on screen is reported again instead of fetched again. Once a chapter
 // is painted, its previous and next chapters are fetched behind it, so that Previous and Next
-// show their text in the same frame, without a loading state in between.
+// show their text in the same frame, without a loading state in between. The host hears of a
+// shown chapter only once it is painted: what it does then (saving the position and history,
+// drawing its own pages again) never delays the text.
 
 import { useEffect, useRef, useState } from "react";
 import { getChapter } from "../native/commands";
 import { errorText } from "../native/errors";
+import { registerPageFlush } from "../shell/closeFlush";
 import type { Translation } from "../native/types";
 import type { Chapter } from "./content";
 import { neighbourChapter } from "./navigation";
@@ -33,6 +36,30 @@ interface Prefetched {
   chapter: Chapter;
 }
 
+/** Runs `run` once the frame being prepared has been painted: in a task after the frame that
+ * follows it. A window that draws no frames (hidden) runs it after a second. Gives the function
+ * that cancels it. */
+function afterPaint(run: () => void): () => void {
+  let frame = 0;
+  let timer = 0;
+  const cancel = () => {
+    window.clearTimeout(fallback);
+    window.clearTimeout(timer);
+    cancelAnimationFrame(frame);
+  };
+  const once = () => {
+    cancel();
+    run();
+  };
+  const fallback = window.setTimeout(once, 1000);
+  frame = requestAnimationFrame(() => {
+    frame = requestAnimationFrame(() => {
+      timer = window.setTimeout(once, 0);
+    });
+  });
+  return cancel;
+}
+
 const chapterKey = (position: { translationId: number; bookCode: string; chapter: number }) =>
   `${position.translationId}/${position.bookCode}/${position.chapter}`;
 
@@ -47,6 +74,24 @@ export function useChapterLoading({ ready, current, translation, onRead }: Chapt
   shownRef.current = shown;
   // The shown chapter and its neighbours (at most three entries).
   const ahead = useRef(new Map<string, Prefetched>());
+  // Shown chapters not yet reported to the host, in the order they were shown.
+  const reports = useRef<Array<() => Promise<unknown>>>([]);
+  const cancelReports = useRef<(() => void) | null>(null);
+  const flushReports = useRef(() => {
+    cancelReports.current?.();
+    cancelReports.current = null;
+    return Promise.all(reports.current.splice(0).map((report) => report()));
+  });
+  // A reader that goes away, or a window that closes before the next frame, still reports what
+  // it showed.
+  useEffect(() => {
+    const flush = flushReports.current;
+    const unregister = registerPageFlush(flush);
+    return () => {
+      unregister();
+      void flush();
+    };
+  }, []);
 
   // A chapter fetched ahead is shown in this very render, so the old text is never replaced by a
   // loading state first.
@@ -62,10 +107,13 @@ export function useChapterLoading({ ready, current, translation, onRead }: Chapt
   useEffect(() => {
     if (!ready || !current || !translation) return;
     const report = () => {
-      Promise.resolve(onReadRef.current(current, translation)).then(
-        () => setSaveError(""),
-        (failure) => setSaveError(errorText(failure)),
+      reports.current.push(() =>
+        Promise.resolve(onReadRef.current(current, translation)).then(
+          () => setSaveError(""),
+          (failure) => setSaveError(errorText(failure)),
+        ),
       );
+      cancelReports.current ??= afterPaint(() => void flushReports.current());
     };
     if (shownRef.current && shownRef.current.position === current) {
       report();

@@ -58,6 +58,7 @@ import { SetupDialog } from "../setup/SetupDialog";
 import { findTextOf, StudySearch } from "../search/studySearch";
 import { StudySearchPanel } from "../search/StudySearchPanel";
 import type { ResourceHit } from "../search/studySearch";
+import { workspaceControl } from "../workspaces/workspaceControl";
 import { workspaceStore } from "../workspaces/workspaceStore";
 
 /** Whether the remembered workspace snapshot was open when the app last closed. */
@@ -132,13 +133,16 @@ function ShellFrame() {
     [page, navigateTo],
   );
 
-  /** Opens a passage of an installed translation in the reader (each call opens it once more). */
+  /** Opens a passage of an installed translation in the reader (each call opens it once more).
+   * While the study workspace shows, its Bible tab takes the passage instead. */
   const openReader = useCallback(
     (position: ReadingPosition) => {
+      const workspace = page === "Split view" ? workspaceControl() : null;
+      if (workspace) return workspace.focusBible(position);
       setRequestedPassage({ ...position });
       navigate("Bible");
     },
-    [navigate],
+    [navigate, page],
   );
 
   // The study search panel keeps its search while closed; closing returns focus to its opener.

@@ -10,7 +10,16 @@ import type { Handler } from "../test/fakeHost";
 import { resetWorkspaceStore } from "./workspaceStore";
 
 vi.mock("../documents/PdfViewer", () => ({
-  PdfViewer: ({ target }: { target: { page: number; top: number } | null }) => <div data-fake-pdf="" data-page={target?.page} data-top={target?.top} />,
+  // The viewer's selection bar, reduced to its "Quote in note" with one quoted passage.
+  PdfViewer: ({ target, onQuote }: { target: { page: number; top: number } | null; onQuote?: (quotation: unknown) => void }) => (
+    <div data-fake-pdf="" data-page={target?.page} data-top={target?.top}>
+      {onQuote && (
+        <button type="button" onClick={() => onQuote({ title: "Field manual.pdf", firstPage: 4, lastPage: 4, top: 0.5, text: "Grace upon grace.", sha256: "a".repeat(64) })}>
+          Quote in note
+        </button>
+      )}
+    </div>
+  ),
 }));
 
 const books = [{ code: "JHN", name: "John", chapters: [1, 2, 3, 4, 5] }];
@@ -38,6 +47,30 @@ function savedNote(id: number, request: Pick<SaveNoteRequest, "title" | "content
     updatedAt: id,
   };
 }
+
+/** A stored workspace of two panes, pane B focused. */
+function storeWorkspace(first: unknown[], second: unknown[], closed: unknown[] = []) {
+  const active = (tabs: unknown[]) => (tabs[0] as { id: string } | undefined)?.id ?? null;
+  localStorage.setItem(
+    "eluvora-last-workspace",
+    JSON.stringify({
+      version: 1,
+      open: true,
+      pane: "Bible",
+      tabs: {
+        version: 1,
+        root: { kind: "split", id: "S", axis: "horizontal", ratio: 50, first: { kind: "pane", id: "A", tabs: first, active: active(first) }, second: { kind: "pane", id: "B", tabs: second, active: active(second) } },
+        focusedPane: "B",
+        closed,
+      },
+    }),
+  );
+}
+const bibleTab = { id: "b1", title: "Bible", scroll: 0, item: { kind: "bible", position: { translationId: 1, bookCode: "JHN", chapter: 3 } } };
+const noteTabOf = (id: string, noteId: number) => ({ id, title: "", scroll: 0, item: { kind: "note", noteId, draftKey: `workspace-note-${noteId}` } });
+const textNote = (id: number, title: string, text: string) => savedNote(id, { title, content: { type: "doc", content: [{ type: "paragraph", content: [{ type: "text", text }] }] } });
+const noteEditor = (tabId: string) => document.querySelector(`[data-note-tab="${tabId}"]`);
+const menuItem = (text: string) => [...document.querySelectorAll<HTMLElement>("[role=menuitem]")].find((item) => item.textContent === text);
 
 /** A library of two Bibles and a notes side that turns every titled autosave into note 9. */
 function handlers(extra: Record<string, Handler> = {}): Record<string, Handler> {
@@ -195,5 +228,121 @@ describe("note tabs", () => {
     const selected = () => pane(1).querySelector("[role=tab][aria-selected=true]");
     expect(selected()?.textContent).toBe(`${abbreviation} · John 5`);
     await vi.waitFor(() => expect(document.getElementById(selected()!.getAttribute("aria-controls")!)?.querySelector("[data-chapter-heading]")?.textContent).toBe("John 5"));
+  });
+});
+
+describe("the workspace's own actions on note tabs", () => {
+  const manual = { id: 7, name: "Field manual.pdf", createdAt: 0, format: "pdf" };
+  const resourceTab = { id: "r1", title: "Resources", scroll: 0, item: { kind: "resource", resourceId: 7, section: 0 } };
+  const pdfHandlers = {
+    get_study_resources: async () => [manual],
+    get_study_resource: async () => ({ ...manual, text: "", document: { format: "pdf", data: "JVBERi0=", sections: [] } }),
+  };
+
+  it.each([
+    ["goes into the open note tab of another pane", [noteTabOf("n1", 3)], ["KJV · John 3", "Field manual.pdf", "Reading notes"]],
+    ["starts a note in a tab beside the resource without one", [], ["KJV · John 3", "Field manual.pdf", "Untitled note"]],
+  ])("a passage quoted from a resource tab's PDF %s", async (_name, second, expected) => {
+    storeWorkspace([bibleTab, resourceTab], second);
+    app = await mountApp("#/bible/split", handlers({ ...pdfHandlers, get_notes: async () => [textNote(3, "Reading notes", "My thoughts.")] }));
+    const quote = () => [...document.querySelectorAll<HTMLElement>("[data-fake-pdf] button")].find((button) => button.textContent === "Quote in note");
+    await app.press(pane(1).querySelector("[role=tab][aria-controls='workspace-content-r1']"));
+    await vi.waitFor(() => expect(quote()).toBeDefined(), { timeout: 8000 });
+    if (second.length) await vi.waitFor(() => expect(noteEditor("n1")?.querySelector("[role=textbox]")?.textContent).toBe("My thoughts."), { timeout: 8000 });
+    await app.press(quote());
+    const editor = () => document.querySelector("[data-note-tab]");
+    await vi.waitFor(() => expect(editor()?.querySelector("[role=textbox] blockquote")?.textContent).toBe("Grace upon grace."), { timeout: 8000 });
+    expect(editor()?.querySelector("[data-pdf-citation]")).not.toBeNull();
+    expect(tabs()).toEqual(expected);
+    expect(document.querySelectorAll("[data-note-tab]")).toHaveLength(1);
+    // The study resources dialog and the shell's note sheet stayed closed.
+    expect(document.querySelector("[data-note-sheet]")).toBeNull();
+    expect(document.querySelectorAll("[data-fake-pdf]")).toHaveLength(1);
+  });
+
+  it("closes all tabs only when every note editor can let go, giving the others back when one cannot", async () => {
+    let failing = true;
+    storeWorkspace([bibleTab], [noteTabOf("n1", 3), noteTabOf("n2", 4)]);
+    app = await mountApp(
+      "#/bible/split",
+      handlers({
+        get_notes: async () => [textNote(3, "First", "One."), textNote(4, "Second", "Two.")],
+        autosave_note: async (args) => {
+          const request = args.request as SaveNoteRequest;
+          if (failing && args.key === "workspace-note-3") throw new Error("The disk is full.");
+          return { draft: { key: args.key, updatedAt: 1, request }, note: savedNote(request.id ?? 5, request) };
+        },
+      }),
+    );
+    const title = (tabId: string) => noteEditor(tabId)?.querySelector<HTMLInputElement>("input[aria-label='Note title']");
+    await vi.waitFor(() => expect([title("n1")?.value, title("n2")?.value]).toEqual(["First", "Second"]), { timeout: 8000 });
+    const closeAll = async () => {
+      await app.press(pane(2).querySelector("button[aria-label='Pane and tab actions']"));
+      await app.press(menuItem("Close all tabs"));
+    };
+
+    // The first note's save fails as the tabs close: every tab stays, with the reason.
+    await app.type(title("n1"), "First, revised");
+    await closeAll();
+    await vi.waitFor(() => expect(app.container.querySelector("[data-tab-workspace] [role=status]")?.textContent).toContain("The disk is full."));
+    expect(tabs()).toHaveLength(3);
+    // The second editor was given back: it saves again as it is edited.
+    await app.type(title("n2"), "Second, revised");
+    await vi.waitFor(() => expect(saves()).toContain("Second, revised"), { timeout: 8000 });
+
+    failing = false;
+    await closeAll();
+    await vi.waitFor(() => expect(tabs()).toEqual([]));
+    expect(saves()).toContain("First, revised");
+    expect(document.body.textContent).toContain("Start your workspace");
+    // The closed tabs keep their notes: the last one comes back with its text.
+    await act(async () => window.dispatchEvent(new KeyboardEvent("keydown", { key: "T", ctrlKey: true, shiftKey: true })));
+    await vi.waitFor(() => expect(tabs()).toEqual(["Second, revised"]));
+  });
+
+  it("closes the note tabs of a Bible being removed, saving them first, and keeps the others", async () => {
+    let library = [kjv, web];
+    const onWeb: Note = { ...textNote(3, "On WEB", "Water."), translationId: 2, bookCode: "JHN", chapter: 3, verses: ["5"], bookName: "John", abbreviation: "WEB", language: "en", direction: "ltr" };
+    storeWorkspace([bibleTab, noteTabOf("n2", 4)], [noteTabOf("n1", 3)]);
+    app = await mountApp(
+      "#/bible/split",
+      handlers({
+        get_library: async () => ({ translations: library, position: { translationId: 1, bookCode: "JHN", chapter: 3 } }),
+        get_notes: async () => [onWeb, textNote(4, "Unlinked", "Free.")],
+        autosave_note: async (args) => {
+          const request = args.request as SaveNoteRequest;
+          return { draft: { key: args.key, updatedAt: 1, request }, note: savedNote(request.id ?? 5, request) };
+        },
+        get_public_content_catalog: async () => {
+          throw new Error("offline");
+        },
+        get_bible_catalog: async () => [{ id: "web", name: "World English Bible", abbreviation: "WEB", language: "en", languageName: "English", direction: "ltr", description: "", attribution: "Public domain.", license: "Public domain", licenseUrl: "", sourceUrl: "", downloadUrl: "https://publisher.test/web.zip", format: "usx", bookCount: 66, downloadBytes: 4_200_000, installedId: library.some((t) => t.id === 2) ? 2 : null }],
+        remove_bible: async () => {
+          library = [kjv];
+          return null;
+        },
+      }),
+    );
+    const title = () => noteEditor("n1")?.querySelector<HTMLInputElement>("input[aria-label='Note title']");
+    await vi.waitFor(() => expect(title()?.value).toBe("On WEB"), { timeout: 8000 });
+    await app.type(title(), "On WEB, last words");
+    const go = (route: string) => app.press(app.container.querySelector(`nav a[href='#${route}']`));
+    await go("/catalog");
+    await vi.waitFor(() => expect(document.querySelector("[data-catalog-id='web']")).not.toBeNull(), { timeout: 8000 });
+    await app.press([...document.querySelectorAll<HTMLElement>("[data-catalog-id='web'] button")].find((button) => button.textContent?.trim() === "Source & attribution"));
+    await app.press(app.button("Remove Bible"));
+    await app.press([...document.querySelectorAll<HTMLButtonElement>("button")].filter((button) => button.textContent === "Remove Bible").at(-1));
+    await vi.waitFor(() => expect(app.host.calls.some((call) => call.command === "remove_bible")).toBe(true));
+    // Saved before the Bible went, then closed; the unlinked note's tab stays.
+    const at = (found: (call: (typeof app.host.calls)[number]) => boolean) => app.host.calls.findIndex(found);
+    const saved = at((call) => call.command === "autosave_note" && (call.args.request as SaveNoteRequest).title === "On WEB, last words");
+    expect(saved).toBeGreaterThanOrEqual(0);
+    expect(saved).toBeLessThan(at((call) => call.command === "remove_bible"));
+    await go("/bible/split");
+    const tabIds = () => [...app.container.querySelectorAll("[data-pane-index] [role=tab]")].map((tab) => tab.getAttribute("aria-controls"));
+    await vi.waitFor(() => expect(tabIds()).toEqual(["workspace-content-b1", "workspace-content-n2"]));
+    await act(async () => window.dispatchEvent(new Event("pagehide")));
+    const stored = JSON.parse(localStorage.getItem("eluvora-last-workspace")!);
+    expect(stored.tabs.closed.map((tab: { item: unknown }) => tab.item)).toEqual([{ kind: "note", noteId: 3, draftKey: "workspace-note-3" }]);
   });
 });

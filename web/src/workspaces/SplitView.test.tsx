@@ -6,6 +6,7 @@ import type { Translation } from "../native/types";
 import { para, verse } from "../reader/testNodes";
 import { mountApp, type MountedApp } from "../test/mountApp";
 import type { Handler } from "../test/fakeHost";
+import { workspaceControl } from "./workspaceControl";
 import { resetWorkspaceStore } from "./workspaceStore";
 
 const books = [{ code: "JHN", name: "John", chapters: [1, 2, 3, 4, 5] }];
@@ -52,6 +53,26 @@ describe("the split view", () => {
     expect([place(1), place(2)]).toEqual(["KJV John 3", "WEB John 3"]);
     // The panes never save reading positions of their own.
     expect(app.host.calls.filter((call) => call.command === "save_reading_position")).toEqual([]);
+  });
+
+  it("takes passages asked for from outside in its Bible tabs while it shows, and leaves them to the reader page once hidden", async () => {
+    app = await mountApp("#/bible/split", handlers());
+    const tabs = () => [...app.container.querySelectorAll("[data-pane-index] [role=tab]")].map((tab) => tab.textContent);
+    const ask = async (run: () => void) => {
+      await act(async () => run());
+      await app.settle();
+    };
+    // A search hit: the focused pane's Bible tab moves, and the linked pane follows.
+    await ask(() => workspaceControl()!.focusBible({ translationId: 1, bookCode: "JHN", chapter: 5, verse: "2" }));
+    expect([place(1), place(2)]).toEqual(["KJV John 5", "WEB John 5"]);
+    // The audio player's chapter: a tab already at it is shown; another chapter opens a tab.
+    await ask(() => workspaceControl()!.revealAudioBible({ translationId: 2, bookCode: "JHN", chapter: 5 }));
+    expect(tabs()).toEqual(["KJV · John 5", "WEB · John 5"]);
+    await ask(() => workspaceControl()!.revealAudioBible({ translationId: 2, bookCode: "JHN", chapter: 1 }));
+    expect(tabs()).toEqual(["KJV · John 5", "WEB · John 5", "WEB · John 1"]);
+    expect(pane(2).querySelector("[role=tab][aria-selected=true]")?.textContent).toBe("WEB · John 1");
+    await app.press(app.container.querySelector("nav a[href='#/home']"));
+    expect(workspaceControl()).toBeNull();
   });
 
   it("a pane whose translation lacks the passage opens its first chapter", async () => {

@@ -16,7 +16,9 @@ import { resolveCitation } from "../notes/citations";
 import { newDraftKey, passageOfNote, type EditorDraft } from "../notes/editorDraft";
 import type { NoteEditorHandle } from "../notes/NoteEditor";
 import { passageOfVerses, resumedDraft, useNoteEditors, type NoteEditorsApi } from "../notes/NoteEditors";
-import { quotationBlocks } from "../notes/noteDocument";
+import { quotationBlocks, type DocNode } from "../notes/noteDocument";
+import { pdfQuotationBlocks } from "../documents/pdfQuotation";
+import type { PdfQuotation } from "../documents/PdfViewer";
 import type { Chapter } from "../reader/content";
 import type { SelectedVerse } from "../reader/verseActions";
 import { buildVerseIndex } from "../reader/verseIndex";
@@ -37,6 +39,7 @@ import {
   closeTab,
   findPane,
   findTab,
+  focusBible,
   focusPane,
   moveBibleTab,
   moveTab,
@@ -44,6 +47,7 @@ import {
   openItem,
   paneOfTab,
   reopenClosed,
+  revealAudioBible,
   revealCitation,
   setFlags,
   setLinked,
@@ -56,6 +60,7 @@ import {
 } from "./layout";
 import { MAX_TABS, newId, panesOf, readItem, readItemPosition, type ItemPosition, type LayoutNode, type PaneNode, type SplitNode, type StudyTool, type WorkspaceItem, type WorkspaceLayout, type WorkspaceTab } from "./model";
 import { ScrollSync, scrollFraction } from "./scrollSync";
+import { offerWorkspaceControl } from "./workspaceControl";
 
 export const DRAG_TYPE = "application/x-eluvora-workspace";
 const BLOCKED_MESSAGE = "Merge panes or move this tab into an existing pane to make room for another split.";
@@ -312,10 +317,50 @@ export function TabWorkspace(props: TabWorkspaceProps) {
           navigate?.("Split view");
           return true;
         },
+        // Before a Bible is removed, the note tabs that point into it close through their
+        // editors, which save first; a tab still opening its note simply closes.
+        closeForTranslation: async (translationId) => {
+          const state = props.notes.getSnapshot();
+          const refers = (tab: WorkspaceTab) => {
+            if (tab.item.kind !== "note") return false;
+            const item = tab.item;
+            const handle = noteHandles.current.get(tab.id);
+            const opened = openedDrafts.current.get(item.draftKey);
+            const noteId = handle?.savedId() ?? item.noteId;
+            const note = noteId === null ? undefined : state.notes.find((candidate) => candidate.id === noteId);
+            const draft = state.drafts.find((candidate) => candidate.key === item.draftKey);
+            return [handle?.translationId(), opened?.passage?.translationId, opened?.note?.translationId, opened?.recovery?.request.position?.translationId, note?.translationId, draft?.request.position?.translationId].includes(
+              translationId,
+            );
+          };
+          for (const tab of panesOf(latest.current.root).flatMap((pane) => pane.tabs).filter(refers)) {
+            const handle = noteHandles.current.get(tab.id);
+            if (handle) await handle.requestClose();
+            else change((current) => closeTab(current, tab.id));
+          }
+        },
       }),
     [editors?.registerOwner, flushEditors, change, navigate], // eslint-disable-line react-hooks/exhaustive-deps
   );
   const reopen = useCallback(() => change((current) => reopenClosed(current)), [change]);
+
+  // Passages asked for from outside (a search hit, the command menu, the audio player) land in a
+  // Bible tab while the workspace shows; a workspace with no room says so and keeps its tabs.
+  const onMessage = props.onMessage;
+  useEffect(() => {
+    if (!props.active) return;
+    const apply = (position: ReaderPosition, next: (layout: WorkspaceLayout, position: ItemPosition) => WorkspaceLayout) => {
+      const value = readItemPosition(position);
+      if (!value) return;
+      const before = latest.current;
+      if (change((current) => next(current, value)) !== before) onMessage("");
+      else if (tabCount(before) >= MAX_TABS) onMessage(TAB_LIMIT_MESSAGE);
+    };
+    return offerWorkspaceControl({
+      focusBible: (position) => apply(position, (current, value) => focusBible(current, value, translations)),
+      revealAudioBible: (position) => apply(position, revealAudioBible),
+    });
+  }, [props.active, change, translations, onMessage]);
 
   // Window keys while the workspace shows.
   useEffect(() => {
@@ -397,20 +442,28 @@ export function TabWorkspace(props: TabWorkspaceProps) {
     }
   };
 
-  // "Close all tabs", once at a time: the note editors save and close first; an editor that
-  // does not close (its save failed) keeps its tab, and the reason shows.
+  // "Close all tabs", once at a time. Every note editor first saves and stops saving; when one
+  // cannot (a save runs or fails), the others are given back to the user as they were, every tab
+  // stays and the reason shows. Closed tabs go to the closed list, from which "Reopen closed tab"
+  // brings back the last ten.
   const closingAll = useRef(false);
   const closeAll = async () => {
     if (closingAll.current) return;
     closingAll.current = true;
     try {
-      await flushEditors();
-      for (const handle of [...noteHandles.current.values()]) await handle.requestClose();
+      const prepared = await Promise.allSettled([...noteHandles.current.values()].map((handle) => handle.prepareClose()));
+      const refused = prepared.find((result): result is PromiseRejectedResult => result.status === "rejected");
+      if (refused) {
+        for (const result of prepared) if (result.status === "fulfilled") result.value();
+        props.onMessage(errorText(refused.reason));
+        return;
+      }
+      // The tabs learn their saved notes' ids before they join the closed list.
+      await flushEditors().catch(() => {});
       setLocationRequests(new Map());
       citationPane.current = null;
-      change((current) => tabsClosed(current, new Set(noteHandles.current.keys())));
-    } catch (failure) {
-      props.onMessage(errorText(failure));
+      change((current) => tabsClosed(current));
+      props.onMessage("");
     } finally {
       closingAll.current = false;
     }
@@ -499,14 +552,30 @@ export function TabWorkspace(props: TabWorkspaceProps) {
     const tab = active?.item.kind === "note" ? active : panesOf(current.root).flatMap((pane) => pane.tabs).find((candidate) => candidate.item.kind === "note");
     return tab ? { tabId: tab.id, handle: noteHandles.current.get(tab.id) } : null;
   };
+  /** Hands a quotation to the note tab it goes to; answers false when no note tab is open. */
+  const insertQuote = async (content: DocNode[]): Promise<boolean> => {
+    const target = quoteTarget();
+    if (!target) return false;
+    if (!target.handle) throw new Error(t("The note editor is still opening. Try again in a moment."));
+    await target.handle.insertBlocks(content);
+    return true;
+  };
   const hasNoteTab = tabs.some((tab) => tab.item.kind === "note");
   const noteActions = (paneId: string): NoteActions => ({
     addNote: (verses) => void openDraft({ passage: passageOfVerses(verses) }, true, paneId).catch((failure) => props.onMessage(errorText(failure))),
     insertVerses: async (verses) => {
-      const target = quoteTarget();
-      if (!target) return openDraft({ passage: passageOfVerses(verses), quote: quotationBlocks(verses) }, true, paneId);
-      if (!target.handle) throw new Error(t("The note editor is still opening. Try again in a moment."));
-      await target.handle.insertVerses(verses);
+      const quote = quotationBlocks(verses);
+      if (!(await insertQuote(quote))) await openDraft({ passage: passageOfVerses(verses), quote }, true, paneId);
+    },
+    // A passage quoted from a PDF goes where verses go; without a note tab it starts a note beside.
+    quotePdf: (quotation) => {
+      const quote = pdfQuotationBlocks(quotation);
+      insertQuote(quote)
+        .then((inserted) => (inserted ? undefined : openDraft({ passage: null, quote }, true, paneId)))
+        .then(
+          () => props.onMessage(""),
+          (failure: unknown) => props.onMessage(errorText(failure)),
+        );
     },
     quoteIntoOpenNote: hasNoteTab,
     openNote: (note) => void openDraft({ note, passage: passageOfNote(note) }, true, paneId).catch((failure) => props.onMessage(errorText(failure))),
@@ -756,11 +825,10 @@ function replaceTab(node: LayoutNode, tabId: string, tab: WorkspaceTab): LayoutN
   return { ...node, first: replaceTab(node.first, tabId, tab), second: replaceTab(node.second, tabId, tab) };
 }
 
-/** "Close all tabs": every tab closes, one by one, into the closed list; a note tab whose editor
- * is still open stays. */
-function tabsClosed(layout: WorkspaceLayout, keep: ReadonlySet<string> = new Set()): WorkspaceLayout {
+/** "Close all tabs": every tab closes, one by one, into the closed list. */
+function tabsClosed(layout: WorkspaceLayout): WorkspaceLayout {
   let next = layout;
-  for (const tab of panesOf(layout.root).flatMap((pane) => pane.tabs)) if (!keep.has(tab.id)) next = closeTab(next, tab.id);
+  for (const tab of panesOf(layout.root).flatMap((pane) => pane.tabs)) next = closeTab(next, tab.id);
   return next;
 }
 
@@ -788,6 +856,7 @@ interface NoteActions {
   insertVerses: (verses: SelectedVerse[]) => Promise<void>;
   quoteIntoOpenNote: boolean;
   openNote: (note: Note) => void;
+  quotePdf: (quotation: PdfQuotation) => void;
 }
 
 function TabStrip({
@@ -1078,7 +1147,7 @@ function TabContent(props: TabContentProps) {
     case "study":
       return <StudyTabContent item={item} translations={props.translations} highlights={props.highlights} active={props.shown} onItem={props.onItem} onOpen={props.onOpen} noteActions={props.noteActions} />;
     case "resource":
-      return <ResourceTabContent item={item} onItem={props.onItem} request={props.locationRequest} />;
+      return <ResourceTabContent item={item} onItem={props.onItem} request={props.locationRequest} onQuote={props.noteActions.quotePdf} />;
     case "notes":
       return <NotesTabContent notes={props.notes} library={props.noteTabs.library} onOpen={props.onOpen} onOpenDraft={props.onOpenDraft} />;
     case "note":
@@ -1211,7 +1280,17 @@ function StudyTabContent({
 
 /** A resource tab: the resources panel opened at the tab's resource, section and place in a PDF;
  * what the user moves to is written back into the tab. */
-function ResourceTabContent({ item, onItem, request }: { item: Extract<WorkspaceItem, { kind: "resource" }>; onItem: TabContentProps["onItem"]; request: ResourceLocation | null }) {
+function ResourceTabContent({
+  item,
+  onItem,
+  request,
+  onQuote,
+}: {
+  item: Extract<WorkspaceItem, { kind: "resource" }>;
+  onItem: TabContentProps["onItem"];
+  request: ResourceLocation | null;
+  onQuote: (quotation: PdfQuotation) => void;
+}) {
   // The tab's own place is opened once, when its content is built.
   const [start] = useState<ResourceLocation | null>(() =>
     item.resourceId === null ? null : { id: item.resourceId, section: item.section, ...(item.pdfTop !== undefined ? { pdfTop: item.pdfTop } : {}), revision: 1 },
@@ -1225,6 +1304,7 @@ function ResourceTabContent({ item, onItem, request }: { item: Extract<Workspace
       location={request ?? start}
       tabLocation={{ resourceId: item.resourceId, section: item.section }}
       preserveMissing
+      onQuote={onQuote}
       onLocation={(resourceId, section) =>
         // Another resource or section clears the stored place in a PDF.
         onItem((current) => (current.kind !== "resource" || (current.resourceId === resourceId && current.section === section) ? current : { kind: "resource", resourceId, section }))

@@ -1,6 +1,6 @@
 // Tab layout operations: room rules, where a tab goes, which tab becomes active, and linking.
 import { describe, expect, it } from "vitest";
-import { besidePlacement, closeTab, mergePanes, moveBibleTab, moveTab, openItem, reopenClosed, revealCitation, setLinked, tabCount } from "./layout";
+import { besidePlacement, closeTab, focusBible, mergePanes, moveBibleTab, moveTab, openItem, reopenClosed, revealAudioBible, revealCitation, setLinked, tabCount } from "./layout";
 import { panesOf, readLayout, type WorkspaceLayout, type WorkspaceTab } from "./model";
 
 const tab = (id: string, chapter = 3, translationId = 1): WorkspaceTab => ({ id, title: "Bible", scroll: 0, item: { kind: "bible", position: { translationId, bookCode: "JHN", chapter } } });
@@ -188,5 +188,57 @@ describe("following a citation", () => {
     const layout = two(many, [note("n", 1)]);
     const result = revealCitation(layout, { item: { kind: "resource", resourceId: 7, section: 0 }, title: "", sourceTabId: "n", citationPane: null, size });
     expect(result.layout).toBe(layout);
+  });
+});
+
+describe("passages asked for from outside the workspace", () => {
+  const notes = (id: string): WorkspaceTab => ({ id, title: "Notes", scroll: 0, item: { kind: "notes" } });
+  const scrolled = (t: WorkspaceTab) => ({ ...t, scroll: 0.6 });
+  const gone = (t: WorkspaceTab): WorkspaceTab => ({ ...t, item: { ...(t.item as Extract<WorkspaceTab["item"], { kind: "bible" }>), unavailable: true } });
+  const two = (a: WorkspaceTab[], b: WorkspaceTab[], focusedPane = "A", extra: Partial<WorkspaceLayout> = {}) =>
+    make({ kind: "split", id: "S", axis: "horizontal", ratio: 50, first: pane("A", a), second: pane("B", b) }, { focusedPane, ...extra });
+  const translations = [
+    { id: 1, books: [{ code: "JHN", chapters: [3, 4] }] },
+    { id: 2, books: [{ code: "JHN", chapters: [3, 4] }] },
+  ];
+  const john4 = { translationId: 1, bookCode: "JHN", chapter: 4 };
+  const where = (layout: WorkspaceLayout) =>
+    panesOf(layout.root).map((node) =>
+      node.tabs.map((t) => `${node.active === t.id ? "[" : ""}${t.id}${t.item.kind === "bible" && t.item.position ? `=${t.item.position.translationId}:${t.item.position.chapter}` : ""}${t.scroll ? "~" : ""}${node.active === t.id ? "]" : ""}`).join(" "),
+    );
+
+  it.each([
+    ["moves the focused pane's active Bible tab, shown from the top", two([scrolled(tab("a2", 3, 2)), tab("a1", 3, 2)], [tab("b1")], "A", {}), "a2", ["[a2=1:4] a1=2:3", "[b1=1:3]"], "A"],
+    ["moves the first Bible tab when the focused pane shows none, and shows it", two([notes("n"), tab("a2", 3, 2)], [tab("b1")], "A"), "a2", ["n [a2=1:4]", "[b1=1:3]"], "A"],
+    ["moves a Bible tab of another pane and focuses that pane", two([notes("n")], [notes("m"), tab("b1", 3, 2)], "A"), "b1", ["[n]", "m [b1=1:4]"], "B"],
+    ["passes over a Bible tab that could not be restored", two([gone(tab("a1", 3, 2)), notes("n")], [tab("b1", 3, 2)], "A"), "b1", ["[a1=2:3] n", "[b1=1:4]"], "B"],
+    ["lets the other panes follow when passages are linked", two([tab("a1", 3, 1)], [tab("b1", 3, 2)], "A", { linkPassages: true }), "a1", ["[a1=1:4]", "[b1=2:4]"], "A"],
+  ] as const)("focusBible %s", (_name, layout, moved, expected, focused) => {
+    const next = focusBible(layout, john4, translations);
+    expect(where(next)).toEqual(expected);
+    expect(next.focusedPane).toBe(focused);
+    expect(tabCount(next)).toBe(tabCount(layout));
+    expect(panesOf(next.root).find((p) => p.tabs.some((t) => t.id === moved))?.active).toBe(moved);
+    valid(next);
+  });
+
+  it.each([
+    // The verse does not matter, the translation does; a visible tab wins over a hidden one.
+    ["shows a tab of another pane already at that chapter", two([tab("a1", 3, 1)], [tab("b1", 4, 1)]), ["[a1=1:3]", "[b1=1:4]"], "B"],
+    ["prefers another pane's visible tab to a hidden one of the focused pane", two([tab("a1", 3, 1), tab("a2", 4, 1)], [tab("b1", 4, 1)]), ["[a1=1:3] a2=1:4", "[b1=1:4]"], "B"],
+    ["shows a hidden tab at that chapter", two([tab("a1", 3, 1), scrolled(tab("a2", 4, 1))], [notes("n")], "B"), ["a1=1:3 [a2=1:4~]", "[n]"], "A"],
+    ["opens a Bible tab in the focused pane when only another translation shows the chapter", two([tab("a1", 4, 2)], [notes("n")], "B"), ["[a1=2:4]", "n [*=1:4]"], "B"],
+  ] as const)("revealAudioBible %s", (_name, layout, expected, focused) => {
+    const next = revealAudioBible(layout, { ...john4, verse: "7" });
+    const added = panesOf(next.root).flatMap((p) => p.tabs).find((t) => !panesOf(layout.root).some((p) => p.tabs.some((old) => old.id === t.id)));
+    expect(where(next).map((entry) => (added ? entry.replaceAll(added.id, "*") : entry))).toEqual(expected);
+    expect(next.focusedPane).toBe(focused);
+    valid(next);
+  });
+
+  it("leaves a full workspace without a Bible tab unchanged", () => {
+    const full = make(pane("A", Array.from({ length: 32 }, (_, i) => notes(`n${i}`))));
+    expect(focusBible(full, john4, translations)).toBe(full);
+    expect(revealAudioBible(full, john4)).toBe(full);
   });
 });

@@ -391,3 +391,43 @@ export function revealCitation(layout: WorkspaceLayout, request: CitationRequest
   const next = moveTab(layout, { tab, ...target });
   return { layout: next, citationPane: next === layout ? preferred : next.focusedPane };
 }
+
+type BibleTab = WorkspaceTab & { item: Extract<WorkspaceItem, { kind: "bible" }> };
+const isBibleTab = (tab: WorkspaceTab | undefined): tab is BibleTab => tab?.item.kind === "bible" && !tab.item.unavailable;
+
+/** The tabs in the order a passage request looks at them: the focused pane's active tab, the other
+ * panes' active tabs, then every tab in pane order. */
+function requestOrder(layout: WorkspaceLayout): WorkspaceTab[] {
+  const panes = panesOf(layout.root);
+  const focused = findPane(layout, layout.focusedPane);
+  const actives = [focused, ...panes].map((pane) => pane?.tabs.find((tab) => tab.id === pane.active));
+  return [...actives, ...panes.flatMap((pane) => pane.tabs)].filter((tab): tab is WorkspaceTab => !!tab);
+}
+
+/** Opens a Bible tab at a passage in the focused pane (the same layout when there is no room). */
+function openBible(layout: WorkspaceLayout, position: ItemPosition): WorkspaceLayout {
+  return moveTab(layout, { tab: { id: newId(), title: "Bible", scroll: 0, item: { kind: "bible", position } }, paneId: layout.focusedPane });
+}
+
+/** A passage asked for from outside the workspace (a search hit, the command menu): the focused
+ * pane's active Bible tab moves there, else the first Bible tab; without one a Bible tab opens in
+ * the focused pane. The tab is shown from the top of the passage. */
+export function focusBible(layout: WorkspaceLayout, position: ItemPosition, translations: LinkTranslations): WorkspaceLayout {
+  const focused = findPane(layout, layout.focusedPane);
+  const active = focused?.tabs.find((tab) => tab.id === focused.active);
+  const target = isBibleTab(active) ? active : panesOf(layout.root).flatMap((pane) => pane.tabs).find(isBibleTab);
+  if (!target) return openBible(layout, position);
+  const moved = moveBibleTab(layout, target.id, position, translations);
+  const fromTop = moved === layout ? moved : updateTab(moved, target.id, (tab) => (tab.scroll === 0 ? tab : { ...tab, scroll: 0 }));
+  return activate(fromTop, target.id);
+}
+
+/** The chapter the audio player plays: a Bible tab already showing that chapter of that
+ * translation is shown (the focused pane's first, then another pane's visible one); else a
+ * Bible tab opens at it in the focused pane. */
+export function revealAudioBible(layout: WorkspaceLayout, position: ItemPosition): WorkspaceLayout {
+  const showing = requestOrder(layout).find(
+    (tab) => isBibleTab(tab) && !!tab.item.position && tab.item.position.translationId === position.translationId && tab.item.position.bookCode === position.bookCode && tab.item.position.chapter === position.chapter,
+  );
+  return showing ? activate(layout, showing.id) : openBible(layout, position);
+}

@@ -1,0 +1,26 @@
+// The tab workspace's operations that other parts of the window reach (the shell's passage
+// openings, the audio player). The workspace offers them only while it is the page showing, so a
+// caller that finds none goes its own way (the reader page).
+
+import type { ReadingPosition } from "../native/types";
+
+export interface WorkspaceControl {
+  /** Moves the focused (or first) Bible tab to a passage, or opens one. */
+  focusBible(position: ReadingPosition): void;
+  /** Shows a Bible tab already at the chapter, or opens one. */
+  revealAudioBible(position: ReadingPosition): void;
+}
+
+let current: WorkspaceControl | null = null;
+
+/** Offers the workspace's operations; answers the function that withdraws them. */
+export function offerWorkspaceControl(control: WorkspaceControl): () => void {
+  current = control;
+  return () => {
+    if (current === control) current = null;
+  };
+}
+
+export function workspaceControl(): WorkspaceControl | null {
+  return current;
+}
