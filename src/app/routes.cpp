@@ -4,7 +4,14 @@
 #include "app/package.hpp"
 #include "app/phone_only.hpp"
 #include "app/startup.hpp"
+#include "backup/notes_backup.hpp"
 #include "backup/routes.hpp"
+#include "backup/study_export.hpp"
+#include "commentaries/import.hpp"
+#include "documents/validation.hpp"
+#include "media/media_files.hpp"
+#include "translations/install.hpp"
+#include "translations/json_bible.hpp"
 #include "catalogs/routes.hpp"
 #include "commentaries/routes.hpp"
 #include "documents/routes.hpp"
@@ -140,6 +147,19 @@ std::vector<Route> all_routes() {
         for (auto& route : list) routes.push_back(std::move(route));
     }
     return routes;
+}
+
+std::map<std::string, std::uint64_t> upload_limits() {
+    return {
+        {"import_study_resources", documents::MAX_PDF_BYTES},
+        {"import_media_file", scripture::MAX_MEDIA_BYTES},
+        {"restore_notes", backup::MAX_NOTES_BACKUP_BYTES},
+        {"restore_study", backup::MAX_STUDY_BACKUP_BYTES},
+        {"preview_study_restore", backup::MAX_STUDY_BACKUP_BYTES},
+        {"import_usx", scripture::MAX_USX_REQUEST_UPLOAD_BYTES},
+        {"import_json_bible", scripture::MAX_JSON_BIBLE_BYTES},
+        {"import_passage_commentaries", commentaries::MAX_COMMENTARY_FILE_BYTES},
+    };
 }
 
 }  // namespace eluvora::commands

@@ -5,6 +5,9 @@
 
 #include "commands/command.hpp"
 
+#include <cstdint>
+#include <map>
+#include <string>
 #include <vector>
 
 namespace eluvora::commands {
@@ -15,5 +18,10 @@ std::vector<Route> shell_routes();
 
 // Every routed command.
 std::vector<Route> all_routes();
+
+// The commands a page may send a large file to through an upload, each with the most bytes
+// its upload takes: the size the command itself accepts, so the host stops a larger body
+// before it is written out.
+std::map<std::string, std::uint64_t> upload_limits();
 
 }  // namespace eluvora::commands

@@ -10,7 +10,6 @@
 #include "host/desktop.hpp"
 #include "host/paths.hpp"
 #include "host/uploads.hpp"
-#include "documents/validation.hpp"
 #include "runtime/worker_pool.hpp"
 #include "downloads/download_slot.hpp"
 #include "support/fatal.hpp"
@@ -93,7 +92,7 @@ int run(int argc, char** argv) {
     app->uploads = new host::Uploads((data_dir.ok() ? data_dir.value() : std::filesystem::temp_directory_path().string()) +
                                      "/uploads");
     options.uploads = app->uploads;
-    options.upload_limits = {{"import_study_resources", documents::MAX_PDF_BYTES}};
+    options.upload_limits = commands::upload_limits();
     if (automation) options.page_root = option_value(argc, argv, "--page-root");
     options.hooks.setup = [app] { return setup_library_path(*app); };
     options.hooks.window_event = [app](const std::string& label, host::WindowEvent event) {

@@ -120,7 +120,7 @@ Result<NotesRestoreSummary> restore_notes(const std::string& library_path, std::
     auto db = TRY(library::open_library_for_command(library_path));
     if (contents.size() > MAX_NOTES_BACKUP_BYTES) return fail("Choose a notes backup under 25 MB.");
     auto read = read_note_backup(contents);
-    if (!read.ok()) return fail("This file is not a valid notes backup.");
+    if (!read.ok()) return fail(std::string(NOTES_BACKUP_INVALID));
     const NoteBackup& backup = read.value();
     if (backup.format != NOTES_FORMAT || backup.version != 1 || backup.notes.size() > MAX_NOTES_BACKUP_NOTES)
         return fail("This backup format or version is not supported.");

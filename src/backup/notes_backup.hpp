@@ -14,6 +14,7 @@ namespace eluvora::backup {
 
 constexpr std::size_t MAX_NOTES_BACKUP_NOTES = 2000;
 constexpr std::size_t MAX_NOTES_BACKUP_BYTES = 25'000'000;
+constexpr std::string_view NOTES_BACKUP_INVALID = "This file is not a valid notes backup.";
 
 // The backup's compact text: every note, most recently changed first, with its passage named
 // by abbreviation and language and its notebook by name. Changes nothing.

@@ -4,6 +4,7 @@
 #include "backup/notes_backup.hpp"
 #include "backup/study_export.hpp"
 #include "backup/study_restore.hpp"
+#include "commands/upload_arguments.hpp"
 
 namespace eluvora::commands {
 
@@ -15,17 +16,17 @@ std::vector<Route> backup_routes() {
          [](CommandContext& context) -> Result<std::string> { return backup::get_notes_backup(context.library_path()); }},
         {"restore_notes", Runs::Task,
          [](CommandContext& context) -> Result<std::string> {
-             auto contents = TRY(context.required("contents", json::read_string));
+             auto contents = TRY(text_or_upload(context, "contents", backup::NOTES_BACKUP_INVALID));
              return TRY(backup::restore_notes(context.library_path(), contents)).serialize();
          }},
         {"restore_study", Runs::Task,
          [](CommandContext& context) -> Result<std::string> {
-             auto contents = TRY(context.required("contents", json::read_string));
+             auto contents = TRY(text_or_upload(context, "contents", backup::STUDY_BACKUP_INVALID));
              return TRY(backup::restore_study(context.library_path(), contents)).serialize();
          }},
         {"preview_study_restore", Runs::Task,
          [](CommandContext& context) -> Result<std::string> {
-             auto contents = TRY(context.required("contents", json::read_string));
+             auto contents = TRY(text_or_upload(context, "contents", backup::STUDY_BACKUP_INVALID));
              return TRY(backup::preview_study_restore(context.library_path(), contents)).serialize();
          }},
     };

@@ -25,7 +25,6 @@ namespace eluvora::backup {
 namespace {
 
 constexpr std::string_view STUDY_FORMAT = "eluvora-study";
-constexpr std::string_view INVALID_FILE = "Choose a valid Eluvora study backup.";
 constexpr std::string_view OVERSIZED_NOTE = "This backup contains an oversized note.";
 constexpr std::string_view INVALID_DRAFT = "This backup has an invalid draft.";
 
@@ -499,7 +498,7 @@ Result<Archive> read_archive(std::string_view contents) {
         return archive;
     };
     auto archive = read();
-    if (!archive.ok()) return fail(std::string(INVALID_FILE));
+    if (!archive.ok()) return fail(std::string(STUDY_BACKUP_INVALID));
     return archive;
 }
 

@@ -14,6 +14,8 @@
 
 namespace eluvora::backup {
 
+constexpr std::string_view STUDY_BACKUP_INVALID = "Choose a valid Eluvora study backup.";
+
 // The study backup file as the restore reads it; other members (the interface's settings,
 // last activity and workspaces) are skipped.
 struct Archive {

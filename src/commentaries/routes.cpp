@@ -6,6 +6,7 @@
 #include "commentaries/download.hpp"
 #include "commentaries/import.hpp"
 #include "commentaries/queries.hpp"
+#include "commands/upload_arguments.hpp"
 
 namespace eluvora::commands {
 
@@ -43,7 +44,7 @@ std::vector<Route> commentaries_routes() {
         {"import_passage_commentaries", Runs::Task,
          [](CommandContext& context) -> Result<std::string> {
              auto name = TRY(context.required("name", json::read_string));
-             auto contents = TRY(context.required("contents", json::read_string));
+             auto contents = TRY(text_or_upload(context, "contents", "Invalid commentary JSON: the file is not UTF-8 text."));
              return null_answer(commentaries::import_passage_commentaries(context.library_path(), name, contents));
          }},
         {"download_passage_commentary", Runs::Task,

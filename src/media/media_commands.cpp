@@ -19,8 +19,8 @@ constexpr std::size_t MAX_ATTRIBUTION_CHARACTERS = 4000;
 constexpr std::string_view DEFAULT_ATTRIBUTION =
     "Imported by you. Keep the original recording\u2019s attribution and use it according to its permissions.";
 
-const json::RecordShape MEDIA_INPUT_SHAPE{"MediaInput", {"id", "name", "data", "passage", "attribution"},
-                                         json::UnknownKeys::Skip, 2};
+const json::RecordShape MEDIA_INPUT_SHAPE{"MediaInput", {"id", "name", "data", "passage", "attribution", "upload"},
+                                         json::UnknownKeys::Skip, 3};
 
 Result<std::string_view> read_string_view(const json::Value& value) {
     if (!value.is_string()) return json::invalid_type(value, "a string");
@@ -60,7 +60,13 @@ Result<MediaInput> MediaInput::deserialize(const json::Value& value) {
     MediaInput input;
     input.id = TRY(json::required_field(fields, "id", json::read_string));
     input.name = TRY(json::required_field(fields, "name", json::read_string));
-    input.data = TRY(json::required_field(fields, "data", read_string_view));
+    if (const json::Value* upload = fields.get("upload"); upload && !upload->is_null()) {
+        input.upload = TRY(json::read_string(*upload));
+        if (const json::Value* data = fields.get("data"); data && !data->is_null())
+            return fail("a media file comes with its data or an upload, not both");
+    } else {
+        input.data = TRY(json::required_field(fields, "data", read_string_view));
+    }
     if (const json::Value* passage = fields.get("passage")) input.passage = TRY(personal::read_optional_passage(*passage));
     if (const json::Value* attribution = fields.get("attribution"); attribution && !attribution->is_null())
         input.attribution = TRY(json::read_string(*attribution));
@@ -115,15 +121,19 @@ Result<MediaSource> get_media_source(const std::string& path, const std::string&
 }
 
 Result<MediaItem> import_media_file(const std::string& path, const MediaInput& input) {
-    const auto media_folder = TRY(media_folder_for(path));
-    auto db = TRY(library::open_library_for_command(path));
     if (input.data.size() > MAX_BASE64_BYTES) return fail("Choose a media file under 100 MB.");
     std::optional<std::string> bytes = decode_base64_strict(input.data);
     if (!bytes) return fail("Invalid media file data.");
+    return import_media_bytes(path, input, *bytes);
+}
+
+Result<MediaItem> import_media_bytes(const std::string& path, const MediaInput& input, std::string_view bytes) {
+    const auto media_folder = TRY(media_folder_for(path));
+    auto db = TRY(library::open_library_for_command(path));
 
     if (input.passage) {
         TRY(check_linked_chapter(db, *input.passage));
-        const MediaType type = TRY(detect_media_type(input.name, *bytes));
+        const MediaType type = TRY(detect_media_type(input.name, bytes));
         if (type.kind != "audio") return fail("Choose an audio file to link to a Bible chapter.");
     }
 
@@ -145,7 +155,7 @@ Result<MediaItem> import_media_file(const std::string& path, const MediaInput& i
     item.passage = input.passage;
     const Milliseconds now = TRY(current_time_millis());
     item.created_at = static_cast<std::uint64_t>(now);
-    return add_media_item(db, media_folder, std::move(item), *bytes);
+    return add_media_item(db, media_folder, std::move(item), bytes);
 }
 
 }  // namespace eluvora::scripture

@@ -23,9 +23,11 @@ struct MediaInput {
     std::string_view data;
     std::optional<MediaPassage> passage;
     std::optional<std::string> attribution;
+    // The token of an upload that carries the file's bytes in place of data (base64).
+    std::optional<std::string> upload;
 
-    // From the parsed argument: id, name, data required; passage and attribution optional
-    // (missing or null); other members ignored.
+    // From the parsed argument: id, name and data or upload required; passage and attribution
+    // optional (missing or null); other members ignored.
     static Result<MediaInput> deserialize(const json::Value& value);
 };
 
@@ -44,5 +46,8 @@ Result<double> load_media_position(sqlite::Database& db, std::string_view id);
 Result<std::vector<ListedMediaItem>> get_media_library(const std::string& path);
 Result<MediaSource> get_media_source(const std::string& path, const std::string& id);
 Result<MediaItem> import_media_file(const std::string& path, const MediaInput& input);
+// The same import for bytes that came through an upload (input.data unused): the same checks
+// from the decoded bytes on.
+Result<MediaItem> import_media_bytes(const std::string& path, const MediaInput& input, std::string_view bytes);
 
 }  // namespace eluvora::scripture

@@ -16,7 +16,6 @@ namespace {
 
 constexpr std::string_view INVALID_TYPE =
     "Choose a valid MP3, M4A, OGG, WAV, MP4 or WebM file. The file must match its extension.";
-constexpr std::size_t MAX_MEDIA_BYTES = 100'000'000;
 constexpr std::size_t MAX_NAME_CHARACTERS = 200;
 constexpr double MAX_POSITION = 86'400;
 

@@ -33,6 +33,9 @@ Result<MediaType> detect_media_type(std::string_view file_name, std::string_view
 // The lock held from the decision about a content file through the commit that records it.
 std::mutex& media_file_lock();
 
+// The largest media file the library keeps.
+inline constexpr std::size_t MAX_MEDIA_BYTES = 100'000'000;
+
 // Stores the bytes (once per content) and the record. `item.file_name` comes in as the name
 // whose extension selects the type and leaves as the content file name; kind, mime type and
 // size are set here. Returns the record as stored. On failure nothing is recorded, and a file

@@ -3,6 +3,7 @@
 #include "media/media_commands.hpp"
 #include "media/media_files.hpp"
 #include "media/audio_commands.hpp"
+#include "commands/upload_arguments.hpp"
 #include "downloads/download_slot.hpp"
 #include "support/json_list.hpp"
 
@@ -36,7 +37,9 @@ std::vector<Route> media_routes() {
         {"import_media_file", Runs::Task,
          [](CommandContext& context) -> Result<std::string> {
              auto input = TRY(context.required("input", [](const json::Value& v) { return MediaInput::deserialize(v); }));
-             return TRY(import_media_file(context.library_path(), input)).serialize();
+             if (!input.upload) return TRY(import_media_file(context.library_path(), input)).serialize();
+             const host::UploadedFile file = TRY(take_upload(context, *input.upload));
+             return TRY(import_media_bytes(context.library_path(), input, TRY(file.read()))).serialize();
          }},
         {"save_media_position", Runs::Task,
          [](CommandContext& context) -> Result<std::string> {

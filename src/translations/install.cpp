@@ -26,7 +26,7 @@ const json::RecordShape request_shape{"ImportRequest", {"metadata", "files"}};
 
 constexpr std::size_t MAX_FILES = 200;
 constexpr std::size_t MAX_FILE_BYTES = 5'000'000;
-constexpr std::size_t MAX_TOTAL_BYTES = 30'000'000;
+constexpr std::size_t MAX_TOTAL_BYTES = MAX_USX_TOTAL_BYTES;
 
 const char* const FIELD_LIMITS = "Provide a translation name, abbreviation, and language within the field limits.";
 

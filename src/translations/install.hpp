@@ -38,6 +38,13 @@ struct UsxFile {
     std::string content;
 };
 
+// The most bytes of USX text one import takes.
+inline constexpr std::size_t MAX_USX_TOTAL_BYTES = 30'000'000;
+// The most bytes of import_usx's request as JSON text when it comes through an upload: every
+// byte of text becomes at most six in a JSON string ("\u0001"), and a megabyte holds the
+// metadata and the file names.
+inline constexpr std::size_t MAX_USX_REQUEST_UPLOAD_BYTES = 6 * MAX_USX_TOTAL_BYTES + 1'000'000;
+
 // The argument "request" of import_usx, and the input of install_translation for every caller.
 struct ImportRequest {
     TranslationMetadata metadata;

@@ -15,7 +15,7 @@ namespace eluvora::scripture {
 
 namespace {
 
-constexpr std::size_t MAX_PACKAGE_BYTES = 30'000'000;
+constexpr std::size_t MAX_PACKAGE_BYTES = MAX_JSON_BIBLE_BYTES;
 constexpr std::size_t MAX_BOOKS = 200;
 constexpr std::uint32_t MAX_CHAPTER = 200;
 constexpr std::size_t MAX_VERSES_PER_CHAPTER = 999;

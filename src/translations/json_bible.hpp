@@ -43,6 +43,9 @@ void append_escaped_xml(std::string& out, std::string_view text);
 using study::find_invalid_strongs_number;
 using study::is_strongs_number;
 
+// The largest JSON Bible package an import takes.
+inline constexpr std::size_t MAX_JSON_BIBLE_BYTES = 30'000'000;
+
 // Command import_json_bible: creates the library folder, opens the library, converts the
 // package and installs it with the metadata. On any failure nothing is installed.
 Result<std::int64_t> import_json_bible(const std::string& path, const TranslationMetadata& metadata,

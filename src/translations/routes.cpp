@@ -1,6 +1,7 @@
 // The commands of this subsystem, as the dispatcher routes them.
 #include "translations/routes.hpp"
 #include "catalogs/bible_catalog.hpp"
+#include "commands/upload_arguments.hpp"
 #include "translations/builtin_bibles.hpp"
 #include "translations/catalog_install.hpp"
 #include "translations/install.hpp"
@@ -16,6 +17,19 @@ Result<scripture::downloads::DownloadManager*> download_manager(CommandContext& 
     return context.app().downloads;
 }
 
+// The request of import_usx, or its JSON text sent through an upload ("upload" in place of
+// "request"), read by the same reader and refused with the same argument errors.
+Result<scripture::ImportRequest> read_usx_request(CommandContext& context) {
+    const json::Value* upload = context.arg("upload");
+    if (!upload || upload->is_null()) return context.required("request", scripture::read_import_request);
+    const std::string text = TRY(text_or_upload(context, "request", "The USX import request is not UTF-8 text."));
+    auto parsed = json::parse(text);
+    if (!parsed.ok()) return context.argument_error("request", parsed.error());
+    auto request = scripture::read_import_request(*parsed);
+    if (!request.ok()) return context.argument_error("request", request.error());
+    return request;
+}
+
 }  // namespace
 
 std::vector<Route> translations_routes() {
@@ -27,7 +41,7 @@ std::vector<Route> translations_routes() {
         {"import_json_bible", Runs::Task,
          [](CommandContext& context) -> Result<std::string> {
              auto metadata = TRY(context.required("metadata", scripture::read_translation_metadata));
-             auto contents = TRY(context.required("contents", json::read_string));
+             auto contents = TRY(text_or_upload(context, "contents", "Invalid Bible JSON: the file is not UTF-8 text."));
              return std::to_string(TRY(scripture::import_json_bible(context.library_path(), metadata, contents)));
          }},
         {"download_catalog_bible", Runs::Task,
@@ -49,7 +63,7 @@ std::vector<Route> translations_routes() {
          }},
         {"import_usx", Runs::Task,
          [](CommandContext& context) -> Result<std::string> {
-             auto request = TRY(context.required("request", scripture::read_import_request));
+             auto request = TRY(read_usx_request(context));
              return std::to_string(TRY(scripture::import_usx(context.library_path(), request)));
          }},
     };

@@ -126,7 +126,7 @@ TEST_F(MediaCommands, ImportSentencesInTheirOrder) {
 TEST_F(MediaCommands, SizeLimitsOfTheTextAndTheBytes) {
     // Called directly: the argument reading of these texts is the same as for any other.
     auto import_text = [&](const std::string& id, const std::string& text) {
-        MediaInput input{id, "a.mp3", text, std::nullopt, std::nullopt};
+        MediaInput input{id, "a.mp3", text, std::nullopt, std::nullopt, std::nullopt};
         auto stored = import_media_file(app.library_path, input);
         return stored.ok() ? stored->serialize() : stored.error();
     };

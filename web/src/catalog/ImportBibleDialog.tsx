@@ -81,7 +81,7 @@ export function ImportBibleDialog({ open, onClose, onImported }: Props) {
     const metadata = { name, abbreviation, language, attribution, direction };
     try {
       const id = isJsonChoice(files)
-        ? await importJsonBible<number>(metadata, await files[0].text())
+        ? await importJsonBible<number>(metadata, files[0])
         : await importUsx<number>({
             metadata,
             files: await Promise.all(files.map(async (file) => ({ name: file.name, content: await file.text() }))),

@@ -87,4 +87,6 @@ export const catalogAmharic: Record<string, string> = {
   "Choose one .json Bible or .usx files from one translation.": "አንድ .json መጽሐፍ ቅዱስ ወይም የአንድ ትርጉም .usx ፋይሎችን ይምረጡ።",
   "Choose one JSON Bible or between 1 and 200 USX files.": "አንድ JSON መጽሐፍ ቅዱስ ወይም ከ1 እስከ 200 የUSX ፋይሎችን ይምረጡ።",
   "Choose USX files under 5 MB each or one JSON Bible under 30 MB.": "እያንዳንዳቸው ከ5 MB በታች የሆኑ የUSX ፋይሎችን ወይም ከ30 MB በታች የሆነ አንድ JSON መጽሐፍ ቅዱስ ይምረጡ።",
+  "Invalid Bible JSON: the file is not UTF-8 text.": "ልክ ያልሆነ የመጽሐፍ ቅዱስ JSON፦ ፋይሉ UTF-8 ጽሑፍ አይደለም።",
+  "The USX import request is not UTF-8 text.": "የUSX ማስገቢያ ጥያቄው UTF-8 ጽሑፍ አይደለም።",
 };

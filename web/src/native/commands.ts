@@ -3,7 +3,7 @@
 
 import { invoke } from "./bridge";
 import { toBase64 } from "./media";
-import { uploadBytes } from "./uploads";
+import { invokeWithText, uploadBytes } from "./uploads";
 import { cleanAttribution } from "./attribution";
 import { mediaPositionQueue, readingPositionQueue } from "./saveQueue";
 import { bumpResourceRevision } from "./resourceRevision";
@@ -51,9 +51,14 @@ export const getReadingHistory = () => readingPositionQueue.after(() => invoke<H
 export const clearReadingHistory = () => readingPositionQueue.append(() => invoke<null>("clear_reading_history"));
 
 export const removeBible = (translationId: number) => invoke<null>("remove_bible", { translationId });
-export const importUsx = <T = unknown>(request: { metadata: unknown; files: unknown }) => invoke<T>("import_usx", { request });
-export const importJsonBible = <T = unknown>(metadata: unknown, contents: string) =>
-  invoke<T>("import_json_bible", { metadata, contents });
+/** The request goes through an upload as its JSON text ("upload" in place of "request"). */
+export async function importUsx<T = unknown>(request: { metadata: unknown; files: unknown }): Promise<T> {
+  const token = await uploadBytes("import_usx", new TextEncoder().encode(JSON.stringify(request)));
+  return invoke<T>("import_usx", token === null ? { request } : { upload: token });
+}
+/** The package is a chosen file (sent as its bytes) or its text. */
+export const importJsonBible = <T = unknown>(metadata: unknown, contents: string | Blob) =>
+  invokeWithText<T>("import_json_bible", { metadata }, "contents", contents);
 
 // Notes, drafts and notebooks.
 export const getNotes = () => invoke<Note[]>("get_notes");
@@ -75,13 +80,13 @@ export const focusNoteWindow = (id: number) => invoke<boolean>("focus_note_windo
 export const showNoteSource = (source: { type: "bible"; citation: unknown } | { type: "pdf"; citation: unknown } | { type: "note"; key: string }) =>
   invoke<null>("show_note_source", { source });
 export const getNotesBackup = <T = unknown>() => invoke<T>("get_notes_backup");
-export const restoreNotes = (contents: string) => invoke<{ added: number; skipped: number }>("restore_notes", { contents });
+export const restoreNotes = (contents: string) => invokeWithText<{ added: number; skipped: number }>("restore_notes", {}, "contents", contents);
 
 // Study backup and resources.
 export const getStudyBackup = <T = unknown>() => invoke<T>("get_study_backup");
-export const previewStudyRestore = <T = unknown>(contents: string) => invoke<T>("preview_study_restore", { contents });
+export const previewStudyRestore = <T = unknown>(contents: string) => invokeWithText<T>("preview_study_restore", {}, "contents", contents);
 export async function restoreStudy<T = unknown>(contents: string): Promise<T> {
-  const summary = await invoke<T>("restore_study", { contents });
+  const summary = await invokeWithText<T>("restore_study", {}, "contents", contents);
   bumpResourceRevision();
   return summary;
 }

@@ -2,6 +2,7 @@
 
 import { convertFileSrc, invoke } from "./bridge";
 import { getAudioChapter } from "./commands";
+import { uploadBytes } from "./uploads";
 import type { MediaItem, MediaPassage, MediaSource, VerseTiming } from "./types";
 import { audioEditions, type AudioEdition } from "../preferences/contentCatalog";
 
@@ -26,9 +27,11 @@ export function toBase64(bytes: Uint8Array): string {
 
 export async function importMediaFile(file: File, passage: MediaPassage | null = null, attribution: string | null = null): Promise<MediaItem> {
   if (!isImportableMedia(file)) throw new Error(mediaImportRefusal);
-  const data = toBase64(new Uint8Array(await file.arrayBuffer()));
+  // The file goes through an upload as it is; only a host without uploads gets it in base64.
+  const token = await uploadBytes("import_media_file", file);
+  const bytes = token === null ? { data: toBase64(new Uint8Array(await file.arrayBuffer())) } : { upload: token };
   return invoke<MediaItem>("import_media_file", {
-    input: { id: crypto.randomUUID(), name: file.name, data, passage, attribution },
+    input: { id: crypto.randomUUID(), name: file.name, ...bytes, passage, attribution },
   });
 }
 

@@ -3,7 +3,9 @@
 // the page side past the upload's limit or when the host refuses the body.
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 import { installFakeHost, type FakeHost } from "../test/fakeHost";
-import { importStudyResources } from "./commands";
+import { importJsonBible, importStudyResources, importUsx, previewStudyRestore, restoreNotes, restoreStudy } from "./commands";
+import { importMediaFile } from "./media";
+import { importPassageCommentaries } from "../study/commentaries/commentaries";
 import { UPLOAD_TOO_LARGE } from "./uploads";
 
 const TOKEN = "ab".repeat(32);
@@ -15,7 +17,8 @@ let fetched: Array<{ url: string; method?: string; body: unknown }>;
 let answer: Response;
 
 function install(withUploads: boolean, maxBytes = 100_000_000) {
-  host = installFakeHost({ import_study_resources: () => [] }, "main", withUploads ? () => ({ token: TOKEN, url: `eluvora://localhost/upload/${TOKEN}`, maxBytes }) : undefined);
+  const answers = ["restore_notes", "preview_study_restore", "restore_study", "import_json_bible", "import_usx", "import_passage_commentaries"].map((command) => [command, () => null]);
+  host = installFakeHost({ ...Object.fromEntries(answers), import_study_resources: () => [], import_media_file: () => ({ id: "m" }) }, "main", withUploads ? () => ({ token: TOKEN, url: `eluvora://localhost/upload/${TOKEN}`, maxBytes }) : undefined);
 }
 
 beforeEach(() => {
@@ -61,5 +64,67 @@ describe("study import uploads", () => {
     await expect(importStudyResources([record()])).rejects.toThrow(sentence);
     expect(fetched).toHaveLength(puts);
     expect(imported()).toEqual([]);
+  });
+});
+
+const usxRequest = { metadata: { name: "Test" }, files: [{ name: "GEN.usx", content: "<usx>é</usx>" }] };
+const mp3 = () => new File([new Uint8Array([0x49, 0x44, 0x33, 0xff])], "tone.mp3");
+
+// Each large-file command: how the page calls it, the argument the text or bytes go under
+// without uploads, what that argument holds, and the bytes the upload carries.
+const largeCallers: Array<[string, () => Promise<unknown>, string, unknown, string]> = [
+  ["restore_notes", () => restoreNotes('{"notes":"é"}'), "contents", '{"notes":"é"}', '{"notes":"é"}'],
+  ["preview_study_restore", () => previewStudyRestore('{"data":1}'), "contents", '{"data":1}', '{"data":1}'],
+  ["restore_study", () => restoreStudy('{"data":2}'), "contents", '{"data":2}', '{"data":2}'],
+  ["import_json_bible", () => importJsonBible({ name: "J" }, new File(['{"books":"é"}'], "bible.json")), "contents", '{"books":"é"}', '{"books":"é"}'],
+  ["import_usx", () => importUsx(usxRequest), "request", usxRequest, JSON.stringify(usxRequest)],
+  ["import_passage_commentaries", () => importPassageCommentaries("c.json", new File(['{"John 3:16":[]}'], "c.json")), "contents", '{"John 3:16":[]}', '{"John 3:16":[]}'],
+];
+
+describe("large files of the other imports", () => {
+  it.each(largeCallers)("%s sends its file through the upload and names it by token", async (command, run, key, _inline, body) => {
+    install(true);
+    await run();
+    expect(host.calls.find((call) => call.command === "upload.begin")?.args).toEqual({ command });
+    expect(fetched.map(({ url, method }) => ({ url, method }))).toEqual([{ url: `eluvora://localhost/upload/${TOKEN}`, method: "PUT" }]);
+    expect(new TextDecoder().decode(fetched[0].body as Uint8Array)).toBe(body);
+    const [sent] = host.calls.filter((call) => call.command === command);
+    expect(sent.args.upload).toBe(TOKEN);
+    expect(sent.args).not.toHaveProperty(key);
+  });
+
+  it.each(largeCallers)("%s sends the text itself to a host without uploads", async (command, run, key, inline) => {
+    install(false);
+    await run();
+    expect(fetched).toEqual([]);
+    const [sent] = host.calls.filter((call) => call.command === command);
+    expect(sent.args[key]).toEqual(inline);
+    expect(sent.args).not.toHaveProperty("upload");
+  });
+
+  it("sends a media file as its own bytes, in base64 only to a host without uploads", async () => {
+    install(true);
+    const file = mp3();
+    await importMediaFile(file, null, "Read by a friend");
+    expect([...(fetched[0].body as Uint8Array)]).toEqual([0x49, 0x44, 0x33, 0xff]);
+    const [sent] = host.calls.filter((call) => call.command === "import_media_file");
+    expect(sent.args.input).toMatchObject({ name: "tone.mp3", upload: TOKEN, passage: null, attribution: "Read by a friend" });
+    expect(sent.args.input).not.toHaveProperty("data");
+    host.remove();
+
+    install(false);
+    fetched = [];
+    await importMediaFile(mp3());
+    expect(fetched).toEqual([]);
+    const [inline] = host.calls.filter((call) => call.command === "import_media_file");
+    expect(atob((inline.args.input as { data: string }).data)).toBe("ID3\xff");
+    expect(inline.args.input).not.toHaveProperty("upload");
+  });
+
+  it("imports nothing when the host refuses the media file's body", async () => {
+    install(true);
+    answer = new Response(UPLOAD_TOO_LARGE, { status: 413 });
+    await expect(importMediaFile(mp3())).rejects.toThrow(UPLOAD_TOO_LARGE);
+    expect(host.calls.filter((call) => call.command === "import_media_file")).toEqual([]);
   });
 });

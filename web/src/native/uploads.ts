@@ -5,7 +5,7 @@
 // The channel would otherwise carry the file as base64 inside the arguments' JSON text, which
 // costs several copies of the file on both sides.
 
-import { beginUpload } from "./bridge";
+import { beginUpload, invoke } from "./bridge";
 
 export interface IssuedUpload {
   token: string;
@@ -18,12 +18,24 @@ export const UPLOAD_TOO_LARGE = "This file is larger than this import accepts.";
 /** Uploads the bytes for the command; resolves with the upload's token, or null when the host
  * has no uploads (its callers then send the bytes the old way). Rejects with the host's
  * sentence. */
-export async function uploadBytes(command: string, bytes: Uint8Array): Promise<string | null> {
+export async function uploadBytes(command: string, bytes: Uint8Array | Blob): Promise<string | null> {
   const issued = await beginUpload<IssuedUpload>(command);
   if (issued === null) return null;
   // The host stops at the same limit; refusing here saves sending what it would not keep.
-  if (bytes.byteLength > issued.maxBytes) throw new Error(UPLOAD_TOO_LARGE);
-  const response = await fetch(issued.url, { method: "PUT", body: bytes as BodyInit, headers: { "Content-Type": "application/octet-stream" } });
+  if ((bytes instanceof Blob ? bytes.size : bytes.byteLength) > issued.maxBytes) throw new Error(UPLOAD_TOO_LARGE);
+  // A file goes as its bytes read into memory: the web view here ends the page's process when a
+  // request to the program's scheme carries a Blob body, while an ArrayBuffer body arrives whole.
+  const body = bytes instanceof Blob ? new Uint8Array(await bytes.arrayBuffer()) : bytes;
+  const response = await fetch(issued.url, { method: "PUT", body: body as BodyInit, headers: { "Content-Type": "application/octet-stream" } });
   if (!response.ok) throw new Error((await response.text()) || `The upload failed (${response.status}).`);
   return issued.token;
+}
+
+/** Calls a command that takes a large text under `key`. The text (a file is sent as its bytes,
+ * a string as UTF-8) goes through an upload and the command gets its token under "upload" in
+ * place of `key`; a host without uploads gets the text itself. */
+export async function invokeWithText<T>(command: string, args: Record<string, unknown>, key: string, text: string | Blob): Promise<T> {
+  const token = await uploadBytes(command, typeof text === "string" ? new TextEncoder().encode(text) : text);
+  if (token !== null) return invoke<T>(command, { ...args, upload: token });
+  return invoke<T>(command, { ...args, [key]: typeof text === "string" ? text : await text.text() });
 }

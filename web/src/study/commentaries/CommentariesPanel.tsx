@@ -108,7 +108,7 @@ export function CommentariesPanel(props: CommentariesPanelProps) {
     }
     setSaving(true);
     try {
-      await importPassageCommentaries(file.name, await file.text());
+      await importPassageCommentaries(file.name, file);
       reload();
     } catch (failure) {
       setError(errorText(failure));

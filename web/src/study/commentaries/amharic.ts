@@ -26,4 +26,5 @@ export const commentariesAmharic: Record<string, string> = {
   "Remove {name}": "{name}ን አስወግድ",
   Remove: "አስወግድ",
   "Choose a commentary JSON file under 80 MB.": "ከ80 ሜባ በታች የሆነ የማብራሪያ JSON ፋይል ይምረጡ።",
+  "Invalid commentary JSON: the file is not UTF-8 text.": "ልክ ያልሆነ የማብራሪያ JSON፦ ፋይሉ UTF-8 ጽሑፍ አይደለም።",
 };

@@ -4,6 +4,7 @@
 
 import catalogList from "../../../../data/commentary_catalog.json";
 import { invoke } from "../../native/bridge";
+import { invokeWithText } from "../../native/uploads";
 
 export interface CommentarySource {
   id: number;
@@ -54,7 +55,9 @@ export const tooLargeMessage = "Choose a commentary JSON file under 80 MB.";
 export const getCommentarySources = (bookCode: string | null) => invoke<CommentarySource[]>("get_commentary_sources", { bookCode });
 export const getPassageCommentaries = (bookCode: string, chapter: number, verse: number) =>
   invoke<PassageCommentaries>("get_passage_commentaries", { bookCode, chapter, verse });
-export const importPassageCommentaries = (name: string, contents: string) => invoke<null>("import_passage_commentaries", { name, contents });
+/** The file is sent as its bytes, through an upload where the host has them. */
+export const importPassageCommentaries = (name: string, contents: string | Blob) =>
+  invokeWithText<null>("import_passage_commentaries", { name }, "contents", contents);
 export const removePassageCommentaries = (id: number) => invoke<null>("remove_passage_commentaries", { id });
 
 /** The numbers a verse label studies: "16" → [16], "16-18" → [16, 17, 18]; anything else → []. */
