@@ -9,11 +9,12 @@
 // 90 s is reported with every thread's stack (gdb) and a screenshot in artifacts/damaged-*.
 // ELUVORA_BINARY selects the program.
 import { execFileSync } from "node:child_process";
-import { copyFileSync, existsSync, mkdirSync, mkdtempSync, readdirSync, readFileSync, rmSync, statSync, truncateSync, writeFileSync } from "node:fs";
+import { copyFileSync, existsSync, mkdtempSync, readdirSync, rmSync, statSync, truncateSync, writeFileSync } from "node:fs";
 import { tmpdir } from "node:os";
 import { join, relative } from "node:path";
 
-import { artifactsDir, copyHome, startApp } from "../tests/e2e/harness.mjs";
+import { copyHome, startApp } from "../tests/e2e/harness.mjs";
+import { stackKeeper } from "./profiles.mjs";
 
 const only = process.argv[2];
 const env = { WEBKIT_DISABLE_COMPOSITING_MODE: "1" };
@@ -21,22 +22,7 @@ const sleep = (ms) => new Promise((done) => setTimeout(done, ms));
 const limitMs = 90000;
 
 const scratch = mkdtempSync(join(tmpdir(), "eluvora-bench-damaged-"));
-const pidFile = join(scratch, "pid");
-const launcher = ["sh", "-c", `echo $$ > '${pidFile}'; exec "$0" "$@"`];
-
-function keepStacks(name) {
-  mkdirSync(artifactsDir, { recursive: true });
-  const pid = readFileSync(pidFile, "utf8").trim();
-  let text = `pid ${pid}\n`;
-  try {
-    text += execFileSync("gdb", ["-batch", "-p", pid, "-ex", "thread apply all bt 40"], { encoding: "utf8", timeout: 120000 });
-  } catch (error) {
-    text += `${error.stdout ?? ""}\n${error}`;
-  }
-  const file = join(artifactsDir, `${name}.gdb.txt`);
-  writeFileSync(file, text);
-  return file;
-}
+const { launcher, keepStacks } = stackKeeper("damaged-pid");
 
 // Every call to the driver is raced against a limit, since a driver call can wait without end.
 const within = (promise, ms, what) =>

@@ -9,11 +9,11 @@
 // WebKit's compositing is off, as in the end-to-end tests: under Xvfb (no GPU) the composited
 // mode paints nothing at all, so its frames cannot be timed honestly here.
 // ELUVORA_BINARY selects the program (default build/eluvora).
-import { mkdtempSync, rmSync } from "node:fs";
-import { tmpdir } from "node:os";
+import { rmSync } from "node:fs";
 import { join } from "node:path";
 
 import { copyHome, startApp } from "../tests/e2e/harness.mjs";
+import { onlyMain, prepareReaderProfile } from "./profiles.mjs";
 
 const sleep = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
 const runs = Number(process.argv[2] ?? 12);
@@ -24,30 +24,7 @@ const median = (values) => {
 };
 const env = { WEBKIT_DISABLE_COMPOSITING_MODE: "1" };
 
-async function onlyMain(app) {
-  await app.waitFor(async () => (await app.labels()).join() === "main", { timeout: 90000, message: "only main left" });
-}
-
-// A profile whose reader opens on Psalm 119 of the KJV.
-async function prepareHome() {
-  const app = await startApp({ env });
-  try {
-    await onlyMain(app);
-    await app.waitFor(async () => (await app.invoke("main", "get_library")).value?.translations?.length > 0, { timeout: 30000, message: "the library" });
-    const kjv = (await app.invoke("main", "get_library")).value.translations.find((translation) => translation.abbreviation === "KJV");
-    await app.invoke("main", "save_reading_position", { position: { translationId: kjv.id, bookCode: "PSA", chapter: 119 }, recordHistory: true });
-    await app.run("main", `localStorage.setItem("eluvora-app-preferences", JSON.stringify({ startPage: "Bible" }));`);
-    await sleep(2000);
-    app.run("main", "window.eluvora.window.close()").catch(() => {});
-    const ended = await Promise.race([app.exited, sleep(60000).then(() => null)]);
-    if (!ended) throw new Error("the program did not end within 60 s of closing its window");
-    const saved = mkdtempSync(join(tmpdir(), "eluvora-bench-frames-"));
-    copyHome(app.home, saved);
-    return saved;
-  } finally {
-    await app.stop();
-  }
-}
+const prepareHome = () => prepareReaderProfile({ env, psalm: 119, prefix: "frames" });
 
 // Runs in the page: makes one change on a fresh frame and answers the time to the next frame
 // painted after it (a rendering frame, then a task after it).

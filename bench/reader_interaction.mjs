@@ -19,12 +19,12 @@
 //    Medians of repeated runs and the ratio of the medians.
 // ELUVORA_BINARY selects the program (default build/eluvora).
 import { spawn } from "node:child_process";
-import { mkdtempSync, rmSync } from "node:fs";
+import { rmSync } from "node:fs";
 import { createInterface } from "node:readline";
-import { tmpdir } from "node:os";
 import { join } from "node:path";
 
 import { copyHome, startApp } from "../tests/e2e/harness.mjs";
+import { onlyMain, prepareReaderProfile } from "./profiles.mjs";
 import { chooseChapter } from "../tests/e2e/passagePicker.mjs";
 
 const sleep = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
@@ -41,33 +41,7 @@ const fmt = (values) => `median ${median(values).toFixed(1)} ms (min ${Math.min(
 const against = (name, real, floor) =>
   console.log(`${name}: ${fmt(real)}\n  floor: ${fmt(floor)}\n  ratio of medians: ${(median(real) / median(floor)).toFixed(2)}×`);
 
-async function onlyMain(app) {
-  await app.waitFor(async () => (await app.labels()).join() === "main", { timeout: 90000, message: "only main left" });
-}
-
-async function prepareHome() {
-  const app = await startApp({ env });
-  try {
-    await onlyMain(app);
-    // The first start installs the built-in Bibles; the position makes later starts open KJV.
-    await app.waitFor(async () => (await app.invoke("main", "get_library")).value?.translations?.length > 0, { timeout: 30000, message: "the library" });
-    const library = (await app.invoke("main", "get_library")).value;
-    const kjv = library.translations.find((translation) => translation.abbreviation === "KJV");
-    await app.invoke("main", "save_reading_position", { position: { translationId: kjv.id, bookCode: "PSA", chapter: 118 }, recordHistory: true });
-    await app.run("main", `localStorage.setItem("eluvora-app-preferences", JSON.stringify({ startPage: "Bible" }));`);
-    await sleep(2000);
-    app.run("main", "window.eluvora.window.close()").catch(() => {});
-    // The profile is copied only once the program has ended: a copy taken while it still writes
-    // its library could be torn.
-    const ended = await Promise.race([app.exited, sleep(60000).then(() => null)]);
-    if (!ended) throw new Error("the program did not end within 60 s of closing its window");
-    const saved = mkdtempSync(join(tmpdir(), "eluvora-bench-reader-"));
-    copyHome(app.home, saved);
-    return saved;
-  } finally {
-    await app.stop();
-  }
-}
+const prepareHome = () => prepareReaderProfile({ env, psalm: 118, prefix: "reader" });
 
 // Runs in the page: resolves with the time from `act()` until `done()` holds and a frame has
 // been painted after it (a rendering frame, then a task after it).

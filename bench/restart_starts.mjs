@@ -12,12 +12,12 @@
 // for 150 s (a driver call can wait without end), ends the bench with every thread's stack of
 // the program (gdb) and the screen in artifacts/restart-*.
 // ELUVORA_BINARY selects the program.
-import { execFileSync } from "node:child_process";
-import { mkdirSync, mkdtempSync, readFileSync, rmSync, writeFileSync } from "node:fs";
+import { mkdtempSync, rmSync } from "node:fs";
 import { tmpdir } from "node:os";
 import { join } from "node:path";
 
-import { artifactsDir, copyHome, startApp } from "../tests/e2e/harness.mjs";
+import { copyHome, startApp } from "../tests/e2e/harness.mjs";
+import { onlyMain, stackKeeper } from "./profiles.mjs";
 
 const runs = Number(process.argv[2] ?? 20);
 const mode = process.argv[3] ?? "clean";
@@ -32,22 +32,8 @@ const median = (values) => {
 
 // The program is started through a shell that notes its process id, for gdb.
 const scratch = mkdtempSync(join(tmpdir(), "eluvora-bench-restarts-"));
-const pidFile = join(scratch, "pid");
-const launcher = ["sh", "-c", `echo $$ > '${pidFile}'; exec "$0" "$@"`];
+const { launcher, keepStacks } = stackKeeper("restarts-pid");
 
-function keepStacks(name) {
-  mkdirSync(artifactsDir, { recursive: true });
-  const pid = readFileSync(pidFile, "utf8").trim();
-  let text = `pid ${pid}\n`;
-  try {
-    text += execFileSync("gdb", ["-batch", "-p", pid, "-ex", "thread apply all bt 40"], { encoding: "utf8", timeout: 120000 });
-  } catch (error) {
-    text += `${error.stdout ?? ""}\n${error}`;
-  }
-  const file = join(artifactsDir, `${name}.gdb.txt`);
-  writeFileSync(file, text);
-  console.log(`every thread's stack: ${file}`);
-}
 
 // A watchdog beside the awaits, since an await that never ends would stop the bench silently.
 let step = "the first start";
@@ -59,13 +45,9 @@ const enter = (name) => {
 setInterval(() => {
   if (Date.now() - stepSince < 150000) return;
   console.log(`no progress in "${step}" for ${Math.round((Date.now() - stepSince) / 1000)} s`);
-  keepStacks("restart-stuck");
+  console.log(`every thread's stack: ${keepStacks("restart-stuck")}`);
   process.exit(2);
 }, 5000).unref();
-
-async function onlyMain(app) {
-  await app.waitFor(async () => (await app.labels()).join() === "main", { timeout: 90000, message: "only main left" });
-}
 
 async function closeAndKeep(app) {
   const kept = mkdtempSync(join(tmpdir(), "eluvora-bench-restarts-"));
@@ -129,7 +111,7 @@ for (let run = 1; run <= runs; run += 1) {
       ]).catch(() => null);
       if (home !== null) console.log(`run ${run}: the program shows its home page; the start page kept in its storage: ${home}`);
       await app.screenshot(`restart-${run}`).catch(() => {});
-      keepStacks(`restart-${run}`);
+      console.log(`every thread's stack: ${keepStacks(`restart-${run}`)}`);
       console.log(`program stderr:\n${app.stderr().slice(-4000)}`);
       process.exitCode = 1;
       break;

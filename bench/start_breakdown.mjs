@@ -7,11 +7,10 @@
 // and the interface's start-up work (until a chapter heading and its verses are in the page,
 // found by asking the page in a loop; each ask is one WebDriver round trip, so this part is
 // known to within about one round trip, printed beside it). ELUVORA_BINARY selects the program.
-import { mkdtempSync, rmSync } from "node:fs";
-import { tmpdir } from "node:os";
-import { join } from "node:path";
+import { rmSync } from "node:fs";
 
 import { copyHome, startApp } from "../tests/e2e/harness.mjs";
+import { prepareReaderProfile } from "./profiles.mjs";
 
 const runs = Number(process.argv[2] ?? 5);
 const env = { WEBKIT_DISABLE_COMPOSITING_MODE: "1" };
@@ -22,22 +21,7 @@ const median = (values) => {
   return sorted.length % 2 ? sorted[middle] : (sorted[middle - 1] + sorted[middle]) / 2;
 };
 
-async function prepareHome() {
-  const app = await startApp({ env });
-  try {
-    await app.waitFor(async () => (await app.labels()).join() === "main", { timeout: 90000, message: "only main left" });
-    await app.waitFor(async () => (await app.invoke("main", "get_library")).value?.translations?.length > 0, { timeout: 30000, message: "the library" });
-    await app.run("main", `localStorage.setItem("eluvora-app-preferences", JSON.stringify({ startPage: "Bible" }));`);
-    await sleep(2000);
-    app.run("main", "window.eluvora.window.close()").catch(() => {});
-    await Promise.race([app.exited, sleep(15000)]);
-    const saved = mkdtempSync(join(tmpdir(), "eluvora-bench-breakdown-"));
-    copyHome(app.home, saved);
-    return saved;
-  } finally {
-    await app.stop();
-  }
-}
+const prepareHome = () => prepareReaderProfile({ env, psalm: null, prefix: "breakdown" });
 
 // Answers null until a chapter is in the page, then the page's own times.
 const probe = `
