@@ -59,10 +59,13 @@ const script = `
       const input = { id, name: "recording.wav", passage: null };
       let start, prepared;
       if (mode === "upload") {
+        // The page's own path sends the file's bytes as a buffer, as a body that is a File
+        // object ends this web view's page.
         const file = new File([header, ...Array.from({ length: blocks }, () => block)], "recording.wav");
         start = performance.now();
+        const bytes = await file.arrayBuffer();
         const issued = await window.eluvora.upload.begin("import_media_file");
-        const response = await fetch(issued.url, { method: "PUT", body: file, headers: { "Content-Type": "application/octet-stream" } });
+        const response = await fetch(issued.url, { method: "PUT", body: bytes, headers: { "Content-Type": "application/octet-stream" } });
         if (!response.ok) throw new Error(await response.text());
         prepared = performance.now();
         input.upload = issued.token;
