@@ -74,8 +74,18 @@ describe("the shell on a fresh start", () => {
   let app;
   let seen;
   before(async () => {
-    app = await startApp({ env });
-    seen = await watchSplash(app);
+    // A quick start can close the splash between finding it and listening in it. That start was
+    // missed, not failed, so it is made again on a new profile.
+    for (let attempt = 1; ; attempt += 1) {
+      app = await startApp({ env });
+      try {
+        seen = await watchSplash(app);
+        break;
+      } catch (error) {
+        if (attempt >= 3 || !/no such window/.test(error.message)) throw error;
+        await app.stop();
+      }
+    }
   });
   after(async () => app && (await app.stop()));
 
