@@ -20,3 +20,14 @@ export const clickCss = (app, css) => click(app, "css selector", css);
 export async function type(app, css, text) {
   await app.webdriver("POST", `/element/${await find(app, "css selector", css)}/value`, { text });
 }
+
+/** Clicks an element whose click closes the window it is in. The click waits until the script
+ * has answered; if the window still goes first, the driver cannot read the answer, and the
+ * caller's wait for the window to close shows whether the click worked. */
+export async function clickClosingWindow(app, label, elementId) {
+  try {
+    await app.run(label, `setTimeout(() => document.getElementById(${JSON.stringify(elementId)}).click(), 300)`);
+  } catch (error) {
+    if (!/Could not parse script result|no such window/.test(error.message)) throw error;
+  }
+}

@@ -5,7 +5,7 @@
 import assert from "node:assert/strict";
 import { after, before, describe, test } from "node:test";
 
-import { click, clickCss, type } from "./elements.mjs";
+import { click, clickClosingWindow, clickCss, type } from "./elements.mjs";
 import { startApp } from "./harness.mjs";
 
 // Xvfb has no GPU: without this WebKitGTK paints nothing into the screenshots.
@@ -103,14 +103,7 @@ describe("settings search and the command menu", () => {
       message: "the preview badge and Continue",
     });
     await app.screenshot("startup-screen-preview");
-    // The click closes the window the script runs in, so it waits until the script has answered;
-    // if the window still goes first, the driver cannot read the answer, and the wait below is
-    // what shows whether Continue worked.
-    try {
-      await app.run("splash", "setTimeout(() => document.getElementById('splash-continue').click(), 300)");
-    } catch (error) {
-      if (!/Could not parse script result|no such window/.test(error.message)) throw error;
-    }
+    await clickClosingWindow(app, "splash", "splash-continue");
     await app.waitFor(async () => (await app.labels()).join() === "main", { timeout: 20000, message: "only the main window again" });
   });
 });

@@ -7,6 +7,7 @@ import { tmpdir } from "node:os";
 import { join } from "node:path";
 import { after, before, describe, test } from "node:test";
 
+import { clickClosingWindow } from "./elements.mjs";
 import { startApp } from "./harness.mjs";
 
 const sleep = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
@@ -188,8 +189,7 @@ describe("preferences across a restart", () => {
     assert.equal(await second.run("splash", "return document.getElementById('splash-version').textContent"), "Version 0.1.6 · Desktop edition");
     assert.equal(await second.run("splash", "return document.getElementById('splash-preview').hidden"), false);
     await second.screenshot("shell-splash-preview-amharic");
-    // The click closes the window, so it runs after the script has answered.
-    await second.run("splash", "setTimeout(() => document.getElementById('splash-continue').click(), 300)");
+    await clickClosingWindow(second, "splash", "splash-continue");
     await second.waitFor(async () => (await second.labels()).join() === "main", { message: "the preview closed" });
   });
 });
