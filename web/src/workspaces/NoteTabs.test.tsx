@@ -148,23 +148,8 @@ describe("note tabs", () => {
       title: "Reading notes",
       content: { type: "doc", content: [{ type: "paragraph", content: [{ type: "pdfCitation", attrs: cited }] }] },
     });
-    const bible = { id: "b1", title: "Bible", scroll: 0, item: { kind: "bible", position: { translationId: 1, bookCode: "JHN", chapter: 3 } } };
     const resource = { id: "r1", title: "Resources", scroll: 0, item: { kind: "resource", resourceId: 7, section: 0 } };
-    const noteTab = { id: "n1", title: "", scroll: 0, item: { kind: "note", noteId: 3, draftKey: "workspace-note-3" } };
-    localStorage.setItem(
-      "eluvora-last-workspace",
-      JSON.stringify({
-        version: 1,
-        open: true,
-        pane: "Bible",
-        tabs: {
-          version: 1,
-          root: { kind: "split", id: "S", axis: "horizontal", ratio: 50, first: { kind: "pane", id: "A", tabs: [bible, resource], active: "b1" }, second: { kind: "pane", id: "B", tabs: [noteTab], active: "n1" } },
-          focusedPane: "B",
-          closed: [],
-        },
-      }),
-    );
+    storeWorkspace([bibleTab, resource], [noteTabOf("n1", 3)]);
     app = await mountApp(
       "#/bible/split",
       handlers({
@@ -204,22 +189,7 @@ describe("note tabs", () => {
         ],
       },
     });
-    const bible = { id: "b1", title: "Bible", scroll: 0.6, item: { kind: "bible", position: { translationId: 1, bookCode: "JHN", chapter: 3 } } };
-    const noteTab = { id: "n1", title: "", scroll: 0, item: { kind: "note", noteId: 3, draftKey: "workspace-note-3" } };
-    localStorage.setItem(
-      "eluvora-last-workspace",
-      JSON.stringify({
-        version: 1,
-        open: true,
-        pane: "Bible",
-        tabs: {
-          version: 1,
-          root: { kind: "split", id: "S", axis: "horizontal", ratio: 50, first: { kind: "pane", id: "A", tabs: [bible], active: "b1" }, second: { kind: "pane", id: "B", tabs: [noteTab], active: "n1" } },
-          focusedPane: "B",
-          closed: [],
-        },
-      }),
-    );
+    storeWorkspace([{ ...bibleTab, scroll: 0.6 }], [noteTabOf("n1", 3)]);
     app = await mountApp("#/bible/split", handlers({ get_notes: async () => [note] }));
     const button = () => [...document.querySelectorAll<HTMLElement>("[data-note-tab] button")].find((candidate) => candidate.textContent === `John 5:2 (${abbreviation})`);
     await vi.waitFor(() => expect(button()).toBeDefined(), { timeout: 8000 });
