@@ -14,7 +14,7 @@ import { tmpdir } from "node:os";
 import { join, relative } from "node:path";
 
 import { copyHome, startApp } from "../tests/e2e/harness.mjs";
-import { stackKeeper } from "./profiles.mjs";
+import { keepReading, stackKeeper } from "./profiles.mjs";
 
 const only = process.argv[2];
 const env = { WEBKIT_DISABLE_COMPOSITING_MODE: "1" };
@@ -68,14 +68,7 @@ async function prepare() {
   const app = await startApp({ env, launcher });
   try {
     await onlyMain(app, 90000);
-    await app.waitFor(async () => (await app.invoke("main", "get_library")).value?.translations?.length > 0, { timeout: 60000, message: "the library" });
-    const library = (await app.invoke("main", "get_library")).value;
-    const kjv = library.translations.find((translation) => translation.abbreviation === "KJV");
-    for (const chapter of [1, 2, 117, 118]) {
-      await app.invoke("main", "save_reading_position", { position: { translationId: kjv.id, bookCode: "PSA", chapter }, recordHistory: true });
-    }
-    await app.run("main", `localStorage.setItem("eluvora-app-preferences", JSON.stringify({ startPage: "Bible" }));`);
-    await sleep(2000);
+    await keepReading(app, [1, 2, 117, 118]);
     copyHome(app.home, keep("live"));
     app.run("main", "window.eluvora.window.close()").catch(() => {});
     await within(app.exited, 60000, "the exit");

@@ -12,6 +12,19 @@ export async function onlyMain(app, timeout = 90000) {
   await app.waitFor(async () => (await app.labels()).join() === "main", { timeout, message: "only main left" });
 }
 
+/** Once the first start has installed the built-in Bibles: reads the given psalms of the KJV in
+ * turn (the last is the reading position, the others history) and makes the Bible the start
+ * page, then leaves the page time to store it. */
+export async function keepReading(app, psalms) {
+  await app.waitFor(async () => (await app.invoke("main", "get_library")).value?.translations?.length > 0, { timeout: 60000, message: "the library" });
+  const kjv = (await app.invoke("main", "get_library")).value.translations.find((translation) => translation.abbreviation === "KJV");
+  for (const chapter of psalms) {
+    await app.invoke("main", "save_reading_position", { position: { translationId: kjv.id, bookCode: "PSA", chapter }, recordHistory: true });
+  }
+  await app.run("main", `localStorage.setItem("eluvora-app-preferences", JSON.stringify({ startPage: "Bible" }));`);
+  await sleep(2000);
+}
+
 /** A profile made by one first start: the built-in Bibles installed, the Bible as the start
  * page and, given `psalm`, the reader at that psalm of the KJV. It is copied only once the
  * program has ended, because a copy taken while the program still writes can be torn (a web
@@ -20,13 +33,7 @@ export async function prepareReaderProfile({ env, psalm = null, prefix }) {
   const app = await startApp({ env });
   try {
     await onlyMain(app);
-    await app.waitFor(async () => (await app.invoke("main", "get_library")).value?.translations?.length > 0, { timeout: 30000, message: "the library" });
-    if (psalm !== null) {
-      const kjv = (await app.invoke("main", "get_library")).value.translations.find((translation) => translation.abbreviation === "KJV");
-      await app.invoke("main", "save_reading_position", { position: { translationId: kjv.id, bookCode: "PSA", chapter: psalm }, recordHistory: true });
-    }
-    await app.run("main", `localStorage.setItem("eluvora-app-preferences", JSON.stringify({ startPage: "Bible" }));`);
-    await sleep(2000);
+    await keepReading(app, psalm === null ? [] : [psalm]);
     app.run("main", "window.eluvora.window.close()").catch(() => {});
     const ended = await Promise.race([app.exited, sleep(60000).then(() => null)]);
     if (!ended) throw new Error("the program did not end within 60 s of closing its window");

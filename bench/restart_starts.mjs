@@ -17,7 +17,7 @@ import { tmpdir } from "node:os";
 import { join } from "node:path";
 
 import { copyHome, startApp } from "../tests/e2e/harness.mjs";
-import { onlyMain, stackKeeper } from "./profiles.mjs";
+import { keepReading, onlyMain, stackKeeper } from "./profiles.mjs";
 
 const runs = Number(process.argv[2] ?? 20);
 const mode = process.argv[3] ?? "clean";
@@ -73,14 +73,7 @@ let profile;
   const app = await startApp({ env, launcher });
   try {
     await onlyMain(app);
-    await app.waitFor(async () => (await app.invoke("main", "get_library")).value?.translations?.length > 0, { timeout: 60000, message: "the library" });
-    const library = (await app.invoke("main", "get_library")).value;
-    const kjv = library.translations.find((translation) => translation.abbreviation === "KJV");
-    for (const chapter of [1, 2, 117, 118]) {
-      await app.invoke("main", "save_reading_position", { position: { translationId: kjv.id, bookCode: "PSA", chapter }, recordHistory: true });
-    }
-    await app.run("main", `localStorage.setItem("eluvora-app-preferences", JSON.stringify({ startPage: "Bible" }));`);
-    await sleep(2000);
+    await keepReading(app, [1, 2, 117, 118]);
     profile = (await closeAndKeep(app)).kept;
   } finally {
     await app.stop();
