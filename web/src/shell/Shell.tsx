@@ -275,10 +275,14 @@ function ShellFrame() {
   const openPassage = useCallback(
     async (citation: SavedPassage) => {
       const chapterLabels = async (position: ReadingPosition) => buildVerseIndex((await getChapter<Chapter>(position)).content).order;
-      setRequestedPassage(await resolveCitation(citation, library.library.translations, chapterLabels, t));
+      const position = await resolveCitation(citation, library.library.translations, chapterLabels, t);
+      // The split view, while it shows, puts the cited passage beside the note where it can.
+      const workspace = page === "Split view" ? workspaceControl() : null;
+      if (workspace?.revealPassage) return workspace.revealPassage(position);
+      setRequestedPassage(position);
       navigate("Bible");
     },
-    [library.library.translations, navigate, t],
+    [library.library.translations, navigate, page, t],
   );
   useEffect(() => {
     if (!isNative() || isAndroid()) return;

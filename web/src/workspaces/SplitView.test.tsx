@@ -436,4 +436,146 @@ describe("the two-pane split of the mobile layout", () => {
     await act(async () => separator.dispatchEvent(new KeyboardEvent("keydown", { key: "End", bubbles: true })));
     expect(separator.getAttribute("aria-valuenow")).toBe("70");
   });
+
+  // Each way a passage reaches the secondary pane, from the view it starts in; every one of them
+  // first parts the panes and stores both toggles off.
+  const citing = {
+    id: 4,
+    linkKey: "4".padStart(32, "0"),
+    translationId: null,
+    bookCode: null,
+    chapter: null,
+    verses: [],
+    bookName: null,
+    abbreviation: null,
+    language: null,
+    direction: null,
+    title: "Bethesda notes",
+    tags: [],
+    notebookId: null,
+    // A heading keeps the note on the advanced surface, whose citations are buttons.
+    content: {
+      type: "doc",
+      content: [
+        { type: "heading", attrs: { level: 2 }, content: [{ type: "text", text: "Bethesda" }] },
+        { type: "paragraph", content: [{ type: "passageCitation", attrs: { abbreviation: "WEB", language: "en", bookCode: "JHN", bookName: "John", chapter: 5, verses: ["2"] } }] },
+      ],
+    },
+    plainText: "Bethesda",
+    createdAt: 4,
+    updatedAt: 4,
+  };
+  const studyOfVerse = async () => ({
+    installed: true,
+    attribution: "",
+    tagged: null,
+    entries: [],
+    references: [{ start: { bookCode: "JHN", chapter: 5, verse: 2 }, end: { bookCode: "JHN", chapter: 5, verse: 2 } }],
+    installedEditions: [],
+    treasury: [],
+  });
+  const chooseSecondView = async (view: string) => {
+    const select = app.container.querySelector<HTMLSelectElement>("select[aria-label='Second pane']")!;
+    await act(async () => {
+      Object.getOwnPropertyDescriptor(HTMLSelectElement.prototype, "value")!.set!.call(select, view);
+      select.dispatchEvent(new Event("change", { bubbles: true }));
+    });
+    await app.settle();
+  };
+  const buttonIn = (root: ParentNode | null | undefined, text: string) => [...(root?.querySelectorAll<HTMLElement>("button") ?? [])].find((button) => button.textContent === text);
+  const secondaryPlace = () => {
+    const view = secondary().querySelector("[data-secondary-view='Bible']");
+    if (!view || view.hasAttribute("hidden")) return null;
+    return `${abbreviations[view.querySelector<HTMLSelectElement>("select[aria-label^='Bible translation']")?.value ?? ""]} ${headingIn(view)}`;
+  };
+  const stored = () => [localStorage.getItem("eluvora-linked-passages"), localStorage.getItem("eluvora-sync-scrolling")];
+
+  it.each<[string, string, (() => Promise<void>), string]>([
+    [
+      "a version compared in the word study",
+      "Word study",
+      async () => {
+        await app.press(buttonIn(secondary(), "Compare versions"));
+        await vi.waitFor(() => expect(buttonIn(secondary().querySelector("[data-compare-translation='WEB']"), "Read passage")).toBeDefined());
+        await app.press(buttonIn(secondary().querySelector("[data-compare-translation='WEB']"), "Read passage"));
+      },
+      "WEB John 3",
+    ],
+    [
+      "a cross reference of the word study",
+      "Word study",
+      async () => {
+        await app.press(buttonIn(secondary(), "Cross-references"));
+        await vi.waitFor(() => expect(buttonIn(secondary(), "John 5:2 · KJV")).toBeDefined());
+        await app.press(buttonIn(secondary(), "John 5:2 · KJV"));
+      },
+      "KJV John 5",
+    ],
+    [
+      "a citation in a note opened from the notes view",
+      "Notes",
+      async () => {
+        const row = [...secondary().querySelectorAll("[data-testid=notes-list] li button")].find((button) => button.querySelector("span")?.textContent === "Bethesda notes");
+        await app.press(row);
+        const citation = () => buttonIn(document.querySelector("[data-note-sheet]"), "John 5:2 (WEB)");
+        await vi.waitFor(() => expect(citation()).toBeDefined(), { timeout: 8000 });
+        await app.press(citation());
+      },
+      "WEB John 5",
+    ],
+    [
+      "the audio player's chapter",
+      "Notes",
+      async () => {
+        await act(async () => workspaceControl()!.revealAudioBible({ translationId: 1, bookCode: "JHN", chapter: 4 }));
+        await app.settle();
+      },
+      "KJV John 4",
+    ],
+    [
+      "a step back through the second reader's history",
+      "Bible",
+      async () => {
+        await app.press(primary().querySelector("[data-next-chapter]"));
+        expect(secondaryPlace()).toBe("KJV John 4");
+        await app.press(secondary().querySelector("button[aria-label='Go back']"));
+        // The pane stepped back alone: the primary reader did not follow it.
+        expect(headingIn(primary())).toBe("John 4");
+      },
+      "KJV John 3",
+    ],
+  ])("%s shows its passage in the secondary pane and turns linking off", async (_name, view, open, expected) => {
+    app = await mountApp("#/bible/split", handlers([kjv, web], { get_notes: async () => [citing], get_passage_study: studyOfVerse }));
+    expect(stored()).toEqual(["true", "true"]);
+    await chooseSecondView(view);
+    await open();
+    await vi.waitFor(() => expect(secondaryPlace()).toBe(expected));
+    expect(stored()).toEqual(["false", "false"]);
+    expect(app.container.querySelector<HTMLSelectElement>("select[aria-label='Second pane']")!.value).toBe("Bible");
+    expect(app.button("Link passages")?.getAttribute("aria-pressed")).toBe("false");
+    expect(app.button("Sync scrolling")?.getAttribute("aria-pressed")).toBe("false");
+    // Unlinked, the primary reader moves on alone.
+    const before = secondaryPlace();
+    await app.press(primary().querySelector("[data-next-chapter]"));
+    expect(secondaryPlace()).toBe(before);
+  });
+
+  it("keeps each secondary view as it was left, and takes search hits in the primary reader", async () => {
+    app = await mountApp("#/bible/split", handlers([kjv, web], { get_passage_study: studyOfVerse }));
+    await chooseSecondView("Word study");
+    await app.press(buttonIn(secondary(), "Cross-references"));
+    await chooseSecondView("Bible");
+    await chooseSecondView("Word study");
+    expect(secondary().querySelector("[data-secondary-view='Word study'] [role=tab][aria-selected=true]")?.textContent).toBe("Cross-references");
+    // A passage asked for from outside moves the primary reader; the linked pane follows.
+    await act(async () => workspaceControl()!.focusBible({ translationId: 1, bookCode: "JHN", chapter: 2 }));
+    await app.settle();
+    expect(headingIn(primary())).toBe("John 2");
+    await chooseSecondView("Bible");
+    expect(secondaryPlace()).toBe("KJV John 2");
+    expect(stored()).toEqual(["true", "true"]);
+    // Another page showing, the split offers nothing.
+    await app.press(buttonIn(app.container.querySelector("nav[aria-label='Main navigation']"), "Read"));
+    expect(workspaceControl()).toBeNull();
+  });
 });

@@ -1,17 +1,25 @@
 // The two-pane split of the mobile layout: the primary reader and one secondary view, with a
-// divider, linked passages and synchronised scrolling between the two Bible panes.
+// divider, linked passages and synchronised scrolling between the two Bible panes. Passages
+// followed from a study tool, a note citation or the audio player open in the secondary pane.
 
 import { useCallback, useEffect, useLayoutEffect, useMemo, useRef, useState } from "react";
+import { useDownloads } from "../downloads/DownloadsContext";
 import type { Translation } from "../native/types";
+import { useNoteEditors } from "../notes/NoteEditors";
+import { NotesView } from "../notes/NotesPage";
 import { fill, useTranslation } from "../preferences/i18n";
 import { ReaderView, type RestoredScroll } from "../reader/ReaderView";
+import { resolveReference } from "../reader/referenceResolver";
 import type { ReaderPosition } from "../reader/visitHistory";
 import type { HighlightStore } from "../stores/highlightStore";
 import type { LibraryStore } from "../stores/libraryStore";
 import type { NotesStore } from "../stores/notesStore";
+import { PassageStudyPanel } from "../study/passage/PassageStudyPanel";
 import { readSnapshotPosition, secondaryViews, type SecondaryView, type SnapshotPosition, type WorkspaceSnapshot } from "./model";
 import { ScrollSync } from "./scrollSync";
+import { setSplitViewFlags } from "./splitViewFlags";
 import { Separator } from "./TabWorkspace";
+import { offerWorkspaceControl } from "./workspaceControl";
 
 export interface TwoPaneSplitProps {
   snapshot: WorkspaceSnapshot;
@@ -103,6 +111,49 @@ export function TwoPaneSplit(props: TwoPaneSplitProps) {
       return updated;
     });
   };
+
+  // Stepping through a reader's history, or opening a passage into the secondary pane, parts the
+  // panes: linking would carry the other pane along, or pull the secondary one back.
+  const unlink = useCallback(() => {
+    setSplitViewFlags({ linked: false, syncScrolling: false });
+    onChange((current) => (current.linked || current.syncScrolling ? { ...current, linked: false, syncScrolling: false } : current));
+  }, [onChange]);
+  /** Shows a passage in the secondary pane's Bible view, in the translation asked for. */
+  const showInSecondary = useCallback(
+    (position: ReaderPosition) => {
+      const value = readSnapshotPosition(position);
+      if (!value) return;
+      unlink();
+      setRequests((current) => ({ ...current, secondary: { ...value } }));
+      onChange((current) => ({ ...current, pane: "Bible", secondary: value }));
+    },
+    [unlink, onChange],
+  );
+  // While the split shows, passages asked for from outside land in it: a search hit or a note's
+  // "Read chapter" in the primary reader, the audio player's chapter and a note's citation in the
+  // secondary pane.
+  useEffect(() => {
+    if (!props.active) return;
+    return offerWorkspaceControl({
+      focusBible: (position) => {
+        const value = readSnapshotPosition(position);
+        if (value) setRequests((current) => ({ ...current, primary: { ...value } }));
+      },
+      revealAudioBible: showInSecondary,
+      revealPassage: showInSecondary,
+    });
+  }, [props.active, showInSecondary]);
+  // A cross reference or a compared version followed from the word study opens beside it.
+  const openReference = useCallback(
+    async (reference: string, translationId: number) => showInSecondary(await resolveReference(reference, translations, translationId)),
+    [showInSecondary, translations],
+  );
+
+  // Each secondary view is built when first shown and kept, so that it keeps its state.
+  const [built, setBuilt] = useState<ReadonlySet<SecondaryView>>(() => new Set([snapshot.pane]));
+  if (!built.has(snapshot.pane)) setBuilt(new Set([...built, snapshot.pane]));
+  const downloads = useDownloads();
+  const editors = useNoteEditors();
 
   // Synchronised scrolling: the pane last scrolled by the user leads.
   const primaryHost = useRef<HTMLDivElement>(null);
@@ -199,7 +250,7 @@ export function TwoPaneSplit(props: TwoPaneSplitProps) {
             notes={props.notes}
             onOpenCatalog={props.onOpenCatalog}
             onOpenSettings={props.onOpenSettings}
-            onHistoryNavigation={() => onChange((current) => ({ ...current, linked: false, syncScrolling: false }))}
+            onHistoryNavigation={unlink}
           />
         </div>
         <div className={sideBySide ? "w-4 shrink-0 flex justify-center" : "h-5 shrink-0 flex items-center"}>
@@ -220,23 +271,36 @@ export function TwoPaneSplit(props: TwoPaneSplitProps) {
           />
         </div>
         <div ref={secondaryHost} className="flex min-h-0 min-w-0 flex-col" style={{ flex: `${100 - width} 1 0` }} onScrollCapture={onScroll("secondary")} data-split-secondary="">
-          {snapshot.pane === "Bible" ? (
-            <ReaderView
-              libraryState={props.library}
-              active={props.active}
-              pane
-              initialPosition={snapshot.secondary}
-              requestedPassage={requests.secondary}
-              restoredScroll={restores.secondary}
-              onRead={noRead}
-              onPositionChange={moved("secondary")}
-              highlights={props.highlights}
-              notes={props.notes}
-              onOpenCatalog={props.onOpenCatalog}
-              onOpenSettings={props.onOpenSettings}
-              onHistoryNavigation={() => onChange((current) => ({ ...current, linked: false, syncScrolling: false }))}
-            />
-          ) : (
+          {built.has("Bible") && (
+            <div className="flex min-h-0 flex-1 flex-col" hidden={snapshot.pane !== "Bible"} data-secondary-view="Bible">
+              <ReaderView
+                libraryState={props.library}
+                active={props.active && snapshot.pane === "Bible"}
+                pane
+                initialPosition={snapshot.secondary}
+                requestedPassage={requests.secondary}
+                restoredScroll={restores.secondary}
+                onRead={noRead}
+                onPositionChange={moved("secondary")}
+                highlights={props.highlights}
+                notes={props.notes}
+                onOpenCatalog={props.onOpenCatalog}
+                onOpenSettings={props.onOpenSettings}
+                onHistoryNavigation={unlink}
+              />
+            </div>
+          )}
+          {built.has("Word study") && (
+            <div className="min-h-0 flex-1 overflow-y-auto p-4" hidden={snapshot.pane !== "Word study"} data-secondary-view="Word study">
+              <PassageStudyPanel position={snapshot.primary} translations={translations} downloads={downloads} onOpenReference={openReference} />
+            </div>
+          )}
+          {built.has("Notes") && (
+            <div className="flex min-h-0 flex-1 flex-col" hidden={snapshot.pane !== "Notes"} data-secondary-view="Notes">
+              <NotesView store={props.notes} editors={editors} />
+            </div>
+          )}
+          {snapshot.pane === "Resources" && (
             <p className="grid flex-1 place-items-center p-6 text-center text-sm text-muted-foreground">{t("This page is not available in this version of Eluvora yet.")}</p>
           )}
         </div>

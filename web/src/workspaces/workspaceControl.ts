@@ -1,6 +1,7 @@
-// The tab workspace's operations that other parts of the window reach (the shell's passage
-// openings, the audio player). The workspace offers them only while it is the page showing, so a
-// caller that finds none goes its own way (the reader page).
+// The split view's operations that other parts of the window reach (the shell's passage openings,
+// note citations, the audio player). The form showing, the tab workspace or the two-pane split,
+// offers them only while it is the page showing, so a caller that finds none (or an operation the
+// form does not offer) goes its own way (the reader page).
 
 import type { ReadingPosition } from "../native/types";
 
@@ -9,6 +10,9 @@ export interface WorkspaceControl {
   focusBible(position: ReadingPosition): void;
   /** Shows a Bible tab already at the chapter, or opens one. */
   revealAudioBible(position: ReadingPosition): void;
+  /** Shows a passage cited by a note beside the rest of the split; absent where the form has no
+   * such place for it. */
+  revealPassage?(position: ReadingPosition): void;
 }
 
 let current: WorkspaceControl | null = null;
