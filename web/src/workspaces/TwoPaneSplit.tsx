@@ -143,9 +143,15 @@ export function TwoPaneSplit(props: TwoPaneSplitProps) {
       revealPassage: showInSecondary,
     });
   }, [props.active, showInSecondary]);
-  // A cross reference or a compared version followed from the word study opens beside it.
+  // A cross reference or a compared version followed from the word study opens beside it; one
+  // that resolves after a newer one was followed is dropped.
+  const referenceSerial = useRef(0);
   const openReference = useCallback(
-    async (reference: string, translationId: number) => showInSecondary(await resolveReference(reference, translations, translationId)),
+    async (reference: string, translationId: number) => {
+      const serial = ++referenceSerial.current;
+      const position = await resolveReference(reference, translations, translationId);
+      if (serial === referenceSerial.current) showInSecondary(position);
+    },
     [showInSecondary, translations],
   );
 
