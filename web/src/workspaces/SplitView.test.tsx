@@ -560,6 +560,34 @@ describe("the two-pane split of the mobile layout", () => {
     expect(secondaryPlace()).toBe(before);
   });
 
+  it("a cross reference that resolves after a newer one was followed is dropped", async () => {
+    let release = () => {};
+    const gate = new Promise<void>((resolve) => (release = resolve));
+    const base = handlers([kjv, web]);
+    const twoReferences = async () => ({
+      ...(await studyOfVerse()),
+      references: [
+        { start: { bookCode: "JHN", chapter: 5, verse: 2 }, end: { bookCode: "JHN", chapter: 5, verse: 2 } },
+        { start: { bookCode: "JHN", chapter: 4, verse: 1 }, end: { bookCode: "JHN", chapter: 4, verse: 1 } },
+      ],
+    });
+    // John 5 is slow to read: following it is still resolving when John 4 is followed.
+    const slowFive: Handler = async (args) => {
+      if ((args.position as { chapter: number }).chapter === 5) await gate;
+      return base.get_chapter(args);
+    };
+    app = await mountApp("#/bible/split", { ...base, get_chapter: slowFive, get_passage_study: twoReferences });
+    await chooseSecondView("Word study");
+    await app.press(buttonIn(secondary(), "Cross-references"));
+    await vi.waitFor(() => expect(buttonIn(secondary(), "John 4:1 · KJV")).toBeDefined());
+    await app.press(buttonIn(secondary(), "John 5:2"));
+    await app.press(buttonIn(secondary(), "John 4:1 · KJV"));
+    await vi.waitFor(() => expect(secondaryPlace()).toBe("KJV John 4"));
+    await act(async () => release());
+    await app.settle();
+    expect(secondaryPlace()).toBe("KJV John 4");
+  });
+
   it("keeps each secondary view as it was left, and takes search hits in the primary reader", async () => {
     app = await mountApp("#/bible/split", handlers([kjv, web], { get_passage_study: studyOfVerse }));
     await chooseSecondView("Word study");
