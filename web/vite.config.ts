@@ -124,5 +124,6 @@ export default defineConfig({
     include: ["src/**/*.test.{ts,tsx}"],
     // Component tests render the whole shell; a loaded two-core machine needs the room.
     testTimeout: 45_000,
+    setupFiles: ["src/test/afterEachFile.ts"],
   },
 });
