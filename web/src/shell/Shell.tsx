@@ -100,7 +100,8 @@ function ShellFrame() {
   const { query: palette } = useKBar();
 
   // The shell renders from the parts of the shared stores it shows. Each chapter the reader shows
-  // saves the position and reloads the history: neither renders the shell, nor so every page.
+  // saves the position and reads the history again; neither renders the shell, and with it every
+  // mounted page.
   const translations = useStoreSelection(stores.library, (state) => state.library.translations);
   const libraryLoading = useStoreSelection(stores.library, (state) => state.loading);
   const libraryError = useStoreSelection(stores.library, (state) => state.error);
