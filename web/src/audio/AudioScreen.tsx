@@ -16,7 +16,7 @@ import { contentCatalogStore, type AudioEdition } from "../preferences/contentCa
 import { fill, useTranslation } from "../preferences/i18n";
 import { pageFrame, SavedHeader, SearchField } from "../saved/SavedPage";
 import { useShellStores } from "../shell/ShellStores";
-import { useStore } from "../stores/store";
+import { useStore, useStoreSelection } from "../stores/store";
 import { BookChapterSelects, ImportChapterDialog, ImportMediaButton, mediaButton, mediaPrimaryButton, RemoveMediaDialog, useMediaImport } from "./mediaActions";
 import { FullBibleDownload } from "./wholeEdition";
 import { MoreAudioEditions } from "./MoreAudioEditions";
@@ -53,7 +53,7 @@ export function AudioScreen() {
   const [view, setView] = useState<"saved" | "browse">("saved");
   const { notice, failure, importFile, setNotice } = useMediaImport();
   const stores = useShellStores();
-  const hasBibles = useStore(stores.library).library.translations.length > 0;
+  const hasBibles = useStoreSelection(stores.library, (state) => state.library.translations.length > 0);
   const [importingChapter, setImportingChapter] = useState(false);
   const downloads = useDownloads();
   const { active } = useStore(downloads);
@@ -97,7 +97,7 @@ function SavedAudio({ onBrowse }: { onBrowse: () => void }) {
   const { t } = useTranslation();
   const stores = useShellStores();
   const media = useStore(stores.media);
-  const library = useStore(stores.library);
+  const translations = useStoreSelection(stores.library, (state) => state.library.translations);
   const editions = useAudioEditions();
   const [collectionKey, setCollectionKey] = useState<string | null>(null);
   const [bookCode, setBookCode] = useState<string | null>(null);
@@ -105,7 +105,7 @@ function SavedAudio({ onBrowse }: { onBrowse: () => void }) {
   const [removing, setRemoving] = useState<MediaItem | null>(null);
 
   const publisher = usePublisherEditions();
-  const collections = savedCollections(media.items, editions, library.library.translations, publisher);
+  const collections = savedCollections(media.items, editions, translations, publisher);
   const collection = collections.find((candidate) => candidate.key === collectionKey) ?? null;
   const book = collection?.books.find((candidate) => candidate.code === bookCode) ?? null;
   const plural = (n: number, one: string, many: string) => fill(t(n === 1 ? one : many), { n });

@@ -16,7 +16,7 @@ import { importMediaFile } from "../native/media";
 import { contentCatalogStore } from "../preferences/contentCatalog";
 import { fill, shownError, useTranslation } from "../preferences/i18n";
 import { useShellStores } from "../shell/ShellStores";
-import { useStore } from "../stores/store";
+import { useStore, useStoreSelection } from "../stores/store";
 import type { MediaItem } from "../native/types";
 import { itemBook } from "./audioLibrary";
 import { mediaButton, mediaPrimaryButton } from "./mediaActions";
@@ -55,7 +55,7 @@ function DialogBody({ edition, importing, setImporting }: { edition: PublisherEd
   const downloads = useDownloads();
   const { active } = useStore(downloads);
   const media = useStore(stores.media);
-  const translations = useStore(stores.library).library.translations;
+  const translations = useStoreSelection(stores.library, (state) => state.library.translations);
   const native = isNative();
   const books = editionBookList(edition);
   const bookTarget = (code: string) => `${edition.id}-${code}-book`;

@@ -12,7 +12,7 @@ import { importMediaFile } from "../native/media";
 import type { MediaItem } from "../native/types";
 import { fill, useTranslation } from "../preferences/i18n";
 import { useShellStores } from "../shell/ShellStores";
-import { useStore } from "../stores/store";
+import { useStoreSelection } from "../stores/store";
 
 export const mediaButton = "h-9 rounded-lg border border-border px-3 text-sm hover:bg-accent disabled:opacity-40";
 export const mediaPrimaryButton = "h-9 rounded-lg bg-primary px-4 text-sm font-medium text-primary-foreground disabled:opacity-40";
@@ -146,7 +146,7 @@ export function BookChapterSelects(props: {
 export function ImportChapterDialog({ open, onClose, onImported }: { open: boolean; onClose: () => void; onImported: (name: string) => void }) {
   const { t } = useTranslation();
   const stores = useShellStores();
-  const translations = useStore(stores.library).library.translations;
+  const translations = useStoreSelection(stores.library, (state) => state.library.translations);
   const [translationId, setTranslationId] = useState<number | null>(null);
   const [bookCode, setBookCode] = useState("");
   const [chapter, setChapter] = useState(0);

@@ -21,7 +21,7 @@ import { offeredEdition, usePublisherEditions, type PublisherEdition } from "../
 import { fill, useTranslation } from "../preferences/i18n";
 import { useShell } from "../shell/ShellContext";
 import { useShellStores } from "../shell/ShellStores";
-import { useStore } from "../stores/store";
+import { useStore, useStoreSelection } from "../stores/store";
 import {
   PAGE_SIZE,
   OTHER_PROVIDER,
@@ -86,9 +86,9 @@ export function CatalogScreen() {
   const { t } = useTranslation();
   const shell = useShell();
   const stores = useShellStores();
-  const library = useStore(stores.library);
+  const translations = useStoreSelection(stores.library, (state) => state.library.translations);
+  const libraryLoading = useStoreSelection(stores.library, (state) => state.loading);
   const native = isNative();
-  const translations = library.library.translations;
   const [loaded, setLoaded] = useState<CatalogRow[]>(() => localCatalog(contentCatalogStore.current().bibles as CatalogRow[], native));
   const [loading, setLoading] = useState(false);
   const [error, setError] = useState("");
@@ -126,7 +126,7 @@ export function CatalogScreen() {
     setFilter((current) => ({ ...current, ...next }));
     setShown(PAGE_SIZE);
   };
-  const busy = loading || library.loading || active !== null;
+  const busy = loading || libraryLoading || active !== null;
 
   const openRow = (row: CatalogRow) => {
     const translation =

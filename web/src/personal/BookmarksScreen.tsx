@@ -8,7 +8,7 @@ import type { PersonalRecord, SavedPassage } from "../native/types";
 import { fill, useTranslation } from "../preferences/i18n";
 import { useShell } from "../shell/ShellContext";
 import { useShellStores } from "../shell/ShellStores";
-import { useStore } from "../stores/store";
+import { useStore, useStoreSelection } from "../stores/store";
 import type { PassageBookmark } from "./plans";
 import { PassageChooser } from "./PassageChooser";
 import { copyPassage, passageLabel, resolvePassage } from "./savedPassage";
@@ -38,7 +38,7 @@ export function BookmarksScreen() {
   const [deleting, setDeleting] = useState<PassageBookmark | null>(null);
   const [error, setError] = useState("");
   const [choosing, setChoosing] = useState(false);
-  const translations = useStore(stores.library).library.translations;
+  const translations = useStoreSelection(stores.library, (state) => state.library.translations);
   const bookmarks = state.bookmarks as unknown as PassageBookmark[];
   const ready = isNative() && !state.loading && !state.error;
   return (

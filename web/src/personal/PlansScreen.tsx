@@ -8,7 +8,7 @@ import type { PersonalRecord, Translation } from "../native/types";
 import { useTranslation, fill } from "../preferences/i18n";
 import { useShell } from "../shell/ShellContext";
 import { useShellStores } from "../shell/ShellStores";
-import { useStore } from "../stores/store";
+import { useStore, useStoreSelection } from "../stores/store";
 import { buildCustomPlan, chaptersFor, markPassage, planProgress, todaysTarget, type ReadingPlan } from "./plans";
 import { addDays, passageLabel, resolvePassage } from "./savedPassage";
 import { primaryButton, secondaryButton, StatusLine } from "./StatusLine";
@@ -27,8 +27,8 @@ export function PlansScreen() {
   const stores = useShellStores();
   const shell = useShell();
   const state = useStore(stores.personal);
-  const { library } = useStore(stores.library);
-  const translations = library.translations.filter((tr) => tr.books.some((b) => b.chapters.some((c) => c > 0)));
+  const installed = useStoreSelection(stores.library, (state) => state.library.translations);
+  const translations = installed.filter((tr) => tr.books.some((b) => b.chapters.some((c) => c > 0)));
   const plans = state.plans.map(asPlan);
   const [chosen, setChosen] = useState<string | null>(null);
   const [creating, setCreating] = useState(false);
@@ -45,7 +45,7 @@ export function PlansScreen() {
     }
   };
   const open = (p: ReadingPlan, day: number, index: number) => {
-    const position = resolvePassage(p.days[day].passages[index], library.translations);
+    const position = resolvePassage(p.days[day].passages[index], installed);
     const passage = p.days[day].passages[index];
     if (position) shell.openPassage?.(position);
     else shell.showMessage(fill(t("Import {abbreviation} ({language}) with {passage} to open this saved passage."), { abbreviation: passage.abbreviation, language: passage.language, passage: passageLabel(passage) }));

@@ -10,7 +10,7 @@ import type { Translation } from "../native/types";
 import { useShell } from "../shell/ShellContext";
 import { useShellStores } from "../shell/ShellStores";
 import { useNoteEditors } from "../notes/NoteEditors";
-import { useStore } from "../stores/store";
+import { useStore, useStoreSelection } from "../stores/store";
 import { ReaderView } from "./ReaderView";
 import { useVerseActions } from "../personal/verseActions";
 import type { ReaderPosition } from "./visitHistory";
@@ -30,11 +30,13 @@ export function BibleScreen({ active }: { active: boolean }) {
   const stores = useShellStores();
   const shell = useShell();
   const preferences = useAppPreferences();
-  const { library } = useStore(stores.library);
+  // The position saved with each chapter shown is the reader's own: this page renders from the
+  // translations alone.
+  const translations = useStoreSelection(stores.library, (state) => state.library.translations);
   const { defaultBible, bibleLanguage } = preferences;
   const fallback = useMemo(
-    () => defaultTranslation(library.translations, { defaultBible, bibleLanguage }),
-    [library.translations, defaultBible, bibleLanguage],
+    () => defaultTranslation(translations, { defaultBible, bibleLanguage }),
+    [translations, defaultBible, bibleLanguage],
   );
   const recordHistory = preferences.recordHistory;
   const editors = useNoteEditors();
@@ -133,10 +135,10 @@ export function BibleScreen({ active }: { active: boolean }) {
     />
     <PassageStudyDialog
       request={study}
-      translations={library.translations}
+      translations={translations}
       onClose={() => setStudy(null)}
       onOpenReference={async (reference, translationId) => {
-        shell.openPassage(await resolveReference(reference, library.translations, translationId));
+        shell.openPassage(await resolveReference(reference, translations, translationId));
         setStudy(null);
       }}
       // A cross reference's verses offer the reader's verse actions. A study tool chosen there

@@ -9,16 +9,44 @@ import type { Translation } from "../native/types";
 import { el, note, para, verse } from "./testNodes";
 import type { Note } from "../native/types";
 import type * as ReaderViewModule from "./ReaderView";
+import type * as BibleScreenModule from "./BibleScreen";
+import type * as PlansScreenModule from "../personal/PlansScreen";
 
-// Counts the reader's renders (the real reader renders inside the counting wrapper).
-const readerRenders = vi.hoisted(() => ({ count: 0 }));
+// Counts the renders of the reader, of the Bible page around it and of the reading plans page (a
+// page that lists the translations); each real component renders inside its counting wrapper.
+const renders = vi.hoisted(() => ({ reader: 0, bible: 0, plans: 0 }));
+const readerRenders = {
+  get count() {
+    return renders.reader;
+  },
+};
 vi.mock("./ReaderView", async (importOriginal) => {
   const actual = await importOriginal<typeof ReaderViewModule>();
   return {
     ...actual,
     ReaderView: (props: ReaderViewModule.ReaderViewProps) => {
-      readerRenders.count += 1;
+      renders.reader += 1;
       return actual.ReaderView(props);
+    },
+  };
+});
+vi.mock("./BibleScreen", async (importOriginal) => {
+  const actual = await importOriginal<typeof BibleScreenModule>();
+  return {
+    ...actual,
+    BibleScreen: (props: { active: boolean }) => {
+      renders.bible += 1;
+      return actual.BibleScreen(props);
+    },
+  };
+});
+vi.mock("../personal/PlansScreen", async (importOriginal) => {
+  const actual = await importOriginal<typeof PlansScreenModule>();
+  return {
+    ...actual,
+    PlansScreen: () => {
+      renders.plans += 1;
+      return actual.PlansScreen();
     },
   };
 });
@@ -152,6 +180,37 @@ describe("the reader", () => {
     await act(async () => (container.querySelector("[data-next-chapter]") as HTMLElement).click());
     await act(async () => flushPages());
     expect(calls("save_reading_position").at(-1)).toEqual({ position: { translationId: 1, bookCode: "EXO", chapter: 0 }, recordHistory: true });
+  });
+
+  it("a chapter change renders the reader alone: saving the position, the history and the last activity after the paint renders nothing", async () => {
+    // A hidden page that lists the translations stays mounted behind the Bible page.
+    window.location.hash = "#/plans";
+    await mount();
+    await press(container.querySelector("nav a[href='#/bible']")!);
+    expect(heading()).toBe("Genesis 2");
+    expect(renders.plans).toBeGreaterThan(0);
+    // Frames are held, so that what runs once the chapter is painted is counted on its own.
+    const frames: FrameRequestCallback[] = [];
+    vi.stubGlobal("requestAnimationFrame", (callback: FrameRequestCallback) => frames.push(callback));
+    vi.stubGlobal("cancelAnimationFrame", () => {});
+    const historyReads = calls("get_reading_history").length;
+    const before = { ...renders };
+    await act(async () => (container.querySelector("[data-next-chapter]") as HTMLElement).click());
+    expect(heading()).toBe("Exodus — Introduction");
+    expect(calls("save_reading_position")).toHaveLength(1);
+    const shown = { ...renders };
+    expect(shown.reader).toBeGreaterThan(before.reader);
+    // The paint: the position is saved, the history read again and the last activity kept.
+    for (let round = 0; round < 4; round += 1) {
+      await act(async () => {
+        for (const frame of frames.splice(0)) frame(performance.now());
+      });
+      await settle();
+    }
+    expect(calls("save_reading_position").at(-1)).toEqual({ position: { translationId: 1, bookCode: "EXO", chapter: 0 }, recordHistory: true });
+    expect(calls("get_reading_history").length).toBe(historyReads + 1);
+    expect(JSON.parse(localStorage.getItem("eluvora-last-activity")!)).toMatchObject({ kind: "reading", name: "Exodus 0", passage: { bookCode: "EXO", chapter: 0 } });
+    expect(renders).toEqual({ ...shown, bible: before.bible, plans: before.plans });
   });
 
   it("Next at the end of a book opens the next book's introduction; with history off the position is still saved", async () => {

@@ -16,7 +16,7 @@ import { findTheme } from "../preferences/themes";
 import type { HighlightStore } from "../stores/highlightStore";
 import type { LibraryStore } from "../stores/libraryStore";
 import type { NotesState, NotesStore } from "../stores/notesStore";
-import { Store, useStore } from "../stores/store";
+import { Store, useStore, useStoreSelection } from "../stores/store";
 import { ChapterActions } from "./ChapterActions";
 import { ChapterText, type ChapterLocation, type DisplaySwitches } from "./ChapterText";
 import { chapterHeading, chapterPlace, neighbourChapter } from "./navigation";
@@ -109,10 +109,14 @@ function restoresPane(restore: RestoredScroll | null | undefined, shown: ReaderP
 export function ReaderView(props: ReaderViewProps) {
   const { t } = useTranslation();
   const preferences = useReadingPreferences();
-  const libraryState = useStore(props.libraryState);
+  // The reader renders from the library's translations and load state only: the position saved
+  // after each chapter it shows is read where it is needed, when it is needed.
+  const translations = useStoreSelection(props.libraryState, (state) => state.library.translations);
+  const loadingLibrary = useStoreSelection(props.libraryState, (state) => state.loading);
+  const libraryError = useStoreSelection(props.libraryState, (state) => state.error);
+  const libraryStore = props.libraryState;
   const highlightState = useStore(props.highlights);
   const notesState = useStore<NotesView>(props.notes ?? noNotes);
-  const { translations } = libraryState.library;
   const anchorPrefix = `reader${useId().replace(/[^a-zA-Z0-9]/g, "")}`;
 
   const [history, setHistory] = useState<VisitHistory>(emptyHistory);
@@ -133,7 +137,7 @@ export function ReaderView(props: ReaderViewProps) {
   const studyMode = props.pane || preferences.mode === "study";
   // Reading mode keeps to reading: the note actions and the study tools belong to study mode.
   const notesOnlyInStudy = studyMode ? {} : { onAddNote: undefined, onInsertVerses: undefined, onStudyVerse: undefined };
-  const libraryReady = !libraryState.loading;
+  const libraryReady = !loadingLibrary;
   const waitingForRequest = !!props.requestedPassage && handledRequest.current !== props.requestedPassage;
   const ready = props.active && libraryReady && !waitingForRequest;
 
@@ -158,9 +162,10 @@ export function ReaderView(props: ReaderViewProps) {
   // Start: the initial position, the library's, or the default translation's first chapter.
   useEffect(() => {
     if (!libraryReady || !props.active || props.requestedPassage || history.index >= 0) return;
-    const start = startPosition(translations, props.initialPosition, libraryState.library.position, props.defaultTranslation);
+    // The saved position is read as the reader starts: the ones saved later are its own.
+    const start = startPosition(translations, props.initialPosition, libraryStore.getSnapshot().library.position, props.defaultTranslation);
     if (start) open(start);
-  }, [libraryReady, props.active, props.requestedPassage, history.index, translations, props.initialPosition, libraryState.library.position, props.defaultTranslation, open]);
+  }, [libraryReady, props.active, props.requestedPassage, history.index, translations, libraryStore, props.initialPosition, props.defaultTranslation, open]);
 
   // A newly requested passage is opened once.
   useEffect(() => {
@@ -171,12 +176,12 @@ export function ReaderView(props: ReaderViewProps) {
 
   // The shown translation was removed: move to the library's position, else the first chapter
   // of the first remaining translation, with a fresh history (the old visits point into it).
-  const libraryFailed = !!libraryState.error;
+  const libraryFailed = !!libraryError;
   useEffect(() => {
     if (!libraryReady || libraryFailed || !current || translation) return;
-    const next = startPosition(translations, null, libraryState.library.position, null);
+    const next = startPosition(translations, null, libraryStore.getSnapshot().library.position, null);
     setHistory(next ? navigateHistory(emptyHistory, next) : emptyHistory);
-  }, [libraryReady, libraryFailed, current, translation, translations, libraryState.library.position]);
+  }, [libraryReady, libraryFailed, current, translation, translations, libraryStore]);
 
   const onPositionChange = useLatest(props.onPositionChange);
   useEffect(() => {
@@ -303,7 +308,6 @@ export function ReaderView(props: ReaderViewProps) {
   const previous = translation && current ? neighbourChapter(translation, current, -1) : null;
   const next = translation && current ? neighbourChapter(translation, current, 1) : null;
   const place = current ? chapterPlace(book, current.chapter) : null;
-  const loadingLibrary = libraryState.loading;
   const saving = highlightState.saving;
   const { verses } = selection;
 
@@ -332,9 +336,9 @@ export function ReaderView(props: ReaderViewProps) {
               ? t("Add a translation to start reading. Your scripture and reading position stay on this device, ready whenever you need them.")
               : t("Open the desktop app to add a translation and read your Bible offline.")}
           </p>
-          {libraryState.error && (
+          {libraryError && (
             <Alert onRetry={() => props.libraryState.reload().catch(() => {})} retry={t("Retry")}>
-              {libraryState.error}
+              {libraryError}
             </Alert>
           )}
           {props.onOpenCatalog && (
@@ -407,9 +411,9 @@ export function ReaderView(props: ReaderViewProps) {
                 {t("Loading chapter…")}
               </p>
             )}
-            {(chapter.error || libraryState.error) && !chapter.loading && (
+            {(chapter.error || libraryError) && !chapter.loading && (
               <Alert onRetry={() => open({ ...current })} retry={t("Retry")}>
-                {t(chapter.error || libraryState.error)}
+                {t(chapter.error || libraryError)}
               </Alert>
             )}
             {shown && shown.position === current && (

@@ -12,7 +12,7 @@ import { primaryButton, secondaryButton, StatusLine } from "../personal/StatusLi
 import { passageLabel } from "../personal/savedPassage";
 import { registerPageFlush } from "../shell/closeFlush";
 import { useShellStores } from "../shell/ShellStores";
-import { useStore } from "../stores/store";
+import { useStore, useStoreSelection } from "../stores/store";
 import { PassageChooser } from "../personal/PassageChooser";
 import { useNoteEditors } from "../notes/NoteEditors";
 import { useShell } from "../shell/ShellContext";
@@ -46,8 +46,7 @@ export function SermonsScreen({ active }: { active: boolean }) {
   const [creating, setCreating] = useState(false);
   const [quoting, setQuoting] = useState(false);
   const [choosing, setChoosing] = useState(false);
-  const { library } = useStore(stores.library);
-  const translations = library.translations;
+  const translations = useStoreSelection(stores.library, (state) => state.library.translations);
   const [deleting, setDeleting] = useState<SermonProject | null>(null);
   const projects = state.sermons.map(asProject);
   const open = view.project;

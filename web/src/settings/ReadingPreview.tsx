@@ -13,7 +13,7 @@ import { plainText, type Chapter } from "../reader/content";
 import { previewSample } from "../reader/ChapterText";
 import { buildVerseIndex } from "../reader/verseIndex";
 import { useShellStores } from "../shell/ShellStores";
-import { useStore } from "../stores/store";
+import { useStoreSelection } from "../stores/store";
 
 interface PreviewLine {
   caption: string;
@@ -43,8 +43,7 @@ async function verseText(translation: Translation, bookCode: string, chapter: nu
 
 function usePreviewLines(): PreviewLine[] {
   const stores = useShellStores();
-  const { library } = useStore(stores.library);
-  const translations = library.translations;
+  const translations = useStoreSelection(stores.library, (state) => state.library.translations);
   const [lines, setLines] = useState<PreviewLine[]>(() => [{ ...wanted[0], text: sampleText }]);
   const key = translations.map((translation) => `${translation.id}:${translation.abbreviation}`).join(",");
   useEffect(() => {

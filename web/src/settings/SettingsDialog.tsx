@@ -17,7 +17,7 @@ import { useTheme } from "../preferences/ThemeProvider";
 import { DEFAULT_THEME, themes } from "../preferences/themes";
 import { useShellStores } from "../shell/ShellStores";
 import { isBuilt, type Page } from "../shell/routes";
-import { useStore } from "../stores/store";
+import { useStore, useStoreSelection } from "../stores/store";
 import { feedbackUrl } from "../app/site";
 import { appVersion, productName } from "../app/version";
 import { ImportBibleDialog } from "../catalog/ImportBibleDialog";
@@ -492,8 +492,9 @@ function BibleVersionsSection({ go, importBible }: { go: (page: Page) => void; i
   const { t } = useTranslation();
   const preferences = useAppPreferences();
   const stores = useShellStores();
-  const { library, loading, error } = useStore(stores.library);
-  const translations = library.translations;
+  const translations = useStoreSelection(stores.library, (state) => state.library.translations);
+  const loading = useStoreSelection(stores.library, (state) => state.loading);
+  const error = useStoreSelection(stores.library, (state) => state.error);
   return (
     <>
       <SelectRow

@@ -18,7 +18,7 @@ import { useTheme } from "../preferences/ThemeProvider";
 import { findTheme, resolveTheme } from "../preferences/themes";
 import { useMobileLayout } from "../shell/useMobileLayout";
 import { useShellStores } from "../shell/ShellStores";
-import { useStore } from "../stores/store";
+import { useStore, useStoreSelection } from "../stores/store";
 import { findStartingBible, prepareStartingBible, startingBible } from "./startingBible";
 
 export const setupThemes = ["zen-light", "light", "sepia", "cocoa", "midnight", "system"] as const;
@@ -49,14 +49,13 @@ export function SetupDialog({ open, onClose, onOpenPassage }: Props) {
   const downloads = useDownloads();
   const { active } = useStore(downloads);
   const stores = useShellStores();
-  const library = useStore(stores.library);
   const mobile = useMobileLayout();
   const [step, setStep] = useState(1);
   const [busy, setBusy] = useState(false);
   const [error, setError] = useState("");
   const row = useMemo(() => startingBible(), []);
   const downloading = active !== null;
-  const installed = row !== null && findStartingBible(library.library, row) !== null;
+  const installed = useStoreSelection(stores.library, (state) => row !== null && findStartingBible(state.library, row) !== null);
 
   // A small system font must not shrink the phone dialog.
   const [scale, setScale] = useState(1);

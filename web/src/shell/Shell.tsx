@@ -23,7 +23,7 @@ import { contentCatalogStore } from "../preferences/contentCatalog";
 import { fill, translate, useTranslation } from "../preferences/i18n";
 import { readStoredJson, storageKeys } from "../preferences/storage";
 import { useTheme } from "../preferences/ThemeProvider";
-import { useStore } from "../stores/store";
+import { useStore, useStoreSelection } from "../stores/store";
 import { UpdatePanel } from "../updates/UpdatePanel";
 import { UpdateController } from "../updates/updateController";
 import { DownloadController } from "../downloads/downloadController";
@@ -49,7 +49,7 @@ import { initialPage, pageForPath, routeOf, screens, type Page } from "./routes"
 import { createShellStores, ShellStoresContext, startShellStores, type ShellStores } from "./ShellStores";
 import { ShellContext } from "./ShellContext";
 import { Sidebar } from "./Sidebar";
-import { StartupReporter, startupStage } from "./startupStage";
+import { StartupReporter, startupStage, type ReportedStage } from "./startupStage";
 import { TitleBar } from "./TitleBar";
 import { useMobileLayout } from "./useMobileLayout";
 import { useToday } from "./useToday";
@@ -99,13 +99,17 @@ function ShellFrame() {
   const { keyboardOpen } = useVisualViewport(mobile);
   const { query: palette } = useKBar();
 
-  const library = useStore(stores.library);
-  const history = useStore(stores.history);
-  const highlights = useStore(stores.highlights);
-  const notes = useStore(stores.notes);
-  const personal = useStore(stores.personal);
-  const daily = useStore(stores.daily);
-  const media = useStore(stores.media);
+  // The shell renders from the parts of the shared stores it shows. Each chapter the reader shows
+  // saves the position and reads the history again; neither renders the shell, and with it every
+  // mounted page.
+  const translations = useStoreSelection(stores.library, (state) => state.library.translations);
+  const libraryLoading = useStoreSelection(stores.library, (state) => state.loading);
+  const libraryError = useStoreSelection(stores.library, (state) => state.error);
+  const notesLoading = useStoreSelection(stores.notes, (state) => state.loading);
+  const notesError = useStoreSelection(stores.notes, (state) => state.error);
+  const confirmingClear = useStoreSelection(stores.history, (state) => state.confirmingClear);
+  const highlightsSaving = useStoreSelection(stores.highlights, (state) => state.saving);
+  const mediaError = useStoreSelection(stores.media, (state) => state.error);
 
   const [sidebarCollapsed, setSidebarCollapsed] = useState(false);
   const [sidebarHidden, setSidebarHidden] = useState(false);
@@ -193,14 +197,32 @@ function ShellFrame() {
   );
 
   // Start-up report: the workspace counts as restored once the library and notes are in.
-  const workspaceRestored = !library.loading && !library.error && !notes.loading && !notes.error;
-  const stage = startupStage({ library, history, notes, personal, media, daily, highlights, workspaceRestored });
+  // The report follows the stores without rendering the shell: the history is read again after
+  // every chapter shown, and its loading state must not render every page twice. The changes of
+  // one turn are reported together, once its microtasks are done.
+  const workspaceRestored = !libraryLoading && !libraryError && !notesLoading && !notesError;
   const reporter = useRef<StartupReporter | null>(null);
   useEffect(() => {
     if (!isNative()) return;
-    reporter.current ??= new StartupReporter({ setStage: setStartupStage, finish: finishStartup });
-    reporter.current.update(stage);
-  }, [stage]);
+    const report = (reporter.current ??= new StartupReporter({ setStage: setStartupStage, finish: finishStartup }));
+    let live = true;
+    let queued = false;
+    const update = () => {
+      queued = false;
+      if (live) report.update(currentStartupStage(stores));
+    };
+    const schedule = () => {
+      if (queued) return;
+      queued = true;
+      queueMicrotask(update);
+    };
+    update();
+    const stops = [stores.library, stores.history, stores.highlights, stores.notes, stores.personal, stores.daily, stores.media].map((store) => store.subscribe(schedule));
+    return () => {
+      live = false;
+      for (const stop of stops) stop();
+    };
+  }, [stores]);
 
   // The one download controller of the main window, and its drawer.
   const [downloads] = useState(() => new DownloadController({ language: () => languageRef.current }));
@@ -262,27 +284,27 @@ function ShellFrame() {
   const [setupOpen, setSetupOpen] = useState(false);
   const setupDecided = useRef(false);
   useEffect(() => {
-    if (setupDecided.current || !isNative() || library.loading) return;
+    if (setupDecided.current || !isNative() || libraryLoading) return;
     setupDecided.current = true;
-    if (!library.error && library.library.translations.length === 0 && !preferences.setupComplete) setSetupOpen(true);
-  }, [library, preferences.setupComplete]);
+    if (!libraryError && translations.length === 0 && !preferences.setupComplete) setSetupOpen(true);
+  }, [libraryLoading, libraryError, translations, preferences.setupComplete]);
 
   // Messages and loading notifications.
-  useErrorNotification(media.error);
-  useLoadingNotification(highlights.saving, "Saving highlights…");
+  useErrorNotification(mediaError);
+  useLoadingNotification(highlightsSaving, "Saving highlights…");
 
   // Native events of the main window.
   const openPassage = useCallback(
     async (citation: SavedPassage) => {
       const chapterLabels = async (position: ReadingPosition) => buildVerseIndex((await getChapter<Chapter>(position)).content).order;
-      const position = await resolveCitation(citation, library.library.translations, chapterLabels, t);
+      const position = await resolveCitation(citation, translations, chapterLabels, t);
       // The split view, while it shows, puts the cited passage beside the note where it can.
       const workspace = page === "Split view" ? workspaceControl() : null;
       if (workspace?.revealPassage) return workspace.revealPassage(position);
       setRequestedPassage(position);
       navigate("Bible");
     },
-    [library.library.translations, navigate, page, t],
+    [translations, navigate, page, t],
   );
   useEffect(() => {
     if (!isNative() || isAndroid()) return;
@@ -425,7 +447,7 @@ function ShellFrame() {
   }, []);
   const paletteStudy = useMemo<PaletteStudy>(
     () => ({
-      translations: library.library.translations,
+      translations,
       onOpenVerse: (hit) => openReader({ translationId: hit.translationId, bookCode: hit.bookCode, chapter: hit.chapter, verse: hit.verse }),
       onOpenNote: () => navigate("Notes"),
       onOpenResource: openResourceHit,
@@ -435,7 +457,7 @@ function ShellFrame() {
         openSearch();
       },
     }),
-    [library.library.translations, openReader, navigate, openResourceHit, studySearch, openSearch],
+    [translations, openReader, navigate, openResourceHit, studySearch, openSearch],
   );
 
   // Removing a Bible: the catalog's details dialog (and any later screen) goes through here.
@@ -527,7 +549,7 @@ function ShellFrame() {
                 />
               )}
               {desktopHost && <ReminderBanner readerShown={page === "Bible" || page === "Split view"} onRead={() => navigate("Bible")} />}
-              {notes.error && !notes.loading && (
+              {notesError && !notesLoading && (
                 <div role="alert" className="mx-4 mb-2 flex items-center gap-3 rounded-xl border border-border bg-muted px-4 py-3 text-sm">
                   <span className="flex-1">{t("Your workspace could not be restored because notes could not be loaded.")}</span>
                   <button type="button" className="flex items-center gap-1 rounded-lg bg-primary px-3 py-1.5 text-primary-foreground" onClick={() => void stores.notes.reload()}>
@@ -550,12 +572,12 @@ function ShellFrame() {
                 })}
               </div>
             </AppActionsMenu>
-            <MediaPlayer playback={stores.playback} media={stores.media} onMessage={setShellMessage} translations={library.library.translations} />
+            <MediaPlayer playback={stores.playback} media={stores.media} onMessage={setShellMessage} translations={translations} />
           </main>
           {searchOpen && (
             <StudySearchPanel
               search={studySearch}
-              translations={library.library.translations}
+              translations={translations}
               onClose={closeSearch}
               onOpenVerse={(hit) => openReader({ translationId: hit.translationId, bookCode: hit.bookCode, chapter: hit.chapter, verse: hit.verse })}
               onOpenNote={() => navigate("Notes")}
@@ -598,7 +620,7 @@ function ShellFrame() {
             editors.quoteBlocks(pdfQuotationBlocks(quotation)).catch((error: unknown) => notify.error(error instanceof Error ? error.message : String(error)));
           }}
         />
-        <CommandPalette targets={paletteTargets} disabled={settingsSection !== null || setupOpen || history.confirmingClear} study={paletteStudy} />
+        <CommandPalette targets={paletteTargets} disabled={settingsSection !== null || setupOpen || confirmingClear} study={paletteStudy} />
         <SetupDialog open={setupOpen} onClose={() => setSetupOpen(false)} onOpenPassage={openReader} />
         <SettingsDialog section={settingsSection} onClose={() => setSettingsSection(null)} updates={updates} onNavigate={navigate} />
         <ShellDialog open={updatesOpen} onClose={() => setUpdatesOpen(false)} title="App updates" description="Download the latest version of Eluvora." small>
@@ -611,6 +633,22 @@ function ShellFrame() {
       </ShellContext.Provider>
     </ShellStoresContext.Provider>
   );
+}
+
+/** The start-up stage from the load states of the shared stores as they are now. */
+function currentStartupStage(stores: ShellStores): ReportedStage {
+  const library = stores.library.getSnapshot();
+  const notes = stores.notes.getSnapshot();
+  return startupStage({
+    library,
+    history: stores.history.getSnapshot(),
+    notes,
+    personal: stores.personal.getSnapshot(),
+    media: stores.media.getSnapshot(),
+    daily: stores.daily.getSnapshot(),
+    highlights: stores.highlights.getSnapshot(),
+    workspaceRestored: !library.loading && !library.error && !notes.loading && !notes.error,
+  });
 }
 
 /** Keeps the shell's handle on the note editors current. */

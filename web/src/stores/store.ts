@@ -51,6 +51,14 @@ export function useStore<S>(store: Store<S>): S {
   return useSyncExternalStore(store.subscribe, store.getSnapshot, store.getSnapshot);
 }
 
+/** Renders from one part of a store's state: a change that leaves that part as it was (the same
+ * value, or the same object) renders nothing. A new reading position, saved with each chapter
+ * shown, thus renders only what shows it, not every page that lists the translations. */
+export function useStoreSelection<S, T>(store: Store<S>, select: (state: S) => T): T {
+  const read = () => select(store.getSnapshot());
+  return useSyncExternalStore(store.subscribe, read, read);
+}
+
 /** Numbers requests so that only the reply of the newest one is applied. */
 export class RequestCounter {
   private value = 0;
