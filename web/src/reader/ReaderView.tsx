@@ -209,7 +209,6 @@ export function ReaderView(props: ReaderViewProps) {
     [translation, book, shown],
   );
   const selection = useVerseSelection({ textView, highlights: props.highlights, location, index });
-  const { arrival, interact } = useArrival({ shown, current, anchorPrefix, dimOnArrival: !!props.dimOnArrival, requestedPassage: props.requestedPassage });
   const zoom = useZoom(scroller, props.active, shown);
   const actionsLift = useClearOf(actionsBox, chapterNav, scroller, shown);
   const roving = useRovingVerseNumbers(textView, shown, current?.verse);
@@ -235,6 +234,17 @@ export function ReaderView(props: ReaderViewProps) {
       element.scrollTop = 0;
     }
   }, [shown, clearSelection, resetFind, restoration, paneRestore]);
+  // After the scroll above, in the same commit: a verse arrived at is scrolled to from the top or
+  // the restored progress, never overridden by them. Going back or forward keeps the visit's own
+  // progress instead.
+  const { arrival, interact } = useArrival({
+    shown,
+    current,
+    anchorPrefix,
+    dimOnArrival: !!props.dimOnArrival,
+    requestedPassage: props.requestedPassage,
+    restoring: history.restoration?.position ?? null,
+  });
 
   // The first chapter painted in this page, as a performance mark the start-up benchmark reads.
   useEffect(() => {

@@ -11,21 +11,25 @@ export interface ArrivalInput {
   anchorPrefix: string;
   dimOnArrival: boolean;
   requestedPassage: ReaderPosition | null | undefined;
+  /** The visit reached by going back or forward: it is marked, but keeps its own scroll. */
+  restoring: ReaderPosition | null;
 }
 
 const DIM_MS = 5000;
 
-export function useArrival({ shown, current, anchorPrefix, dimOnArrival, requestedPassage }: ArrivalInput) {
+export function useArrival({ shown, current, anchorPrefix, dimOnArrival, requestedPassage, restoring }: ArrivalInput) {
   const [arrival, setArrival] = useState<{ verse: string; dim: boolean } | null>(null);
   const arrivedFor = useRef<ReaderPosition | null>(null);
 
   useLayoutEffect(() => {
     if (!shown || !current || shown.position !== current || !current.verse || arrivedFor.current === current) return;
     arrivedFor.current = current;
-    const target = document.getElementById(`${anchorPrefix}-verse-${current.verse}`);
-    target?.scrollIntoView({ block: "center", behavior: "instant" as ScrollBehavior });
+    if (current !== restoring) {
+      const target = document.getElementById(`${anchorPrefix}-verse-${current.verse}`);
+      target?.scrollIntoView({ block: "center", behavior: "instant" as ScrollBehavior });
+    }
     setArrival({ verse: current.verse, dim: dimOnArrival && current === requestedPassage });
-  }, [shown, current, anchorPrefix, dimOnArrival, requestedPassage]);
+  }, [shown, current, anchorPrefix, dimOnArrival, requestedPassage, restoring]);
 
   useEffect(() => {
     if (!arrival?.dim) return;
