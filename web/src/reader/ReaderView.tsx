@@ -73,6 +73,9 @@ export interface ReaderViewProps extends VerseActionCallbacks {
   audioReading?: AudioReading | null;
   /** Main page: the page header's element for the passage selectors (null while it is hidden). */
   headerSlot?: HTMLElement | null;
+  /** Pane form: told each time the reader sets its own scroll (a chapter's top, restored progress,
+   * a verse arrived at), so that synchronised scrolling does not take it for the reader's own. */
+  onScrollPlaced?: (scroller: HTMLElement) => void;
   /** Pane form: the scroll progress to give back once per revision, when that passage is shown. */
   restoredScroll?: RestoredScroll | null;
 }
@@ -245,6 +248,10 @@ export function ReaderView(props: ReaderViewProps) {
     requestedPassage: props.requestedPassage,
     restoring: history.restoration?.position ?? null,
   });
+  const onScrollPlaced = useLatest(props.onScrollPlaced);
+  useLayoutEffect(() => {
+    if (shown && scroller.current) onScrollPlaced.current?.(scroller.current);
+  }, [shown, onScrollPlaced]);
 
   // The first chapter painted in this page, as a performance mark the start-up benchmark reads.
   useEffect(() => {

@@ -125,8 +125,9 @@ describe("the split view", () => {
   });
 
   describe("a verse asked for while the panes scroll together is shown, not the top of its chapter", () => {
-    // The page has no layout here: each pane is 2000 px of text in 500 px, and bringing a verse
-    // into view puts it 300 px per verse number down, with the scroll event a browser sends.
+    // The page has no layout here: the panes hold 2000 and 3000 px of text in 500 px, and bringing
+    // a verse into view puts it 300 px per verse number down, with the scroll event a browser sends.
+    // A verse so stands at a different fraction in each pane.
     const verseTop = (element: Element) => 300 * Number(element.getAttribute("data-verse-number"));
     let arrivals: string[];
     beforeEach(() => {
@@ -142,7 +143,7 @@ describe("the split view", () => {
     afterEach(() => vi.restoreAllMocks());
     const sized = () => {
       for (const n of [1, 2]) {
-        Object.defineProperty(scroller(n), "scrollHeight", { configurable: true, value: 2000 });
+        Object.defineProperty(scroller(n), "scrollHeight", { configurable: true, value: 1000 * (n + 1) });
         Object.defineProperty(scroller(n), "clientHeight", { configurable: true, value: 500 });
       }
     };
@@ -172,10 +173,10 @@ describe("the split view", () => {
       });
       await ask(() => workspaceControl()!.focusBible({ translationId: 1, bookCode: "JHN", chapter: 4, verse: "2" }));
       expect([place(1), place(2)]).toEqual(["KJV John 4", linked ? "WEB John 4" : "WEB John 3"]);
-      expect(scroller(1).scrollTop).toBe(600);
-      // The other pane follows: at its own verse when linked, else by the scroll fraction.
-      expect(scroller(2).scrollTop).toBe(600);
-      expect(arrivals[0]).toBe("2");
+      // Each pane shows its verse: the panes putting themselves at it do not drive each other.
+      // Unlinked, the other pane stays where the scrolling before left it (0.8 of its range).
+      expect([scroller(1).scrollTop, scroller(2).scrollTop]).toEqual([600, linked ? 600 : 2000]);
+      expect(arrivals).toEqual(linked ? ["2", "2"] : ["2"]);
     });
 
     it("going back to a verse visit gives back the place it was left at", async () => {
