@@ -247,6 +247,7 @@ export function ReaderView(props: ReaderViewProps) {
     dimOnArrival: !!props.dimOnArrival,
     requestedPassage: props.requestedPassage,
     restoring: history.restoration?.position ?? null,
+    onPlaced: props.onScrollPlaced,
   });
   const onScrollPlaced = useLatest(props.onScrollPlaced);
   useLayoutEffect(() => {
