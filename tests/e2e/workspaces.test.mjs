@@ -1,7 +1,8 @@
 // The split view end to end: from John 3 in the KJV reader, "Split view" and the second
 // translation compare KJV with WEB; moving one pane to John 4 moves the other, scrolling one
 // scrolls the other, the separator answers the keyboard, a saved workspace comes back after a
-// restart, and a study backup carries the workspaces to a fresh profile.
+// restart, a study backup carries the workspaces to a fresh profile, and a verse found by a search
+// shows in the moved pane and the linked one while they scroll together.
 import assert from "node:assert/strict";
 import { mkdtempSync, readdirSync, readFileSync, rmSync } from "node:fs";
 import { tmpdir } from "node:os";
@@ -56,6 +57,19 @@ const chosen = (app, scope) =>
 async function waitForChapter(app, scope, text, translation) {
   await app.waitFor(async () => (await headingOf(app, scope)) === text && (!translation || (await chosen(app, scope)) === translation), { timeout: 20000, message: `${text}${translation ? " in " + translation : ""} in ${scope}` });
 }
+/** For each pane, whether the given verse number stands inside its reader's visible area. */
+const versesInView = (app, verse) =>
+  app.run(
+    "main",
+    `return [1, 2].map((n) => {
+       const scroll = document.querySelector("${split} [data-pane-index='" + n + "'] [data-reader-scroll]");
+       const mark = scroll?.querySelector("[data-verse-number='" + arguments[0] + "']");
+       if (!mark) return null;
+       const [outer, inner] = [scroll.getBoundingClientRect(), mark.getBoundingClientRect()];
+       return inner.top >= outer.top && inner.bottom <= outer.bottom;
+     })`,
+    verse,
+  );
 const pageShown = (app) => app.run("main", "return document.querySelector('[data-page]')?.dataset.page ?? null");
 
 async function restart(app) {
@@ -240,6 +254,11 @@ describe("the split view", () => {
     await waitForChapter(app, pane(1), "John 3", "KJV");
     assert.equal(await pageShown(app), "Split view");
     assert.equal(await tabs(), before, "the pane's own Bible tab moved; none was added");
+    // The hit's verse is on screen, not the top of the chapter, once both panes have settled with
+    // synchronised scrolling on; the linked pane stands at the same verse in its translation.
+    await waitForChapter(app, pane(2), "John 3", "WEB");
+    await sleep(1500);
+    assert.deepEqual(await versesInView(app, "16"), [true, true], "John 3:16 in view in both panes");
     await app.screenshot("workspaces-search-hit");
   });
 });

@@ -73,6 +73,9 @@ export interface ReaderViewProps extends VerseActionCallbacks {
   audioReading?: AudioReading | null;
   /** Main page: the page header's element for the passage selectors (null while it is hidden). */
   headerSlot?: HTMLElement | null;
+  /** Pane form: told each time the reader sets its own scroll (a chapter's top, restored progress,
+   * a verse arrived at), so that synchronised scrolling does not take it for the reader's own. */
+  onScrollPlaced?: (scroller: HTMLElement) => void;
   /** Pane form: the scroll progress to give back once per revision, when that passage is shown. */
   restoredScroll?: RestoredScroll | null;
 }
@@ -214,7 +217,6 @@ export function ReaderView(props: ReaderViewProps) {
     [translation, book, shown],
   );
   const selection = useVerseSelection({ textView, highlights: props.highlights, location, index });
-  const { arrival, interact } = useArrival({ shown, current, anchorPrefix, dimOnArrival: !!props.dimOnArrival, requestedPassage: props.requestedPassage });
   const zoom = useZoom(scroller, props.active, shown);
   const actionsLift = useClearOf(actionsBox, chapterNav, scroller, shown);
   const roving = useRovingVerseNumbers(textView, shown, current?.verse);
@@ -240,6 +242,22 @@ export function ReaderView(props: ReaderViewProps) {
       element.scrollTop = 0;
     }
   }, [shown, clearSelection, resetFind, restoration, paneRestore]);
+  // After the scroll above, in the same commit: a verse arrived at is scrolled to from the top or
+  // the restored progress, never overridden by them. Going back or forward keeps the visit's own
+  // progress instead.
+  const { arrival, interact } = useArrival({
+    shown,
+    current,
+    anchorPrefix,
+    dimOnArrival: !!props.dimOnArrival,
+    requestedPassage: props.requestedPassage,
+    restoring: history.restoration?.position ?? null,
+    onPlaced: props.onScrollPlaced,
+  });
+  const onScrollPlaced = useLatest(props.onScrollPlaced);
+  useLayoutEffect(() => {
+    if (shown && scroller.current) onScrollPlaced.current?.(scroller.current);
+  }, [shown, onScrollPlaced]);
 
   // The first chapter painted in this page, as a performance mark the start-up benchmark reads.
   useEffect(() => {

@@ -11,21 +11,48 @@ export interface ArrivalInput {
   anchorPrefix: string;
   dimOnArrival: boolean;
   requestedPassage: ReaderPosition | null | undefined;
+  /** The visit reached by going back or forward: it is marked, but keeps its own scroll. */
+  restoring: ReaderPosition | null;
+  /** Told when the verse is scrolled to again after the first frames (see below). */
+  onPlaced?: (scroller: HTMLElement) => void;
 }
 
 const DIM_MS = 5000;
+/** Paragraphs out of view are laid out with an estimated height (see ChapterText), so the ones that
+ * come into view around the verse get their real height only in the next frames and push it away;
+ * the verse is brought back to the middle in each of these frames, unless the reader scrolled. */
+const SETTLE_FRAMES = 4;
 
-export function useArrival({ shown, current, anchorPrefix, dimOnArrival, requestedPassage }: ArrivalInput) {
+export function useArrival({ shown, current, anchorPrefix, dimOnArrival, requestedPassage, restoring, onPlaced }: ArrivalInput) {
   const [arrival, setArrival] = useState<{ verse: string; dim: boolean } | null>(null);
   const arrivedFor = useRef<ReaderPosition | null>(null);
+  const placed = useRef(onPlaced);
+  placed.current = onPlaced;
+  const settling = useRef(0);
+  useEffect(() => () => cancelAnimationFrame(settling.current), []);
 
   useLayoutEffect(() => {
     if (!shown || !current || shown.position !== current || !current.verse || arrivedFor.current === current) return;
     arrivedFor.current = current;
-    const target = document.getElementById(`${anchorPrefix}-verse-${current.verse}`);
-    target?.scrollIntoView({ block: "center", behavior: "instant" as ScrollBehavior });
+    cancelAnimationFrame(settling.current);
+    const target = current !== restoring ? document.getElementById(`${anchorPrefix}-verse-${current.verse}`) : null;
+    const scroller = target?.closest<HTMLElement>("[data-reader-scroll]");
+    if (target) {
+      target.scrollIntoView({ block: "center", behavior: "instant" as ScrollBehavior });
+      let left = scroller ? scroller.scrollTop : 0;
+      const settle = (frames: number) => {
+        settling.current = requestAnimationFrame(() => {
+          if (!scroller || arrivedFor.current !== current || !target.isConnected || scroller.scrollTop !== left) return;
+          target.scrollIntoView({ block: "center", behavior: "instant" as ScrollBehavior });
+          left = scroller.scrollTop;
+          placed.current?.(scroller);
+          if (frames > 1) settle(frames - 1);
+        });
+      };
+      settle(SETTLE_FRAMES);
+    }
     setArrival({ verse: current.verse, dim: dimOnArrival && current === requestedPassage });
-  }, [shown, current, anchorPrefix, dimOnArrival, requestedPassage]);
+  }, [shown, current, anchorPrefix, dimOnArrival, requestedPassage, restoring]);
 
   useEffect(() => {
     if (!arrival?.dim) return;

@@ -105,6 +105,7 @@ beforeEach(() => {
 afterEach(async () => {
   await app?.unmount();
   vi.unstubAllGlobals();
+  vi.restoreAllMocks();
 });
 
 describe("note tabs", () => {
@@ -190,6 +191,11 @@ describe("note tabs", () => {
       },
     });
     storeWorkspace([{ ...bibleTab, scroll: 0.6 }], [noteTabOf("n1", 3)]);
+    // Bringing a verse into view puts it 300 px per verse number down its reader (no layout here).
+    vi.spyOn(Element.prototype, "scrollIntoView").mockImplementation(function (this: Element) {
+      const scroll = this.closest<HTMLElement>("[data-reader-scroll]");
+      if (scroll) scroll.scrollTop = 300 * Number(this.getAttribute("data-verse-number"));
+    });
     app = await mountApp("#/bible/split", handlers({ get_notes: async () => [note] }));
     const button = () => [...document.querySelectorAll<HTMLElement>("[data-note-tab] button")].find((candidate) => candidate.textContent === `John 5:2 (${abbreviation})`);
     await vi.waitFor(() => expect(button()).toBeDefined(), { timeout: 8000 });
@@ -197,7 +203,10 @@ describe("note tabs", () => {
     await vi.waitFor(() => expect(tabs()).toEqual(expected));
     const selected = () => pane(1).querySelector("[role=tab][aria-selected=true]");
     expect(selected()?.textContent).toBe(`${abbreviation} · John 5`);
-    await vi.waitFor(() => expect(document.getElementById(selected()!.getAttribute("aria-controls")!)?.querySelector("[data-chapter-heading]")?.textContent).toBe("John 5"));
+    const panel = () => document.getElementById(selected()!.getAttribute("aria-controls")!);
+    await vi.waitFor(() => expect(panel()?.querySelector("[data-chapter-heading]")?.textContent).toBe("John 5"));
+    // The cited verse is shown, not the top of the chapter nor the tab's old progress.
+    expect(panel()?.querySelector<HTMLElement>("[data-reader-scroll]")?.scrollTop).toBe(600);
   });
 });
 

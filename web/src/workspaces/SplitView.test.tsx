@@ -124,6 +124,78 @@ describe("the split view", () => {
     expect(writes).toEqual([300]);
   });
 
+  describe("a verse asked for while the panes scroll together is shown, not the top of its chapter", () => {
+    // The page has no layout here: the panes hold 2000 and 3000 px of text in 500 px, and bringing
+    // a verse into view puts it 300 px per verse number down, with the scroll event a browser sends.
+    // A verse so stands at a different fraction in each pane.
+    const verseTop = (element: Element) => 300 * Number(element.getAttribute("data-verse-number"));
+    let arrivals: string[];
+    beforeEach(() => {
+      arrivals = [];
+      vi.spyOn(Element.prototype, "scrollIntoView").mockImplementation(function (this: Element) {
+        const scroll = this.closest<HTMLElement>("[data-reader-scroll]");
+        if (!scroll) return;
+        arrivals.push(this.getAttribute("data-verse-number") ?? "");
+        scroll.scrollTop = verseTop(this);
+        requestAnimationFrame(() => scroll.dispatchEvent(new Event("scroll")));
+      });
+    });
+    afterEach(() => vi.restoreAllMocks());
+    const sized = () => {
+      for (const n of [1, 2]) {
+        Object.defineProperty(scroller(n), "scrollHeight", { configurable: true, value: 1000 * (n + 1) });
+        Object.defineProperty(scroller(n), "clientHeight", { configurable: true, value: 500 });
+      }
+    };
+    const frames = async () => {
+      for (let round = 0; round < 8; round += 1) await act(async () => new Promise<void>((resolve) => requestAnimationFrame(() => resolve())));
+    };
+    const ask = async (run: () => void) => {
+      await act(async () => run());
+      await app.settle();
+      await frames();
+    };
+
+    it.each([
+      ["linked", true],
+      ["not linked", false],
+    ])("a search hit moves the focused pane's Bible tab to the verse (%s)", async (_name, linked) => {
+      app = await mountApp("#/bible/split", handlers());
+      sized();
+      if (!linked) {
+        await app.press(pane(1).querySelector("button[aria-label='Pane and tab actions']"));
+        await app.press([...document.querySelectorAll("[role=menuitemcheckbox]")].find((item) => item.textContent?.includes("Link passages")));
+      }
+      // The tab's kept progress is reset by the move and must not win over the verse either.
+      await ask(() => {
+        scroller(1).scrollTop = 1200;
+        scroller(1).dispatchEvent(new Event("scroll"));
+      });
+      await ask(() => workspaceControl()!.focusBible({ translationId: 1, bookCode: "JHN", chapter: 4, verse: "2" }));
+      expect([place(1), place(2)]).toEqual(["KJV John 4", linked ? "WEB John 4" : "WEB John 3"]);
+      // Each pane shows its verse: the panes putting themselves at it do not drive each other.
+      // Unlinked, the other pane stays where the scrolling before left it (0.8 of its range).
+      expect([scroller(1).scrollTop, scroller(2).scrollTop]).toEqual([600, linked ? 600 : 2000]);
+      expect([...new Set(arrivals)]).toEqual(["2"]);
+    });
+
+    it("going back to a verse visit gives back the place it was left at", async () => {
+      app = await mountApp("#/bible/split", handlers());
+      sized();
+      await ask(() => workspaceControl()!.focusBible({ translationId: 1, bookCode: "JHN", chapter: 4, verse: "2" }));
+      expect(scroller(1).scrollTop).toBe(600);
+      await ask(() => {
+        scroller(1).scrollTop = 1200;
+        scroller(1).dispatchEvent(new Event("scroll"));
+      });
+      await app.press(pane(1).querySelector("[data-next-chapter]"));
+      expect([place(1), scroller(1).scrollTop]).toEqual(["KJV John 5", 0]);
+      await app.press(pane(1).querySelector("button[aria-label='Go back']"));
+      await frames();
+      expect([place(1), scroller(1).scrollTop]).toEqual(["KJV John 4", 1200]);
+    });
+  });
+
   it("the Settings toggles reach the workspace showing, and a first workspace keeps them", async () => {
     app = await mountApp("#/bible/split", handlers());
     await app.press(app.button("Settings"));

@@ -786,6 +786,7 @@ export function TabWorkspace(props: TabWorkspaceProps) {
             onOpenCatalog={props.onOpenCatalog}
             onOpenSettings={props.onOpenSettings}
             onHistoryNavigation={() => change((current) => (current.linkPassages || current.syncScrolling ? setFlags(current, { linkPassages: false, syncScrolling: false }) : current))}
+            onScrollPlaced={sync.placed}
             noteTabs={noteTabs}
             noteActions={noteActions(paneOfTab(layout, tab.id)?.id ?? layout.focusedPane)}
             onOpenDraft={(draft) => void openDraft(draft, true, paneOfTab(layout, tab.id)?.id).catch((failure) => props.onMessage(errorText(failure)))}
@@ -1127,6 +1128,7 @@ interface TabContentProps {
   onOpenCatalog: () => void;
   onOpenSettings: () => void;
   onHistoryNavigation: () => void;
+  onScrollPlaced: (scroller: HTMLElement) => void;
   noteTabs: NoteTabApi;
   noteActions: NoteActions;
   onOpenDraft: (draft: EditorDraft) => void;
@@ -1158,7 +1160,7 @@ function TabContent(props: TabContentProps) {
   }
 }
 
-function BibleTabContent({ tab, active, translations, library, highlights, notes, onPosition, onOpen, onOpenCatalog, onOpenSettings, onHistoryNavigation, noteActions }: TabContentProps) {
+function BibleTabContent({ tab, active, translations, library, highlights, notes, onPosition, onOpen, onOpenCatalog, onOpenSettings, onHistoryNavigation, onScrollPlaced, noteActions }: TabContentProps) {
   const { t } = useTranslation();
   const item = tab.item;
   const position = item.kind === "bible" ? item.position : null;
@@ -1210,6 +1212,7 @@ function BibleTabContent({ tab, active, translations, library, highlights, notes
       onOpenCatalog={onOpenCatalog}
       onOpenSettings={onOpenSettings}
       onHistoryNavigation={onHistoryNavigation}
+      onScrollPlaced={onScrollPlaced}
       // A verse's study tool opens as a study tab beside the reader, and its notes in note tabs.
       onStudyVerse={(verse, tool) => onOpen({ kind: "study", position: { translationId: verse.translationId, bookCode: verse.bookCode, chapter: verse.chapter, verse: verse.verse }, tool }, "Passage study")}
       onAddNote={noteActions.addNote}

@@ -1,7 +1,9 @@
 // Synchronised scrolling of Bible panes: scrolling one sets the others to the same fraction of
 // their scroll range. The scroll events the update causes must not echo back, so a guard is set
 // while updating and cleared on the animation frame after the last correction; at most one update
-// runs per frame.
+// runs per frame. A reader that sets its own place (the top of a new chapter, restored progress, a
+// verse arrived at) does not lead: the scroll event that causes is not the reader's scrolling, and
+// a pass already under way leaves that reader where it put itself.
 
 export function scrollFraction(element: HTMLElement): number | null {
   const range = element.scrollHeight - element.clientHeight;
@@ -14,12 +16,27 @@ export class ScrollSync {
   private frame: number | null = null;
   private leader: HTMLElement | null = null;
   private again = false;
+  /** The place each reader last put itself at, until its scroll event comes. */
+  private readonly placedAt = new WeakMap<HTMLElement, number>();
+  /** Readers placed during the pass under way, which it does not move. */
+  private readonly kept = new Set<HTMLElement>();
 
   /** `followers` answers the elements that should follow the given one right now. */
   constructor(private readonly followers: (leader: HTMLElement) => HTMLElement[]) {}
 
+  /** A reader has just set its own scroll position. */
+  readonly placed = (element: HTMLElement): void => {
+    this.placedAt.set(element, element.scrollTop);
+    if (this.frame !== null) this.kept.add(element);
+  };
+
   /** A scroll event of one synchronised element. */
   scrolled(element: HTMLElement): void {
+    const placed = this.placedAt.get(element);
+    if (placed !== undefined) {
+      this.placedAt.delete(element);
+      if (Math.abs(element.scrollTop - placed) <= 0.5) return;
+    }
     if (this.guard) {
       // The leader moving on during an update is followed once the update is done.
       if (element === this.leader) this.again = true;
@@ -38,11 +55,13 @@ export class ScrollSync {
     const fraction = leader && scrollFraction(leader);
     if (!leader || fraction === null) {
       this.guard = false;
+      this.kept.clear();
       return;
     }
     this.guard = true;
     let moved = false;
     for (const follower of this.followers(leader)) {
+      if (this.kept.has(follower)) continue;
       const range = follower.scrollHeight - follower.clientHeight;
       if (range <= 0) continue;
       const target = fraction * range;
@@ -59,6 +78,7 @@ export class ScrollSync {
       } else {
         this.frame = null;
         this.guard = false;
+        this.kept.clear();
       }
     });
   }
