@@ -4,6 +4,8 @@
 
 #include "support/fatal.hpp"
 
+#include <thread>
+
 namespace eluvora::host {
 
 namespace gtk {
@@ -82,9 +84,27 @@ gboolean GtkHost::drain_queue(gpointer data) {
     return G_SOURCE_REMOVE;
 }
 
+// The web view's first page load asks the session bus where the accessibility bus is, and waits
+// for the answer on the main thread. Where neither bus runs yet (a session without a desktop, or
+// the first program of one), the session bus starts the accessibility bus's launcher, which can
+// take most of a second. Asking the same question once on a thread of its own while the toolkit
+// and the windows are set up lets that start run beside them; the web view's own question then
+// finds the launcher running. The connection is kept: it is the process's shared session bus.
+void warm_accessibility_bus() {
+    std::thread([] {
+        GDBusConnection* bus = g_bus_get_sync(G_BUS_TYPE_SESSION, nullptr, nullptr);
+        if (!bus) return;  // no session bus: the web view finds none either
+        GVariant* answer = g_dbus_connection_call_sync(bus, "org.a11y.Bus", "/org/a11y/bus", "org.a11y.Bus", "GetAddress",
+                                                       nullptr, G_VARIANT_TYPE("(s)"), G_DBUS_CALL_FLAGS_NONE, -1, nullptr,
+                                                       nullptr);
+        if (answer) g_variant_unref(answer);
+    }).detach();
+}
+
 }  // namespace gtk
 
 std::unique_ptr<DesktopHost> create_desktop_host(HostOptions options, int& argc, char**& argv) {
+    gtk::warm_accessibility_bus();
     g_set_prgname(options.app_name.c_str());
     if (!gtk_init_check(&argc, &argv)) fail_fast("The application host failed to run: no display is available");
     return std::make_unique<gtk::GtkHost>(std::move(options));
