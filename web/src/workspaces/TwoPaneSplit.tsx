@@ -5,6 +5,7 @@
 
 import { useCallback, useEffect, useLayoutEffect, useMemo, useRef, useState } from "react";
 import { ResourcesPanel, type ResourceLocation, type RestoredResourceScroll } from "../documents/ResourcesPanel";
+import type { PdfQuotation } from "../documents/PdfViewer";
 import { pdfQuotationBlocks } from "../documents/pdfQuotation";
 import { useDownloads } from "../downloads/DownloadsContext";
 import type { Translation } from "../native/types";
@@ -216,11 +217,12 @@ export function TwoPaneSplit(props: TwoPaneSplitProps) {
   const downloads = useDownloads();
   const editors = useNoteEditors();
   // A passage quoted from a PDF goes into the open note, else starts one.
+  const { onMessage } = props;
   const quotePdf = useCallback(
-    (quotation: Parameters<typeof pdfQuotationBlocks>[0]) => {
-      editors?.quoteBlocks(pdfQuotationBlocks(quotation)).catch((failure: unknown) => props.onMessage(failure instanceof Error ? failure.message : String(failure)));
+    (quotation: PdfQuotation) => {
+      editors?.quoteBlocks(pdfQuotationBlocks(quotation)).catch((failure: unknown) => onMessage(failure instanceof Error ? failure.message : String(failure)));
     },
-    [editors, props],
+    [editors, onMessage],
   );
 
   // Synchronised scrolling: the pane last scrolled by the user leads.
