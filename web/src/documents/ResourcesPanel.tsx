@@ -64,6 +64,15 @@ export interface ResourceLocation {
   find?: string;
 }
 
+/** Reading progress to give back to a text document: the fraction of its scroll range, for the
+ * resource and section it was read at; each revision is applied once. */
+export interface RestoredResourceScroll {
+  resourceId: number;
+  section: number;
+  progress: number;
+  revision: number;
+}
+
 interface Props {
   onQuote?: (quotation: PdfQuotation) => void;
   /** A citation's place, opened once per revision. */
@@ -77,9 +86,12 @@ interface Props {
   /** Keeps a selected resource that is no longer in the list (a workspace tab's) instead of
    * moving on to the first one. */
   preserveMissing?: boolean;
+  /** Progress restored once its resource shows at its section (not for a PDF, which opens at its
+   * page through the location). */
+  restoredScroll?: RestoredResourceScroll | null;
 }
 
-export function ResourcesPanel({ onQuote, location = null, tabLocation, onLocation, onPdfPlace, preserveMissing = false }: Props) {
+export function ResourcesPanel({ onQuote, location = null, tabLocation, onLocation, onPdfPlace, preserveMissing = false, restoredScroll = null }: Props) {
   const { t } = useTranslation();
   const [list, setList] = useState<StudyResourceItem[] | null>(null);
   const [listError, setListError] = useState<string | null>(null);
@@ -96,6 +108,11 @@ export function ResourcesPanel({ onQuote, location = null, tabLocation, onLocati
   const [confirming, setConfirming] = useState(false);
   const chooser = useRef<HTMLInputElement>(null);
   const panel = useRef<HTMLDivElement>(null);
+  // Kept here rather than in the text view, which is rebuilt whenever a resource opens.
+  const restoredRevision = useRef<number | null>(null);
+  const onRestored = useCallback((revision: number) => {
+    restoredRevision.current = revision;
+  }, []);
 
   // Find in the shown text: the matches are taken on a deferred copy of the query so that typing
   // stays quick in a long document.
@@ -409,7 +426,15 @@ export function ResourcesPanel({ onQuote, location = null, tabLocation, onLocati
           onPlace={onPdfPlace && ((page, top) => onPdfPlace(shown.id, page - 1, top))}
         />
       ) : (
-        <ResourceText resource={shown} section={section} onText={setShownText} matches={found.matches} activeMatch={activeMatch} />
+        <ResourceText
+          resource={shown}
+          section={section}
+          onText={setShownText}
+          matches={found.matches}
+          activeMatch={activeMatch}
+          restore={restoredScroll && restoredScroll.resourceId === shown.id && restoredScroll.section === section && restoredScroll.revision !== restoredRevision.current ? restoredScroll : null}
+          onRestored={onRestored}
+        />
       )}
     </div>
   );
@@ -422,6 +447,8 @@ interface TextProps {
   onText: (text: DocumentText | null) => void;
   matches: readonly FindMatch[];
   activeMatch: number;
+  restore: RestoredResourceScroll | null;
+  onRestored: (revision: number) => void;
 }
 
 /** What a text resource shows: an EPUB chapter with its heading, Markdown, or the plain text. */
@@ -448,7 +475,7 @@ function fillDocument(element: HTMLElement, resource: StudyResourceFull, section
 
 // The document is put into the page by hand rather than rendered as children, so that the find
 // marks can be placed into its text and taken out again without the renderer losing its nodes.
-function ResourceText({ resource, section, onText, matches, activeMatch }: TextProps) {
+function ResourceText({ resource, section, onText, matches, activeMatch, restore, onRestored }: TextProps) {
   const { t } = useTranslation();
   const article = useRef<HTMLElement>(null);
   const content = useRef<HTMLDivElement>(null);
@@ -475,9 +502,16 @@ function ResourceText({ resource, section, onText, matches, activeMatch }: TextP
     }
     return drawn.undo;
   }, [text, matches, activeMatch]);
+  // Once the text is in the page its scroll range is known, and restored progress can be applied.
+  useLayoutEffect(() => {
+    const pane = article.current;
+    if (!text || !restore || !pane) return;
+    onRestored(restore.revision);
+    pane.scrollTop = restore.progress * Math.max(0, pane.scrollHeight - pane.clientHeight);
+  }, [text, restore, onRestored]);
   if (empty) return <p className="p-4 text-sm text-muted-foreground">{t("This file is empty.")}</p>;
   return (
-    <article ref={article} tabIndex={0} aria-label={resource.name} className="min-h-0 flex-1 overflow-auto px-6 py-4 leading-relaxed outline-none focus-visible:ring-2 focus-visible:ring-ring">
+    <article ref={article} tabIndex={0} aria-label={resource.name} data-resource-scroll="" className="min-h-0 flex-1 overflow-auto px-6 py-4 leading-relaxed outline-none focus-visible:ring-2 focus-visible:ring-ring">
       <div ref={content} />
     </article>
   );

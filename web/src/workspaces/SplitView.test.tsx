@@ -660,6 +660,121 @@ describe("the two-pane split of the mobile layout", () => {
     expect(secondaryPlace()).toBe("KJV John 4");
   });
 
+  // The resources view: a Markdown guide and an EPUB of three chapters.
+  const guide = { id: 5, name: "Gospel guide.md", createdAt: 0, format: "text" };
+  const chapters = [
+    { title: "Opening", text: "Opening\n\nGrace to you." },
+    { title: "Middle", text: "Middle\n\nWalk in love." },
+    { title: "Closing", text: "Closing\n\nFarewell." },
+  ];
+  const letters = { id: 6, name: "Letters.epub", createdAt: 0, format: "epub" };
+  const resourceHandlers: Record<string, Handler> = {
+    get_study_resources: async () => [guide, letters],
+    get_study_resource: async (args) =>
+      args.id === 6
+        ? { ...letters, text: chapters.map((entry) => entry.text).join("\n\n"), document: { format: "epub", data: null, sections: chapters } }
+        : { ...guide, text: "Born again means born from above." },
+  };
+  const resourcesView = () => secondary().querySelector("[data-secondary-view='Resources']");
+  const shownResource = () => resourcesView()?.querySelector("[data-resource-scroll]");
+  const choose = async (select: HTMLSelectElement | null | undefined, value: string) => {
+    await act(async () => {
+      Object.getOwnPropertyDescriptor(HTMLSelectElement.prototype, "value")!.set!.call(select, value);
+      select!.dispatchEvent(new Event("change", { bubbles: true }));
+    });
+    await app.settle();
+  };
+  const storedSnapshot = async () => {
+    await act(async () => window.dispatchEvent(new Event("pagehide")));
+    return JSON.parse(localStorage.getItem("eluvora-last-workspace")!);
+  };
+
+  it("the resources view opens the resource last read, and what the user moves to is written back and stored", async () => {
+    localStorage.setItem("eluvora-reading-resource", "6");
+    localStorage.setItem("eluvora-resource-section-6", "1");
+    app = await mountApp("#/bible/split", handlers([kjv, web], resourceHandlers));
+    await chooseSecondView("Resources");
+    await vi.waitFor(() => expect(shownResource()?.textContent).toBe("MiddleWalk in love."));
+    expect(resourcesView()!.querySelector<HTMLSelectElement>("select[aria-label='Reading resource']")!.value).toBe("6");
+    expect(await storedSnapshot()).toMatchObject({ pane: "Resources", resourceId: 6, resourceSection: 1 });
+
+    // Another chapter, then another resource: each lands in the snapshot, the resource in storage.
+    await app.press(resourcesView()!.querySelector("button[aria-label='Next resource section']"));
+    expect(shownResource()?.textContent).toBe("ClosingFarewell.");
+    expect(await storedSnapshot()).toMatchObject({ resourceId: 6, resourceSection: 2 });
+    await choose(resourcesView()!.querySelector<HTMLSelectElement>("select[aria-label='Reading resource']"), "5");
+    await vi.waitFor(() => expect(shownResource()?.textContent?.trim()).toBe("Born again means born from above."));
+    expect(localStorage.getItem("eluvora-reading-resource")).toBe("5");
+    expect(await storedSnapshot()).toMatchObject({ resourceId: 5, resourceSection: 0 });
+
+    // The text's reading progress is the snapshot's resource progress, not a Bible pane's.
+    const text = shownResource() as HTMLElement;
+    Object.defineProperty(text, "scrollHeight", { configurable: true, value: 1200 });
+    Object.defineProperty(text, "clientHeight", { configurable: true, value: 200 });
+    await act(async () => {
+      text.scrollTop = 250;
+      text.dispatchEvent(new Event("scroll", { bubbles: true }));
+      await new Promise((resolve) => setTimeout(resolve, 300));
+    });
+    expect((await storedSnapshot()).scroll).toEqual({ primary: 0, secondary: 0, resource: 0.25 });
+
+    // Shown again later, the view is the one left, not built anew.
+    const reads = () => app.host.calls.filter((call) => call.command === "get_study_resource").length;
+    const before = reads();
+    await chooseSecondView("Bible");
+    await chooseSecondView("Resources");
+    expect(shownResource()).toBe(text);
+    expect(reads()).toBe(before);
+  });
+
+  it("a resumed snapshot opens its own resource at its section and progress, over the one last read", async () => {
+    localStorage.setItem("eluvora-reading-resource", "5");
+    localStorage.setItem(
+      "eluvora-last-workspace",
+      JSON.stringify({ version: 1, open: true, pane: "Resources", resourceId: 6, resourceSection: 2, scroll: { primary: 0, secondary: 0, resource: 0.5 } }),
+    );
+    // The test page lays nothing out: every resource text is 1000 px tall in a 200 px view.
+    const sized = (value: number) => ({ configurable: true, get(this: HTMLElement) { return this.hasAttribute("data-resource-scroll") ? value : 0; } });
+    Object.defineProperty(HTMLElement.prototype, "scrollHeight", sized(1000));
+    Object.defineProperty(HTMLElement.prototype, "clientHeight", sized(200));
+    try {
+      app = await mountApp("#/bible/split", handlers([kjv, web], resourceHandlers));
+      await vi.waitFor(() => expect(shownResource()?.textContent).toBe("ClosingFarewell."));
+      expect(resourcesView()!.querySelector<HTMLSelectElement>("select[aria-label='EPUB chapter']")!.value).toBe("2");
+      expect((shownResource() as HTMLElement).scrollTop).toBe(400);
+      expect(localStorage.getItem("eluvora-reading-resource")).toBe("6");
+      expect(app.host.calls.some((call) => call.command === "get_study_resource" && call.args.id === 5)).toBe(false);
+    } finally {
+      delete (HTMLElement.prototype as { scrollHeight?: number }).scrollHeight;
+      delete (HTMLElement.prototype as { clientHeight?: number }).clientHeight;
+    }
+  });
+
+  it("a verse's study tool opens the word study at that verse, which follows the primary reader again once it moves", async () => {
+    app = await mountApp("#/bible/split", handlers([kjv, web], { get_passage_study: studyOfVerse }));
+    const view = () => secondary().querySelector("[data-secondary-view='Word study']");
+    const studied = () => [view()?.querySelector("[role=tab][aria-selected=true]")?.textContent, view()?.querySelector<HTMLSelectElement>("select")?.value];
+    await app.press(primary().querySelector("button[aria-label='Select John 3:2']"));
+    await app.press(buttonIn(document, "Cross-references"));
+    expect(app.container.querySelector<HTMLSelectElement>("select[aria-label='Second pane']")!.value).toBe("Word study");
+    await vi.waitFor(() => expect(studied()).toEqual(["Cross-references", "2"]));
+    expect(app.host.calls.filter((call) => call.command === "get_passage_study").at(-1)?.args).toEqual({ bookCode: "JHN", chapter: 3, verse: "2" });
+
+    // The same tool asked for again shows again, though the user had moved on to another; the
+    // commentaries have their own panel in the view.
+    await app.press(buttonIn(view(), "Compare versions"));
+    await app.press(primary().querySelector("button[aria-label='Select John 3:1']"));
+    await app.press(buttonIn(document, "Cross-references"));
+    await vi.waitFor(() => expect(studied()).toEqual(["Cross-references", "1"]));
+    await app.press(primary().querySelector("button[aria-label='Select John 3:2']"));
+    await app.press(buttonIn(document, "Commentaries"));
+    expect(view()!.querySelector("[aria-label='Passage study']")!.closest("[hidden]")).not.toBeNull();
+    expect(view()!.querySelector("[data-study-commentaries]")?.hasAttribute("hidden")).toBe(false);
+
+    await app.press(primary().querySelector("[data-next-chapter]"));
+    await vi.waitFor(() => expect(app.host.calls.filter((call) => call.command === "get_passage_study").at(-1)?.args).toEqual({ bookCode: "JHN", chapter: 4, verse: "1" }));
+  });
+
   it("keeps each secondary view as it was left, and takes search hits in the primary reader", async () => {
     app = await mountApp("#/bible/split", handlers([kjv, web], { get_passage_study: studyOfVerse }));
     await chooseSecondView("Word study");

@@ -1,8 +1,12 @@
 // The two-pane split of the mobile layout: the primary reader and one secondary view, with a
 // divider, linked passages and synchronised scrolling between the two Bible panes. Passages
-// followed from a study tool, a note citation or the audio player open in the secondary pane.
+// followed from a study tool, a note citation or the audio player open in the secondary pane; a
+// verse's study tool opens the word study at that verse.
 
 import { useCallback, useEffect, useLayoutEffect, useMemo, useRef, useState } from "react";
+import { ResourcesPanel, type ResourceLocation, type RestoredResourceScroll } from "../documents/ResourcesPanel";
+import type { PdfQuotation } from "../documents/PdfViewer";
+import { pdfQuotationBlocks } from "../documents/pdfQuotation";
 import { useDownloads } from "../downloads/DownloadsContext";
 import type { Translation } from "../native/types";
 import { useNoteEditors } from "../notes/NoteEditors";
@@ -10,11 +14,14 @@ import { NotesView } from "../notes/NotesPage";
 import { fill, useTranslation } from "../preferences/i18n";
 import { ReaderView, type RestoredScroll } from "../reader/ReaderView";
 import { resolveReference } from "../reader/referenceResolver";
+import type { StudyTool } from "../reader/SelectionBar";
+import type { SelectedVerse } from "../reader/verseActions";
 import type { ReaderPosition } from "../reader/visitHistory";
 import type { HighlightStore } from "../stores/highlightStore";
 import type { LibraryStore } from "../stores/libraryStore";
 import type { NotesStore } from "../stores/notesStore";
-import { PassageStudyPanel } from "../study/passage/PassageStudyPanel";
+import { CommentariesPanel } from "../study/commentaries/CommentariesPanel";
+import { PassageStudyPanel, type PassageStudyTool, type StudyPosition } from "../study/passage/PassageStudyPanel";
 import { readSnapshotPosition, secondaryViews, type SecondaryView, type SnapshotPosition, type WorkspaceSnapshot } from "./model";
 import { ScrollSync } from "./scrollSync";
 import { setSplitViewFlags } from "./splitViewFlags";
@@ -155,11 +162,68 @@ export function TwoPaneSplit(props: TwoPaneSplitProps) {
     [showInSecondary, translations],
   );
 
+  // A verse's study tool, from either reader, shows in the word study at that verse; the word
+  // study goes back to following the primary reader once that reader moves on.
+  const [studied, setStudied] = useState<{ position: StudyPosition; from: SnapshotPosition | null } | null>(null);
+  const [studyTool, setStudyTool] = useState<StudyTool>("strongs");
+  const studyVerse = useCallback(
+    (verse: SelectedVerse, tool: StudyTool) => {
+      setStudied({ position: { translationId: verse.translationId, bookCode: verse.bookCode, chapter: verse.chapter, verse: verse.verse }, from: snapshot.primary });
+      setStudyTool(tool);
+      onChange((current) => (current.pane === "Word study" ? current : { ...current, pane: "Word study" }));
+    },
+    [snapshot.primary, onChange],
+  );
+  // The passage study keeps its last tool while the commentaries show.
+  const [passageTool, setPassageTool] = useState<PassageStudyTool>("strongs");
+  if (studyTool !== "commentaries" && studyTool !== passageTool) setPassageTool(studyTool);
+  const [commentariesBuilt, setCommentariesBuilt] = useState(false);
+  if (studyTool === "commentaries" && !commentariesBuilt) setCommentariesBuilt(true);
+  const studyPosition = studied && studied.from === snapshot.primary ? studied.position : snapshot.primary;
+  const studyBible = studyPosition && translations.find((candidate) => candidate.id === studyPosition.translationId);
+
+  // The resources view opens the snapshot's resource at its section (else the one last read), and
+  // a snapshot applied later moves it to its own; its text takes the snapshot's progress back.
+  const resourceLocation = useMemo<ResourceLocation | null>(
+    () => (snapshot.resourceId !== null ? { id: snapshot.resourceId, section: snapshot.resourceSection, revision: props.revision } : null),
+    // Only a newly applied snapshot moves the panel; its own moves come back through onLocation.
+    // eslint-disable-next-line react-hooks/exhaustive-deps
+    [props.revision],
+  );
+  const restoredResource = useMemo<RestoredResourceScroll | null>(
+    () => (snapshot.resourceId !== null ? { resourceId: snapshot.resourceId, section: snapshot.resourceSection, progress: snapshot.scroll.resource, revision: props.revision } : null),
+    // eslint-disable-next-line react-hooks/exhaustive-deps
+    [props.revision],
+  );
+  const resourceMoved = useCallback(
+    (resourceId: number, section: number) =>
+      onChange((current) => (current.resourceId === resourceId && current.resourceSection === section ? current : { ...current, resourceId, resourceSection: section })),
+    [onChange],
+  );
+  // A PDF's section is its page, reported as the reader scrolls; it is taken once scrolling stops.
+  const pageTimer = useRef<ReturnType<typeof setTimeout> | undefined>(undefined);
+  useEffect(() => () => clearTimeout(pageTimer.current), []);
+  const pdfPlace = useCallback(
+    (resourceId: number, section: number) => {
+      clearTimeout(pageTimer.current);
+      pageTimer.current = setTimeout(() => resourceMoved(resourceId, section), 200);
+    },
+    [resourceMoved],
+  );
+
   // Each secondary view is built when first shown and kept, so that it keeps its state.
   const [built, setBuilt] = useState<ReadonlySet<SecondaryView>>(() => new Set([snapshot.pane]));
   if (!built.has(snapshot.pane)) setBuilt(new Set([...built, snapshot.pane]));
   const downloads = useDownloads();
   const editors = useNoteEditors();
+  // A passage quoted from a PDF goes into the open note, else starts one.
+  const { onMessage } = props;
+  const quotePdf = useCallback(
+    (quotation: PdfQuotation) => {
+      editors?.quoteBlocks(pdfQuotationBlocks(quotation)).catch((failure: unknown) => onMessage(failure instanceof Error ? failure.message : String(failure)));
+    },
+    [editors, onMessage],
+  );
 
   // Synchronised scrolling: the pane last scrolled by the user leads.
   const primaryHost = useRef<HTMLDivElement>(null);
@@ -176,13 +240,16 @@ export function TwoPaneSplit(props: TwoPaneSplitProps) {
   const scrollTimer = useRef<ReturnType<typeof setTimeout> | null>(null);
   const onScroll = (side: "primary" | "secondary") => (event: React.UIEvent) => {
     const target = event.target as HTMLElement;
-    if (!target.matches?.("[data-reader-scroll]")) return;
-    if (snapshot.syncScrolling && snapshot.pane === "Bible") sync.scrolled(target);
+    // A reader's progress is its pane's; a resource's text has its own.
+    const reader = !!target.matches?.("[data-reader-scroll]");
+    if (!reader && !(side === "secondary" && target.matches?.("[data-resource-scroll]"))) return;
+    const key = reader ? side : "resource";
+    if (reader && snapshot.syncScrolling && snapshot.pane === "Bible") sync.scrolled(target);
     if (scrollTimer.current) clearTimeout(scrollTimer.current);
     scrollTimer.current = setTimeout(() => {
       const range = target.scrollHeight - target.clientHeight;
       const progress = range > 0 ? Math.min(1, Math.max(0, target.scrollTop / range)) : 0;
-      onChange((current) => ({ ...current, scroll: { ...current.scroll, [side]: progress } }));
+      onChange((current) => ({ ...current, scroll: { ...current.scroll, [key]: progress } }));
     }, 200);
   };
   useEffect(() => () => void (scrollTimer.current && clearTimeout(scrollTimer.current)), []);
@@ -257,6 +324,7 @@ export function TwoPaneSplit(props: TwoPaneSplitProps) {
             onOpenCatalog={props.onOpenCatalog}
             onOpenSettings={props.onOpenSettings}
             onHistoryNavigation={unlink}
+            onStudyVerse={studyVerse}
           />
         </div>
         <div className={sideBySide ? "w-4 shrink-0 flex justify-center" : "h-5 shrink-0 flex items-center"}>
@@ -293,12 +361,32 @@ export function TwoPaneSplit(props: TwoPaneSplitProps) {
                 onOpenCatalog={props.onOpenCatalog}
                 onOpenSettings={props.onOpenSettings}
                 onHistoryNavigation={unlink}
+                onStudyVerse={studyVerse}
               />
             </div>
           )}
           {built.has("Word study") && (
             <div className="min-h-0 flex-1 overflow-y-auto p-4" hidden={snapshot.pane !== "Word study"} data-secondary-view="Word study">
-              <PassageStudyPanel position={snapshot.primary} translations={translations} downloads={downloads} onOpenReference={openReference} />
+              {/* The commentaries have a panel of their own; each of the two is kept once built. */}
+              <div hidden={studyTool === "commentaries"}>
+                <PassageStudyPanel position={studyPosition} translations={translations} downloads={downloads} tool={passageTool} onToolChange={setStudyTool} onOpenReference={openReference} />
+              </div>
+              {commentariesBuilt && (
+                <div hidden={studyTool !== "commentaries"} data-study-commentaries="">
+                  {studyPosition && studyBible ? (
+                    <CommentariesPanel
+                      bookCode={studyPosition.bookCode}
+                      chapter={studyPosition.chapter}
+                      verse={studyPosition.verse ?? "1"}
+                      bible={{ abbreviation: studyBible.abbreviation, language: studyBible.language }}
+                      downloads={downloads}
+                      active={props.active && snapshot.pane === "Word study" && studyTool === "commentaries"}
+                    />
+                  ) : (
+                    <p className="text-sm text-muted-foreground">{t("Open a Bible chapter to study a passage.")}</p>
+                  )}
+                </div>
+              )}
             </div>
           )}
           {built.has("Notes") && (
@@ -306,8 +394,17 @@ export function TwoPaneSplit(props: TwoPaneSplitProps) {
               <NotesView store={props.notes} editors={editors} />
             </div>
           )}
-          {snapshot.pane === "Resources" && (
-            <p className="grid flex-1 place-items-center p-6 text-center text-sm text-muted-foreground">{t("This page is not available in this version of Eluvora yet.")}</p>
+          {built.has("Resources") && (
+            <div className="flex min-h-0 flex-1 flex-col" hidden={snapshot.pane !== "Resources"} data-secondary-view="Resources">
+              <ResourcesPanel
+                location={resourceLocation}
+                tabLocation={{ resourceId: snapshot.resourceId, section: snapshot.resourceSection }}
+                restoredScroll={restoredResource}
+                onLocation={resourceMoved}
+                onPdfPlace={pdfPlace}
+                onQuote={quotePdf}
+              />
+            </div>
           )}
         </div>
       </div>
