@@ -337,6 +337,37 @@ describe("study, resource and notes tabs", () => {
     ]);
   });
 
+  it("a cross reference and a compared version read from a study tab open as citations in the other pane", async () => {
+    const study = async () => ({
+      installed: true,
+      attribution: "",
+      tagged: null,
+      entries: [],
+      references: [{ start: { bookCode: "JHN", chapter: 5, verse: 2 }, end: { bookCode: "JHN", chapter: 5, verse: 2 } }],
+      installedEditions: [],
+      treasury: [],
+    });
+    app = await mountApp("#/bible/split", handlers([kjv, web], { get_passage_study: study }));
+    await pickerList("Study tools");
+    await app.press(row("Cross-references"));
+    // The tab's panel stays the same element while its tool and label change.
+    const studyElement = panel("Cross-references · John 3");
+    const studyPanel = () => studyElement;
+    const buttonIn = (root: ParentNode | null, text: string) => [...(root?.querySelectorAll<HTMLElement>("button") ?? [])].find((button) => button.textContent === text);
+    await vi.waitFor(() => expect(buttonIn(studyPanel(), "John 5:2 · KJV")).toBeDefined());
+    // No KJV tab outside the study's pane: a new one opens in the other pane.
+    await app.press(buttonIn(studyPanel(), "John 5:2 · KJV"));
+    await vi.waitFor(() => expect(tabs()).toEqual(["KJV · John 3", "Cross-references · John 3", "WEB · John 3", "KJV · John 5"]));
+    expect(pane(2).querySelector("[role=tab][aria-selected=true]")?.textContent).toBe("KJV · John 5");
+
+    // A compared version moves the other pane's Bible tab of that translation, not a new one.
+    await app.press(buttonIn(studyPanel(), "Compare versions"));
+    await vi.waitFor(() => expect(buttonIn(studyPanel().querySelector("[data-compare-translation='WEB']"), "Read passage")).toBeDefined());
+    await app.press(buttonIn(studyPanel().querySelector("[data-compare-translation='WEB']"), "Read passage"));
+    await vi.waitFor(() => expect(pane(2).querySelector("[role=tab][aria-selected=true]")?.textContent).toBe("WEB · John 3"));
+    expect(tabs()).toHaveLength(4);
+  });
+
   it("a verse's study tool opens as a study tab beside its reader", async () => {
     app = await mountApp("#/bible/split", handlers());
     for (const body of app.container.querySelectorAll("[data-pane-body]"))

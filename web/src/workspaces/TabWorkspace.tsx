@@ -27,6 +27,7 @@ import { useShell } from "../shell/ShellContext";
 import { NotesView } from "../notes/NotesPage";
 import { CommentariesPanel } from "../study/commentaries/CommentariesPanel";
 import { PassageStudyPanel } from "../study/passage/PassageStudyPanel";
+import { resolveReference } from "../reader/referenceResolver";
 import { fill, useTranslation } from "../preferences/i18n";
 import { ReaderView, type RestoredScroll } from "../reader/ReaderView";
 import type { ReaderPosition } from "../reader/visitHistory";
@@ -496,6 +497,14 @@ export function TabWorkspace(props: TabWorkspaceProps) {
       (failure: unknown) => serial === citationSerial.current && props.onMessage(errorText(failure)),
     );
   };
+  // A cross reference or a compared version read from a study tab opens like a citation of it:
+  // in another pane, moving a Bible tab of that translation there when one exists.
+  const followReference = (sourceTabId: string, reference: string, translationId: number) =>
+    followCitation(sourceTabId, async () => {
+      const position = readItemPosition(await resolveReference(reference, translations, translationId));
+      if (!position) throw new Error(t("This passage citation is invalid."));
+      return { item: { kind: "bible", position }, title: "Bible" };
+    });
   const noteTabs: NoteTabApi = {
     registered: (key) => openedDrafts.current.get(key),
     library: () => props.library.getSnapshot().library,
@@ -790,6 +799,7 @@ export function TabWorkspace(props: TabWorkspaceProps) {
             noteTabs={noteTabs}
             noteActions={noteActions(paneOfTab(layout, tab.id)?.id ?? layout.focusedPane)}
             onOpenDraft={(draft) => void openDraft(draft, true, paneOfTab(layout, tab.id)?.id).catch((failure) => props.onMessage(errorText(failure)))}
+            onOpenReference={async (reference, translationId) => followReference(tab.id, reference, translationId)}
             locationRequest={locationRequests.get(tab.id) ?? null}
           />,
           hostOf(tab),
@@ -1132,6 +1142,8 @@ interface TabContentProps {
   noteTabs: NoteTabApi;
   noteActions: NoteActions;
   onOpenDraft: (draft: EditorDraft) => void;
+  /** Follows a cross reference or a compared version from the tab, as a citation of it. */
+  onOpenReference: (reference: string, translationId: number) => Promise<void>;
   locationRequest: ResourceLocation | null;
 }
 
@@ -1147,7 +1159,7 @@ function TabContent(props: TabContentProps) {
     case "bible":
       return <BibleTabContent {...props} />;
     case "study":
-      return <StudyTabContent item={item} translations={props.translations} highlights={props.highlights} active={props.shown} onItem={props.onItem} onOpen={props.onOpen} noteActions={props.noteActions} />;
+      return <StudyTabContent item={item} translations={props.translations} highlights={props.highlights} active={props.shown} onItem={props.onItem} onOpen={props.onOpen} onOpenReference={props.onOpenReference} noteActions={props.noteActions} />;
     case "resource":
       return <ResourceTabContent item={item} onItem={props.onItem} request={props.locationRequest} onQuote={props.noteActions.quotePdf} />;
     case "notes":
@@ -1232,6 +1244,7 @@ function StudyTabContent({
   active,
   onItem,
   onOpen,
+  onOpenReference,
   noteActions,
 }: {
   item: Extract<WorkspaceItem, { kind: "study" }>;
@@ -1240,6 +1253,7 @@ function StudyTabContent({
   active: boolean;
   onItem: TabContentProps["onItem"];
   onOpen: TabContentProps["onOpen"];
+  onOpenReference: TabContentProps["onOpenReference"];
   noteActions: NoteActions;
 }) {
   const { t } = useTranslation();
@@ -1266,6 +1280,7 @@ function StudyTabContent({
         // The current tool at the chosen verse, alone in a tab beside this one.
         onOpenInOwnTab={item.standalone || !position ? undefined : (tool, verse) => onOpen({ kind: "study", position: { ...position, verse }, tool, standalone: true }, "Passage study")}
         onVerseChange={setVerse}
+        onOpenReference={onOpenReference}
         onToolChange={(tool) => onItem((current) => (current.kind === "study" && current.tool !== tool ? { ...current, tool } : current))}
         // A cross reference's verses offer what a Bible tab's verses offer; a study tool chosen
         // there opens beside this tab.
