@@ -60,6 +60,7 @@ import { findTextOf, StudySearch } from "../search/studySearch";
 import { StudySearchPanel } from "../search/StudySearchPanel";
 import type { ResourceHit } from "../search/studySearch";
 import { workspaceControl } from "../workspaces/workspaceControl";
+import { useLatest } from "../reader/useLatest";
 import { workspaceStore } from "../workspaces/workspaceStore";
 
 /** Whether the remembered workspace snapshot was open when the app last closed. */
@@ -137,6 +138,7 @@ function ShellFrame() {
 
   // Page state.
   const page = pageForPath(location.pathname);
+  const shownPage = useLatest(page);
   // The page chosen at start; later preference changes do not move an open window.
   const [firstPage] = useState(() => initialPage(preferences, rememberedWorkspaceOpen()));
   useEffect(() => {
@@ -241,6 +243,9 @@ function ShellFrame() {
       event.preventDefault();
       citedLocation(citation, ++revision).then(
         (location) => {
+          // The split view's narrow form shows it in its own resources view.
+          const workspace = shownPage.current === "Split view" ? workspaceControl() : null;
+          if (workspace?.revealResource) return workspace.revealResource(location);
           setResourceLocation(location);
           setResourcesOpen(true);
         },
@@ -249,7 +254,7 @@ function ShellFrame() {
     };
     document.addEventListener("click", onClick);
     return () => document.removeEventListener("click", onClick);
-  }, []);
+  }, [shownPage]);
 
   // Content catalog and update checks, once per main window.
   const showUpdate = useRef(() => setUpdatesOpen(true));

@@ -758,6 +758,23 @@ describe("the two-pane split of the mobile layout", () => {
     expect(reads()).toBe(before);
   });
 
+  it("a PDF citation followed while the split shows opens in its resources view, not the resources dialog", async () => {
+    app = await mountApp("#/bible/split", handlers([kjv, web], { ...resourceHandlers, find_cited_pdf: async () => 6 }));
+    expect(resourcesView()).toBeNull();
+    const citation = document.createElement("button");
+    citation.setAttribute("data-pdf-citation", JSON.stringify({ title: "Letters", firstPage: 2, lastPage: 2, top: 0, sha256: "ab".repeat(32) }));
+    document.body.append(citation);
+    try {
+      await app.press(citation);
+      await vi.waitFor(() => expect(shownResource()?.textContent).toBe("MiddleWalk in love."));
+      expect(app.container.querySelector<HTMLSelectElement>("select[aria-label='Second pane']")!.value).toBe("Resources");
+      expect([...document.querySelectorAll("[role=dialog] h2")].map((title) => title.textContent)).not.toContain("Study resources");
+      expect(await storedSnapshot()).toMatchObject({ pane: "Resources", resourceId: 6, resourceSection: 1 });
+    } finally {
+      citation.remove();
+    }
+  });
+
   it("a resumed snapshot opens its own resource at its section and progress, over the one last read", async () => {
     localStorage.setItem("eluvora-reading-resource", "5");
     localStorage.setItem(

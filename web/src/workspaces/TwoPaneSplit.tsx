@@ -148,8 +148,12 @@ export function TwoPaneSplit(props: TwoPaneSplitProps) {
       },
       revealAudioBible: showInSecondary,
       revealPassage: showInSecondary,
+      revealResource: (location) => {
+        setCited({ location: { ...location, revision: ++resourceRevision.current }, snapshotRevision: props.revision });
+        onChange((current) => (current.pane === "Resources" ? current : { ...current, pane: "Resources" }));
+      },
     });
-  }, [props.active, showInSecondary]);
+  }, [props.active, props.revision, showInSecondary, onChange]);
   // A cross reference or a compared version followed from the word study opens beside it; one
   // that resolves after a newer one was followed is dropped.
   const referenceSerial = useRef(0);
@@ -184,12 +188,18 @@ export function TwoPaneSplit(props: TwoPaneSplitProps) {
 
   // The resources view opens the snapshot's resource at its section (else the one last read), and
   // a snapshot applied later moves it to its own; its text takes the snapshot's progress back.
-  const resourceLocation = useMemo<ResourceLocation | null>(
-    () => (snapshot.resourceId !== null ? { id: snapshot.resourceId, section: snapshot.resourceSection, revision: props.revision } : null),
+  // Every place handed to the panel has a revision of its own, since a PDF applies each once.
+  const resourceRevision = useRef(0);
+  const snapshotResource = useMemo<ResourceLocation | null>(
+    () => (snapshot.resourceId !== null ? { id: snapshot.resourceId, section: snapshot.resourceSection, revision: ++resourceRevision.current } : null),
     // Only a newly applied snapshot moves the panel; its own moves come back through onLocation.
     // eslint-disable-next-line react-hooks/exhaustive-deps
     [props.revision],
   );
+  // A PDF citation followed while the split shows opens in the resources view, until a snapshot
+  // applied after it moves the panel again.
+  const [cited, setCited] = useState<{ location: ResourceLocation; snapshotRevision: number } | null>(null);
+  const resourceLocation = cited && cited.snapshotRevision === props.revision ? cited.location : snapshotResource;
   const restoredResource = useMemo<RestoredResourceScroll | null>(
     () => (snapshot.resourceId !== null ? { resourceId: snapshot.resourceId, section: snapshot.resourceSection, progress: snapshot.scroll.resource, revision: props.revision } : null),
     // eslint-disable-next-line react-hooks/exhaustive-deps

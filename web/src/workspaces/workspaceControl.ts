@@ -3,6 +3,7 @@
 // offers them only while it is the page showing, so a caller that finds none (or an operation the
 // form does not offer) goes its own way (the reader page).
 
+import type { ResourceLocation } from "../documents/ResourcesPanel";
 import type { ReadingPosition } from "../native/types";
 
 export interface WorkspaceControl {
@@ -13,6 +14,9 @@ export interface WorkspaceControl {
   /** Shows a passage cited by a note beside the rest of the split; absent where the form has no
    * such place for it. */
   revealPassage?(position: ReadingPosition): void;
+  /** Shows a study resource at a place (a PDF citation's page) in the split's own resources;
+   * absent where the form has none. */
+  revealResource?(location: ResourceLocation): void;
 }
 
 let current: WorkspaceControl | null = null;
