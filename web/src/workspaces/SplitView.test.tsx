@@ -798,6 +798,15 @@ describe("the two-pane split of the mobile layout", () => {
     }
   });
 
+  it("a verse of either reader starts a note with it, as on the reader page", async () => {
+    app = await mountApp("#/bible/split", handlers([kjv, web]));
+    for (const reader of [primary(), secondary()]) expect(reader.querySelector("button[aria-label='Select John 3:2']")).not.toBeNull();
+    await app.press(secondary().querySelector("button[aria-label='Select John 3:2']"));
+    await app.press(buttonIn(document, "Add note"));
+    // The note starts on the selected verse's passage.
+    await vi.waitFor(() => expect(document.querySelector("[data-note-sheet] [aria-label='Note title'] + p")?.textContent).toBe("John 3:2 · KJV"));
+  });
+
   it("a verse's study tool opens the word study at that verse, which follows the primary reader again once it moves", async () => {
     app = await mountApp("#/bible/split", handlers([kjv, web], { get_passage_study: studyOfVerse }));
     const view = () => secondary().querySelector("[data-secondary-view='Word study']");

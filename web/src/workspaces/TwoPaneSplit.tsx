@@ -234,6 +234,14 @@ export function TwoPaneSplit(props: TwoPaneSplitProps) {
     },
     [editors, onMessage],
   );
+  // The readers' verses go into the open note, else start one, as on the reader page.
+  const noteActions = editors
+    ? {
+        onAddNote: (verses: SelectedVerse[]) => void editors.addNote(verses).catch((failure: unknown) => onMessage(failure instanceof Error ? failure.message : String(failure))),
+        onInsertVerses: (verses: SelectedVerse[]) => editors.quoteVerses(verses),
+        quoteIntoOpenNote: !!editors.open,
+      }
+    : {};
 
   // Synchronised scrolling: the pane last scrolled by the user leads.
   const primaryHost = useRef<HTMLDivElement>(null);
@@ -335,6 +343,7 @@ export function TwoPaneSplit(props: TwoPaneSplitProps) {
             onOpenSettings={props.onOpenSettings}
             onHistoryNavigation={unlink}
             onStudyVerse={studyVerse}
+            {...noteActions}
           />
         </div>
         <div className={sideBySide ? "w-4 shrink-0 flex justify-center" : "h-5 shrink-0 flex items-center"}>
@@ -372,6 +381,7 @@ export function TwoPaneSplit(props: TwoPaneSplitProps) {
                 onOpenSettings={props.onOpenSettings}
                 onHistoryNavigation={unlink}
                 onStudyVerse={studyVerse}
+                {...noteActions}
               />
             </div>
           )}
