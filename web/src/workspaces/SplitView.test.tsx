@@ -25,6 +25,17 @@ function handlers(translations: Translation[] = [kjv, web], extra: Record<string
   };
 }
 
+/** A passage study whose one cross reference is John 5:2. */
+const studyOfVerse = async () => ({
+  installed: true,
+  attribution: "",
+  tagged: null,
+  entries: [],
+  references: [{ start: { bookCode: "JHN", chapter: 5, verse: 2 }, end: { bookCode: "JHN", chapter: 5, verse: 2 } }],
+  installedEditions: [],
+  treasury: [],
+});
+
 let app: MountedApp;
 const pane = (n: number) => app.container.querySelector(`[data-pane-index="${n}"]`)!;
 const heading = (n: number) => pane(n)?.querySelector("[data-chapter-heading]")?.textContent;
@@ -338,16 +349,7 @@ describe("study, resource and notes tabs", () => {
   });
 
   it("a cross reference and a compared version read from a study tab open as citations in the other pane", async () => {
-    const study = async () => ({
-      installed: true,
-      attribution: "",
-      tagged: null,
-      entries: [],
-      references: [{ start: { bookCode: "JHN", chapter: 5, verse: 2 }, end: { bookCode: "JHN", chapter: 5, verse: 2 } }],
-      installedEditions: [],
-      treasury: [],
-    });
-    app = await mountApp("#/bible/split", handlers([kjv, web], { get_passage_study: study }));
+    app = await mountApp("#/bible/split", handlers([kjv, web], { get_passage_study: studyOfVerse }));
     await pickerList("Study tools");
     await app.press(row("Cross-references"));
     // The tab's panel stays the same element while its tool and label change.
@@ -568,15 +570,6 @@ describe("the two-pane split of the mobile layout", () => {
     createdAt: 4,
     updatedAt: 4,
   };
-  const studyOfVerse = async () => ({
-    installed: true,
-    attribution: "",
-    tagged: null,
-    entries: [],
-    references: [{ start: { bookCode: "JHN", chapter: 5, verse: 2 }, end: { bookCode: "JHN", chapter: 5, verse: 2 } }],
-    installedEditions: [],
-    treasury: [],
-  });
   const chooseSecondView = async (view: string) => {
     const select = app.container.querySelector<HTMLSelectElement>("select[aria-label='Second pane']")!;
     await act(async () => {

@@ -289,6 +289,19 @@ export function TwoPaneSplit(props: TwoPaneSplitProps) {
     // eslint-disable-next-line react-hooks/exhaustive-deps
   }, [snapshot.linked, props.revision]);
   const noRead = useCallback(async () => {}, []);
+  // What the two readers share; each adds its own passage, scroll and position changes.
+  const readerProps = {
+    libraryState: props.library,
+    pane: true,
+    onRead: noRead,
+    highlights: props.highlights,
+    notes: props.notes,
+    onOpenCatalog: props.onOpenCatalog,
+    onOpenSettings: props.onOpenSettings,
+    onHistoryNavigation: unlink,
+    onStudyVerse: studyVerse,
+    ...noteActions,
+  };
   const button = "h-8 rounded-lg border border-border px-3 text-xs font-medium hover:bg-accent aria-pressed:bg-accent";
 
   return (
@@ -329,21 +342,12 @@ export function TwoPaneSplit(props: TwoPaneSplitProps) {
       <div ref={box} className={`flex min-h-0 flex-1 ${sideBySide ? "flex-row" : "flex-col"}`}>
         <div ref={primaryHost} className="flex min-h-0 min-w-0 flex-col" style={{ flex: `${width} 1 0` }} onScrollCapture={onScroll("primary")} data-split-primary="">
           <ReaderView
-            libraryState={props.library}
+            {...readerProps}
             active={props.active}
-            pane
             initialPosition={snapshot.primary}
             requestedPassage={requests.primary}
             restoredScroll={restores.primary}
-            onRead={noRead}
             onPositionChange={moved("primary")}
-            highlights={props.highlights}
-            notes={props.notes}
-            onOpenCatalog={props.onOpenCatalog}
-            onOpenSettings={props.onOpenSettings}
-            onHistoryNavigation={unlink}
-            onStudyVerse={studyVerse}
-            {...noteActions}
           />
         </div>
         <div className={sideBySide ? "w-4 shrink-0 flex justify-center" : "h-5 shrink-0 flex items-center"}>
@@ -367,21 +371,12 @@ export function TwoPaneSplit(props: TwoPaneSplitProps) {
           {built.has("Bible") && (
             <div className="flex min-h-0 flex-1 flex-col" hidden={snapshot.pane !== "Bible"} data-secondary-view="Bible">
               <ReaderView
-                libraryState={props.library}
+                {...readerProps}
                 active={props.active && snapshot.pane === "Bible"}
-                pane
                 initialPosition={snapshot.secondary}
                 requestedPassage={requests.secondary}
                 restoredScroll={restores.secondary}
-                onRead={noRead}
                 onPositionChange={moved("secondary")}
-                highlights={props.highlights}
-                notes={props.notes}
-                onOpenCatalog={props.onOpenCatalog}
-                onOpenSettings={props.onOpenSettings}
-                onHistoryNavigation={unlink}
-                onStudyVerse={studyVerse}
-                {...noteActions}
               />
             </div>
           )}
