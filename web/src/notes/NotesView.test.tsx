@@ -8,31 +8,13 @@ import type { Note, NoteDraft, Notebook } from "../native/types";
 import { AppPreferencesProvider } from "../preferences/AppPreferencesProvider";
 import { NotesStore, type NotesSource } from "../stores/notesStore";
 import { deferred, installFakeHost, tick, type FakeHost, type Handler } from "../test/fakeHost";
+import { savedNote } from "../test/notes";
 import type { NoteEditorsApi } from "./NoteEditors";
 import { NotesView } from "./NotesPage";
 
 (globalThis as { IS_REACT_ACT_ENVIRONMENT?: boolean }).IS_REACT_ACT_ENVIRONMENT = true;
 
-const note = (id: number, over: Partial<Note> = {}): Note => ({
-  id,
-  linkKey: id.toString(16).padStart(32, "0"),
-  translationId: null,
-  bookCode: null,
-  chapter: null,
-  verses: [],
-  bookName: null,
-  abbreviation: null,
-  language: null,
-  direction: null,
-  title: `Note ${id}`,
-  tags: [],
-  notebookId: null,
-  content: { type: "doc", content: [{ type: "paragraph" }] },
-  plainText: "",
-  createdAt: id,
-  updatedAt: id,
-  ...over,
-});
+const note = savedNote;
 
 const john = { translationId: 1, bookCode: "JHN", chapter: 3, bookName: "John", abbreviation: "KJV", language: "en", direction: "ltr" };
 

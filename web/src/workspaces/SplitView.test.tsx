@@ -5,6 +5,7 @@ import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 import type { Translation } from "../native/types";
 import { para, verse } from "../reader/testNodes";
 import { mountApp, type MountedApp } from "../test/mountApp";
+import { savedNote } from "../test/notes";
 import type { Handler } from "../test/fakeHost";
 import { workspaceControl } from "./workspaceControl";
 import { resetWorkspaceStore } from "./workspaceStore";
@@ -544,20 +545,8 @@ describe("the two-pane split of the mobile layout", () => {
 
   // Each way a passage reaches the secondary pane, from the view it starts in; every one of them
   // first parts the panes and stores both toggles off.
-  const citing = {
-    id: 4,
-    linkKey: "4".padStart(32, "0"),
-    translationId: null,
-    bookCode: null,
-    chapter: null,
-    verses: [],
-    bookName: null,
-    abbreviation: null,
-    language: null,
-    direction: null,
+  const citing = savedNote(4, {
     title: "Bethesda notes",
-    tags: [],
-    notebookId: null,
     // A heading keeps the note on the advanced surface, whose citations are buttons.
     content: {
       type: "doc",
@@ -567,9 +556,7 @@ describe("the two-pane split of the mobile layout", () => {
       ],
     },
     plainText: "Bethesda",
-    createdAt: 4,
-    updatedAt: 4,
-  };
+  });
   const chooseSecondView = async (view: string) => {
     const select = app.container.querySelector<HTMLSelectElement>("select[aria-label='Second pane']")!;
     await act(async () => {
