@@ -1,12 +1,14 @@
 // Lint rules for the interface: TypeScript's recommended checks and React's rules of hooks, with
-// the dependency lists of effects and memos checked against what they read.
+// the dependency lists of effects and memos checked against what they read; the layers of src/
+// and no import cycles (lint/layers.js).
 import js from "@eslint/js";
 import reactHooks from "eslint-plugin-react-hooks";
 import globals from "globals";
 import tseslint from "typescript-eslint";
+import { layerConfig } from "./lint/layers.js";
 
 export default tseslint.config(
-  { ignores: ["dist/**", "node_modules/**"] },
+  { ignores: ["dist/**", "node_modules/**", "lint/fixture/**"] },
   {
     files: ["**/*.{ts,tsx}"],
     extends: [js.configs.recommended, ...tseslint.configs.recommended],
@@ -21,4 +23,5 @@ export default tseslint.config(
       "no-misleading-character-class": "off",
     },
   },
+  ...layerConfig("src"),
 );

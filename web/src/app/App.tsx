@@ -9,8 +9,8 @@ import { AppPreferencesProvider, useAppPreferences } from "../preferences/AppPre
 import { ReadingPreferencesProvider } from "../preferences/ReadingPreferencesProvider";
 import { ThemeProvider } from "../preferences/ThemeProvider";
 import { openFirstPage, Shell } from "../shell/Shell";
-import { pages, routeOf } from "../shell/routes";
-import { useMobileLayout } from "../shell/useMobileLayout";
+import { pages, routeOf } from "../shared/pages";
+import { useMobileLayout } from "../shared/useMobileLayout";
 import type { WindowRole } from "./windowRole";
 
 export type LayoutAppearance = "mac" | "default";

@@ -4,7 +4,7 @@
 
 import { useState, useSyncExternalStore } from "react";
 import { ChevronLeft, Headphones, Trash2 } from "lucide-react";
-import { standardBooks } from "../bible/books";
+import { standardBooks } from "../native/books";
 import { useDownloads } from "../downloads/DownloadsContext";
 import { DownloadProgressView } from "../downloads/DownloadProgressView";
 import { isCancellation } from "../downloads/downloadController";
@@ -12,10 +12,10 @@ import { isNative, opener } from "../native/bridge";
 import { errorText } from "../native/errors";
 import type { MediaItem } from "../native/types";
 import { useAppPreferences } from "../preferences/AppPreferencesProvider";
-import { contentCatalogStore, type AudioEdition } from "../preferences/contentCatalog";
+import { contentCatalogStore, type AudioEdition } from "../native/contentCatalog";
 import { fill, useTranslation } from "../preferences/i18n";
-import { pageFrame, SavedHeader, SearchField } from "../saved/SavedPage";
-import { useShellStores } from "../shell/ShellStores";
+import { pageFrame, SavedHeader, SearchField } from "../shared/SavedPage";
+import { useShellStores } from "../shared/ShellStores";
 import { useStore, useStoreSelection } from "../stores/store";
 import { BookChapterSelects, ImportChapterDialog, ImportMediaButton, mediaButton, mediaPrimaryButton, RemoveMediaDialog, useMediaImport } from "./mediaActions";
 import { FullBibleDownload } from "./wholeEdition";

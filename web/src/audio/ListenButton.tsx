@@ -5,9 +5,9 @@
 import { useState } from "react";
 import { Popover } from "@base-ui/react/popover";
 import { Headphones } from "lucide-react";
-import { chapterCount } from "../bible/books";
+import { chapterCount } from "../native/books";
 import type { MediaItem, Translation } from "../native/types";
-import type { AudioEdition } from "../preferences/contentCatalog";
+import type { AudioEdition } from "../native/contentCatalog";
 import { useTranslation } from "../preferences/i18n";
 
 interface Props {

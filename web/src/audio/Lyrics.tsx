@@ -8,7 +8,7 @@ import type { MediaPassage, Translation, VerseTiming } from "../native/types";
 import { fill, useTranslation } from "../preferences/i18n";
 import type { Chapter } from "../reader/content";
 import { buildVerseIndex } from "../reader/verseIndex";
-import { labelHoldsVerse } from "./playerLogic";
+import { labelHoldsVerse } from "../stores/playerLogic";
 
 export interface LyricLine {
   label: string;

@@ -11,7 +11,7 @@ import type { MediaSource } from "../native/types";
 import { MediaLibraryStore } from "../stores/mediaLibraryStore";
 import { lyricLines } from "./Lyrics";
 import { MediaPlayer } from "./MediaPlayer";
-import { PlaybackStore } from "./playbackStore";
+import { PlaybackStore } from "../stores/playbackStore";
 
 (globalThis as { IS_REACT_ACT_ENVIRONMENT?: boolean }).IS_REACT_ACT_ENVIRONMENT = true;
 

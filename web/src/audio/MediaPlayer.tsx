@@ -14,17 +14,17 @@ import { playableSource } from "../native/media";
 import { hostWindow, isNative } from "../native/bridge";
 import { PLAYBACK_RATES } from "../preferences/appPreferences";
 import { useAppPreferences } from "../preferences/AppPreferencesProvider";
-import { audioEditions } from "../preferences/contentCatalog";
+import { audioEditions } from "../native/contentCatalog";
 import { fill, useTranslation } from "../preferences/i18n";
 import { useStore } from "../stores/store";
 import { useDownloads } from "../downloads/DownloadsContext";
 import type { MediaLibraryStore } from "../stores/mediaLibraryStore";
-import { adjacentChapter, currentVerse, formatTime, resumeTime, savedPosition, sleepDeadline, SLEEP_CHOICES, type SleepChoice } from "./playerLogic";
+import { adjacentChapter, currentVerse, formatTime, resumeTime, savedPosition, sleepDeadline, SLEEP_CHOICES, type SleepChoice } from "../stores/playerLogic";
 import type { Translation } from "../native/types";
-import { ShellContext } from "../shell/ShellContext";
+import { ShellContext } from "../shared/ShellContext";
 import { workspaceControl } from "../workspaces/workspaceControl";
 import { Lyrics, lyricsBible } from "./Lyrics";
-import { supportsTimings, type PlaybackStore } from "./playbackStore";
+import { supportsTimings, type PlaybackStore } from "../stores/playbackStore";
 
 interface Props {
   playback: PlaybackStore;

@@ -3,7 +3,7 @@
 
 import { useState } from "react";
 import { fill, useTranslation } from "../preferences/i18n";
-import { SearchField } from "../saved/SavedPage";
+import { SearchField } from "../shared/SavedPage";
 import { matches } from "./audioLibrary";
 import { mediaButton } from "./mediaActions";
 import { PublisherAudioDialog } from "./PublisherAudioDialog";

@@ -1,6 +1,6 @@
 import { describe, expect, test } from "vitest";
 import type { MediaItem } from "../native/types";
-import { builtInAudioEditions, type AudioEdition } from "../preferences/contentCatalog";
+import { builtInAudioEditions, type AudioEdition } from "../native/contentCatalog";
 import { downloadsWhole, editionPlan, editionPlanText, itemBook, matches, savedCollections } from "./audioLibrary";
 
 const item = (id: string, changes: Partial<MediaItem> = {}): MediaItem => ({

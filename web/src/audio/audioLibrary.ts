@@ -2,9 +2,9 @@
 // audio edition a chapter recording belongs to, else the installed translation of its passage,
 // else "Other recordings"), and inside each the books in canonical order and the loose tracks.
 
-import { standardBook, standardBooks } from "../bible/books";
+import { standardBook, standardBooks } from "../native/books";
 import type { MediaItem, Translation } from "../native/types";
-import type { AudioEdition } from "../preferences/contentCatalog";
+import type { AudioEdition } from "../native/contentCatalog";
 import { fill } from "../preferences/i18n";
 import { providerName, type AudioBookEdition } from "./publisherAudio";
 

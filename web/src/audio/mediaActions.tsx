@@ -11,7 +11,7 @@ import { errorText } from "../native/errors";
 import { importMediaFile } from "../native/media";
 import type { MediaItem } from "../native/types";
 import { fill, useTranslation } from "../preferences/i18n";
-import { useShellStores } from "../shell/ShellStores";
+import { useShellStores } from "../shared/ShellStores";
 import { useStoreSelection } from "../stores/store";
 
 export const mediaButton = "h-9 rounded-lg border border-border px-3 text-sm hover:bg-accent disabled:opacity-40";

@@ -1,9 +1,9 @@
 import { afterEach, describe, expect, test } from "vitest";
 import { deferred, installFakeHost, type FakeHost } from "../test/fakeHost";
 import type { MediaItem, MediaSource } from "../native/types";
-import { builtInAudioEditions } from "../preferences/contentCatalog";
+import { builtInAudioEditions } from "../native/contentCatalog";
 import { chapterEditions, chapterRecordings } from "./ListenButton";
-import { PlaybackStore } from "./playbackStore";
+import { PlaybackStore } from "../stores/playbackStore";
 
 const timings = [
   { verse: "1", start: 0, end: 3.4 },

@@ -5,10 +5,10 @@
 // to, and which saved recordings belong to an edition's book.
 
 import { useSyncExternalStore } from "react";
-import { standardBooks } from "../bible/books";
-import { entryById, sameAbbreviation, type CatalogRow } from "../catalog/catalogRows";
+import { standardBooks } from "../native/books";
+import { entryById, sameAbbreviation, type CatalogRow } from "../native/catalogRows";
 import type { ContentAudioEdition, ContentCatalog, MediaItem, Translation } from "../native/types";
-import { contentCatalogStore, type AudioEdition } from "../preferences/contentCatalog";
+import { contentCatalogStore, type AudioEdition } from "../native/contentCatalog";
 
 export interface AudioBookEntry {
   number: number;

@@ -14,12 +14,13 @@ import { useTheme } from "../preferences/ThemeProvider";
 import { useLastActivity } from "../preferences/lastActivity";
 import { validateAppPreferences } from "../preferences/appPreferences";
 import { normalizeReadingPreferences } from "../preferences/readingPreferences";
-import { notify } from "../shell/notifications";
-import { ShellStoresContext } from "../shell/ShellStores";
+import { notify } from "../shared/notifications";
+import { ShellStoresContext } from "../shared/ShellStores";
 import { useStore } from "../stores/store";
 import { LibraryStore } from "../stores/libraryStore";
 import { backupKeys, checkBackupWorkspaces, portableWorkspaces } from "../workspaces/backupWorkspaces";
 import { workspaceStore } from "../workspaces/workspaceStore";
+import { buttonClass, primaryClass, utcDate } from "../shared/backupControls";
 import { backupLayouts, exceedsLayoutLimit, restoredActivity, storeBackupSettings, type StudyRestoreSummary } from "./restoreSteps";
 import { buildStudyBackupText, checkStudyBackupFile, MAX_STUDY_BACKUP_BYTES, missingBibles, type StudyBackupArchive } from "./studyBackupFile";
 
@@ -46,7 +47,6 @@ function readBackup(contents: string): StudyBackupArchive {
 }
 
 /** Today's UTC date as YYYY-MM-DD. */
-export const utcDate = (now = new Date()) => now.toISOString().slice(0, 10);
 
 const fallbackLibrary = new LibraryStore();
 
@@ -387,5 +387,3 @@ export function StudyBackupControls() {
   );
 }
 
-export const buttonClass = "h-9 rounded-lg border border-border px-3 text-sm hover:bg-accent disabled:opacity-50";
-export const primaryClass = "h-9 rounded-lg bg-primary px-3 text-sm text-primary-foreground disabled:opacity-50";

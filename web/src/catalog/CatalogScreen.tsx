@@ -15,12 +15,12 @@ import { invoke, isNative, opener } from "../native/bridge";
 import { cleanCatalogEntry } from "../native/attribution";
 import { errorText } from "../native/errors";
 import type { Translation } from "../native/types";
-import { contentCatalogStore } from "../preferences/contentCatalog";
+import { contentCatalogStore } from "../native/contentCatalog";
 import { PublisherAudioDialog } from "../audio/PublisherAudioDialog";
 import { offeredEdition, usePublisherEditions, type PublisherEdition } from "../audio/publisherAudio";
 import { fill, useTranslation } from "../preferences/i18n";
-import { useShell } from "../shell/ShellContext";
-import { useShellStores } from "../shell/ShellStores";
+import { useShell } from "../shared/ShellContext";
+import { useShellStores } from "../shared/ShellStores";
 import { useStore, useStoreSelection } from "../stores/store";
 import {
   PAGE_SIZE,
@@ -36,7 +36,7 @@ import {
   type CatalogFilter,
   type CatalogRow,
   type LanguageOption,
-} from "./catalogRows";
+} from "../native/catalogRows";
 import { cover as coverOf } from "./covers";
 import { ImportBibleDialog } from "./ImportBibleDialog";
 import { wordprojectPages } from "./publisherPages";

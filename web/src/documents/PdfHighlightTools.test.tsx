@@ -6,7 +6,7 @@ import { act, useState } from "react";
 import { createRoot, type Root } from "react-dom/client";
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 import { AppPreferencesProvider } from "../preferences/AppPreferencesProvider";
-import { notify } from "../shell/notifications";
+import { notify } from "../shared/notifications";
 import { PdfHighlightRects, PdfPageHighlights, PdfSelectionBar, usePdfHighlights } from "./PdfHighlightTools";
 import type { PdfHighlight, PdfSelection } from "./pdfHighlights";
 

@@ -4,7 +4,7 @@
 // list.
 
 import { useCallback, useEffect, useState, type CSSProperties } from "react";
-import { notify } from "../shell/notifications";
+import { notify } from "../shared/notifications";
 import { useTranslation } from "../preferences/i18n";
 import { cssColor, palette, resolve, subscribePalette } from "../reading-settings/palette";
 import {

@@ -1,5 +1,5 @@
 // Large Base64 texts decoded in slices, so no single string grows with the file (encoding is
-// toBase64 of native/media).
+// toBase64 of native/uploads).
 
 const DECODE_SLICE = 32_768;
 

@@ -2,7 +2,7 @@
 // exactly as the native side reads them; failures are passed on unchanged.
 
 import { invoke } from "./bridge";
-import { toBase64 } from "./media";
+import { toBase64 } from "./uploads";
 import { invokeWithText, uploadBytes } from "./uploads";
 import { cleanAttribution } from "./attribution";
 import { mediaPositionQueue, readingPositionQueue } from "./saveQueue";
@@ -24,7 +24,7 @@ import type {
   StartupStage,
   StartupStatus,
 } from "./types";
-import { defaultAudioEditionId } from "../preferences/contentCatalog";
+import { defaultAudioEditionId } from "./contentCatalog";
 
 // Library and reading.
 export async function getLibrary(): Promise<Library> {

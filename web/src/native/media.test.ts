@@ -1,5 +1,6 @@
 import { describe, expect, it } from "vitest";
-import { editionOfMedia, isImportableMedia, timedEditionOf, toBase64 } from "./media";
+import { editionOfMedia, isImportableMedia, timedEditionOf } from "./media";
+import { toBase64 } from "./uploads";
 
 describe("media import", () => {
   it.each([

@@ -2,9 +2,9 @@
 
 import { convertFileSrc, invoke } from "./bridge";
 import { getAudioChapter } from "./commands";
-import { uploadBytes } from "./uploads";
+import { toBase64, uploadBytes } from "./uploads";
 import type { MediaItem, MediaPassage, MediaSource, VerseTiming } from "./types";
-import { audioEditions, type AudioEdition } from "../preferences/contentCatalog";
+import { audioEditions, type AudioEdition } from "./contentCatalog";
 
 export const MEDIA_IMPORT_LIMIT = 100_000_000;
 const mediaExtensions = [".mp3", ".m4a", ".ogg", ".wav", ".mp4", ".webm"];
@@ -14,15 +14,6 @@ export const mediaImportRefusal = "Choose an MP3, M4A, OGG, WAV, MP4 or WebM fil
 export function isImportableMedia(file: { name: string; size: number }): boolean {
   const name = file.name.toLowerCase();
   return file.size <= MEDIA_IMPORT_LIMIT && mediaExtensions.some((extension) => name.endsWith(extension));
-}
-
-/** Base64 of the bytes, built from a binary string in slices of 32,768 bytes. */
-export function toBase64(bytes: Uint8Array): string {
-  let binary = "";
-  for (let offset = 0; offset < bytes.length; offset += 32_768) {
-    binary += String.fromCharCode(...bytes.subarray(offset, offset + 32_768));
-  }
-  return btoa(binary);
 }
 
 export async function importMediaFile(file: File, passage: MediaPassage | null = null, attribution: string | null = null): Promise<MediaItem> {

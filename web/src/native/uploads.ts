@@ -39,3 +39,12 @@ export async function invokeWithText<T>(command: string, args: Record<string, un
   if (token !== null) return invoke<T>(command, { ...args, upload: token });
   return invoke<T>(command, { ...args, [key]: typeof text === "string" ? text : await text.text() });
 }
+
+/** Base64 of the bytes, built from a binary string in slices of 32,768 bytes. */
+export function toBase64(bytes: Uint8Array): string {
+  let binary = "";
+  for (let offset = 0; offset < bytes.length; offset += 32_768) {
+    binary += String.fromCharCode(...bytes.subarray(offset, offset + 32_768));
+  }
+  return btoa(binary);
+}

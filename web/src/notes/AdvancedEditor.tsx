@@ -9,7 +9,7 @@ import { advancedCommands, advancedPlugins, sizeInPixels } from "./advancedPlugi
 import { opener } from "../native/bridge";
 import { errorText } from "../native/errors";
 import { useTranslation } from "../preferences/i18n";
-import { notify } from "../shell/notifications";
+import { notify } from "../shared/notifications";
 import { checkedAddress } from "./markdown";
 import { citationDisplayText, noteLinkLabel, pdfCitationLabel, type DocNode } from "./noteDocument";
 import { fromPlateValue, toPlateValue, type PlateElement as PlateValueElement } from "./plateValue";

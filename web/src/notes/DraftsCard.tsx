@@ -5,7 +5,7 @@ import { useState } from "react";
 import { errorText } from "../native/errors";
 import type { NoteDraft } from "../native/types";
 import { fill, useTranslation } from "../preferences/i18n";
-import { useShellStores } from "../shell/ShellStores";
+import { useShellStores } from "../shared/ShellStores";
 import { useStore } from "../stores/store";
 import { useNoteEditors } from "./NoteEditors";
 

@@ -12,7 +12,7 @@ import type { Library, Note, SaveNoteRequest, SavedPassage } from "../native/typ
 import { fill, useTranslation } from "../preferences/i18n";
 import type { SelectedVerse } from "../reader/verseActions";
 import { verseLabelList } from "../reader/verseLabels";
-import { notify } from "../shell/notifications";
+import { notify } from "../shared/notifications";
 import { useStore } from "../stores/store";
 import type { NotesStore } from "../stores/notesStore";
 import { AdvancedEditor, type AdvancedEditorHandle, type BibleTools } from "./AdvancedEditor";
@@ -22,13 +22,13 @@ import { newDraftKey, startingDocument, type EditorDraft, type EditorPassage } f
 import { documentMarkdown } from "./markdown";
 import { needsAdvancedEditor, quotationBlocks, withoutAtomMarks, type DocNode } from "./noteDocument";
 import { parseTags } from "./noteList";
-import { PassageChooser, type ChooserMode } from "../personal/PassageChooser";
+import { PassageChooser, type ChooserMode } from "./PassageChooser";
 import { NoteLinkDialog } from "./NoteLinkDialog";
 import { backlinksOf } from "./noteLinks";
 import { exportNote, type ExportKind } from "./noteExport";
 import { FloatingFrame } from "./FloatingFrame";
 import { convertOldQuotations } from "./oldQuotations";
-import { useMobileLayout } from "../shell/useMobileLayout";
+import { useMobileLayout } from "../shared/useMobileLayout";
 
 export interface NoteEditorHandle {
   flush(): Promise<void>;

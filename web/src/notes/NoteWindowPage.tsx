@@ -6,7 +6,7 @@ import { hostWindow } from "../native/bridge";
 import { showNoteSource } from "../native/commands";
 import { errorText } from "../native/errors";
 import { fill, useTranslation } from "../preferences/i18n";
-import { NotificationArea, notify } from "../shell/notifications";
+import { NotificationArea, notify } from "../shared/notifications";
 import { LibraryStore } from "../stores/libraryStore";
 import { NotesStore } from "../stores/notesStore";
 import { useStore } from "../stores/store";

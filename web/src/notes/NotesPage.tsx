@@ -3,15 +3,15 @@
 // window, the detail pane that hosts the open note editor.
 
 import { useEffect, useMemo, useRef, useState, type ReactNode } from "react";
-import { NotesBackupControls } from "../backup/NotesBackupControls";
+import { NotesBackupControls } from "./NotesBackupControls";
 import { observeElementRect, useVirtualizer } from "@tanstack/react-virtual";
 import { isNative } from "../native/bridge";
 import { errorText } from "../native/errors";
 import type { Note, Notebook } from "../native/types";
 import { fill, useTranslation } from "../preferences/i18n";
-import { useShell } from "../shell/ShellContext";
-import { useShellStores } from "../shell/ShellStores";
-import { useMobileLayout } from "../shell/useMobileLayout";
+import { useShell } from "../shared/ShellContext";
+import { useShellStores } from "../shared/ShellStores";
+import { useMobileLayout } from "../shared/useMobileLayout";
 import { useStore } from "../stores/store";
 import type { NotesStore } from "../stores/notesStore";
 import { DraftsCard, otherDrafts } from "./DraftsCard";

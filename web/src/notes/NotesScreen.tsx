@@ -2,7 +2,7 @@
 // start does not carry the editors.
 
 import { lazy, Suspense } from "react";
-import { NotesSwitch } from "../sermons/NotesSwitch";
+import { NotesSwitch } from "./NotesSwitch";
 
 const NotesPage = lazy(() => import("./NotesPage").then((module) => ({ default: module.NotesPage })));
 

@@ -6,13 +6,13 @@ import { isNative } from "../native/bridge";
 import { errorText } from "../native/errors";
 import type { PersonalRecord, SavedPassage } from "../native/types";
 import { fill, useTranslation } from "../preferences/i18n";
-import { useShell } from "../shell/ShellContext";
-import { useShellStores } from "../shell/ShellStores";
+import { useShell } from "../shared/ShellContext";
+import { useShellStores } from "../shared/ShellStores";
 import { useStore, useStoreSelection } from "../stores/store";
 import type { PassageBookmark } from "./plans";
-import { PassageChooser } from "./PassageChooser";
+import { PassageChooser } from "../notes/PassageChooser";
 import { copyPassage, passageLabel, resolvePassage } from "./savedPassage";
-import { primaryButton, secondaryButton, StatusLine } from "./StatusLine";
+import { primaryButton, secondaryButton, StatusLine } from "../shared/StatusLine";
 
 /** Opens a saved passage in the reader, or says which Bible to import. */
 export function useOpenSavedPassage(): (passage: SavedPassage) => boolean {

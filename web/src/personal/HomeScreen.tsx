@@ -8,16 +8,16 @@ import { useAppPreferences } from "../preferences/AppPreferencesProvider";
 import { defaultTranslation } from "../preferences/appPreferences";
 import { fill, useTranslation } from "../preferences/i18n";
 import { useLastActivity } from "../preferences/lastActivity";
-import { useShell } from "../shell/ShellContext";
-import { useShellStores } from "../shell/ShellStores";
-import { builtPages, type Page } from "../shell/routes";
+import { useShell } from "../shared/ShellContext";
+import { useShellStores } from "../shared/ShellStores";
+import { builtPages, type Page } from "../shared/pages";
 import { HomeDraftsCard } from "../notes/DraftsCard";
 import { useNoteEditors } from "../notes/NoteEditors";
 import { useStore } from "../stores/store";
 import { useOpenSavedPassage } from "./BookmarksScreen";
 import { planProgress, todaysTarget, type ReadingPlan } from "./plans";
 import { passageLabel, resolvePassage } from "./savedPassage";
-import { primaryButton, secondaryButton, StatusLine } from "./StatusLine";
+import { primaryButton, secondaryButton, StatusLine } from "../shared/StatusLine";
 
 export function greeting(hour: number): string {
   return hour < 12 ? "Good morning." : hour < 18 ? "Good afternoon." : "Good evening.";

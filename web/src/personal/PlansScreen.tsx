@@ -6,12 +6,12 @@ import { isNative } from "../native/bridge";
 import { errorText } from "../native/errors";
 import type { PersonalRecord, Translation } from "../native/types";
 import { useTranslation, fill } from "../preferences/i18n";
-import { useShell } from "../shell/ShellContext";
-import { useShellStores } from "../shell/ShellStores";
+import { useShell } from "../shared/ShellContext";
+import { useShellStores } from "../shared/ShellStores";
 import { useStore, useStoreSelection } from "../stores/store";
 import { buildCustomPlan, chaptersFor, markPassage, planProgress, todaysTarget, type ReadingPlan } from "./plans";
 import { addDays, passageLabel, resolvePassage } from "./savedPassage";
-import { primaryButton, secondaryButton, StatusLine } from "./StatusLine";
+import { primaryButton, secondaryButton, StatusLine } from "../shared/StatusLine";
 
 const asPlan = (record: PersonalRecord) => record as unknown as ReadingPlan;
 

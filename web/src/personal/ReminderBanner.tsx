@@ -5,7 +5,7 @@ import { useAppPreferences } from "../preferences/AppPreferencesProvider";
 import { useTranslation } from "../preferences/i18n";
 import { localDate } from "./savedPassage";
 import { reminderDismissedKey, reminderDue } from "./reminder";
-import { primaryButton, secondaryButton } from "./StatusLine";
+import { primaryButton, secondaryButton } from "../shared/StatusLine";
 
 export function ReminderBanner({ readerShown, onRead }: { readerShown: boolean; onRead: () => void }) {
   const { t } = useTranslation();

@@ -8,8 +8,8 @@ import { AppPreferencesProvider } from "../preferences/AppPreferencesProvider";
 import { defaultAppPreferences } from "../preferences/appPreferences";
 import type { SelectedVerse } from "../reader/verseActions";
 import { para, verse } from "../reader/testNodes";
-import { createShellStores, ShellStoresContext } from "../shell/ShellStores";
-import { notify } from "../shell/notifications";
+import { createShellStores, ShellStoresContext } from "../shared/ShellStores";
+import { notify } from "../shared/notifications";
 import { installFakeHost, tick, type FakeHost, type Handler } from "../test/fakeHost";
 import { VerseCardDialog } from "./VerseCardDialog";
 

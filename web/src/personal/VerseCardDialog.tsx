@@ -6,24 +6,24 @@
 import { useEffect, useMemo, useRef, useState, type CSSProperties, type ReactNode } from "react";
 import { Menu } from "@base-ui/react/menu";
 import { Tabs } from "@base-ui/react/tabs";
-import type { CatalogRow } from "../catalog/catalogRows";
+import type { CatalogRow } from "../native/catalogRows";
 import { isNative } from "../native/bridge";
 import { errorText } from "../native/errors";
 import { getChapter, saveExport, saveVerseCard } from "../native/commands";
 import type { Translation } from "../native/types";
-import { contentCatalogStore } from "../preferences/contentCatalog";
+import { contentCatalogStore } from "../native/contentCatalog";
 import { useTranslation } from "../preferences/i18n";
 import type { Chapter } from "../reader/content";
 import type { SelectedVerse } from "../reader/verseActions";
 import { buildVerseIndex } from "../reader/verseIndex";
-import { notify } from "../shell/notifications";
-import { useShellStores } from "../shell/ShellStores";
+import { notify } from "../shared/notifications";
+import { useShellStores } from "../shared/ShellStores";
 import {
   buildQuotation, cardFileBase, cardFonts, cardFormats, cardTemplates, contrastColor, drawCard, fontFamily, isEthiopic, mapVerseLabels, photoFileProblem, photoOverlay, quotationAttribution,
   type CardDesign, type CardFormat, type Quotation,
 } from "./verseCard";
 import { fetchPhoto, MAX_QUERY_LENGTH, quickSearches, searchPhotos, type OnlinePhoto } from "./photoSearch";
-import { primaryButton, secondaryButton } from "./StatusLine";
+import { primaryButton, secondaryButton } from "../shared/StatusLine";
 
 /** The Base64 text of a canvas's PNG, without the data-URL prefix. */
 export function canvasPngBase64(canvas: HTMLCanvasElement): string {

@@ -3,7 +3,7 @@ import type { SavedPassage, Translation } from "../native/types";
 import { buildCustomPlan, markPassage, planProgress, todaysTarget, type ReadingPlan } from "./plans";
 import { reminderDue } from "./reminder";
 import type { SelectedVerse } from "../reader/verseActions";
-import type { CatalogRow } from "../catalog/catalogRows";
+import type { CatalogRow } from "../native/catalogRows";
 import { buildQuotation, cardFileBase, cardLayout, cardTemplates, contrastColor, drawCard, mapVerseLabels, photoFileProblem, photoOverlay, quotationAttribution, wrapLines, type CardDesign, type Quotation } from "./verseCard";
 import { addDays, dayNumber, passageLabel, resolvePassage } from "./savedPassage";
 

@@ -7,7 +7,7 @@ import { errorText } from "../native/errors";
 import type { PersonalRecord } from "../native/types";
 import { useTranslation } from "../preferences/i18n";
 import type { SelectedVerse } from "../reader/verseActions";
-import { useShellStores } from "../shell/ShellStores";
+import { useShellStores } from "../shared/ShellStores";
 import { bookmarkFor } from "./BookmarksScreen";
 import { VerseCardDialog } from "./VerseCardDialog";
 

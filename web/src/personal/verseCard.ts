@@ -1,7 +1,7 @@
 // Verse cards: the quotation of selected verses and its picture, drawn on a canvas 1080 px wide
 // in one of three formats. The native side checks the PNG and writes it into Downloads.
 
-import { entryByAbbreviation, entryById, type CatalogRow } from "../catalog/catalogRows";
+import { entryByAbbreviation, entryById, type CatalogRow } from "../native/catalogRows";
 import type { SelectedVerse } from "../reader/verseActions";
 import { placeVerseLabels, verseLabelList } from "../reader/verseLabels";
 

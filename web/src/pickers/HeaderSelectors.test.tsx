@@ -6,7 +6,7 @@ import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 import { AppPreferencesProvider } from "../preferences/AppPreferencesProvider";
 import { defaultAppPreferences } from "../preferences/appPreferences";
 import type { Translation } from "../native/types";
-import type { ReaderPosition } from "../reader/visitHistory";
+import type { ReaderPosition } from "./visitHistory";
 import { HeaderSelectors } from "./HeaderSelectors";
 
 (globalThis as { IS_REACT_ACT_ENVIRONMENT?: boolean }).IS_REACT_ACT_ENVIRONMENT = true;

@@ -9,7 +9,7 @@ import { Check, ChevronDown, Search, X } from "lucide-react";
 import { positionInTranslation } from "../native/positions";
 import type { Book, Translation } from "../native/types";
 import { fill, useTranslation } from "../preferences/i18n";
-import type { ReaderPosition } from "../reader/visitHistory";
+import type { ReaderPosition } from "./visitHistory";
 import { BookPicker } from "./BookPicker";
 import { bookQuery, languageName, matchingBooks, matchingTranslations, selectableBooks, selectableTranslations } from "./bookGroups";
 

@@ -7,8 +7,8 @@ import { ChevronDown, Search } from "lucide-react";
 import { positionInTranslation } from "../native/positions";
 import type { Translation } from "../native/types";
 import { fill, useTranslation } from "../preferences/i18n";
-import { openingChapter } from "../reader/navigation";
-import type { ReaderPosition } from "../reader/visitHistory";
+import { openingChapter } from "./navigation";
+import type { ReaderPosition } from "./visitHistory";
 import { BookPicker } from "./BookPicker";
 import { bookQuery, matchingBooks, selectableBooks, selectableTranslations } from "./bookGroups";
 

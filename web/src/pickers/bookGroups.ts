@@ -2,7 +2,7 @@
 // Testament and every other book, each in the translation's own order; empty groups are dropped.
 
 import type { Book, Translation } from "../native/types";
-import { newTestamentCodes, oldTestamentCodes } from "../bible/books";
+import { newTestamentCodes, oldTestamentCodes } from "../native/books";
 
 export type BookGroupName = "Old Testament" | "New Testament" | "Other books";
 

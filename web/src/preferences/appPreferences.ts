@@ -1,7 +1,7 @@
 // The app preferences record: defaults, validation of stored values, loading (with the two legacy
 // keys) and saving. Invalid fields fall back to their defaults silently.
 
-import { audioEditions } from "./contentCatalog";
+import { audioEditions } from "../native/contentCatalog";
 import { isPlainObject, readStorage, storageKeys, writeStorage } from "./storage";
 
 export const PLAYBACK_RATES = [0.5, 0.75, 1, 1.25, 1.5, 2] as const;

@@ -2,7 +2,7 @@
 // display time; a missing key shows the English text; placeholders are filled after the lookup.
 
 import { useCallback } from "react";
-import { amharic } from "./amharic";
+import { amharic } from "./dictionary/amharic";
 import { useAppPreferences } from "./AppPreferencesProvider";
 import type { UiLanguage } from "./appPreferences";
 

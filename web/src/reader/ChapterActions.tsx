@@ -4,7 +4,7 @@
 import { Menu } from "@base-ui/react/menu";
 import { Ellipsis, GraduationCap, Minimize2 } from "lucide-react";
 import { useTranslation } from "../preferences/i18n";
-import { Hint } from "../shell/Hint";
+import { Hint } from "../shared/Hint";
 
 export interface ChapterActionsProps {
   studyMode: boolean;

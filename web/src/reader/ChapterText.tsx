@@ -4,7 +4,7 @@
 
 import { Fragment, memo, useLayoutEffect, useMemo, useState, type ReactNode } from "react";
 import { Popover } from "@base-ui/react/popover";
-import { Hint } from "../shell/Hint";
+import { Hint } from "../shared/Hint";
 import { StickyNote } from "lucide-react";
 import type { Note } from "../native/types";
 import { fill, shownError, useTranslation } from "../preferences/i18n";

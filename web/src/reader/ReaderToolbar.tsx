@@ -11,7 +11,7 @@ import { ReaderSelectors } from "../pickers/ReaderSelectors";
 import { ReadingSettingsPopover } from "../reading-settings/ReadingSettingsPopover";
 import { ChapterFindBar } from "./FindBar";
 import type { useFindInChapter } from "./useFindInChapter";
-import type { ReaderPosition } from "./visitHistory";
+import type { ReaderPosition } from "../pickers/visitHistory";
 
 export interface ReaderToolbarProps {
   studyMode: boolean;

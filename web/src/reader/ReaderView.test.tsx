@@ -4,12 +4,12 @@ import { createRoot, type Root } from "react-dom/client";
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 import { App } from "../app/App";
 import { installFakeHost, tick, type FakeHost, type Handler } from "../test/fakeHost";
-import { flushPages } from "../shell/closeFlush";
+import { flushPages } from "../shared/closeFlush";
 import type { Translation } from "../native/types";
 import { el, note, para, verse } from "./testNodes";
 import type { Note } from "../native/types";
 import type * as ReaderViewModule from "./ReaderView";
-import type * as BibleScreenModule from "./BibleScreen";
+import type * as BibleScreenModule from "../bible/BibleScreen";
 import type * as PlansScreenModule from "../personal/PlansScreen";
 
 // Counts the renders of the reader, of the Bible page around it and of the reading plans page (a
@@ -30,7 +30,7 @@ vi.mock("./ReaderView", async (importOriginal) => {
     },
   };
 });
-vi.mock("./BibleScreen", async (importOriginal) => {
+vi.mock("../bible/BibleScreen", async (importOriginal) => {
   const actual = await importOriginal<typeof BibleScreenModule>();
   return {
     ...actual,

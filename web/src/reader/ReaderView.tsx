@@ -19,7 +19,7 @@ import type { NotesState, NotesStore } from "../stores/notesStore";
 import { Store, useStore, useStoreSelection } from "../stores/store";
 import { ChapterActions } from "./ChapterActions";
 import { ChapterText, type ChapterLocation, type DisplaySwitches } from "./ChapterText";
-import { chapterHeading, chapterPlace, neighbourChapter } from "./navigation";
+import { chapterHeading, chapterPlace, neighbourChapter } from "../pickers/navigation";
 import { ReaderToolbar } from "./ReaderToolbar";
 import { resolveReference } from "./referenceResolver";
 import { SelectionBar, type VerseActionCallbacks } from "./SelectionBar";
@@ -27,14 +27,14 @@ import { useArrival } from "./useArrival";
 import { useChapterLoading } from "./useChapterLoading";
 import { useClearOf } from "./useClearOf";
 import { useFindInChapter } from "./useFindInChapter";
-import { useLatest } from "./useLatest";
+import { useLatest } from "../shared/useLatest";
 import { useRovingVerseNumbers } from "./useRovingVerseNumbers";
 import { useVerseSelection } from "./useVerseSelection";
 import { useZoom } from "./useZoom";
 import { VerseContextMenu } from "./VerseContextMenu";
 import { buildVerseIndex } from "./verseIndex";
-import { labelHoldsVerse } from "../audio/playerLogic";
-import type { AudioReading } from "../audio/playbackStore";
+import { labelHoldsVerse } from "../stores/playerLogic";
+import type { AudioReading } from "../stores/playbackStore";
 import {
   canBack,
   canForward,
@@ -45,7 +45,7 @@ import {
   scrollProgress,
   type ReaderPosition,
   type VisitHistory,
-} from "./visitHistory";
+} from "../pickers/visitHistory";
 
 export interface ReaderViewProps extends VerseActionCallbacks {
   libraryState: LibraryStore;

@@ -3,10 +3,10 @@
 // standard English names; a verse is matched against the chapter's own verse labels.
 
 import { getChapter } from "../native/commands";
-import type { ReaderPosition } from "./visitHistory";
+import type { ReaderPosition } from "../pickers/visitHistory";
 import type { Translation } from "../native/types";
 import type { Chapter } from "./content";
-import { standardBook } from "../bible/books";
+import { standardBook } from "../native/books";
 import { SentenceError } from "../preferences/i18n";
 import { buildVerseIndex } from "./verseIndex";
 

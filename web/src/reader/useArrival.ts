@@ -3,7 +3,7 @@
 
 import { useCallback, useEffect, useLayoutEffect, useRef, useState } from "react";
 import type { ShownChapter } from "./useChapterLoading";
-import type { ReaderPosition } from "./visitHistory";
+import type { ReaderPosition } from "../pickers/visitHistory";
 
 export interface ArrivalInput {
   shown: ShownChapter | null;

@@ -8,12 +8,12 @@
 import { useEffect, useRef, useState } from "react";
 import { getChapter } from "../native/commands";
 import { errorText } from "../native/errors";
-import { registerPageFlush } from "../shell/closeFlush";
+import { registerPageFlush } from "../shared/closeFlush";
 import type { Translation } from "../native/types";
 import type { Chapter } from "./content";
-import { neighbourChapter } from "./navigation";
-import { useLatest } from "./useLatest";
-import type { ReaderPosition } from "./visitHistory";
+import { neighbourChapter } from "../pickers/navigation";
+import { useLatest } from "../shared/useLatest";
+import type { ReaderPosition } from "../pickers/visitHistory";
 
 export interface ShownChapter {
   position: ReaderPosition;

@@ -7,11 +7,11 @@ import { isNative } from "../native/bridge";
 import type { HighlightEntry } from "../native/types";
 import { fill, useTranslation } from "../preferences/i18n";
 import { cssColor, filterHighlights, palette, resolve } from "../reading-settings/palette";
-import { useShell } from "../shell/ShellContext";
-import { useShellStores } from "../shell/ShellStores";
+import { useShell } from "../shared/ShellContext";
+import { useShellStores } from "../shared/ShellStores";
 import { useStore } from "../stores/store";
 import { EditHighlightPopover } from "./EditHighlightPopover";
-import { pageFrame, SavedHeader, SavedState, SearchField } from "./SavedPage";
+import { pageFrame, SavedHeader, SavedState, SearchField } from "../shared/SavedPage";
 
 /** The colour filter's choices: the palette, then any other readable colour in the list, once each. */
 export function colorChoices(list: readonly HighlightEntry[]): Array<{ value: string; name: string }> {

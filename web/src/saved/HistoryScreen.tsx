@@ -7,11 +7,11 @@ import { History as HistoryIcon, RotateCw } from "lucide-react";
 import { useAppPreferences } from "../preferences/AppPreferencesProvider";
 import { dateLocaleOf } from "../preferences/appPreferences";
 import { fill, useTranslation } from "../preferences/i18n";
-import { useShell } from "../shell/ShellContext";
-import { useShellStores } from "../shell/ShellStores";
+import { useShell } from "../shared/ShellContext";
+import { useShellStores } from "../shared/ShellStores";
 import { useStore } from "../stores/store";
 import { filterHistory, historyTitle } from "./historyFilter";
-import { pageFrame, SavedHeader, SavedState, SearchField } from "./SavedPage";
+import { pageFrame, SavedHeader, SavedState, SearchField } from "../shared/SavedPage";
 
 /** Short month, day, the year only when it is not this year, hour and two-digit minutes. */
 export function visitTime(at: number, locale: string | undefined, now = new Date()): string {

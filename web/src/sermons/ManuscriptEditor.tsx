@@ -8,12 +8,12 @@ import { EditorContent, useEditor, useEditorState } from "@tiptap/react";
 import StarterKit from "@tiptap/starter-kit";
 import { Placeholder } from "@tiptap/extensions";
 import type { SavedPassage, Translation } from "../native/types";
-import { PassageChooser } from "../personal/PassageChooser";
+import { PassageChooser } from "../notes/PassageChooser";
 import { fill, useTranslation } from "../preferences/i18n";
 import { PassageCitation } from "../notes/basicExtensions";
 import { emptyDocument, quotationBlocks, withoutAtomMarks, type DocNode } from "../notes/noteDocument";
 import { errorText } from "../native/errors";
-import { notify } from "../shell/notifications";
+import { notify } from "../shared/notifications";
 import { exportSermon } from "./sermonExport";
 import { quotationChoiceLabel, savedQuotationBlocks, wordCount, type SermonProject } from "./sermonProject";
 

@@ -8,7 +8,7 @@ import { errorText } from "../native/errors";
 import { subscribeResourceRevision } from "../native/resourceRevision";
 import type { Note } from "../native/types";
 import { fill, useTranslation } from "../preferences/i18n";
-import { secondaryButton } from "../personal/StatusLine";
+import { secondaryButton } from "../shared/StatusLine";
 
 export interface ResourceName {
   id: number;

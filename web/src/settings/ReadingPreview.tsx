@@ -12,7 +12,7 @@ import { useReadingPreferences } from "../preferences/ReadingPreferencesProvider
 import { plainText, type Chapter } from "../reader/content";
 import { previewSample } from "../reader/ChapterText";
 import { buildVerseIndex } from "../reader/verseIndex";
-import { useShellStores } from "../shell/ShellStores";
+import { useShellStores } from "../shared/ShellStores";
 import { useStoreSelection } from "../stores/store";
 
 interface PreviewLine {

@@ -2,7 +2,7 @@
 import { act } from "react";
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 import { mountApp, type MountedApp } from "../test/mountApp";
-import { feedbackUrl } from "../app/site";
+import { feedbackUrl } from "../shared/site";
 import { settingsCategories, shownRows } from "./settingsSections";
 
 let app: MountedApp;

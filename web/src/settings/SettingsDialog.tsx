@@ -5,7 +5,7 @@
 
 import { useEffect, useMemo, useRef, useState, type ReactNode } from "react";
 import { Dialog } from "@base-ui/react/dialog";
-import { NotesBackupControls } from "../backup/NotesBackupControls";
+import { NotesBackupControls } from "../notes/NotesBackupControls";
 import { StudyBackupControls } from "../backup/StudyBackupControls";
 import { Search, X } from "lucide-react";
 import { useAppPreferences } from "../preferences/AppPreferencesProvider";
@@ -15,18 +15,18 @@ import { amharicFonts, readingFonts, type ReadingPreferences } from "../preferen
 import { useReadingPreferences } from "../preferences/ReadingPreferencesProvider";
 import { useTheme } from "../preferences/ThemeProvider";
 import { DEFAULT_THEME, themes } from "../preferences/themes";
-import { useShellStores } from "../shell/ShellStores";
-import { isBuilt, type Page } from "../shell/routes";
+import { useShellStores } from "../shared/ShellStores";
+import { isBuilt, type Page } from "../shared/pages";
 import { useStore, useStoreSelection } from "../stores/store";
-import { feedbackUrl } from "../app/site";
-import { appVersion, productName } from "../app/version";
+import { feedbackUrl } from "../shared/site";
+import { appVersion, productName } from "../shared/version";
 import { ImportBibleDialog } from "../catalog/ImportBibleDialog";
 import { isNative, opener } from "../native/bridge";
 import { previewStartupScreen } from "../native/commands";
 import { errorText } from "../native/errors";
-import { audioEditions } from "../preferences/contentCatalog";
-import { notify } from "../shell/notifications";
-import { useShell } from "../shell/ShellContext";
+import { audioEditions } from "../native/contentCatalog";
+import { notify } from "../shared/notifications";
+import { useShell } from "../shared/ShellContext";
 import { ReadingPreview } from "./ReadingPreview";
 import { UpdatePanel } from "../updates/UpdatePanel";
 import type { UpdateController } from "../updates/updateController";

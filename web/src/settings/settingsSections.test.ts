@@ -1,6 +1,6 @@
 import { describe, expect, it } from "vitest";
 import { validateAppPreferences } from "../preferences/appPreferences";
-import { amharic } from "../preferences/amharic";
+import { amharic } from "../preferences/dictionary/amharic";
 import { translate } from "../preferences/i18n";
 import { languageChoices, searchSettings, settingRows, settingsCategories, settingsSection, shownRows, startPageChoices } from "./settingsSections";
 

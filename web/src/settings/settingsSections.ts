@@ -5,7 +5,7 @@
 import { START_PAGES, PLAYBACK_RATES, type AppPreferences } from "../preferences/appPreferences";
 import { amharicFonts, readingFonts, type ReadingPreferences } from "../preferences/readingPreferences";
 import { themes } from "../preferences/themes";
-import { isBuilt } from "../shell/routes";
+import { isBuilt } from "../shared/pages";
 
 export const settingsCategories = [
   { name: "Appearance", sections: ["Appearance"] },

@@ -16,8 +16,8 @@ import { fill, useTranslation } from "../preferences/i18n";
 import { useReadingPreferences } from "../preferences/ReadingPreferencesProvider";
 import { useTheme } from "../preferences/ThemeProvider";
 import { findTheme, resolveTheme } from "../preferences/themes";
-import { useMobileLayout } from "../shell/useMobileLayout";
-import { useShellStores } from "../shell/ShellStores";
+import { useMobileLayout } from "../shared/useMobileLayout";
+import { useShellStores } from "../shared/ShellStores";
 import { useStore, useStoreSelection } from "../stores/store";
 import { findStartingBible, prepareStartingBible, startingBible } from "./startingBible";
 

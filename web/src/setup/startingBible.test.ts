@@ -1,5 +1,5 @@
 import { describe, expect, it, vi } from "vitest";
-import type { CatalogRow } from "../catalog/catalogRows";
+import type { CatalogRow } from "../native/catalogRows";
 import type { Library, Translation } from "../native/types";
 import { notOpenedMessage, prepareStartingBible, startingBible } from "./startingBible";
 

@@ -1,7 +1,7 @@
 // The starting Bible of first-run setup and the "Start reading" sequence that installs it when
 // the library lacks it. This build's starting Bible is the first Bible built into its catalog.
 
-import { hostedBibles, type CatalogRow } from "../catalog/catalogRows";
+import { hostedBibles, type CatalogRow } from "../native/catalogRows";
 import { firstReadablePosition } from "../native/positions";
 import type { Library, ReadingPosition, Translation } from "../native/types";
 

@@ -6,8 +6,8 @@ import { ContextMenu } from "@base-ui/react/context-menu";
 import { Check, ChevronRight } from "lucide-react";
 import { useTranslation } from "../preferences/i18n";
 import { paletteShortcut } from "./navigation";
-import { builtPages, type Page } from "./routes";
-import { notify } from "./notifications";
+import { builtPages, type Page } from "../shared/pages";
+import { notify } from "../shared/notifications";
 
 interface Props {
   children: ReactNode;

@@ -4,7 +4,7 @@ import { Dialog } from "@base-ui/react/dialog";
 import { BookOpen, Download, Ellipsis, NotebookPen, Search, Settings } from "lucide-react";
 import { useTranslation } from "../preferences/i18n";
 import { moreTiles, pageIcons } from "./navigation";
-import { builtPages, type Page } from "./routes";
+import { builtPages, type Page } from "../shared/pages";
 
 export const BOTTOM_BAR_HEIGHT = 64;
 

@@ -2,7 +2,7 @@
 
 import { useTranslation } from "../preferences/i18n";
 import { pageIcons } from "./navigation";
-import { pageTitle, type Page } from "./routes";
+import { pageTitle, type Page } from "../shared/pages";
 
 export function EmptyPage({ page }: { page: Page }) {
   const { t } = useTranslation();

@@ -4,7 +4,7 @@
 import { ArrowLeft, Columns2, Maximize, Minimize, PanelLeft, X } from "lucide-react";
 import { isAndroid } from "../native/bridge";
 import { useTranslation } from "../preferences/i18n";
-import { isBuilt, pageTitle, type Page } from "./routes";
+import { isBuilt, pageTitle, type Page } from "../shared/pages";
 
 interface Props {
   page: Page | null;

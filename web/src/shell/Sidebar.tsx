@@ -3,7 +3,7 @@
 import { Command, LibraryBig, PanelLeft, Search, Settings } from "lucide-react";
 import { useTranslation } from "../preferences/i18n";
 import { documentsGroup, isActiveItem, mainGroup, pageIcons, paletteShortcut } from "./navigation";
-import { builtPages, isBuilt, routeOf, type Page } from "./routes";
+import { builtPages, isBuilt, routeOf, type Page } from "../shared/pages";
 
 interface Props {
   collapsed: boolean;

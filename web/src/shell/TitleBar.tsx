@@ -6,7 +6,7 @@ import { Copy, Download, Minus, Square, X } from "lucide-react";
 import { hostWindow } from "../native/bridge";
 import { errorText } from "../native/errors";
 import { useTranslation } from "../preferences/i18n";
-import { notify } from "./notifications";
+import { notify } from "../shared/notifications";
 
 interface Props {
   updateAvailable: boolean;

@@ -15,7 +15,7 @@ import {
   NotebookPen,
   type LucideIcon,
 } from "lucide-react";
-import type { Page } from "./routes";
+import type { Page } from "../shared/pages";
 
 export const pageIcons: Record<Page, LucideIcon> = {
   Home: House,

@@ -2,7 +2,7 @@
 // the palette translates them.
 
 import { themes } from "../preferences/themes";
-import { isBuilt, type Page } from "./routes";
+import { isBuilt, type Page } from "../shared/pages";
 
 export interface PaletteAction {
   id: string;

@@ -1,5 +1,5 @@
 import { describe, expect, it } from "vitest";
-import { initialPage, pageForPath, pages, routeOf } from "./routes";
+import { initialPage, pageForPath, pages, routeOf } from "../shared/pages";
 import { createRoutes } from "../app/App";
 
 describe("the route table", () => {

@@ -3,7 +3,7 @@
 // Plain DOM code on purpose: the page must appear at once and does not start the main interface.
 
 import { applyPalette, findTheme } from "../preferences/themes";
-import { appVersion } from "../app/version";
+import { appVersion } from "../shared/version";
 import type { StartupStatus } from "../native/types";
 import { splashAmharic, stageMessages } from "./splashTexts";
 

@@ -6,7 +6,7 @@
 import { createChannel, invoke, isNative } from "../native/bridge";
 import { errorText } from "../native/errors";
 import { readStorage, storageKeys, writeStorage } from "../preferences/storage";
-import { appVersion } from "../app/version";
+import { appVersion } from "../shared/version";
 import { Store } from "../stores/store";
 
 export interface UpdateAsset {

@@ -8,8 +8,8 @@ import { ImportMediaButton, RemoveMediaDialog, useMediaImport } from "../audio/m
 import { isNative } from "../native/bridge";
 import type { MediaItem } from "../native/types";
 import { fill, useTranslation } from "../preferences/i18n";
-import { pageFrame, SavedHeader } from "../saved/SavedPage";
-import { useShellStores } from "../shell/ShellStores";
+import { pageFrame, SavedHeader } from "../shared/SavedPage";
+import { useShellStores } from "../shared/ShellStores";
 import { useStore } from "../stores/store";
 
 export function VideosScreen() {

@@ -2,11 +2,11 @@
 // replaced by a verified remote or cached catalog from the content host, and handed to the
 // native video page server whenever a non-empty catalog is applied. One store per window.
 
-import { chapterCount } from "../bible/books";
+import { chapterCount } from "../native/books";
 import { isNative } from "../native/bridge";
 import { setVideoPlayerCatalog } from "../native/commands";
 import { SentenceError } from "../preferences/i18n";
-import { contentHost } from "../preferences/contentCatalog";
+import { contentHost } from "../native/contentCatalog";
 import { readStoredJson, writeStorage } from "../preferences/storage";
 
 export interface Video {

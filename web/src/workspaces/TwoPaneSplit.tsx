@@ -16,7 +16,7 @@ import { ReaderView, type RestoredScroll } from "../reader/ReaderView";
 import { resolveReference } from "../reader/referenceResolver";
 import type { StudyTool } from "../reader/SelectionBar";
 import type { SelectedVerse } from "../reader/verseActions";
-import type { ReaderPosition } from "../reader/visitHistory";
+import type { ReaderPosition } from "../pickers/visitHistory";
 import type { HighlightStore } from "../stores/highlightStore";
 import type { LibraryStore } from "../stores/libraryStore";
 import type { NotesStore } from "../stores/notesStore";

@@ -15,7 +15,7 @@ import type { Chapter } from "../../reader/content";
 import { DownloadProgressView } from "../../downloads/DownloadProgressView";
 import { isCancellation, type DownloadController } from "../../downloads/downloadController";
 import { useStore } from "../../stores/store";
-import { standardBook } from "../../bible/books";
+import { standardBook } from "../../native/books";
 import { HighlightableText } from "./HighlightableText";
 import { StudyVerseList, type StudyVerseActions } from "./StudyVerses";
 import { chapterCache, loadReferencePassage, type ReadChapter, type ReferencePassage } from "./referencePassage";

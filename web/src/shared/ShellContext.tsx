@@ -3,7 +3,7 @@
 
 import { createContext, useContext } from "react";
 import type { ReadingPosition } from "../native/types";
-import type { Page } from "./routes";
+import type { Page } from "./pages";
 
 export interface ShellContextValue {
   /** Today's local date, YYYY-MM-DD. */

@@ -8,7 +8,7 @@ import { LibraryStore, ReadingHistoryStore } from "../stores/libraryStore";
 import { MediaLibraryStore } from "../stores/mediaLibraryStore";
 import { NotesStore } from "../stores/notesStore";
 import { PersonalLibraryStore } from "../stores/personalLibraryStore";
-import { PlaybackStore } from "../audio/playbackStore";
+import { PlaybackStore } from "../stores/playbackStore";
 
 export interface ShellStores {
   library: LibraryStore;

@@ -2,23 +2,23 @@
 // placeholders in braces stay as they are and are filled after the lookup. The splash page keeps
 // its own small table (splash/splashTexts.ts).
 
-import { downloadsAmharic } from "../downloads/amharic";
-import { catalogAmharic } from "../catalog/amharic";
-import { notesAmharic } from "../notes/amharicNotes";
-import { studyAmharic } from "../study/passage/amharicStudy";
-import { documentsAmharic } from "../documents/amharic";
-import { corvaneAmharic } from "../corvane/amharic";
-import { personalAmharic } from "../personal/amharicPersonal";
-import { sermonsAmharic } from "../sermons/amharicSermons";
-import { audioAmharic } from "../audio/amharic";
-import { videosAmharic } from "../videos/amharic";
-import { updatesAmharic } from "../updates/amharic";
-import { workspacesAmharic } from "../workspaces/amharic";
-import { amharicScreens } from "./amharicScreens";
-import { setupAmharic } from "../setup/amharic";
-import { commentariesAmharic } from "../study/commentaries/amharic";
-import { backupAmharic } from "../backup/amharic";
-import { pickersAmharic } from "../pickers/amharic";
+import { downloadsAmharic } from "./downloads";
+import { catalogAmharic } from "./catalog";
+import { notesAmharic } from "./notes";
+import { studyAmharic } from "./study";
+import { documentsAmharic } from "./documents";
+import { corvaneAmharic } from "./corvane";
+import { personalAmharic } from "./personal";
+import { sermonsAmharic } from "./sermons";
+import { audioAmharic } from "./audio";
+import { videosAmharic } from "./videos";
+import { updatesAmharic } from "./updates";
+import { workspacesAmharic } from "./workspaces";
+import { amharicScreens } from "./screens";
+import { setupAmharic } from "./setup";
+import { commentariesAmharic } from "./commentaries";
+import { backupAmharic } from "./backup";
+import { pickersAmharic } from "./pickers";
 
 export const amharic: Record<string, string> = {
   ...amharicScreens,

@@ -2,7 +2,7 @@
 // recording starts, which chapter comes before or after, positions as they are saved, the sleep
 // timer's deadline and how times read.
 
-import { standardBooks } from "../bible/books";
+import { standardBooks } from "../native/books";
 import type { VerseTiming } from "../native/types";
 
 export const SLEEP_CHOICES = ["off", "chapter", "5", "15", "30", "60"] as const;

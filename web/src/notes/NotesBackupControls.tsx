@@ -5,12 +5,12 @@
 
 import { useContext, useEffect, useRef, useState, useSyncExternalStore } from "react";
 import { getNotes, getNotesBackup, restoreNotes, saveExport } from "../native/commands";
-import { notesMarkdown } from "../notes/markdown";
+import { notesMarkdown } from "./markdown";
 import { isNative } from "../native/bridge";
 import { fill, shownError, useTranslation } from "../preferences/i18n";
-import { notify, useLoadingNotification } from "../shell/notifications";
-import { ShellStoresContext } from "../shell/ShellStores";
-import { buttonClass, primaryClass, utcDate } from "./StudyBackupControls";
+import { notify, useLoadingNotification } from "../shared/notifications";
+import { ShellStoresContext } from "../shared/ShellStores";
+import { buttonClass, primaryClass, utcDate } from "../shared/backupControls";
 
 export const MAX_NOTES_BACKUP_BYTES = 25_000_000;
 

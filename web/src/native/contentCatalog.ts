@@ -2,9 +2,9 @@
 // one arrives) and the audio edition list derived from it. One store per window.
 
 import builtIn from "../../../data/content_catalog.json";
-import { invoke, isNative } from "../native/bridge";
-import { cleanCatalogEntry } from "../native/attribution";
-import type { ContentAudioEdition, ContentCatalog } from "../native/types";
+import { invoke, isNative } from "./bridge";
+import { cleanCatalogEntry } from "./attribution";
+import type { ContentAudioEdition, ContentCatalog } from "./types";
 
 declare const __ELUVORA_CONTENT_BASE_URL__: string;
 declare const __ELUVORA_CONTENT_FALLBACK_URL__: string;

@@ -1,6 +1,6 @@
 import { describe, expect, it, vi } from "vitest";
 import { buildAudioEditions, ContentCatalogStore, REFRESH_INTERVAL_MS } from "./contentCatalog";
-import type { ContentAudioEdition, ContentCatalog } from "../native/types";
+import type { ContentAudioEdition, ContentCatalog } from "./types";
 
 const edition = (id: string): ContentAudioEdition => ({
   id,

@@ -10,7 +10,7 @@ import {
   type CatalogFilter,
   type CatalogRow,
 } from "./catalogRows";
-import type { Translation } from "../native/types";
+import type { Translation } from "./types";
 
 const row = (id: string, extra: Partial<CatalogRow> = {}): CatalogRow => ({
   id,

@@ -5,13 +5,13 @@ import { join } from "node:path";
 import ts from "typescript";
 import { describe, expect, it } from "vitest";
 import { amharic } from "./amharic";
-import { translate } from "./i18n";
-import { themes } from "./themes";
-import { pages } from "../shell/routes";
-import { paletteActions } from "../shell/paletteActions";
-import { splashAmharic, stageMessages } from "../splash/splashTexts";
+import { translate } from "../i18n";
+import { themes } from "../themes";
+import { pages } from "../../shared/pages";
+import { paletteActions } from "../../shell/paletteActions";
+import { splashAmharic, stageMessages } from "../../splash/splashTexts";
 
-const sourceRoot = join(__dirname, "..");
+const sourceRoot = join(__dirname, "..", "..");
 
 function sources(folder: string): string[] {
   return readdirSync(folder).flatMap((name) => {

@@ -6,7 +6,7 @@ import hostedCatalog from "../../../data/hosted_catalog.json";
 import builtinList from "../../../data/builtin_bible_list.json";
 import ebibleList from "../../../data/ebible_catalog.json";
 import wordprojectList from "../../../data/wordproject_catalog.json";
-import type { Translation } from "../native/types";
+import type { Translation } from "./types";
 
 /** One catalog row: the fields the catalog screens read. */
 export interface CatalogRow {

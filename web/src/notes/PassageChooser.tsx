@@ -6,13 +6,13 @@ import { useEffect, useState } from "react";
 import { getChapter } from "../native/commands";
 import { errorText } from "../native/errors";
 import type { Translation } from "../native/types";
-import type { EditorPassage } from "../notes/editorDraft";
+import type { EditorPassage } from "./editorDraft";
 import { fill, useTranslation } from "../preferences/i18n";
 import { bookGroups } from "../pickers/bookGroups";
 import type { Chapter } from "../reader/content";
 import type { SelectedVerse } from "../reader/verseActions";
 import { buildVerseIndex } from "../reader/verseIndex";
-import { primaryButton, secondaryButton } from "./StatusLine";
+import { primaryButton, secondaryButton } from "../shared/StatusLine";
 
 export type ChooserMode = "link" | "quote" | "bookmark" | "sermon";
 

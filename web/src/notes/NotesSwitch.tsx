@@ -1,7 +1,7 @@
 // The segmented control that switches the Notes page between all notes and sermon projects.
 
 import { useTranslation } from "../preferences/i18n";
-import { useShell } from "../shell/ShellContext";
+import { useShell } from "../shared/ShellContext";
 
 export function NotesSwitch({ current }: { current: "Notes" | "Sermons" }) {
   const { t } = useTranslation();

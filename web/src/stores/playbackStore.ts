@@ -6,8 +6,8 @@ import { getAudioChapter, getMediaSource } from "../native/commands";
 import { timedEditionOf, verseTimingsOf } from "../native/media";
 import { errorText } from "../native/errors";
 import type { MediaPassage, MediaSource } from "../native/types";
-import { audioEditions } from "../preferences/contentCatalog";
-import { RequestCounter, Store } from "../stores/store";
+import { audioEditions } from "../native/contentCatalog";
+import { RequestCounter, Store } from "./store";
 import { startPosition } from "./playerLogic";
 
 export interface NowPlaying extends MediaSource {
