@@ -121,7 +121,7 @@ export default defineConfig({
   },
   test: {
     environment: "happy-dom",
-    include: ["src/**/*.test.{ts,tsx}"],
+    include: ["src/**/*.test.{ts,tsx}", "lint/**/*.test.ts"],
     // Component tests render the whole shell; a loaded two-core machine needs the room.
     testTimeout: 45_000,
     setupFiles: ["src/test/afterEachFile.ts"],

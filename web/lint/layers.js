@@ -71,7 +71,11 @@ export function layerZones(sourceRoot) {
 /** The lint configuration of the layers and of import cycles for the sources under `sourceRoot`. */
 export function layerConfig(sourceRoot) {
   const root = resolve(sourceRoot);
-  const settings = { "import-x/resolver-next": [createNodeResolver({ extensions: [".ts", ".tsx", ".js", ".json"] })] };
+  const settings = {
+    "import-x/extensions": [".ts", ".tsx", ".js"],
+    "import-x/parsers": { "@typescript-eslint/parser": [".ts", ".tsx"] },
+    "import-x/resolver-next": [createNodeResolver({ extensions: [".ts", ".tsx", ".js", ".json"] })],
+  };
   return [
     {
       files: ["**/*.{ts,tsx}"],

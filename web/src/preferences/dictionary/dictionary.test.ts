@@ -56,7 +56,7 @@ describe("the interface dictionary", () => {
   // earlier one's entry; a key defined twice therefore shows one of its texts by the order of
   // the files alone.
   it("defines every key in one dictionary file only", () => {
-    const dictionaries = sources(sourceRoot).filter((path) => /amharic/i.test(path.slice(sourceRoot.length)));
+    const dictionaries = sources(__dirname);
     expect(dictionaries.length).toBeGreaterThan(10);
     const definedIn = new Map<string, string[]>();
     for (const path of dictionaries) for (const key of ownKeys(path)) definedIn.set(key, [...(definedIn.get(key) ?? []), path.slice(sourceRoot.length + 1)]);

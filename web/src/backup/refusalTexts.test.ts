@@ -3,7 +3,7 @@
 import { readdirSync, readFileSync } from "node:fs";
 import { join } from "node:path";
 import { describe, expect, it } from "vitest";
-import { amharic } from "./amharic";
+import { amharic } from "../preferences/dictionary/amharic";
 
 const read = (path: string) => readFileSync(join(__dirname, path), "utf8");
 const sentences = (text: string, pattern: RegExp) => [...text.matchAll(pattern)].map((match) => match[1]);

@@ -1,0 +1,33 @@
+// The layer rule and the cycle rule report what they are for, on a small source tree of their own.
+import { join } from "node:path";
+import { ESLint } from "eslint";
+import { describe, expect, it } from "vitest";
+import { layerConfig, layerZones } from "./layers.js";
+
+const fixture = join(__dirname, "fixture");
+
+describe("the interface's import rules", () => {
+  it("report an import against the layers and an import cycle, and pass a declared one", async () => {
+    const eslint = new ESLint({
+      cwd: fixture,
+      overrideConfigFile: true,
+      overrideConfig: [{ files: ["**/*.ts"], languageOptions: { parser: (await import("typescript-eslint")).parser } }, ...layerConfig(join(fixture, "src"))],
+    });
+    const results = await eslint.lintFiles(["src/**/*.ts"]);
+    const reported = Object.fromEntries(
+      results.map((result) => [result.filePath.slice(fixture.length + 1), result.messages.map((message) => `${message.ruleId}: ${message.message.replace(/^Unexpected path "[^"]*" imported in restricted zone\. /, "").split(" (")[0]}`).sort()]),
+    );
+    expect(reported).toEqual({
+      "src/native/bridge.ts": ["import-x/no-restricted-paths: native/ may use only itself"],
+      "src/reader/verses.ts": ["import-x/no-cycle: Dependency cycle detected"],
+      "src/reader/chapters.ts": ["import-x/no-cycle: Dependency cycle detected"],
+      "src/reader/toolbar.ts": ["import-x/no-restricted-paths: reader/ may use only native, stores, preferences, shared, pickers, reading-settings"],
+      "src/notes/list.ts": [],
+      "src/shell/frame.ts": [],
+    });
+  });
+
+  it("refuses a source folder that has no place in the layers", () => {
+    expect(() => layerZones(join(__dirname, ".."))).toThrow(/without a place/);
+  });
+});
