@@ -27,6 +27,15 @@ describe("the interface's import rules", () => {
     });
   });
 
+  it("hold for the interface's own sources: a screen may not import the shell", async () => {
+    const web = join(__dirname, "..");
+    const eslint = new ESLint({ cwd: web });
+    const [result] = await eslint.lintText('import { useToday } from "../shell/useToday";\n\nexport const today = useToday;\n', {
+      filePath: join(web, "src", "personal", "probe.ts"),
+    });
+    expect(result.messages.map((message) => message.ruleId)).toEqual(["import-x/no-restricted-paths"]);
+  });
+
   it("refuses a source folder that has no place in the layers", () => {
     expect(() => layerZones(join(__dirname, ".."))).toThrow(/without a place/);
   });
