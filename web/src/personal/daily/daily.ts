@@ -55,7 +55,7 @@ export function buildReflection(entry: (typeof texts.reflections)[number]): Refl
 
 export const reflections: readonly Reflection[] = texts.reflections.map(buildReflection);
 
-/** The address of a Scripture prayer's passage from the build's template (VITE_ELUVORA_SCRIPTURE_PRAYER_URL,
+/** The address of a Scripture prayer's passage from the build's template (the build setting ELUVORA_SCRIPTURE_PRAYER_URL,
  * with {reference}, {book}, {chapter}, {firstVerse} and {lastVerse}); empty without a template or
  * when the template does not give an https address. */
 export function sourceUrlFor(template: string, prayer: (typeof texts.scripturePrayers)[number]): string {
@@ -76,7 +76,8 @@ export function sourceUrlFor(template: string, prayer: (typeof texts.scripturePr
   }
 }
 
-const prayerTemplate: string = import.meta.env.VITE_ELUVORA_SCRIPTURE_PRAYER_URL ?? "";
+declare const __ELUVORA_SCRIPTURE_PRAYER_URL__: string;
+const prayerTemplate: string = typeof __ELUVORA_SCRIPTURE_PRAYER_URL__ === "string" ? __ELUVORA_SCRIPTURE_PRAYER_URL__ : "";
 
 export const scripturePrayers: readonly ScripturePrayer[] = texts.scripturePrayers.map((prayer) => ({
   reference: prayer.reference,

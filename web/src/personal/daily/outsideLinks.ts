@@ -1,5 +1,5 @@
 // Outside devotion and prayer sites, settings of the build like the program's other outside
-// addresses: VITE_ELUVORA_DEVOTION_LINKS and VITE_ELUVORA_PRAYER_LINKS, each a JSON list of
+// addresses: ELUVORA_DEVOTION_LINKS and ELUVORA_PRAYER_LINKS, each a JSON list of
 // {title, publisher, url}. Entries without an https address are dropped, so a build that names
 // none shows no such links.
 
@@ -34,8 +34,10 @@ export function parseLinks(setting: string | undefined): OutsideLink[] {
   });
 }
 
-export const devotionLinks: readonly OutsideLink[] = parseLinks(import.meta.env.VITE_ELUVORA_DEVOTION_LINKS);
-export const prayerLinks: readonly OutsideLink[] = parseLinks(import.meta.env.VITE_ELUVORA_PRAYER_LINKS);
+declare const __ELUVORA_DEVOTION_LINKS__: string;
+declare const __ELUVORA_PRAYER_LINKS__: string;
+export const devotionLinks: readonly OutsideLink[] = parseLinks(typeof __ELUVORA_DEVOTION_LINKS__ === "string" ? __ELUVORA_DEVOTION_LINKS__ : "");
+export const prayerLinks: readonly OutsideLink[] = parseLinks(typeof __ELUVORA_PRAYER_LINKS__ === "string" ? __ELUVORA_PRAYER_LINKS__ : "");
 
 /** Opens an outside page with the host's link opener, or in a new tab without opener. */
 export function openOutside(url: string): Promise<unknown> {
