@@ -247,7 +247,6 @@ export const personalAmharic: Record<string, string> = {
   "{shown} of {total} bookmarks": "ከ{total} ዕልባቶች {shown}",
   "{n} bookmark": "{n} ዕልባት",
   "{n} bookmarks": "{n} ዕልባቶች",
-  "Saved on this device": "በዚህ መሣሪያ ላይ ተቀምጧል",
   "No matching bookmarks": "የሚዛመድ ዕልባት የለም",
   "Try a passage, Bible abbreviation, or bookmark name.": "ክፍልን፣ የመጽሐፍ ቅዱስ ምህጻረ ቃልን ወይም የዕልባት ስምን ይሞክሩ።",
   "Your saved passages": "ያስቀመጧቸው ክፍሎች",
