@@ -2,9 +2,9 @@
 // report, the title bar, sidebar, page header, bottom bar, command palette, context menu and
 // notifications, the native events for the main window, and the flush before the window closes.
 // The page host (PageHost), the palette's commands (usePaletteCommands), the start-up report
-// (useStartupReport) and the shell's dialog frame (ShellDialog) have their own files. The frame
-// stays near 600 lines: the main window's state, its native events and its flush on close are
-// one whole that every part of the frame reads.
+// (useStartupReport), the update checks (useShellUpdates) and the shell's dialog frame (ShellDialog)
+// have their own files. The frame stays over 500 lines for a reason: the main window's state, its
+// native events and its flush on close are one whole that every part of the frame reads.
 
 import { ReminderBanner } from "../personal/ReminderBanner";
 import { useCallback, useEffect, useMemo, useRef, useState } from "react";
