@@ -13,7 +13,7 @@
 #include "commands/command.hpp"
 #include "host/hooks.hpp"
 #include "host/page_reply.hpp"
-#include "library/library_listing.hpp"
+#include "translations/builtin_bibles.hpp"
 #include "library/routes.hpp"
 
 #include <sqlite3.h>
