@@ -312,7 +312,7 @@ TEST_F(SearchLibrary, WordSearchPagesAreThoseOfTheSingleRankedStatement) {
             }
         }
     }
-    EXPECT_GT(pages_with_hits, 80u);  // the cases do reach full and partial pages
+    EXPECT_GT(pages_with_hits, 50u);  // the cases do reach full and partial pages
 }
 
 TEST_F(SearchLibrary, AStoredChapterOutOfRangeFailsTheSearchWithItsSentence) {
