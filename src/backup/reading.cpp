@@ -145,16 +145,18 @@ Status validate_reading_backup(const ReadingBackup& reading) {
 }
 
 Result<ReadingBackup> collect_reading_backup(sqlite::Database& db) {
+    // Every column is read by its type: a stored value of another type fails the export with
+    // the database layer's text instead of being written as 0 or cut to an integer.
     ReadingBackup reading;
     {
         auto rows = TRY(db.prepare("SELECT translation_id,book_code,chapter,updated_at,verse,color FROM highlights "
                                    "ORDER BY translation_id,book_code,chapter,verse LIMIT 100001"));
         while (TRY(rows.step())) {
             BackupHighlight highlight;
-            highlight.at = {translation_key(rows.column_int64(0)), rows.column_text(1),
-                            TRY(library::stored_chapter_number(rows, 2)), rows.column_int64(3)};
-            highlight.verse = rows.column_text(4);
-            highlight.color = rows.column_text(5);
+            highlight.at = {translation_key(TRY(rows.integer(0))), TRY(rows.text(1)),
+                            TRY(library::stored_chapter_number(rows, 2)), TRY(rows.integer(3))};
+            highlight.verse = TRY(rows.text(4));
+            highlight.color = TRY(rows.text(5));
             reading.highlights.push_back(std::move(highlight));
         }
     }
@@ -162,22 +164,22 @@ Result<ReadingBackup> collect_reading_backup(sqlite::Database& db) {
         auto rows = TRY(db.prepare("SELECT translation_id,book_code,chapter,visited_at FROM reading_history "
                                    "ORDER BY visited_at DESC,translation_id,book_code,chapter LIMIT 100001"));
         while (TRY(rows.step()))
-            reading.history.push_back({translation_key(rows.column_int64(0)), rows.column_text(1),
-                                       TRY(library::stored_chapter_number(rows, 2)), rows.column_int64(3)});
+            reading.history.push_back({translation_key(TRY(rows.integer(0))), TRY(rows.text(1)),
+                                       TRY(library::stored_chapter_number(rows, 2)), TRY(rows.integer(3))});
     }
     {
         auto rows = TRY(db.prepare("SELECT translation_id,book_code,chapter,updated_at FROM reading_positions "
                                    "ORDER BY translation_id LIMIT 5001"));
         while (TRY(rows.step()))
-            reading.positions.push_back({translation_key(rows.column_int64(0)), rows.column_text(1),
-                                         TRY(library::stored_chapter_number(rows, 2)), rows.column_int64(3)});
+            reading.positions.push_back({translation_key(TRY(rows.integer(0))), TRY(rows.text(1)),
+                                         TRY(library::stored_chapter_number(rows, 2)), TRY(rows.integer(3))});
     }
     {
         auto rows = TRY(db.prepare("SELECT p.id,p.position,COALESCE(json_extract(m.data,'$.fileName'),p.file_name) "
                                    "FROM media_positions p LEFT JOIN media_items m ON m.id=p.id "
                                    "ORDER BY p.id LIMIT 10001"));
         while (TRY(rows.step()))
-            reading.listening.push_back({rows.column_text(0), rows.column_double(1), rows.column_optional_text(2)});
+            reading.listening.push_back({TRY(rows.text(0)), TRY(rows.real(1)), TRY(rows.optional_text(2))});
     }
     TRY(validate_reading_backup(reading));
     return reading;
