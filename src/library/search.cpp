@@ -9,7 +9,6 @@
 #include "support/unicode.hpp"
 #include "support/ascii.hpp"
 
-#include <sqlite3.h>
 
 #include <algorithm>
 
@@ -127,47 +126,19 @@ constexpr std::int64_t ROWS_PER_QUERY = static_cast<std::int64_t>(SEARCH_PAGE_SI
 bool is_quotation(char32_t c) { return c == U'"' || c == U'\u201C' || c == U'\u201D'; }
 
 // Column readers that refuse what the row layout does not allow, as the database layer would.
-const char* column_type_name(int type) {
-    switch (type) {
-    case SQLITE_INTEGER: return "Integer";
-    case SQLITE_FLOAT: return "Real";
-    case SQLITE_TEXT: return "Text";
-    case SQLITE_BLOB: return "Blob";
-    default: return "Null";
-    }
-}
-
-Error column_type_error(const sqlite::Statement& row, int column) {
-    const char* name = sqlite3_column_name(row.handle(), column);
-    return fail(std::string("Invalid column type ") + column_type_name(sqlite3_column_type(row.handle(), column)) +
-                " at index: " + std::to_string(column) + ", name: " + (name ? name : ""));
-}
-
-Result<std::string> text_column(const sqlite::Statement& row, int column) {
-    if (sqlite3_column_type(row.handle(), column) != SQLITE_TEXT) return column_type_error(row, column);
-    return row.column_text(column);
-}
+Result<std::string> text_column(const sqlite::Statement& row, int column) { return row.text(column); }
 
 Result<std::optional<std::string>> optional_text_column(const sqlite::Statement& row, int column) {
-    if (row.is_null(column)) return std::optional<std::string>{};
-    return std::optional<std::string>(TRY(text_column(row, column)));
+    return row.optional_text(column);
 }
 
-Result<std::int64_t> integer_column(const sqlite::Statement& row, int column) {
-    if (sqlite3_column_type(row.handle(), column) != SQLITE_INTEGER) return column_type_error(row, column);
-    return row.column_int64(column);
-}
-
-Result<std::uint32_t> chapter_column(const sqlite::Statement& row, int column) {
-    TRY(integer_column(row, column));
-    return stored_chapter_number(row, column);
-}
+Result<std::int64_t> integer_column(const sqlite::Statement& row, int column) { return row.integer(column); }
 
 Result<VerseHit> read_verse_hit(const sqlite::Statement& row) {
     VerseHit hit;
     hit.translation_id = TRY(integer_column(row, 0));
     hit.book_code = TRY(text_column(row, 1));
-    hit.chapter = TRY(chapter_column(row, 2));
+    hit.chapter = TRY(stored_chapter_number(row, 2));
     hit.book_name = TRY(text_column(row, 3));
     hit.abbreviation = TRY(text_column(row, 4));
     hit.language = TRY(text_column(row, 5));

@@ -187,7 +187,7 @@ Result<sqlite::Database> open_library_for_command(const std::string& path) {
 }
 
 Result<std::uint32_t> stored_chapter_number(const sqlite::Statement& statement, int column) {
-    std::int64_t value = statement.column_int64(column);
+    const std::int64_t value = TRY(statement.integer(column));
     if (value < 0 || value > static_cast<std::int64_t>(UINT32_MAX)) return fail(std::string(STORED_CHAPTER_OUT_OF_RANGE));
     return static_cast<std::uint32_t>(value);
 }
