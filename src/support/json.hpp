@@ -17,6 +17,7 @@
 
 #include <cstdint>
 #include <initializer_list>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -87,6 +88,41 @@ enum class Repeats {
 // Reads exactly one value; only white space may surround it. Arrays and objects nest at most
 // 127 deep ("recursion limit exceeded"). Errors carry line and column.
 Result<Value> parse(std::string_view text, Repeats repeats = Repeats::Keep);
+
+// A pull reader over one text, for documents too large to hold as one tree: the caller walks
+// the outer objects and arrays itself and reads each value inside them whole with value(), so
+// that only one element at a time is a tree. The rules are parse's (Repeats::Keep): strict
+// syntax, at most 127 levels counted from the outermost value, line and column in errors.
+// finish() checks that only white space follows the outermost value.
+class Cursor {
+public:
+    explicit Cursor(std::string_view text);
+    ~Cursor();
+    Cursor(const Cursor&) = delete;
+    Cursor& operator=(const Cursor&) = delete;
+
+    // The kind of the value that starts next (a number or a fault reads as Number; reading
+    // it tells which).
+    Result<Kind> peek();
+    // Enter the object or array that starts next.
+    Status begin_object();
+    Status begin_array();
+    // In the innermost open object: true with the next member's key read (its value comes
+    // next), false when the object closed.
+    Result<bool> next_member(std::string& key);
+    // In the innermost open array: true when another item comes next, false when it closed.
+    Result<bool> next_item();
+    // The next value, read whole.
+    Result<Value> value();
+    // Reads past the next value, which must be well-formed.
+    Status skip();
+    Status finish();
+
+    class Impl;
+
+private:
+    std::unique_ptr<Impl> m_impl;
+};
 
 // Turns a tree read with Repeats::Keep into what Repeats::LastWins would have read: in each
 // object one member per key, the last value standing in the first one's place. Iterative.

@@ -26,6 +26,8 @@ const here = dirname(fileURLToPath(import.meta.url));
 export const sourceDir = resolve(here, "../..");
 export const artifactsDir = process.env.ELUVORA_ARTIFACTS ?? join(sourceDir, "artifacts");
 export const binary = process.env.ELUVORA_BINARY ?? join(sourceDir, "build/eluvora");
+// The program carries the host's test pages only in its test build, which sits beside it.
+export const testPagesBinary = process.env.ELUVORA_TEST_PAGES_BINARY ?? join(dirname(binary), "eluvora-test-pages");
 
 const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
 
@@ -159,7 +161,8 @@ export async function startApp({ args = [], env = {}, testPages = false, setupHo
   };
   delete childEnv.WAYLAND_DISPLAY;
   const programArgs = ["--automation", ...(testPages ? ["--page-root=__test/"] : []), ...args];
-  const [command, commandArgs] = launcher ? [launcher[0], [...launcher.slice(1), binary, ...programArgs]] : [binary, programArgs];
+  const executable = testPages ? testPagesBinary : binary;
+  const [command, commandArgs] = launcher ? [launcher[0], [...launcher.slice(1), executable, ...programArgs]] : [executable, programArgs];
   // The wall-clock time of the launch, after the profile was set up (benchmarks start here).
   const launchedAt = Date.now();
   const program = spawn(command, commandArgs, { env: childEnv, stdio: ["ignore", "pipe", "pipe"] });

@@ -1,17 +1,21 @@
 // The docked audio player: one audio element playing the chosen source (a stream from an
 // allowed https address, or a saved file through the asset scheme), with transport, the
 // position slider, speed, the sleep timer, verse following, chapter stepping, saving the
-// chapter for offline listening, and the keyboard shortcuts of the player.
+// chapter for offline listening, and the keyboard shortcuts of the player. The heading of the
+// "Now playing" view (NowPlayingHeader) and the lyrics (Lyrics) are drawn on their own. The player
+// stays over 500 lines for a reason: one media element's life (its source, the kept position that
+// waits for the length, the saves, the sleep timer and the element's handlers) is one piece of
+// state that its controls all read.
 
 import { useCallback, useContext, useEffect, useRef, useState, type KeyboardEvent, type MediaHTMLAttributes, type RefObject } from "react";
 import { createPortal } from "react-dom";
 import { Popover } from "@base-ui/react/popover";
-import { ListMusic, Maximize2, Minimize2, Pause, Play, Rewind, FastForward, SkipBack, SkipForward, X, Download, Repeat, SlidersHorizontal, Volume2, VolumeX } from "lucide-react";
+import { ListMusic, Maximize2, Pause, Play, Rewind, FastForward, SkipBack, SkipForward, X, Download, Repeat, SlidersHorizontal, Volume2, VolumeX } from "lucide-react";
 import { saveMediaPosition, getAudioChapter } from "../native/commands";
 import { errorText } from "../native/errors";
 import { mediaPositionQueue } from "../native/saveQueue";
 import { playableSource } from "../native/media";
-import { hostWindow, isNative } from "../native/bridge";
+import { hostWindow } from "../native/bridge";
 import { PLAYBACK_RATES } from "../preferences/appPreferences";
 import { useAppPreferences } from "../preferences/AppPreferencesProvider";
 import { audioEditions } from "../native/contentCatalog";
@@ -23,8 +27,8 @@ import type { MediaLibraryStore } from "../stores/mediaLibraryStore";
 import { adjacentChapter, currentVerse, formatTime, resumeTime, savedPosition, sleepDeadline, SLEEP_CHOICES, type SleepChoice } from "../stores/playerLogic";
 import type { SavedPassage, Translation } from "../native/types";
 import { ShellContext } from "../shared/ShellContext";
-import { workspaceControl } from "../workspaces/workspaceControl";
-import { Lyrics, lyricsBible } from "./Lyrics";
+import { Lyrics } from "./Lyrics";
+import { NowPlayingHeader } from "./NowPlayingHeader";
 import { supportsTimings, type PlaybackStore } from "../stores/playbackStore";
 
 interface Props {
@@ -484,35 +488,7 @@ export function MediaPlayer({ playback, media, onMessage, translations = noTrans
       data-expanded={expanded ? "" : undefined}
     >
       {url && createPortal(<audio key={`${nowPlaying.playbackId}-${elementTry}`} ref={audio as RefObject<HTMLAudioElement>} preload="auto" {...elementProps} />, audioHost)}
-      {expanded && (
-        <div className="flex flex-wrap items-center gap-2">
-          <h2 className="flex-1 font-display text-2xl font-semibold">{t("Now playing")}</h2>
-          {passage && shell && lyricsBible(translations, passage) && (
-            <button
-              type="button"
-              className="h-9 rounded-lg border px-3 text-sm hover:bg-accent"
-              onClick={() => {
-                const playing = { translationId: lyricsBible(translations, passage)!.id, bookCode: passage.bookCode, chapter: passage.chapter };
-                // The study workspace shows the chapter in one of its Bible tabs while it is open.
-                const workspace = shell.page === "Split view" ? workspaceControl() : null;
-                if (workspace) workspace.revealAudioBible(playing);
-                else shell.openPassage(playing);
-                leaveExpanded();
-              }}
-            >
-              {t("Go to playing Bible chapter")}
-            </button>
-          )}
-          {isNative() && (
-            <button type="button" className="h-9 rounded-lg border px-3 text-sm hover:bg-accent" onClick={() => void setDisplay(!displayFull)}>
-              {displayFull ? t("Exit display full screen") : t("Enter display full screen")}
-            </button>
-          )}
-          <button type="button" className={button} aria-label={t("Exit full-screen player")} title={t("Exit full-screen player")} onClick={leaveExpanded}>
-            <Minimize2 className="h-4 w-4" />
-          </button>
-        </div>
-      )}
+      {expanded && <NowPlayingHeader passage={passage} translations={translations} displayFull={displayFull} onDisplay={(on) => void setDisplay(on)} onLeave={leaveExpanded} />}
       <div className="flex flex-wrap items-center gap-2">
         <div className="min-w-0 flex-1">
           <p className="truncate text-sm font-medium" data-player-title="">{title}</p>

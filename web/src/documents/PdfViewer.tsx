@@ -3,24 +3,28 @@
 // panel (thumbnails and bookmarks), zoom by buttons, Ctrl/Command wheel and pinch, text
 // extraction (with recognition of scanned pages, which can be cancelled), highlights of
 // selected text kept per PDF, and quoting the selected text into a note with its PDF citation.
+// The toolbar (PdfToolbar), each page (PdfPage), the find panel (PdfFindPanel), the selection
+// (usePdfSelection) and the zoom and swipe gestures (usePdfGestures) have their own files.
 
 import { useEffect, useLayoutEffect, useMemo, useRef, useState } from "react";
-import { Menu } from "@base-ui/react/menu";
-import type { TextLayer } from "pdfjs-dist/legacy/build/pdf.mjs";
 import "pdfjs-dist/web/pdf_viewer.css";
-import type { PDFDocumentProxy, PDFPageProxy } from "pdfjs-dist";
+import type { PDFDocumentProxy } from "pdfjs-dist";
 import { useAppPreferences } from "../preferences/AppPreferencesProvider";
-import { fill, useTranslation } from "../preferences/i18n";
+import { useTranslation } from "../preferences/i18n";
 import { base64ToBytes } from "./base64";
-import { drawPageCanvas, loadPdf, pdfLibrary, type PdfLoadingTask } from "./pdf";
+import { loadPdf, type PdfLoadingTask } from "./pdf";
 import { findAreaOf, isFindKey, keyInFindArea, refocusField } from "./findScope";
-import { findInPdf, MAX_QUERY, pageNumberOf, type FindStatus } from "./pdfFind";
-import { arrowStep, clampZoom, pinchZoom, swipeStep, wheelZoom, ZOOM_STEP } from "./pdfGestures";
-import { markMatches } from "./pdfMarks";
+import { findInPdf, MAX_QUERY, type FindStatus } from "./pdfFind";
+import { arrowStep } from "./pdfGestures";
 import { flattenOutline, type Bookmark } from "./pdfOutline";
 import { PdfPagesPanel } from "./PdfPagesPanel";
-import { PdfHighlightRects, PdfPageHighlights, PdfSelectionBar, usePdfHighlights } from "./PdfHighlightTools";
-import { highlightAt, highlightsKey, selectionPages, type PdfHighlight, type PdfHighlightPage } from "./pdfHighlights";
+import { PdfFindPanel } from "./PdfFindPanel";
+import { PdfPage, pageText } from "./PdfPage";
+import { PdfToolbar } from "./PdfToolbar";
+import { usePdfGestures } from "./usePdfGestures";
+import { usePdfSelection } from "./usePdfSelection";
+import { PdfPageHighlights, PdfSelectionBar, usePdfHighlights } from "./PdfHighlightTools";
+import { highlightAt, highlightsKey, type PdfHighlight } from "./pdfHighlights";
 import { looksScanned, RecognitionAborted, recognizeCanvas, type Recognition } from "./recognition";
 
 export interface PdfQuotation {
@@ -51,135 +55,6 @@ async function sha256Hex(bytes: Uint8Array): Promise<string> {
   return Array.from(new Uint8Array(digest), (b) => b.toString(16).padStart(2, "0")).join("");
 }
 
-// The page's text items read from pdf.js's stream with a reader: getTextContent iterates the
-// stream with for await, which this web view's streams do not offer.
-async function pageText(page: PDFPageProxy): Promise<string> {
-  const reader = page.streamTextContent().getReader();
-  const parts: string[] = [];
-  for (;;) {
-    const { done, value } = await reader.read();
-    if (done) break;
-    for (const item of (value as { items: Array<{ str?: string; hasEOL?: boolean }> }).items) {
-      if (typeof item.str === "string") parts.push(item.str + (item.hasEOL ? "\n" : " "));
-    }
-  }
-  return parts.join("").trim();
-}
-
-interface PageProps {
-  pdf: PDFDocumentProxy;
-  number: number;
-  width: number;
-  ratio: number;
-  recognized?: Recognition;
-  /** The find query whose matches are marked in the text layer. */
-  mark: string;
-  /** A new value asks for the first mark to be shown (once this page has it). */
-  reveal: number;
-  onReveal: (element: HTMLElement) => void;
-  /** The highlights to draw (none while they are hidden). */
-  highlights: PdfHighlight[];
-}
-
-function PdfPage({ pdf, number, width, ratio, recognized, mark, reveal, onReveal, highlights }: PageProps) {
-  const holder = useRef<HTMLDivElement>(null);
-  const [near, setNear] = useState(false);
-  const [error, setError] = useState<string | null>(null);
-  const [layer, setLayer] = useState<HTMLElement | null>(null);
-  const revealed = useRef(0);
-  const revealTo = useRef(onReveal);
-  revealTo.current = onReveal;
-  // The page box (which has its placeholder height) is watched, not the drawing, which is empty
-  // until drawn.
-  const box = useRef<HTMLDivElement>(null);
-  useEffect(() => {
-    const element = box.current;
-    if (!element) return;
-    const observer = new IntersectionObserver((entries) => setNear(entries.some((entry) => entry.isIntersecting)), { rootMargin: "200% 0px" });
-    observer.observe(element);
-    return () => observer.disconnect();
-  }, []);
-  useEffect(() => {
-    const element = holder.current;
-    if (!near || !element) return;
-    let cancelled = false;
-    let task: { cancel(): void } | null = null;
-    let textLayer: TextLayer | null = null;
-    void (async () => {
-      try {
-        const page = await pdf.getPage(number);
-        if (cancelled) return;
-        const base = page.getViewport({ scale: 1 });
-        const viewport = page.getViewport({ scale: width / base.width });
-        const { canvas, task: render } = drawPageCanvas(page, viewport, 2);
-        task = render;
-        await render.promise;
-        if (cancelled) return;
-        const layer = document.createElement("div");
-        layer.className = "textLayer absolute inset-0";
-        // pdf.js sizes the layer and its text by these, which its own viewer sets on the page.
-        layer.style.setProperty("--scale-factor", String(viewport.scale));
-        layer.style.setProperty("--total-scale-factor", String(viewport.scale));
-        layer.style.setProperty("--scale-round-x", "1px");
-        layer.style.setProperty("--scale-round-y", "1px");
-        element.replaceChildren(canvas, layer);
-        if (!recognized) {
-          const pdfjs = await pdfLibrary();
-          if (cancelled) return;
-          textLayer = new pdfjs.TextLayer({ textContentSource: page.streamTextContent({ includeMarkedContent: true }), container: layer, viewport });
-          await textLayer.render();
-          if (!cancelled) setLayer(layer);
-        }
-      } catch (reason) {
-        if (!cancelled && (reason as Error)?.name !== "RenderingCancelledException") setError(String((reason as Error)?.message ?? reason));
-      }
-    })();
-    return () => {
-      cancelled = true;
-      task?.cancel();
-      textLayer?.cancel();
-      setLayer(null);
-    };
-  }, [near, pdf, number, width, recognized]);
-  useEffect(() => {
-    if (!layer) return;
-    const first = markMatches(layer, mark);
-    if (first.length && reveal && revealed.current !== reveal) {
-      revealed.current = reveal;
-      revealTo.current(first[0]);
-    }
-  }, [layer, mark, reveal]);
-  return (
-    <div ref={box} className="relative mx-auto my-3 bg-white shadow" style={{ width, minHeight: Math.max(36, Math.round(width * ratio)) }} data-pdf-page={number}>
-      <div ref={holder} className="relative" />
-      {highlights.length > 0 && <PdfHighlightRects list={highlights} page={number} />}
-      {recognized && (
-        <div className="absolute inset-0 select-text text-transparent" data-recognized-layer>
-          {recognized.lines.map((line, l) =>
-            line.map((word, w) => (
-              <span
-                key={`${l}-${w}`}
-                className="absolute whitespace-pre leading-none"
-                style={{ left: `${word.rect.left * 100}%`, top: `${word.rect.top * 100}%`, fontSize: word.rect.height * width * ratio, fontFamily: "sans-serif" }}
-              >
-                {word.text + (w < line.length - 1 ? " " : "")}
-              </span>
-            )),
-          )}
-        </div>
-      )}
-      {error && (
-        <div role="alert" className="absolute inset-x-2 top-2 rounded bg-destructive/10 p-2 text-sm">
-          {error}
-          <button type="button" className="ml-2 underline" onClick={() => setError(null)}>
-            Dismiss
-          </button>
-        </div>
-      )}
-    </div>
-  );
-}
-
 export function PdfViewer({ data, title, onQuote, active = true, target = null, onPlace }: Props) {
   const { t } = useTranslation();
   const preferences = useAppPreferences();
@@ -193,7 +68,6 @@ export function PdfViewer({ data, title, onQuote, active = true, target = null, 
   const [viewerWidth, setViewerWidth] = useState(800);
   const [extract, setExtract] = useState<{ page: number; busy: string | null; text: string | null; error: string | null } | null>(null);
   const [recognized, setRecognized] = useState<Record<number, Recognition>>({});
-  const [selection, setSelection] = useState<{ text: string; pages: number[]; top: number; geometry: PdfHighlightPage[] } | null>(null);
   const [picked, setPicked] = useState<PdfHighlight | null>(null);
   const [pageHighlightsOpen, setPageHighlightsOpen] = useState(false);
   const [, setScrollTick] = useState(0);
@@ -201,8 +75,7 @@ export function PdfViewer({ data, title, onQuote, active = true, target = null, 
   const pressedAt = useRef<{ x: number; y: number } | null>(null);
   const scroller = useRef<HTMLDivElement>(null);
   const abort = useRef<AbortController | null>(null);
-  const [pageField, setPageField] = useState<string | null>(null);
-  const [pageError, setPageError] = useState("");
+  const selection = usePdfSelection(active, scroller, () => setPicked(null));
   const [finding, setFinding] = useState(false);
   const [query, setQuery] = useState("");
   const [found, setFound] = useState<FindStatus | null>(null);
@@ -268,71 +141,6 @@ export function PdfViewer({ data, title, onQuote, active = true, target = null, 
     observer.observe(element);
     return () => observer.disconnect();
   }, [pdf]);
-
-  // The selection inside the pages, as the quotation, its place and its rectangles, once it has
-  // been still for a moment (longer after a touch) and no button or Shift-arrow still extends it.
-  useEffect(() => {
-    if (!active) return setSelection(null);
-    let timer = 0;
-    let holding = false;
-    let touched = false;
-    const update = () => {
-      const current = document.getSelection();
-      const root = scroller.current;
-      if (!current || current.isCollapsed || !root || !current.anchorNode || !root.contains(current.anchorNode)) return setSelection(null);
-      const text = current.toString().trim();
-      if (!text) return setSelection(null);
-      const pages = new Set<number>();
-      let top = 1;
-      const range = current.getRangeAt(0);
-      for (const element of Array.from(root.querySelectorAll<HTMLElement>("[data-pdf-page]"))) {
-        if (!range.intersectsNode(element)) continue;
-        const number = Number(element.dataset.pdfPage);
-        pages.add(number);
-        if (number === Math.min(...pages)) {
-          const box = element.getBoundingClientRect();
-          const rects = Array.from(range.getClientRects()).filter((rect) => rect.bottom > box.top && rect.top < box.bottom);
-          if (rects.length) top = Math.max(0, Math.min(1, (Math.min(...rects.map((rect) => rect.top)) - box.top) / box.height));
-        }
-      }
-      const geometry = selectionPages(range, Array.from(root.querySelectorAll<HTMLElement>("[data-pdf-page]")));
-      if (pages.size) {
-        setSelection({ text, pages: [...pages].sort((a, b) => a - b), top, geometry });
-        setPicked(null);
-      }
-    };
-    const schedule = () => {
-      clearTimeout(timer);
-      if (!holding) timer = window.setTimeout(update, touched ? 180 : 65);
-    };
-    const onDown = (event: PointerEvent) => {
-      touched = event.pointerType === "touch";
-      if (event.pointerType === "mouse") holding = true;
-    };
-    const onUp = () => {
-      holding = false;
-      schedule();
-    };
-    const onKeyDown = (event: KeyboardEvent) => {
-      if (event.shiftKey && event.key.startsWith("Arrow")) holding = true;
-    };
-    const onKeyUp = (event: KeyboardEvent) => {
-      if (holding && (event.key === "Shift" || event.key.startsWith("Arrow"))) onUp();
-    };
-    document.addEventListener("selectionchange", schedule);
-    document.addEventListener("pointerdown", onDown, true);
-    document.addEventListener("pointerup", onUp, true);
-    document.addEventListener("keydown", onKeyDown, true);
-    document.addEventListener("keyup", onKeyUp, true);
-    return () => {
-      clearTimeout(timer);
-      document.removeEventListener("selectionchange", schedule);
-      document.removeEventListener("pointerdown", onDown, true);
-      document.removeEventListener("pointerup", onUp, true);
-      document.removeEventListener("keydown", onKeyDown, true);
-      document.removeEventListener("keyup", onKeyUp, true);
-    };
-  }, [active]);
 
   const width = Math.round(Math.min(1024, viewerWidth - 24) * zoom);
 
@@ -423,57 +231,7 @@ export function PdfViewer({ data, title, onQuote, active = true, target = null, 
     // eslint-disable-next-line react-hooks/exhaustive-deps
   }, [zoom]);
 
-  // Ctrl/Command with the wheel and a two-finger pinch zoom; a wheel turn or a press ends the
-  // pause in page reporting after a jump; in single-page mode a one-finger swipe turns the page.
-  useEffect(() => {
-    const root = scroller.current;
-    if (!root) return;
-    let pinch: { distance: number; zoom: number } | null = null;
-    let swipe: { x: number; y: number } | null = null;
-    const distance = (touches: TouchList) => Math.hypot(touches[0].clientX - touches[1].clientX, touches[0].clientY - touches[1].clientY);
-    const onWheel = (event: WheelEvent) => {
-      reportingFrom.current = 0;
-      if (!event.ctrlKey && !event.metaKey) return;
-      event.preventDefault();
-      setZoom(wheelZoom(zoomRef.current, event.deltaY, event.deltaMode));
-    };
-    const onPointerDown = () => {
-      reportingFrom.current = 0;
-    };
-    const onTouchStart = (event: TouchEvent) => {
-      if (event.touches.length === 2) {
-        pinch = { distance: distance(event.touches), zoom: zoomRef.current };
-        swipe = null;
-      } else if (event.touches.length === 1) {
-        swipe = { x: event.touches[0].clientX, y: event.touches[0].clientY };
-      }
-    };
-    const onTouchMove = (event: TouchEvent) => {
-      if (!pinch || event.touches.length !== 2) return;
-      event.preventDefault();
-      setZoom(pinchZoom(pinch.zoom, pinch.distance, distance(event.touches)));
-    };
-    const onTouchEnd = (event: TouchEvent) => {
-      if (event.touches.length < 2) pinch = null;
-      if (!swipe || event.touches.length > 0 || !single) return;
-      const touch = event.changedTouches[0];
-      const step = touch ? swipeStep(touch.clientX - swipe.x, touch.clientY - swipe.y) : 0;
-      swipe = null;
-      if (step) setPage((current) => Math.min(Math.max(1, current + step), pdf?.numPages ?? 1));
-    };
-    root.addEventListener("wheel", onWheel, { passive: false });
-    root.addEventListener("pointerdown", onPointerDown);
-    root.addEventListener("touchstart", onTouchStart, { passive: true });
-    root.addEventListener("touchmove", onTouchMove, { passive: false });
-    root.addEventListener("touchend", onTouchEnd);
-    return () => {
-      root.removeEventListener("wheel", onWheel);
-      root.removeEventListener("pointerdown", onPointerDown);
-      root.removeEventListener("touchstart", onTouchStart);
-      root.removeEventListener("touchmove", onTouchMove);
-      root.removeEventListener("touchend", onTouchEnd);
-    };
-  }, [pdf, single]);
+  usePdfGestures(pdf, single, { scroller, zoomRef, reportingFrom, setZoom, setPage });
 
   /** Puts a find mark a third of the way down the view. */
   const revealMark = (element: HTMLElement) => {
@@ -481,15 +239,6 @@ export function PdfViewer({ data, title, onQuote, active = true, target = null, 
     if (!root) return;
     reportingFrom.current = performance.now() + 180;
     root.scrollTop += element.getBoundingClientRect().top - root.getBoundingClientRect().top - root.clientHeight / 3;
-  };
-
-  const submitPage = () => {
-    if (!pdf || pageField === null) return;
-    const number = pageNumberOf(pageField, pdf.numPages);
-    if (number === null) return setPageError(t("Enter a page number within this PDF."));
-    setPageError("");
-    setPageField(null);
-    goToPage(number);
   };
 
   const textOf = (number: number): Promise<string> => {
@@ -626,78 +375,19 @@ export function PdfViewer({ data, title, onQuote, active = true, target = null, 
   if (!pdf) return <p className="p-4 text-sm text-muted-foreground">{t("Opening PDF…")}</p>;
   return (
     <div ref={viewerRoot} className="flex min-h-0 flex-1 flex-col" data-pdf-viewer={title}>
-      <div className="flex flex-wrap items-center gap-2 border-b border-border px-3 py-2 text-sm" role="toolbar" aria-label={t("PDF tools")}>
-        <form
-          className="flex items-center gap-1"
-          onSubmit={(event) => {
-            event.preventDefault();
-            submitPage();
-          }}
-        >
-          <input
-            aria-label={t("Go to page")}
-            inputMode="numeric"
-            className="rounded border border-border bg-background px-1 text-right tabular-nums"
-            style={{ width: `${String(pdf.numPages).length + 1.5}ch` }}
-            maxLength={String(pdf.numPages).length}
-            value={pageField ?? String(page)}
-            onFocus={(event) => event.target.select()}
-            onChange={(event) => {
-              setPageError("");
-              setPageField(event.target.value);
-            }}
-            onBlur={() => {
-              if (!pageError) setPageField(null);
-            }}
-            data-pdf-page-field
-          />
-          <span>{`/ ${pdf.numPages}`}</span>
-        </form>
-        {pageError && <span role="alert" className="text-destructive">{pageError}</span>}
-        <button type="button" className="rounded border border-border px-2" onClick={() => setPagesOpen((open) => !open)} aria-expanded={pagesOpen}>
-          {t("Pages")}
-        </button>
-        <Menu.Root>
-          <Menu.Trigger className="rounded border border-border px-2">{t("View")}</Menu.Trigger>
-          <Menu.Portal>
-            <Menu.Positioner sideOffset={4} className="z-50">
-              <Menu.Popup className="min-w-44 rounded-lg border border-border bg-popover p-1 text-sm text-popover-foreground shadow-xl outline-none">
-                <Menu.RadioGroup value={preferences.pdfNavigation} onValueChange={(value) => preferences.update({ pdfNavigation: value === "single" ? "single" : "continuous" })}>
-                  {(["continuous", "single"] as const).map((mode) => (
-                    <Menu.RadioItem key={mode} value={mode} closeOnClick className="flex cursor-default items-center gap-2 rounded px-2 py-1 outline-none data-[highlighted]:bg-accent">
-                      <span className="w-3">
-                        <Menu.RadioItemIndicator>✓</Menu.RadioItemIndicator>
-                      </span>
-                      {mode === "single" ? t("Single page") : t("Continuous scroll")}
-                    </Menu.RadioItem>
-                  ))}
-                </Menu.RadioGroup>
-              </Menu.Popup>
-            </Menu.Positioner>
-          </Menu.Portal>
-        </Menu.Root>
-        <button type="button" className="rounded border border-border px-2" onClick={() => setFinding(true)}>
-          {t("Find in PDF")}
-        </button>
-        <button type="button" className="rounded border border-border px-2" onClick={() => setZoom((z) => clampZoom(z / ZOOM_STEP))}>
-          {t("Zoom out")}
-        </button>
-        <button type="button" className="rounded border border-border px-2" onClick={() => setZoom(1)}>
-          {`${Math.round(zoom * 100)} %`}
-        </button>
-        <button type="button" className="rounded border border-border px-2" onClick={() => setZoom((z) => clampZoom(z * ZOOM_STEP))}>
-          {t("Zoom in")}
-        </button>
-        <button type="button" className="rounded border border-border px-2" onClick={() => void extractText(page)}>
-          {t("Extract text")}
-        </button>
-        <button type="button" className="rounded border border-border px-2" aria-expanded={pageHighlightsOpen} onClick={() => setPageHighlightsOpen((open) => !open)}>
-          {t("Page highlights")}
-        </button>
-        <button type="button" className="rounded border border-border px-2" onClick={() => preferences.update({ showPdfHighlights: !showHighlights })}>
-          {showHighlights ? t("Hide highlights") : t("Show highlights")}
-        </button>
-      </div>
+      <PdfToolbar
+        numPages={pdf.numPages}
+        page={page}
+        onGoToPage={goToPage}
+        pagesOpen={pagesOpen}
+        onTogglePages={() => setPagesOpen((open) => !open)}
+        onFind={() => setFinding(true)}
+        zoom={zoom}
+        setZoom={setZoom}
+        onExtract={() => void extractText(page)}
+        pageHighlightsOpen={pageHighlightsOpen}
+        onTogglePageHighlights={() => setPageHighlightsOpen((open) => !open)}
+      />
       {pageHighlightsOpen && <PdfPageHighlights list={highlights} save={saveHighlights} page={page} onClose={() => setPageHighlightsOpen(false)} />}
       {pagesOpen && (
         <PdfPagesPanel
@@ -712,58 +402,19 @@ export function PdfViewer({ data, title, onQuote, active = true, target = null, 
         />
       )}
       {finding && (
-        <div role="dialog" aria-label={t("Find in PDF")} className="max-h-72 overflow-auto border-b border-border bg-muted/40 px-3 py-2 text-sm" data-pdf-find>
-          <div className="mb-1 flex items-center gap-2">
-            <span className="font-medium">{t("Find in PDF")}</span>
-            <span className="text-muted-foreground">{t("Search the PDF’s text layer. For scanned pages, use Extract text.")}</span>
-            <button type="button" className="ml-auto underline" onClick={closeFind}>
-              {t("Close")}
-            </button>
-          </div>
-          <input
-            ref={findField}
-            type="search"
-            autoFocus
-            aria-label={t("Search PDF text")}
-            placeholder={t("Search PDF text")}
-            maxLength={MAX_QUERY}
-            className="w-full rounded border border-border bg-background px-2 py-1"
-            value={query}
-            onChange={(event) => setQuery(event.target.value)}
-            onKeyDown={(event) => event.key === "Escape" && closeFind()}
-          />
-          {findError ? (
-            <p role="alert">{findError}</p>
-          ) : found && (
-            <>
-              <p role="status" className="mt-1 text-muted-foreground">
-                {!found.done
-                  ? fill(t("Pages searched {scanned} / {total}"), { scanned: found.scanned, total: found.total })
-                  : found.hits.length === 0
-                    ? t("No matching pages.")
-                    : `${fill(t("Matching pages {n}"), { n: found.hits.length })}${found.stoppedEarly ? "+" : ""}`}
-              </p>
-              <ul className="mt-1 flex flex-col gap-1">
-                {found.hits.map((hit) => (
-                  <li key={hit.page}>
-                    <button
-                      type="button"
-                      className="w-full rounded px-2 py-1 text-left hover:bg-accent"
-                      onClick={() => {
-                        setFinding(false);
-                        setReveal((last) => ({ page: hit.page, serial: (last?.serial ?? 0) + 1 }));
-                        goToPage(hit.page);
-                      }}
-                      data-pdf-hit={hit.page}
-                    >
-                      <span className="font-medium">{fill(t("Page {n}"), { n: hit.page })}</span> <span className="text-muted-foreground">{hit.snippet}</span>
-                    </button>
-                  </li>
-                ))}
-              </ul>
-            </>
-          )}
-        </div>
+        <PdfFindPanel
+          field={findField}
+          query={query}
+          onQuery={setQuery}
+          found={found}
+          error={findError}
+          onClose={closeFind}
+          onHit={(hit) => {
+            setFinding(false);
+            setReveal((last) => ({ page: hit, serial: (last?.serial ?? 0) + 1 }));
+            goToPage(hit);
+          }}
+        />
       )}
       {extract && (
         <div className="max-h-48 overflow-auto border-b border-border bg-muted/40 px-3 py-2 text-sm" role="status" aria-label={`Extract text · ${extract.page}`}>

@@ -2,6 +2,9 @@
 // continuously as drafts (600 ms after the last change, one save at a time) that the native side
 // turns into the note whenever the document has text. Two surfaces over one document: the basic
 // editor on Tiptap and the advanced editor on Plate.
+// It stays over 500 lines for a reason: the save cycle (the draft timer, the one save at a time,
+// the handle the workspace and shell flush and close through) is one piece of state that every
+// field and both surfaces write into.
 
 import { forwardRef, useCallback, useEffect, useImperativeHandle, useMemo, useRef, useState } from "react";
 import { EditorContent, useEditor } from "@tiptap/react";

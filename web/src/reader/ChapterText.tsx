@@ -1,6 +1,8 @@
 // The chapter text view: renders a chapter's stored USX tree as readable text (verse numbers,
 // headings, poetry, tables, footnotes and cross references, highlight colours, note markers and
 // find marks). Every text from the Bible file is rendered as React text, never as HTML.
+// It stays over 500 lines for a reason: it is one recursive renderer over the USX tree, whose
+// element, paragraph, note-marker, reference and footnote parts call one another with one context.
 
 import { Fragment, memo, useLayoutEffect, useMemo, useState, type ReactNode } from "react";
 import { Popover } from "@base-ui/react/popover";

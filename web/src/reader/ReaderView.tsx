@@ -1,6 +1,10 @@
 // ReaderView: one chapter of one installed translation, with the toolbar (translation, book and
 // chapter, reading settings), find in chapter, previous and next, the back/forward list, verse
 // selection and highlights. The host is told each time a chapter has been shown (onRead).
+// It stays over 500 lines for a reason: the chapter shown, its loading, the scroll restored into
+// it and the back/forward list are one piece of state that the toolbar, find and verse selection
+// all read and move; the parts drawn on their own (ChapterText, ReaderToolbar, the find hook
+// useFindInChapter) have their own files.
 
 import { useCallback, useEffect, useId, useLayoutEffect, useMemo, useRef, useState, type ReactNode } from "react";
 import { BookOpen, ChevronLeft, ChevronRight, Loader2, RotateCw, X } from "lucide-react";

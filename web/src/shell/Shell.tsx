@@ -1,16 +1,18 @@
 // The main window's shell: page state from the hash route, the shared stores and the start-up
 // report, the title bar, sidebar, page header, bottom bar, command palette, context menu and
 // notifications, the native events for the main window, and the flush before the window closes.
+// The page host (PageHost), the palette's commands (usePaletteCommands), the start-up report
+// (useStartupReport), the update checks (useShellUpdates) and the shell's dialog frame (ShellDialog)
+// have their own files. The frame stays over 500 lines for a reason: the main window's state, its
+// native events and its flush on close are one whole that every part of the frame reads.
 
 import { ReminderBanner } from "../personal/ReminderBanner";
-import { useCallback, useEffect, useMemo, useRef, useState, type ReactNode } from "react";
+import { useCallback, useEffect, useMemo, useRef, useState } from "react";
 import { useLocation, useNavigate } from "react-router";
 import { KBarProvider, useKBar } from "kbar";
-import { toast } from "sonner";
-import { Dialog } from "@base-ui/react/dialog";
 import { RotateCw } from "lucide-react";
 import { hostWindow, isAndroid, isNative, listen } from "../native/bridge";
-import { finishStartup, getChapter, removeBible as removeBibleCommand, setStartupStage } from "../native/commands";
+import { getChapter, removeBible as removeBibleCommand } from "../native/commands";
 import { errorText } from "../native/errors";
 import { mediaPositionQueue, readingPositionQueue } from "../native/saveQueue";
 import type { ReadingPosition, SavedPassage } from "../native/types";
@@ -19,13 +21,11 @@ import type { Chapter } from "../reader/content";
 import { resolveCitation } from "../notes/citations";
 import { buildVerseIndex } from "../reader/verseIndex";
 import { useAppPreferences } from "../preferences/AppPreferencesProvider";
-import { contentCatalogStore } from "../native/contentCatalog";
-import { fill, translate, useTranslation } from "../preferences/i18n";
+import { translate, useTranslation } from "../preferences/i18n";
 import { readStoredJson, storageKeys } from "../preferences/storage";
 import { useTheme } from "../preferences/ThemeProvider";
-import { useStore, useStoreSelection } from "../stores/store";
+import { useStoreSelection } from "../stores/store";
 import { UpdatePanel } from "../updates/UpdatePanel";
-import { UpdateController } from "../updates/updateController";
 import { DownloadController } from "../downloads/downloadController";
 import { DownloadsContext } from "../downloads/DownloadsContext";
 import { DownloadsDrawer } from "../downloads/DownloadsDrawer";
@@ -34,23 +34,24 @@ import { chooseStoredResource } from "../documents/ResourcesPanel";
 import type { ResourceLocation } from "../documents/ResourcesPanel";
 import { citationOf, citedLocation } from "../documents/pdfCitation";
 import { pdfQuotationBlocks } from "../documents/pdfQuotation";
-import { videoCatalogStore } from "../videos/videoCatalog";
 import { NoteEditorsProvider, useNoteEditors, type NoteEditorsApi } from "../notes/NoteEditors";
 import { AppActionsMenu } from "./AppActionsMenu";
 import { BOTTOM_BAR_HEIGHT, BottomBar } from "./BottomBar";
 import { MediaPlayer } from "../audio/MediaPlayer";
 import { closeFailurePrefix, createCloseHandler, flushPages } from "../shared/closeFlush";
 import { removeTranslation } from "./removeTranslation";
-import { CommandPalette, type PaletteStudy } from "./CommandPalette";
-import { EmptyPage } from "./EmptyPage";
+import { CommandPalette } from "./CommandPalette";
+import { PageHost } from "./PageHost";
+import { ShellDialog } from "./ShellDialog";
+import { usePaletteCommands } from "./usePaletteCommands";
+import { useShellUpdates } from "./useShellUpdates";
+import { useStartupReport } from "./useStartupReport";
 import { NotificationArea, notify, setNotificationLanguage, useErrorNotification, useLoadingNotification } from "../shared/notifications";
 import { PageHeader } from "./PageHeader";
 import { initialPage, pageForPath, routeOf, type Page } from "../shared/pages";
-import { screens } from "./routes";
 import { createShellStores, ShellStoresContext, startShellStores, type ShellStores } from "../shared/ShellStores";
 import { ShellContext } from "../shared/ShellContext";
 import { Sidebar } from "./Sidebar";
-import { StartupReporter, startupStage, type ReportedStage } from "./startupStage";
 import { TitleBar } from "./TitleBar";
 import { useMobileLayout } from "../shared/useMobileLayout";
 import { useToday } from "./useToday";
@@ -178,13 +179,6 @@ function ShellFrame() {
   }, []);
   const toggleSearch = useCallback(() => (searchOpen ? closeSearch() : openSearch()), [searchOpen, closeSearch, openSearch]);
 
-  // Pages stay mounted once shown, hidden while another is current, so that each keeps its
-  // history, scroll and fields; a screen learns whether it is the current one from `active`.
-  const [mounted, setMounted] = useState<readonly Page[]>([]);
-  useEffect(() => {
-    if (page && !mounted.includes(page)) setMounted((value) => [...value, page]);
-  }, [page, mounted]);
-
   // The shared stores load once, inside the host.
   const started = useRef(false);
   useEffect(() => {
@@ -199,33 +193,9 @@ function ShellFrame() {
     [stores],
   );
 
-  // Start-up report: the workspace counts as restored once the library and notes are in.
-  // The report follows the stores without rendering the shell: the history is read again after
-  // every chapter shown, and its loading state must not render every page twice. The changes of
-  // one turn are reported together, once its microtasks are done.
+  // The workspace counts as restored once the library and notes are in.
   const workspaceRestored = !libraryLoading && !libraryError && !notesLoading && !notesError;
-  const reporter = useRef<StartupReporter | null>(null);
-  useEffect(() => {
-    if (!isNative()) return;
-    const report = (reporter.current ??= new StartupReporter({ setStage: setStartupStage, finish: finishStartup }));
-    let live = true;
-    let queued = false;
-    const update = () => {
-      queued = false;
-      if (live) report.update(currentStartupStage(stores));
-    };
-    const schedule = () => {
-      if (queued) return;
-      queued = true;
-      queueMicrotask(update);
-    };
-    update();
-    const stops = [stores.library, stores.history, stores.highlights, stores.notes, stores.personal, stores.daily, stores.media].map((store) => store.subscribe(schedule));
-    return () => {
-      live = false;
-      for (const stop of stops) stop();
-    };
-  }, [stores]);
+  useStartupReport(stores);
 
   // The one download controller of the main window, and its drawer.
   const [downloads] = useState(() => new DownloadController({ language: () => languageRef.current }));
@@ -258,32 +228,7 @@ function ShellFrame() {
   }, [shownPage]);
 
   // Content catalog and update checks, once per main window.
-  const showUpdate = useRef(() => setUpdatesOpen(true));
-  const [updates] = useState(
-    () =>
-      new UpdateController((version) =>
-        toast.info(fill(translate("Eluvora {version} is available.", languageRef.current), { version }), {
-          id: "app-update",
-          duration: 15_000,
-          action: { label: translate("View update", languageRef.current), onClick: () => showUpdate.current() },
-        }),
-      ),
-  );
-  const updateState = useStore(updates);
-  useEffect(() => {
-    const unsubscribe = contentCatalogStore.subscribe(() => {});
-    void contentCatalogStore.refresh();
-    void updates.start();
-    const stopVideos = videoCatalogStore.start();
-    return () => {
-      unsubscribe();
-      stopVideos();
-    };
-  }, [updates]);
-  useEffect(() => {
-    updates.setAutomatic(preferences.autoCheckUpdates && !updateState.storeManaged);
-  }, [updates, preferences.autoCheckUpdates, updateState.storeManaged]);
-  useEffect(() => () => updates.dispose(), [updates]);
+  const { updates, updateState } = useShellUpdates(languageRef, preferences.autoCheckUpdates, () => setUpdatesOpen(true));
 
   // First-run setup opens once, when the first library read inside the host succeeds with no
   // translation while setup has not been completed or postponed.
@@ -431,19 +376,6 @@ function ShellFrame() {
     setResourceLocation({ id, section: 0, revision: resourceOpenings.current });
     setResourcesOpen(true);
   }, []);
-  const paletteTargets = useMemo(
-    () => ({
-      theme,
-      navigate,
-      openSearch,
-      importBible: () => navigate("Bible"),
-      openSettings: () => openSettings(),
-      toggleSidebar: () => setSidebarCollapsed((value) => !value),
-      setTheme,
-    }),
-    [theme, navigate, openSearch, openSettings, setTheme],
-  );
-
   // Each hit opened is a new revision, so that the same hit opens again after the reader moved on.
   const hitRevision = useRef(0);
   const openResourceHit = useCallback((hit: ResourceHit, query: string) => {
@@ -451,20 +383,7 @@ function ShellFrame() {
     setResourceLocation({ id: hit.id, section: hit.section, revision: hitRevision.current, find: findTextOf(query) });
     setResourcesOpen(true);
   }, []);
-  const paletteStudy = useMemo<PaletteStudy>(
-    () => ({
-      translations,
-      onOpenVerse: (hit) => openReader({ translationId: hit.translationId, bookCode: hit.bookCode, chapter: hit.chapter, verse: hit.verse }),
-      onOpenNote: () => navigate("Notes"),
-      onOpenResource: openResourceHit,
-      onKeepOpen: (query, filters) => {
-        studySearch.setFilters(filters);
-        studySearch.setQuery(query);
-        openSearch();
-      },
-    }),
-    [translations, openReader, navigate, openResourceHit, studySearch, openSearch],
-  );
+  const { targets: paletteTargets, study: paletteStudy } = usePaletteCommands({ theme, setTheme, navigate, openSearch, openSettings, setSidebarCollapsed, translations, openReader, openResourceHit, studySearch });
 
   // Removing a Bible: the catalog's details dialog (and any later screen) goes through here.
   const removeBible = useCallback(
@@ -564,19 +483,7 @@ function ShellFrame() {
                   </button>
                 </div>
               )}
-              {/* A hidden page keeps its layout (invisible, not display: none) so that its scroll
-                  positions are still there when it is shown again. */}
-              <div className="relative flex min-h-0 flex-1 flex-col" data-page={page ?? ""}>
-                {(page && !mounted.includes(page) ? [...mounted, page] : mounted).map((shownPage) => {
-                  const Screen = screens[shownPage];
-                  const active = shownPage === page;
-                  return (
-                    <div key={shownPage} className={`flex min-h-0 flex-1 flex-col overflow-auto ${active ? "" : "invisible absolute inset-0"}`} data-page-screen={shownPage} aria-hidden={!active || undefined} inert={!active}>
-                      {Screen ? <Screen active={active} /> : <EmptyPage page={shownPage} />}
-                    </div>
-                  );
-                })}
-              </div>
+              <PageHost page={page} />
             </AppActionsMenu>
             <MediaPlayer playback={stores.playback} media={stores.media} onMessage={setShellMessage} translations={translations} />
           </main>
@@ -641,64 +548,8 @@ function ShellFrame() {
   );
 }
 
-/** The start-up stage from the load states of the shared stores as they are now. */
-function currentStartupStage(stores: ShellStores): ReportedStage {
-  const library = stores.library.getSnapshot();
-  const notes = stores.notes.getSnapshot();
-  return startupStage({
-    library,
-    history: stores.history.getSnapshot(),
-    notes,
-    personal: stores.personal.getSnapshot(),
-    media: stores.media.getSnapshot(),
-    daily: stores.daily.getSnapshot(),
-    highlights: stores.highlights.getSnapshot(),
-    workspaceRestored: !library.loading && !library.error && !notes.loading && !notes.error,
-  });
-}
-
 /** Keeps the shell's handle on the note editors current. */
 function NoteEditorsBridge({ target }: { target: { current: NoteEditorsApi | null } }) {
   target.current = useNoteEditors();
   return null;
-}
-
-/** A dialog of the shell; without children its screen is not part of this version yet. */
-function ShellDialog({
-  open,
-  onClose,
-  title,
-  description,
-  small = false,
-  children,
-}: {
-  open: boolean;
-  onClose: () => void;
-  title: string;
-  description?: string;
-  small?: boolean;
-  children?: ReactNode;
-}) {
-  const { t } = useTranslation();
-  return (
-    <Dialog.Root open={open} onOpenChange={(next) => !next && onClose()}>
-      <Dialog.Portal>
-        <Dialog.Backdrop className="fixed inset-0 z-40 bg-black/30" />
-        <Dialog.Popup
-          className={`fixed top-1/2 left-1/2 z-50 ${small ? "w-[min(24rem,calc(100vw-2rem))]" : "w-[min(32rem,calc(100vw-2rem))]"} -translate-x-1/2 -translate-y-1/2 rounded-2xl border border-border bg-popover p-6 text-popover-foreground shadow-2xl`}
-        >
-          <Dialog.Title className="font-display text-xl font-semibold tracking-tight">{t(title)}</Dialog.Title>
-          {description && <Dialog.Description className="mt-1 text-sm text-muted-foreground">{t(description)}</Dialog.Description>}
-          {children ? (
-            <div className="mt-4">{children}</div>
-          ) : (
-            <p className="mt-4 text-sm text-muted-foreground">{t("This page is not available in this version of Eluvora yet.")}</p>
-          )}
-          <div className="mt-6 flex justify-end">
-            <Dialog.Close className="h-9 rounded-lg bg-primary px-4 text-sm font-medium text-primary-foreground">{t("Done")}</Dialog.Close>
-          </div>
-        </Dialog.Popup>
-      </Dialog.Portal>
-    </Dialog.Root>
-  );
 }

@@ -25,7 +25,7 @@ import { PassageStudyPanel, type PassageStudyTool, type StudyPosition } from "..
 import { readSnapshotPosition, secondaryViews, type SecondaryView, type SnapshotPosition, type WorkspaceSnapshot } from "./model";
 import { ScrollSync } from "./scrollSync";
 import { setSplitViewFlags } from "./splitViewFlags";
-import { Separator } from "./TabWorkspace";
+import { Separator } from "./WorkspaceSplit";
 import { offerWorkspaceControl } from "./workspaceControl";
 
 export interface TwoPaneSplitProps {

@@ -1,0 +1,75 @@
+// The study pane's download cards: the study package and each study edition, downloaded through
+// the one download controller.
+
+import { useState } from "react";
+import { errorText } from "../../native/errors";
+import { fill, useTranslation } from "../../preferences/i18n";
+import { DownloadProgressView } from "../../downloads/DownloadProgressView";
+import { isCancellation, type DownloadController } from "../../downloads/downloadController";
+import { useStore } from "../../stores/store";
+import { editionAvailable, hostedStudyPackage, sizeMb, type MergedStudy, type StudyEdition } from "./studyData";
+import { buttonClass, card } from "./studyCards";
+
+function useDownload(downloads: DownloadController, onDone: () => void, onError: (text: string) => void) {
+  const { active } = useStore(downloads);
+  const start = (run: () => Promise<unknown>) =>
+    run().then(onDone, (failure) => {
+      if (!isCancellation(failure)) onError(errorText(failure));
+    });
+  return { busy: active !== null, start };
+}
+
+export function PackageCard({ downloads, onDone, onError }: { downloads: DownloadController; onDone: () => void; onError: (text: string) => void }) {
+  const { t } = useTranslation();
+  const { busy, start } = useDownload(downloads, onDone, onError);
+  return (
+    <div className={card}>
+      <h3 className="font-medium">{t("Add Strong’s and cross-references")}</h3>
+      <p className="text-sm">{t("Save the dictionary, KJV verse tags and cross-references once, then use them alongside any Bible offline.")}</p>
+      {hostedStudyPackage ? (
+        <button type="button" className={buttonClass} disabled={busy} onClick={() => start(() => downloads.study())}>
+          {fill(t("Save study resources · {size} MB"), { size: sizeMb(hostedStudyPackage.downloadBytes) })}
+        </button>
+      ) : (
+        <p className="text-sm text-muted-foreground">{t("Resource downloads are being prepared.")}</p>
+      )}
+      <DownloadProgressView controller={downloads} targetId="kjv-study" />
+    </div>
+  );
+}
+
+export function EditionCard(props: {
+  edition: StudyEdition;
+  study: MergedStudy;
+  downloads: DownloadController;
+  onDone: () => void;
+  onError: (text: string) => void;
+  children: React.ReactNode;
+}) {
+  const { t } = useTranslation();
+  const { edition, study, downloads } = props;
+  const { busy, start } = useDownload(downloads, props.onDone, props.onError);
+  const [open, setOpen] = useState(false);
+  if (study.installedEditions.includes(edition.id)) {
+    return (
+      <details className={card} onToggle={(event) => setOpen((event.target as HTMLDetailsElement).open)}>
+        <summary className="font-medium">{edition.name}</summary>
+        {open && props.children}
+        <p className="text-xs text-muted-foreground">{edition.attribution}</p>
+      </details>
+    );
+  }
+  return (
+    <div className={card}>
+      <h3 className="font-medium">{edition.name}</h3>
+      {editionAvailable(edition) ? (
+        <button type="button" className={buttonClass} disabled={busy} onClick={() => start(() => downloads.studyEdition(edition.id, edition.name))}>
+          {fill(t("Download · {size} MB"), { size: sizeMb(edition.downloadBytes) })}
+        </button>
+      ) : (
+        <p className="text-sm text-muted-foreground">{t("This study edition is not available yet.")}</p>
+      )}
+      <DownloadProgressView controller={downloads} targetId={edition.id} />
+    </div>
+  );
+}

@@ -1,0 +1,126 @@
+// The splits between the workspace's panes and the separators that resize them.
+
+import { useLayoutEffect, useRef, useState, type PointerEvent as ReactPointerEvent, type ReactNode } from "react";
+import { useTranslation } from "../preferences/i18n";
+import type { SplitNode } from "./model";
+
+/** A split of two nodes with its separator. A horizontal split goes side by side only while it is
+ * at least 480 px wide. */
+export function Split({ node, first, second, onRatio }: { node: SplitNode; first: ReactNode; second: ReactNode; onRatio: (ratio: number) => void }) {
+  const box = useRef<HTMLDivElement>(null);
+  const [wide, setWide] = useState(true);
+  const [dragging, setDragging] = useState<number | null>(null);
+  useLayoutEffect(() => {
+    const element = box.current;
+    if (!element) return;
+    const measure = () => setWide(element.getBoundingClientRect().width >= 480);
+    measure();
+    const observer = typeof ResizeObserver === "function" ? new ResizeObserver(measure) : null;
+    observer?.observe(element);
+    return () => observer?.disconnect();
+  }, []);
+  const sideBySide = node.axis === "horizontal" && wide;
+  const ratio = dragging ?? node.ratio;
+  return (
+    <div ref={box} className={`flex min-h-0 min-w-0 flex-1 ${sideBySide ? "flex-row" : "flex-col"}`} data-split={node.id}>
+      <div className="flex min-h-0 min-w-0" style={{ flex: `${ratio} 1 0` }}>
+        {first}
+      </div>
+      <Separator
+        vertical={sideBySide}
+        value={Math.round(ratio)}
+        label="Resize study panes"
+        min={20}
+        max={80}
+        box={box}
+        onPaint={setDragging}
+        onCommit={(value) => {
+          setDragging(null);
+          onRatio(value);
+        }}
+      />
+      <div className="flex min-h-0 min-w-0" style={{ flex: `${100 - ratio} 1 0` }}>
+        {second}
+      </div>
+    </div>
+  );
+}
+
+/** A drag-resize separator: a slider with aria values, arrow keys by 2, Home and End, a double
+ * click back to the middle; dragging paints the ratio and commits it on release. Right-to-left
+ * pages mirror the horizontal keys and pointer. */
+export function Separator({
+  vertical,
+  value,
+  label,
+  min,
+  max,
+  box,
+  onPaint,
+  onCommit,
+  valueText,
+  resetTo = 50,
+}: {
+  vertical: boolean;
+  value: number;
+  label: string;
+  min: number;
+  max: number;
+  box: { current: HTMLElement | null };
+  onPaint: (value: number) => void;
+  onCommit: (value: number) => void;
+  valueText?: string;
+  resetTo?: number;
+}) {
+  const { t } = useTranslation();
+  const clampValue = (next: number) => Math.min(max, Math.max(min, next));
+  const rtl = () => !!box.current && getComputedStyle(box.current).direction === "rtl";
+  const fromPointer = (event: ReactPointerEvent) => {
+    const rect = box.current!.getBoundingClientRect();
+    const share = vertical ? (event.clientX - rect.left) / rect.width : (event.clientY - rect.top) / rect.height;
+    return clampValue(Math.round((vertical && rtl() ? 1 - share : share) * 100));
+  };
+  const dragged = useRef<number | null>(null);
+  return (
+    <div
+      role="separator"
+      tabIndex={0}
+      aria-label={t(label)}
+      aria-orientation={vertical ? "vertical" : "horizontal"}
+      aria-valuemin={min}
+      aria-valuemax={max}
+      aria-valuenow={value}
+      aria-valuetext={valueText}
+      className={`shrink-0 touch-none rounded-full outline-none hover:bg-primary/30 focus-visible:bg-primary/50 ${vertical ? "mx-0.5 w-1.5 cursor-col-resize" : "my-0.5 h-1.5 cursor-row-resize"}`}
+      onPointerDown={(event) => {
+        if (event.button !== 0) return;
+        event.currentTarget.setPointerCapture?.(event.pointerId);
+        dragged.current = value;
+      }}
+      onPointerMove={(event) => {
+        if (dragged.current === null) return;
+        dragged.current = fromPointer(event);
+        onPaint(dragged.current);
+      }}
+      onPointerUp={(event) => {
+        if (dragged.current === null) return;
+        event.currentTarget.releasePointerCapture?.(event.pointerId);
+        const final = dragged.current;
+        dragged.current = null;
+        onCommit(final);
+      }}
+      onDoubleClick={() => onCommit(resetTo)}
+      onKeyDown={(event) => {
+        const mirrored = vertical && rtl();
+        let next: number | null = null;
+        if (event.key === "ArrowLeft" || event.key === "ArrowUp") next = value + (mirrored && event.key === "ArrowLeft" ? 2 : -2);
+        else if (event.key === "ArrowRight" || event.key === "ArrowDown") next = value + (mirrored && event.key === "ArrowRight" ? -2 : 2);
+        else if (event.key === "Home") next = min;
+        else if (event.key === "End") next = max;
+        if (next === null) return;
+        event.preventDefault();
+        onCommit(clampValue(next));
+      }}
+    />
+  );
+}
