@@ -40,8 +40,8 @@ describe("the daily reading page in the real window", () => {
     await app.run("main", "window.location.hash = '#/home/daily'");
     await app.waitFor(async () => (await text(app, "#daily-title")) === "Daily reading", { timeout: 30000, message: "the daily page" });
     await app.waitFor(async () => (await text(app, "article h3")) === reflection.title, { message: "today's reflection" });
-    // The bundled World English Bible has the verse: it is read from there.
-    await app.waitFor(async () => (await text(app, "[data-daily-reference]"))?.endsWith(`:${reflection.verse} · WEB`), { message: "the verse reference" });
+    // The verse comes from an installed Bible that has its chapter.
+    await app.waitFor(async () => new RegExp(`:${reflection.verse} · [A-Za-z0-9]+$`).test((await text(app, "[data-daily-reference]")) ?? ""), { message: "the verse reference" });
     assert.equal(await todaysRecord(app), null);
     await app.screenshot("daily-en-1280");
 
