@@ -60,11 +60,14 @@ done
 
 if [ "${#missing[@]}" -gt 0 ]; then
   export DEBIAN_FRONTEND=noninteractive
+  started=$(date +%s)
   "${sudo_cmd[@]}" apt-get update
   "${sudo_cmd[@]}" apt-get install -y --no-install-recommends "${missing[@]}"
+  echo "setup: apt-get installed ${#missing[@]} packages in $(( $(date +%s) - started )) s"
 fi
 
 if [ "$need_node" = 1 ]; then
+  started=$(date +%s)
   if ! "${sudo_cmd[@]}" npm install --global --prefix "$node_prefix" --no-audit --no-fund "node@$node_version"; then
     echo "setup: npm could not install Node.js $node_version (the npm registry's \"node\" package) into $node_prefix." >&2
     exit 1
@@ -79,6 +82,7 @@ if [ "$need_node" = 1 ]; then
     echo "setup: Node.js $node_version is in $node_prefix/bin, but the PATH finds $(command -v node) ($(node --version)) first; put $node_prefix/bin before it on the PATH." >&2
     exit 1
   fi
+  echo "setup: Node.js $node_version installed in $(( $(date +%s) - started )) s"
 fi
 
 # npm packages, under the lock every npm step of the build holds (several build folders may
@@ -90,7 +94,9 @@ if [ -f "$web/package.json" ]; then
     stamp="$web/node_modules/.package-lock.json"
     if [ ! -f "$stamp" ] || [ "$web/package.json" -nt "$stamp" ] ||
        { [ -f "$web/package-lock.json" ] && [ "$web/package-lock.json" -nt "$stamp" ]; }; then
+      started=$(date +%s)
       cd "$web" && npm ci --no-audit --no-fund
+      echo "setup: npm ci in $(( $(date +%s) - started )) s"
     fi
   ) 9>"$web/.build-lock"
 fi

@@ -1,9 +1,33 @@
 #!/usr/bin/env bash
 # Sets up the machine, builds, and runs every test: native (ctest), interface (ESLint, vitest) and
 # end to end (the real program under Xvfb). ELUVORA_SANITIZE=1 builds with ASan/UBSan.
+# Each stage prints its time ("stage <name>: <seconds> s"), and a table of them closes the run.
 set -euo pipefail
 here="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
-bash "$here/scripts/setup.sh"
+
+stage_names=()
+stage_seconds=()
+run_start=$(date +%s)
+stage_table() {
+  local i
+  echo "stage times:"
+  for i in "${!stage_names[@]}"; do printf '  %-32s %6s s\n' "${stage_names[$i]}" "${stage_seconds[$i]}"; done
+  printf '  %-32s %6s s\n' total "$(( $(date +%s) - run_start ))"
+}
+trap stage_table EXIT
+# stage <name> <command...>: runs the command and records how long it took.
+stage() {
+  local name="$1" started status=0
+  shift
+  started=$(date +%s)
+  "$@" || status=$?
+  stage_names+=("$name")
+  stage_seconds+=("$(( $(date +%s) - started ))")
+  echo "stage $name: ${stage_seconds[-1]} s$([ "$status" -eq 0 ] || echo " (failed, exit $status)")"
+  return "$status"
+}
+
+stage setup bash "$here/scripts/setup.sh"
 # The build is kept free of warnings: here a new one fails the build. The sanitizer build,
 # which CI does not run, keeps warnings as warnings.
 options=(-DELUVORA_WERROR=ON)
@@ -16,14 +40,20 @@ if [ "${ELUVORA_SANITIZE:-0}" = "1" ]; then
   # Leaks that belong to the system libraries (GTK, WebKit, fontconfig, GLib type system).
   export LSAN_OPTIONS="${LSAN_OPTIONS:-suppressions=$here/scripts/lsan.supp:print_suppressions=0}"
 fi
-bash "$here/scripts/build.sh" "${options[@]}"
+stage build bash "$here/scripts/build.sh" "${options[@]}"
 build="${BUILD_DIR:-$here/build}"
 # The Linux installer (Eluvora_{version}_linux-amd64.deb); an end-to-end test installs it.
-(cd "$build" && cpack -G DEB >/dev/null)
-(cd "$build" && ctest --output-on-failure -j"$(nproc)")
+stage package bash -c 'cd "$1" && cpack -G DEB >/dev/null' _ "$build"
+stage ctest ctest --test-dir "$build" --output-on-failure -j"$(nproc)"
 if [ -f "$here/web/package.json" ]; then
-  (cd "$here/web" && npx eslint --max-warnings 0 . && npx vitest run)
+  stage eslint bash -c 'cd "$1" && npx eslint --max-warnings 0 .' _ "$here/web"
+  stage vitest bash -c 'cd "$1" && npx vitest run' _ "$here/web"
 fi
 if compgen -G "$here/tests/e2e/*.test.mjs" >/dev/null; then
-  ELUVORA_BINARY="$build/eluvora" node --test --test-concurrency=1 "$here"/tests/e2e/*.test.mjs
+  export ELUVORA_BINARY="$build/eluvora"
+  failed=0
+  for file in "$here"/tests/e2e/*.test.mjs; do
+    stage "e2e $(basename "$file" .test.mjs)" node --test "$file" || failed=1
+  done
+  [ "$failed" = 0 ]
 fi
