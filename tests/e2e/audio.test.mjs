@@ -82,7 +82,7 @@ describe("listening to a chapter", { skip: loopbackHostUnavailable ?? false }, (
     try {
       await setup.waitFor(async () => (await setup.labels()).join() === "main", { timeout: 60000, message: "only main left" });
       await setup.run("main", `localStorage.setItem("eluvora-app-preferences", JSON.stringify({ startPage: "Bible" }));`);
-      await sleep(2000);
+      await setup.waitForLocalStorageSaved();
       setup.run("main", "window.eluvora.window.close()").catch(() => {});
       await Promise.race([setup.exited, sleep(15000)]);
       saved = join(folder, "home");

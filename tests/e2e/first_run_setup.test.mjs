@@ -29,7 +29,7 @@ async function emptyLibraryHome() {
     const after = await app.invoke("main", "get_library");
     assert.deepEqual(after.value.translations, []);
     await app.run("main", `localStorage.removeItem("eluvora-app-preferences");`);
-    await sleep(1000);
+    await app.waitForLocalStorageSaved();
     // Not awaited: the driver may never answer a script whose window goes away.
     app.run("main", "window.eluvora.window.close()").catch(() => {});
     await Promise.race([app.exited, sleep(15000)]);

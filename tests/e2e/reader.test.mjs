@@ -24,7 +24,7 @@ async function bibleStartHome() {
   try {
     await app.waitFor(async () => (await app.labels()).join() === "main", { timeout: 60000, message: "only main left" });
     await app.run("main", `localStorage.setItem("eluvora-app-preferences", JSON.stringify({ startPage: "Bible" }));`);
-    await sleep(2000);
+    await app.waitForLocalStorageSaved();
     // Not awaited: the driver may never answer a script whose window goes away.
     app.run("main", "window.eluvora.window.close()").catch(() => {});
     await Promise.race([app.exited, sleep(15000)]);
@@ -153,7 +153,12 @@ describe("the reader", () => {
   });
 
   test("after a restart the reader reopens at the last position with the highlight", async () => {
-    await sleep(1500);
+    // The reading position is saved a moment after the chapter opens, and the interface's own
+    // preferences a moment after they change.
+    await first.waitFor(async () => (await first.invoke("main", "get_reading_history")).value?.some((entry) => entry.bookCode === "JHN" && entry.chapter === 3), {
+      message: "John 3 in the reading history",
+    });
+    await first.waitForLocalStorageSaved();
     first.run("main", "window.eluvora.window.close()").catch(() => {});
     const exit = await Promise.race([first.exited, sleep(15000).then(() => null)]);
     assert.ok(exit, "the program did not end after its window closed");

@@ -64,7 +64,7 @@ describe("a word-study attachment", () => {
     await second.waitFor(async () => (await second.labels()).join() === "main", { timeout: 60000, message: "only main left" });
     await second.run("main", "window.location.hash = '#/notes'");
     await second.waitFor(async () => (await text(second, "[data-testid=notes-list]"))?.includes("In the beginning"), { timeout: 20000, message: "the note in the list" });
-    await second.run("main", "document.querySelector('[data-testid=notes-list] li button').click()");
+    await second.click("main", "[data-testid=notes-list] li button");
     await second.waitFor(async () => (await text(second, "[aria-label='Note content']"))?.includes("λόγος · λόγος · G3056"), { timeout: 20000, message: "the attachment's card" });
     const card = await text(second, "[aria-label='Note content']");
     assert.match(card, /John 1:1 · SBLGNT \/ MorphGNT/);
