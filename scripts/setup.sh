@@ -10,7 +10,7 @@ packages=(
   libsqlite3-dev sqlite3 nlohmann-json3-dev libzip-dev zipcmp zip unzip libssl-dev libcurl4-openssl-dev openssl curl
   libgumbo-dev libcpp-httplib-dev libbrotli-dev brotli libicu-dev libxml2-dev libxml2-utils
   libgtk-3-dev libwebkit2gtk-4.1-dev webkit2gtk-driver xvfb xauth dbus-x11 at-spi2-core
-  googletest libgtest-dev libgmock-dev libbenchmark-dev
+  googletest libgtest-dev libgmock-dev libbenchmark-dev debootstrap
   sword-text-kjv sword-text-web sword-text-sparv sword-comm-tdavid sword-comm-scofield sword-dict-strongs-greek sword-dict-strongs-hebrew
   libsword-utils diatheke
   sox espeak-ng lame vorbis-tools ffmpeg
@@ -62,7 +62,10 @@ if [ "${#missing[@]}" -gt 0 ]; then
   export DEBIAN_FRONTEND=noninteractive
   started=$(date +%s)
   "${sudo_cmd[@]}" apt-get update
-  "${sudo_cmd[@]}" apt-get install -y --no-install-recommends "${missing[@]}"
+  # dpkg's safe I/O syncs every file it unpacks to disk; on a fresh machine with some nine hundred
+  # packages to unpack that is most of the set-up time. A machine that loses power in the middle
+  # of it is set up again.
+  "${sudo_cmd[@]}" apt-get install -y --no-install-recommends -o Dpkg::Options::=--force-unsafe-io "${missing[@]}"
   echo "setup: apt-get installed ${#missing[@]} packages in $(( $(date +%s) - started )) s"
 fi
 

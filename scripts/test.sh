@@ -28,9 +28,11 @@ stage() {
 }
 
 stage setup bash "$here/scripts/setup.sh"
-# The build is kept free of warnings: here a new one fails the build. The sanitizer build,
-# which CI does not run, keeps warnings as warnings.
-options=(-DELUVORA_WERROR=ON)
+# The build is kept free of warnings: here a new one fails the build. The tests need no debug
+# information, and writing it is a large part of compiling; the optimisation is the one the
+# default build (RelWithDebInfo) has. The sanitizer build, which CI does not run, keeps its
+# debug information and its warnings as warnings.
+options=(-DELUVORA_WERROR=ON -DCMAKE_BUILD_TYPE=Release "-DCMAKE_CXX_FLAGS_RELEASE=-O2 -DNDEBUG" "-DCMAKE_C_FLAGS_RELEASE=-O2 -DNDEBUG")
 if [ "${ELUVORA_SANITIZE:-0}" = "1" ]; then
   options=(-DELUVORA_SANITIZE=ON -DELUVORA_WERROR=OFF)
   export BUILD_DIR="${BUILD_DIR:-$here/build-sanitize}"
@@ -42,18 +44,46 @@ if [ "${ELUVORA_SANITIZE:-0}" = "1" ]; then
 fi
 stage build bash "$here/scripts/build.sh" "${options[@]}"
 build="${BUILD_DIR:-$here/build}"
-# The Linux installer (Eluvora_{version}_linux-amd64.deb); an end-to-end test installs it.
-stage package bash -c 'cd "$1" && cpack -G DEB >/dev/null' _ "$build"
+# The Linux installer (Eluvora_{version}_linux-amd64.deb); end-to-end tests install it.
+stage package bash -c 'cd "$1" && cpack -G DEB >/dev/null && ls -l Eluvora_*_linux-amd64.deb' _ "$build"
 stage ctest ctest --test-dir "$build" --output-on-failure -j"$(nproc)"
 if [ -f "$here/web/package.json" ]; then
   stage eslint bash -c 'cd "$1" && npx eslint --max-warnings 0 .' _ "$here/web"
   stage vitest bash -c 'cd "$1" && npx vitest run' _ "$here/web"
 fi
 if compgen -G "$here/tests/e2e/*.test.mjs" >/dev/null; then
-  export ELUVORA_BINARY="$build/eluvora"
-  failed=0
-  for file in "$here"/tests/e2e/*.test.mjs; do
-    stage "e2e $(basename "$file" .test.mjs)" node --test "$file" || failed=1
-  done
-  [ "$failed" = 0 ]
+  # The end-to-end files are independent (each starts its own Xvfb, programs and profiles), so
+  # several run at once; most of their time is spent waiting on the program. The longest files
+  # (by size) start first. ELUVORA_E2E_JOBS overrides how many run at once.
+  jobs="${ELUVORA_E2E_JOBS:-$(( $(nproc) + 1 ))}"
+  logs="$build/e2e-logs"
+  rm -rf "$logs" && mkdir -p "$logs"
+  export ELUVORA_BINARY="$build/eluvora" logs
+  e2e_file() {
+    local file="$1" name started status=0
+    name="$(basename "$file" .test.mjs)"
+    started=$(date +%s)
+    node --test "$file" >"$logs/$name.log" 2>&1 || status=$?
+    echo "$name $(( $(date +%s) - started )) $status" >>"$logs/times"
+    if [ "$status" -eq 0 ]; then
+      echo "e2e $name: $(( $(date +%s) - started )) s"
+    else
+      echo "e2e $name: $(( $(date +%s) - started )) s (failed, exit $status)"
+      cat "$logs/$name.log"
+    fi
+    return "$status"
+  }
+  export -f e2e_file
+  echo "end-to-end files: $jobs at a time"
+  e2e_started=$(date +%s)
+  status=0
+  # shellcheck disable=SC2016
+  ls -S "$here"/tests/e2e/*.test.mjs | xargs -P "$jobs" -I{} bash -c 'e2e_file "$1"' _ {} || status=$?
+  stage_names+=("e2e (all files, $jobs at a time)")
+  stage_seconds+=("$(( $(date +%s) - e2e_started ))")
+  while read -r name seconds result; do
+    stage_names+=("  e2e $name$([ "$result" = 0 ] || echo " (failed)")")
+    stage_seconds+=("$seconds")
+  done < <(sort -k2,2nr "$logs/times")
+  [ "$status" -eq 0 ]
 fi
