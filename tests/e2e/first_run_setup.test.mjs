@@ -9,7 +9,6 @@ import { after, before, describe, test } from "node:test";
 
 import { copyHome, startApp } from "./harness.mjs";
 
-const sleep = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
 // Xvfb has no GPU: without this WebKitGTK paints nothing into the screenshots.
 const env = { WEBKIT_DISABLE_COMPOSITING_MODE: "1" };
 
@@ -30,9 +29,7 @@ async function emptyLibraryHome() {
     assert.deepEqual(after.value.translations, []);
     await app.run("main", `localStorage.removeItem("eluvora-app-preferences");`);
     await app.waitForLocalStorageSaved();
-    // Not awaited: the driver may never answer a script whose window goes away.
-    app.run("main", "window.eluvora.window.close()").catch(() => {});
-    await Promise.race([app.exited, sleep(15000)]);
+    await app.close();
     const saved = mkdtempSync(join(tmpdir(), "eluvora-e2e-setup-"));
     copyHome(app.home, saved);
     return saved;

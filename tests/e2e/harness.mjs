@@ -375,6 +375,16 @@ export async function startApp({ args = [], env = {}, testPages = false, setupHo
       return file;
     },
 
+    // Asks the main window to close as a person would (the interface flushes, then the program
+    // ends with its window) and waits until the program has ended: { code, signal }. The script
+    // is not awaited: the driver may never answer a script whose window goes away.
+    async close({ timeout = 60000 } = {}) {
+      app.run("main", "window.eluvora.window.close()").catch(() => {});
+      const exit = await Promise.race([exited, sleep(timeout).then(() => null)]);
+      if (!exit) throw new Error(`the program did not end within ${timeout} ms of its window's close`);
+      return exit;
+    },
+
     async stop() {
       driver.kill();
       if (program.exitCode === null && program.signalCode === null) program.kill();

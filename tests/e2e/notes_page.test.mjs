@@ -13,14 +13,11 @@ import { after, before, describe, test } from "node:test";
 import { copyHome, setValue, startApp } from "./harness.mjs";
 import { openVerseMenu } from "./verseMenu.mjs";
 
-const sleep = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
 // Xvfb has no GPU: without this WebKitGTK paints nothing into the screenshots.
 const env = { WEBKIT_DISABLE_COMPOSITING_MODE: "1" };
 
 async function closeAndSave(app) {
-  // Not awaited: the driver may never answer a script whose window goes away.
-  app.run("main", "window.eluvora.window.close()").catch(() => {});
-  await Promise.race([app.exited, sleep(15000)]);
+  await app.close();
   const saved = mkdtempSync(join(tmpdir(), "eluvora-e2e-notes-"));
   copyHome(app.home, saved);
   return saved;

@@ -158,9 +158,7 @@ describe("preferences across a restart", () => {
     // person goes on using the window.
     await first.waitForLocalStorageSaved();
     // A normal close request runs the interface's flush, then the program ends with the window.
-    await first.run("main", "window.eluvora.window.close()").catch(() => {});
-    const exit = await Promise.race([first.exited, sleep(15000).then(() => null)]);
-    assert.ok(exit, "the program did not end after its window closed");
+    const exit = await first.close();
     assert.equal(exit.code, 0);
     saved = mkdtempSync(join(tmpdir(), "eluvora-e2e-profile-"));
     cpSync(first.home, saved, { recursive: true });

@@ -14,7 +14,6 @@ import { after, before, describe, test } from "node:test";
 import { chooseTranslation, choosePassage } from "./passagePicker.mjs";
 import { copyHome, sourceDir, startApp } from "./harness.mjs";
 
-const sleep = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
 const env = { WEBKIT_DISABLE_COMPOSITING_MODE: "1" };
 const buildDir = process.env.ELUVORA_BINARY ? join(process.env.ELUVORA_BINARY, "..") : join(sourceDir, "build");
 
@@ -48,8 +47,7 @@ async function preparedHome() {
     await app.run("main", `localStorage.setItem("eluvora-app-preferences", JSON.stringify({ startPage: "Bible" }));`);
     await app.invoke("main", "get_library");
     await app.waitForLocalStorageSaved();
-    app.run("main", "window.eluvora.window.close()").catch(() => {});
-    await Promise.race([app.exited, sleep(15000)]);
+    await app.close();
     const saved = mkdtempSync(join(tmpdir(), "eluvora-e2e-study-"));
     copyHome(app.home, saved);
     return { saved, dataDir: app.dataDir.replace(app.home, saved) };

@@ -12,7 +12,6 @@ import { after, before, describe, test } from "node:test";
 import { copyHome, startApp } from "./harness.mjs";
 import { choosePassage, chooseTranslation, shownTranslation } from "./passagePicker.mjs";
 
-const sleep = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
 // Xvfb has no GPU: without this WebKitGTK paints nothing into the screenshots.
 const env = { WEBKIT_DISABLE_COMPOSITING_MODE: "1" };
 
@@ -74,9 +73,7 @@ const pageShown = (app) => app.run("main", "return document.querySelector('[data
 
 async function restart(app) {
   await app.waitForLocalStorageSaved();
-  app.run("main", "window.eluvora.window.close()").catch(() => {});
-  const exit = await Promise.race([app.exited, sleep(15000).then(() => null)]);
-  assert.ok(exit, "the program did not end after its window closed");
+  const exit = await app.close();
   const home = mkdtempSync(join(tmpdir(), "eluvora-e2e-workspaces-"));
   copyHome(app.home, home);
   await app.stop();
