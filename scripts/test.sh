@@ -77,8 +77,10 @@ if compgen -G "$here/tests/e2e/*.test.mjs" >/dev/null; then
   echo "end-to-end files: $jobs at a time"
   e2e_started=$(date +%s)
   status=0
+  # The fresh-machine package test waits mostly on debootstrap and apt downloads: it goes first.
   # shellcheck disable=SC2016
-  ls -S "$here"/tests/e2e/*.test.mjs | xargs -P "$jobs" -I{} bash -c 'e2e_file "$1"' _ {} || status=$?
+  { ls "$here"/tests/e2e/package_fresh_root.test.mjs; ls -S "$here"/tests/e2e/*.test.mjs | grep -v '/package_fresh_root\.test\.mjs$'; } |
+    xargs -P "$jobs" -I{} bash -c 'e2e_file "$1"' _ {} || status=$?
   stage_names+=("e2e (all files, $jobs at a time)")
   stage_seconds+=("$(( $(date +%s) - e2e_started ))")
   while read -r name seconds result; do
