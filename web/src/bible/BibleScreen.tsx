@@ -120,6 +120,7 @@ export function BibleScreen({ active }: { active: boolean }) {
       onBookmark={personal.bookmark}
       onShareVerses={personal.share}
       onListenVerses={onListenVerses}
+      onBookmarkChapter={personal.bookmarkChapter}
       listenOffered={listenOffered}
       quoteIntoOpenNote={!!editors?.open}
       onOpenNote={editors ? (note) => void editors.openSavedNote(note) : undefined}

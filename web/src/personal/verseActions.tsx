@@ -7,18 +7,22 @@ import { errorText } from "../native/errors";
 import type { PersonalRecord } from "../native/types";
 import { useTranslation } from "../preferences/i18n";
 import type { SelectedVerse } from "../reader/verseActions";
+import type { ChapterLocation } from "../reader/ChapterText";
 import { useShellStores } from "../shared/ShellStores";
 import { bookmarkFor } from "./BookmarksScreen";
 import { VerseCardDialog } from "./VerseCardDialog";
 
-export function useVerseActions(): { bookmark: (verses: SelectedVerse[]) => void; share: (verses: SelectedVerse[]) => void; dialog: ReactNode } {
+export function useVerseActions(): { bookmark: (verses: SelectedVerse[]) => void; bookmarkChapter: (chapter: ChapterLocation) => void; share: (verses: SelectedVerse[]) => void; dialog: ReactNode } {
   const { t } = useTranslation();
   const stores = useShellStores();
   const [sharing, setSharing] = useState<SelectedVerse[] | null>(null);
   const bookmark = (verses: SelectedVerse[]) => {
     const first = verses[0];
-    if (!first) return;
-    const passage = { abbreviation: first.abbreviation, language: first.language, bookCode: first.bookCode, bookName: first.bookName, chapter: first.chapter, verses: verses.map((v) => v.verse) };
+    if (first) save(first, verses.map((v) => v.verse));
+  };
+  /** A whole chapter is a passage without verses. */
+  const save = (first: Omit<SelectedVerse, "verse" | "text">, verses: string[]) => {
+    const passage = { abbreviation: first.abbreviation, language: first.language, bookCode: first.bookCode, bookName: first.bookName, chapter: first.chapter, verses };
     const item = bookmarkFor(passage, stores.personal.getSnapshot().bookmarks, Date.now(), () => crypto.randomUUID());
     stores.personal.save({ kind: "bookmark", item: item as unknown as PersonalRecord }).then(
       () => toast.success(t("Bookmark saved"), { duration: 4_000 }),
@@ -27,6 +31,7 @@ export function useVerseActions(): { bookmark: (verses: SelectedVerse[]) => void
   };
   return {
     bookmark,
+    bookmarkChapter: (chapter) => save(chapter, []),
     share: (verses) => setSharing(verses),
     dialog: sharing ? <VerseCardDialog verses={sharing} onClose={() => setSharing(null)} /> : null,
   };

@@ -2,7 +2,7 @@
 // reading tools menu.
 
 import { Menu } from "@base-ui/react/menu";
-import { Ellipsis, GraduationCap, Minimize2 } from "lucide-react";
+import { Bookmark, Ellipsis, GraduationCap, Minimize2 } from "lucide-react";
 import { useTranslation } from "../preferences/i18n";
 import { Hint } from "../shared/Hint";
 
@@ -27,6 +27,7 @@ export interface ChapterActionsProps {
   onStudyWorkspace?: () => void;
   onCatalog?: () => void;
   onStep: (delta: -1 | 1) => void;
+  onBookmarkChapter?: () => void;
 }
 
 /** The reader's bottom controls: study mode, focus reading and the reading tools menu. */
@@ -53,6 +54,13 @@ export function ChapterActions(props: ChapterActionsProps) {
             </button>
           </Hint>
         )}
+        {props.onBookmarkChapter && (
+          <Hint text={t("Bookmark chapter")}>
+            <button type="button" className={button} aria-label={t("Bookmark chapter")} disabled={!props.chapterShown} onClick={props.onBookmarkChapter} data-bookmark-chapter="">
+              <Bookmark className="h-4 w-4" aria-hidden />
+            </button>
+          </Hint>
+        )}
         <button ref={props.findToggle} type="button" tabIndex={-1} className="sr-only" onClick={props.onFind} disabled={!props.chapterShown}>
           {t("Find in chapter")}
         </button>
@@ -68,6 +76,11 @@ export function ChapterActions(props: ChapterActionsProps) {
                 <Menu.Item className={item} disabled={!props.chapterShown} onClick={props.onFind}>
                   {t("Find in chapter")}
                 </Menu.Item>
+                {props.onBookmarkChapter && (
+                  <Menu.Item className={item} disabled={!props.chapterShown} onClick={props.onBookmarkChapter}>
+                    {t("Bookmark chapter")}
+                  </Menu.Item>
+                )}
                 {!props.pane && props.onFocusChange && (
                   <Menu.Item className={item} onClick={() => props.onFocusChange!(!props.focus)}>
                     {t(props.focus ? "Exit focus reading" : "Focus reading")}

@@ -72,6 +72,8 @@ export interface ReaderViewProps extends VerseActionCallbacks {
   onOpenStudyWorkspace?: () => void;
   onOpenNote?: (note: Note) => void;
   onHistoryNavigation?: () => void;
+  /** "Bookmark chapter": keeps the chapter shown as a bookmark. */
+  onBookmarkChapter?: (chapter: ChapterLocation) => void;
   /** Chapter actions for the toolbar, given the chapter in view and whether it is shown. */
   toolbarActions?: (chapter: { translation: Translation; bookCode: string; chapter: number; shown: boolean }) => ReactNode;
   /** The verse a recording is reading; followed when it is of this translation and chapter. */
@@ -257,7 +259,10 @@ export function ReaderView(props: ReaderViewProps) {
     } else {
       element.scrollTop = 0;
     }
-  }, [shown, clearSelection, resetFind, restoration, paneRestore, onScrollPlaced]);
+    // With nothing else focused, the keys that scroll (PageDown, End, the arrows) go to the text
+    // without a click into it first.
+    if (props.active && (document.activeElement === document.body || document.activeElement === null)) element.focus({ preventScroll: true });
+  }, [props.active, shown, clearSelection, resetFind, restoration, paneRestore, onScrollPlaced]);
   // After the scroll above, in the same commit: a verse arrived at is scrolled to from the top or
   // the restored progress, never overridden by them. Going back or forward keeps the visit's own
   // progress instead.
@@ -548,6 +553,7 @@ export function ReaderView(props: ReaderViewProps) {
         onStudyWorkspace={props.onOpenStudyWorkspace}
         onCatalog={props.onOpenCatalog}
         onStep={step}
+        onBookmarkChapter={props.onBookmarkChapter && location ? () => props.onBookmarkChapter!(location) : undefined}
       />
 
       {verses.length > 0 && (
