@@ -89,6 +89,9 @@ describe("Home, plans, bookmarks and verse cards in the real window", () => {
   test("a bookmark from the verse menu opens from Bookmarks", async () => {
     await app.run("main", "window.location.hash = '#/bible'");
     await verseMenu(app, "Bookmark passage");
+    // The bookmark dialog names the passage first.
+    await app.waitFor(async () => (await text(app, "#bookmark-dialog-title")) === "Save passage bookmark", { message: "the bookmark dialog" });
+    await app.click("main", { xpath: "//*[@role='dialog']//button[normalize-space()='Save bookmark']" });
     await app.waitFor(async () => (await app.invoke("main", "get_personal_library")).value.bookmarks.length === 1, { message: "the saved bookmark" });
     await app.run("main", "window.location.hash = '#/bookmarks'");
     await app.waitFor(async () => (await text(app, "[data-bookmark]"))?.includes("John 3:16 · KJV"), { message: "the bookmark listed" });

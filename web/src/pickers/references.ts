@@ -31,7 +31,7 @@ export function parseReference(reference: string): ParsedReference | null {
 export const normalizeBookName = (name: string): string => name.normalize("NFKC").toLowerCase().replace(/[^\p{L}\p{N}]/gu, "");
 
 /** The one book code the name stands for across the installed translations. */
-export function resolveBookCode(name: string, translations: readonly Pick<Translation, "books">[]): string {
+export function resolveBookCode(name: string, translations: readonly { books: readonly Translation["books"][number][] }[]): string {
   const wanted = normalizeBookName(name);
   const exact = new Set<string>();
   const prefix = new Set<string>();
