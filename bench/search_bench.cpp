@@ -1,21 +1,27 @@
-// Search benchmark on a library holding the built-in KJV and WEB. For each query, in turns
-// within one loop:
+// Search benchmark, in two libraries, every side taking its turns within one loop in this one
+// long-lived process.
+//
+// One Bible (the built-in KJV alone), for each query:
 //   search   `search_verses` on an open connection;
-//   command  the `search_bible` route from its argument text to its answer text, as the page's
-//            call runs it (a connection opened per call, the answer written as JSON);
-//   floor    the least the answer needs: the bare FTS5 match for a word search, and for a
-//            chapter reference the primary-key lookup of that chapter's verses in each Bible;
-//   SWORD    SWORD's own indexed (Lucene) search of its KJV module in this process, the
-//            index built once before the loop (only when built with SWORD's headers).
-// Prints medians and the ratios to the floor and to SWORD.
+//   command  the `search_study` route with the scope "bible", from its argument text to its
+//            answer text, as the page's call runs it (a connection opened per call);
+//   floor    the least such a call needs: a bare sqlite3 connection opened, the bare FTS5 match
+//            in rank order (31 rows) for a word search or, for a chapter reference, the
+//            primary-key lookup of that chapter's verses, and the close;
+//   SWORD    SWORD's own indexed (Lucene) search of its KJV module in this process, the index
+//            built once before the loop (only when built with SWORD's headers).
+// Targets: command within 1.3x of the floor, and SWORD at least 3x the command.
+//
+// Ten Bibles and 2,000 notes (bench_library.hpp), for each query, the calls of the search panel
+// through the `search_study` route: the first page of every list ("all"), the verses alone, the
+// verses of one Bible, and the notes alone. Target: every call within 50 ms.
 //
 //   cmake --build build --target bench_search_bench && ./build/bench_search_bench [runs]
+#include "bench_library.hpp"
 #include "bench_support.hpp"
 #include "commands/command.hpp"
 #include "library/routes.hpp"
 #include "library/search.hpp"
-#include "storage/database.hpp"
-#include "translations/builtin_bibles.hpp"
 
 #if ELUVORA_BENCH_SWORD
 #include <swmgr.h>
@@ -24,45 +30,89 @@
 #include <regex.h>
 #endif
 
+#include <sqlite3.h>
+
 #include <cstdio>
 #include <filesystem>
 #include <functional>
+#include <optional>
 #include <string>
 #include <unistd.h>
 #include <vector>
 
 using namespace eluvora;
+using bench::must;
 
 namespace {
 
-void must(const Status& status, const char* what) {
-    if (!status.ok()) {
-        std::fprintf(stderr, "%s: %s\n", what, status.error().c_str());
-        std::exit(1);
-    }
+struct Query {
+    const char* name;
+    std::string text;
+    const char* lucene;  // SWORD's form of the same search; nullptr: SWORD has none
+};
+
+const std::vector<Query> QUERIES = {
+    {"one word", "love", "love"},
+    {"two words", "faith hope", "+faith +hope"},
+    {"three words", "love your enemies", "+love +your +enemies"},
+    {"rare word", "Melchizedek", "melchizedek"},
+    {"phrase", "\"in the beginning\"", "\"in the beginning\""},
+    {"two-letter prefix", "th", "th*"},
+    {"chapter reference", "John 3", nullptr},
+};
+
+// A fresh connection as cheap as SQLite makes it: no pragmas, the log files kept on close.
+sqlite3* bare_connection(const std::string& path) {
+    sqlite3* db = nullptr;
+    if (sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READWRITE, nullptr) != SQLITE_OK) std::exit(1);
+    int persist = 1;
+    sqlite3_file_control(db, "main", SQLITE_FCNTL_PERSIST_WAL, &persist);
+    return db;
 }
 
-// The bare FTS5 statement: match, rank order, 31 rows.
-void bare_match(sqlite::Database& db, const std::string& expression) {
-    auto statement = db.prepare("SELECT rowid FROM verse_search WHERE verse_search MATCH ?1 ORDER BY rank LIMIT 31");
-    must(statement.ok() ? ok() : Status(fail(statement.error())), "prepare");
-    statement->bind(1, expression);
-    while (statement->step().value()) {
+void bare_match(sqlite3* db, const std::string& expression) {
+    sqlite3_stmt* statement = nullptr;
+    sqlite3_prepare_v2(db, "SELECT rowid FROM verse_search WHERE verse_search MATCH ?1 ORDER BY rank LIMIT 31", -1,
+                       &statement, nullptr);
+    sqlite3_bind_text(statement, 1, expression.data(), static_cast<int>(expression.size()), SQLITE_STATIC);
+    while (sqlite3_step(statement) == SQLITE_ROW) {
     }
+    sqlite3_finalize(statement);
 }
 
-// The verses of one chapter in each Bible, by primary key.
-void chapter_lookup(sqlite::Database& db, const std::vector<std::int64_t>& bibles, const char* book, std::uint32_t chapter) {
-    auto statement = db.prepare("SELECT label, text FROM verses WHERE translation_id=?1 AND book_code=?2 AND chapter=?3");
-    must(statement.ok() ? ok() : Status(fail(statement.error())), "prepare");
+void chapter_lookup(sqlite3* db, const std::vector<std::int64_t>& bibles, const char* book, int chapter) {
+    sqlite3_stmt* statement = nullptr;
+    sqlite3_prepare_v2(db, "SELECT label, text FROM verses WHERE translation_id=?1 AND book_code=?2 AND chapter=?3", -1,
+                       &statement, nullptr);
     for (std::int64_t bible : bibles) {
-        (void)statement->reset();
-        statement->bind(1, bible).bind(2, std::string(book)).bind(3, chapter);
-        while (statement->step().value()) {
-            (void)statement->column_text_view(0);
-            (void)statement->column_text_view(1);
+        sqlite3_reset(statement);
+        sqlite3_bind_int64(statement, 1, bible);
+        sqlite3_bind_text(statement, 2, book, -1, SQLITE_STATIC);
+        sqlite3_bind_int(statement, 3, chapter);
+        while (sqlite3_step(statement) == SQLITE_ROW) {
+            (void)sqlite3_column_text(statement, 0);
+            (void)sqlite3_column_text(statement, 1);
         }
     }
+    sqlite3_finalize(statement);
+}
+
+// The word search as one statement (ranking, joining and ordering every match, then 31 rows),
+// as the search ran before it picked its page from the ranks: the "before" beside each query.
+void single_statement(sqlite::Database& db, const std::string& expression, std::optional<std::int64_t> translation) {
+    auto statement = must(db.prepare("SELECT v.translation_id, v.book_code, v.chapter, b.name,\n"
+                                     "    t.abbreviation, t.language, t.direction, v.label, v.text FROM verse_search\n"
+                                     "            JOIN verses v ON v.rowid=verse_search.rowid\n"
+                                     "            JOIN books b ON b.translation_id=v.translation_id AND b.code=v.book_code\n"
+                                     "            JOIN translations t ON t.id=v.translation_id\n"
+                                     "            WHERE verse_search MATCH ?1\n"
+                                     "            AND (?2 IS NULL OR v.translation_id=?2)\n"
+                                     "            AND (?3 IS NULL OR v.book_code=?3)\n"
+                                     "            ORDER BY rank, t.name, t.id, b.ordinal, b.code, v.chapter, v.ordinal\n"
+                                     "            LIMIT ?4 OFFSET ?5"),
+                          "prepare");
+    statement.bind(1, expression).bind(2, translation).bind(3, std::optional<std::string>()).bind(4, 31).bind(5, 0);
+    while (statement.step().value()) (void)statement.column_text_view(8);
 }
 
 std::string json_string(const std::string& text) {
@@ -71,106 +121,164 @@ std::string json_string(const std::string& text) {
     return writer.take();
 }
 
-}  // namespace
-
-int main(int argc, char** argv) {
-    const int runs = argc > 1 ? std::atoi(argv[1]) : 31;
-    auto dir = std::filesystem::temp_directory_path() / ("eluvora-search-bench-" + std::to_string(::getpid()));
-    std::filesystem::create_directories(dir);
-    std::string path = (dir / "library.sqlite").string();
-    {
-        auto db = library::open_library_for_command(path);
-        must(db.ok() ? ok() : Status(fail(db.error())), "open");
-        must(library::install_builtin_bibles(*db), "install built-in Bibles");
-    }
-    auto opened = library::open_library_database(path);
-    auto& db = *opened;
-    std::vector<std::int64_t> bibles;
-    {
-        auto statement = db.prepare("SELECT id FROM translations ORDER BY id");
-        while (statement->step().value()) bibles.push_back(statement->column_int64(0));
-    }
-
-    const commands::Route* route = nullptr;
-    auto routes = commands::search_routes();
+const commands::Route& search_study_route() {
+    static const auto routes = commands::search_routes();
     for (const commands::Route& r : routes)
-        if (r.name == "search_bible") route = &r;
-    if (!route) return std::fprintf(stderr, "no search_bible route\n"), 1;
+        if (r.name == "search_study") return r;
+    std::fprintf(stderr, "no search_study route\n");
+    std::exit(1);
+}
+
+// One call of the route, from its argument text; the answer's length.
+std::size_t call_search(const std::string& path, const std::string& args) {
     commands::AppHandle handle;
     handle.library_path = path;
+    commands::Invocation invocation{"search_study", json::parse(args, json::Repeats::LastWins).value(), "main", {}};
+    commands::CommandContext context(invocation, handle);
+    auto answer = search_study_route().body(context);
+    if (!answer.ok()) std::fprintf(stderr, "%s\n", answer.error().c_str()), std::exit(1);
+    return answer->size();
+}
+
+std::vector<std::int64_t> bible_ids(sqlite::Database& db) {
+    std::vector<std::int64_t> ids;
+    auto statement = must(db.prepare("SELECT id FROM translations ORDER BY id"), "prepare");
+    while (statement.step().value()) ids.push_back(statement.column_int64(0));
+    return ids;
+}
+
+void one_bible(int runs, const std::filesystem::path& dir) {
+    const std::string path = (dir / "kjv" / "library.sqlite").string();
+    bench::make_builtin_library(path, true);
+    auto db = must(library::open_library_database(path), "open");
+    const std::vector<std::int64_t> bibles = bible_ids(db);
 
 #if ELUVORA_BENCH_SWORD
     sword::SWMgr manager;
     sword::SWModule* kjv = manager.getModule("engKJV2006eb");
-    if (!kjv) return std::fprintf(stderr, "SWORD has no engKJV2006eb module\n"), 1;
+    if (!kjv) std::fprintf(stderr, "SWORD has no engKJV2006eb module\n"), std::exit(1);
     // hasSearchFramework() only tells that the module could have an index: a search that finds
     // nothing for "love" tells that it has none yet.
     if (kjv->search("love", -4, REG_ICASE).getCount() == 0) {
         std::fprintf(stderr, "building SWORD's search index of engKJV2006eb once…\n");
-        if (kjv->createSearchFramework() != 0) return std::fprintf(stderr, "SWORD could not build its index\n"), 1;
+        if (kjv->createSearchFramework() != 0) std::fprintf(stderr, "SWORD could not build its index\n"), std::exit(1);
     }
 #endif
 
-    struct Case {
-        const char* name;
-        std::string query;
-        const char* lucene;  // SWORD's form of the same search; nullptr: SWORD has none
-    };
-    const Case cases[] = {
-        {"one word", "love", "love"},
-        {"two words", "faith hope", "+faith +hope"},
-        {"phrase", "\"in the beginning\"", "\"in the beginning\""},
-        {"two-letter prefix", "th", "th*"},
-        {"chapter reference", "John 3", nullptr},
-    };
-    std::printf("%-18s %10s %10s %10s %8s %8s %10s %8s\n", "query", "search ms", "command ms", "floor ms", "s/floor",
-                "c/floor", "SWORD ms", "SWORD/c");
-    for (const auto& c : cases) {
+    std::printf("One Bible (KJV), %d turns\n", runs);
+    std::printf("%-18s %10s %10s %10s %8s %10s %8s %10s\n", "query", "search ms", "command ms", "floor ms", "c/floor",
+                "SWORD ms", "SWORD/c", "1 stmt ms");
+    for (const auto& q : QUERIES) {
         library::SearchOptions options;
         std::size_t hits = 0;
-        const std::string args = "{\"query\":" + json_string(c.query) + "}";
+        const std::string args = "{\"query\":" + json_string(q.text) + ",\"options\":{\"scope\":\"bible\"}}";
         std::vector<std::function<void()>> works;
-        works.push_back([&] {
-            auto result = library::search_verses(db, c.query, options);
-            if (!result.ok()) std::fprintf(stderr, "%s\n", result.error().c_str()), std::exit(1);
-            hits = result->verses.size();
-        });
-        works.push_back([&] {
-            commands::Invocation invocation{"search_bible", json::parse(args, json::Repeats::LastWins).value(), "main", {}};
-            commands::CommandContext context(invocation, handle);
-            auto answer = route->body(context);
-            if (!answer.ok()) std::fprintf(stderr, "%s\n", answer.error().c_str()), std::exit(1);
-        });
-        if (library::parse_search_reference(c.query)) {
-            works.push_back([&] { chapter_lookup(db, bibles, "JHN", 3); });
+        works.push_back([&] { hits = must(library::search_verses(db, q.text, options), "search").verses.size(); });
+        works.push_back([&] { call_search(path, args); });
+        if (library::parse_search_reference(q.text)) {
+            works.push_back([&] {
+                sqlite3* bare = bare_connection(path);
+                chapter_lookup(bare, bibles, "JHN", 3);
+                sqlite3_close(bare);
+            });
         } else {
-            std::string expression = *library::build_match_query(c.query);
-            works.push_back([&db, expression] { bare_match(db, expression); });
+            const std::string expression = *library::build_match_query(q.text);
+            works.push_back([&path, expression] {
+                sqlite3* bare = bare_connection(path);
+                bare_match(bare, expression);
+                sqlite3_close(bare);
+            });
         }
 #if ELUVORA_BENCH_SWORD
         std::size_t sword_hits = 0;
-        if (c.lucene) {
+        if (q.lucene) {
             works.push_back([&] {
-                sword::ListKey& found = kjv->search(c.lucene, -4, REG_ICASE);
+                sword::ListKey& found = kjv->search(q.lucene, -4, REG_ICASE);
                 sword_hits = static_cast<std::size_t>(found.getCount());
             });
         }
 #endif
+        const bool words = !library::parse_search_reference(q.text);
+        if (words) {
+            const std::string expression = *library::build_match_query(q.text);
+            works.push_back([&path, expression] {
+                auto fresh = must(library::open_library_for_command(path), "open");
+                single_statement(fresh, expression, std::nullopt);
+            });
+        }
         const auto times = bench::sorted_times_in_turns(runs, works);
         const double search = bench::median(times[0]), command = bench::median(times[1]), floor = bench::median(times[2]);
-        std::printf("%-18s %10.3f %10.3f %10.3f %8.2f %8.2f ", c.name, search, command, floor, search / floor,
-                    command / floor);
-        if (times.size() > 3) {
-            const double peer = bench::median(times[3]);
+        std::printf("%-18s %10.3f %10.3f %10.3f %8.2f ", q.name, search, command, floor, command / floor);
+        const std::size_t peer_at = 3;
+        const bool has_peer = times.size() > (words ? 4u : 3u);
+        if (has_peer) {
+            const double peer = bench::median(times[peer_at]);
             std::printf("%10.3f %8.2f", peer, peer / command);
         } else {
             std::printf("%10s %8s", "-", "-");
         }
+        if (words) std::printf(" %10.3f", bench::median(times.back()));
+        else std::printf(" %10s", "-");
         std::printf("   (%zu hits", hits);
 #if ELUVORA_BENCH_SWORD
-        if (c.lucene) std::printf("; SWORD %zu verses in KJV", sword_hits);
+        if (q.lucene) std::printf("; SWORD %zu verses", sword_hits);
 #endif
         std::printf(")\n");
     }
+}
+
+void ten_bibles(int runs, const std::filesystem::path& dir) {
+    const std::string path = (dir / "ten" / "library.sqlite").string();
+    std::fprintf(stderr, "making ten Bibles and 2,000 notes…\n");
+    bench::make_large_library(path);
+    std::int64_t kjv = 0;
+    {
+        auto db = must(library::open_library_database(path), "open");
+        kjv = bible_ids(db).front();
+    }
+    struct Call {
+        const char* name;
+        std::string options;
+    };
+    const std::vector<Call> calls = {
+        {"all", "{\"scope\":\"all\"}"},
+        {"bible", "{\"scope\":\"bible\"}"},
+        {"one Bible", "{\"scope\":\"bible\",\"translationId\":" + std::to_string(kjv) + "}"},
+        {"notes", "{\"scope\":\"notes\"}"},
+    };
+    std::printf("\nTen Bibles and 2,000 notes, search_study, %d turns (median ms; target 50); the last two columns\n"
+                "the verse search as one statement on a connection of its own, all Bibles and one Bible\n", runs);
+    std::printf("%-18s", "query");
+    for (const Call& call : calls) std::printf(" %10s", call.name);
+    std::printf(" %10s %10s\n", "1 stmt", "1 stmt one");
+    for (const auto& q : QUERIES) {
+        std::vector<std::function<void()>> works;
+        for (const Call& call : calls) {
+            const std::string args = "{\"query\":" + json_string(q.text) + ",\"options\":" + call.options + "}";
+            works.push_back([&path, args] { call_search(path, args); });
+        }
+        if (!library::parse_search_reference(q.text)) {
+            const std::string expression = *library::build_match_query(q.text);
+            for (std::optional<std::int64_t> translation : {std::optional<std::int64_t>(), std::optional<std::int64_t>(kjv)})
+                works.push_back([&path, expression, translation] {
+                    auto fresh = must(library::open_library_for_command(path), "open");
+                    single_statement(fresh, expression, translation);
+                });
+        }
+        const auto times = bench::sorted_times_in_turns(runs, works);
+        std::printf("%-18s", q.name);
+        for (const auto& list : times) std::printf(" %10.3f", bench::median(list));
+        std::printf("\n");
+    }
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    const int runs = argc > 1 ? std::atoi(argv[1]) : 31;
+    const auto dir = std::filesystem::temp_directory_path() / ("eluvora-search-bench-" + std::to_string(::getpid()));
+    std::filesystem::remove_all(dir);
+    one_bible(runs, dir);
+    ten_bibles(runs, dir);
     std::filesystem::remove_all(dir);
 }

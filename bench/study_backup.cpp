@@ -1,7 +1,13 @@
 // The study backup at its limits (2,000 notes, 2,000 drafts, 100 resources of 1.35 MB
-// each, 100,000 highlights: a file near 150 MB): get_study_backup against a bare read of the
-// same rows, and restore_study into a fresh library against a bare parse of the same file.
-// Each phase runs in a child process of its own, so that its peak resident memory is its own.
+// each, 100,000 highlights and 1,000 reading history records: a file near 150 MB), each side
+// against its floor, in turns within one loop:
+//  - get_study_backup against a bare SELECT of the same rows written as JSON;
+//  - restore_study into a fresh library against RapidJSON's SAX reader over the same file
+//    (validating its UTF-8, as the program's reader does), and the restore's own reading and
+//    checks of the file alone, beside the way it used to read it (the whole file as one tree,
+//    then the records from the tree).
+// Every turn of every side runs in a child process of its own, so that its peak resident
+// memory is its own; the peaks are given beside the file's size.
 //
 // usage: bench_study_backup [runs]
 #include "bench_support.hpp"
@@ -10,19 +16,20 @@
 #include "storage/database.hpp"
 #include "support/json.hpp"
 
+#include <rapidjson/error/en.h>
+#include <rapidjson/reader.h>
+
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <functional>
-#include <sstream>
 #include <string>
+#include <vector>
 
 using namespace eluvora;
-using bench::median_ms;
 
 namespace {
 
@@ -40,6 +47,9 @@ const char* const FILL = R"sql(
 WITH RECURSIVE c(k) AS (SELECT 1 UNION ALL SELECT k+1 FROM c WHERE k<1000),
                v(k) AS (SELECT 1 UNION ALL SELECT k+1 FROM v WHERE k<100)
   INSERT INTO highlights SELECT 1, 'PSA', c.k, CAST(v.k AS TEXT), 'yellow', 1700000000000 FROM c, v;
+WITH RECURSIVE c(k) AS (SELECT 1 UNION ALL SELECT k+1 FROM c WHERE k<1000)
+  INSERT INTO reading_history SELECT 1, 'PSA', c.k, 1700000000000+c.k FROM c;
+INSERT INTO reading_positions VALUES (1, 'PSA', 23, 1700000000000);
 WITH RECURSIVE n(k) AS (SELECT 1 UNION ALL SELECT k+1 FROM n WHERE k<2000)
   INSERT INTO notes(translation_id,book_code,chapter,verses,title,content,plain_text,created_at,updated_at,tags,notebook_id,link_key)
   SELECT NULL,NULL,NULL,'[]','Note '||k,
@@ -53,29 +63,85 @@ WITH RECURSIVE n(k) AS (SELECT 1 UNION ALL SELECT k+1 FROM n WHERE k<100)
   INSERT INTO study_resources(name,text,created_at,document) SELECT 'resource '||k||'.txt', replace(hex(zeroblob(675000)), '00', 'xx'), 1700000000000, NULL FROM n;
 )sql";
 
-// Runs `work` `runs` times in a child; prints the median and the child's peak memory.
-void phase(const char* name, int runs, const std::function<void()>& work) {
+struct Turn {
+    double ms = 0;
+    double peak_mb = 0;
+};
+
+// Runs `work` once in a child; its time and its own peak resident memory (above what it
+// started with).
+Turn in_child(const std::function<void()>& work) {
     std::fflush(stdout);
+    int fds[2];
+    if (pipe(fds) != 0) std::abort();
     pid_t child = fork();
     if (child == 0) {
+        close(fds[0]);
         // The child starts with the parent's pages and inherits its lifetime peak; the peak is
-        // started again from the child's resident size, so what is reported is the phase's own.
+        // started again from the child's resident size, so what is reported is the turn's own.
         bench::reset_peak();
         const auto before = bench::status_kib("VmRSS:");
-        const double ms = median_ms(runs, work);
-        const auto peak = bench::status_kib("VmHWM:");
-        std::printf("  %-34s %9.1f ms   peak +%7.1f MB\n", name, ms, static_cast<double>(peak - before) / 1024.0);
-        std::fflush(stdout);
+        const auto start = bench::Clock::now();
+        work();
+        Turn turn{bench::elapsed_since(start), 0};
+        turn.peak_mb = static_cast<double>(bench::status_kib("VmHWM:") - before) / 1024.0;
+        if (write(fds[1], &turn, sizeof turn) != static_cast<ssize_t>(sizeof turn)) std::_Exit(1);
         std::_Exit(0);
     }
+    close(fds[1]);
+    Turn turn;
+    const bool got = read(fds[0], &turn, sizeof turn) == static_cast<ssize_t>(sizeof turn);
+    close(fds[0]);
     int status = 0;
     waitpid(child, &status, 0);
+    if (!got || !WIFEXITED(status) || WEXITSTATUS(status) != 0) std::fprintf(stderr, "a turn failed\n"), std::exit(1);
+    return turn;
 }
 
 sqlite::Database open(const std::string& path) {
     auto db = library::open_library_for_command(path);
     if (!db.ok()) std::fprintf(stderr, "%s\n", db.error().c_str()), std::exit(1);
     return std::move(db).value();
+}
+
+// The floor of the export: the rows the export reads, selected and written as JSON arrays
+// of their columns, with no record built.
+std::string select_as_json(const std::string& path) {
+    auto db = open(path);
+    json::Writer out;
+    out.begin_array();
+    for (const char* sql :
+         {"SELECT id, name FROM notebooks", "SELECT * FROM notes", "SELECT id, name, text, created_at, document FROM study_resources",
+          "SELECT id, abbreviation, language FROM translations", "SELECT key, request, updated_at FROM note_drafts",
+          "SELECT * FROM personal_items", "SELECT * FROM daily_progress",
+          "SELECT translation_id,book_code,chapter,updated_at,verse,color FROM highlights",
+          "SELECT translation_id,book_code,chapter,visited_at FROM reading_history",
+          "SELECT translation_id,book_code,chapter,updated_at FROM reading_positions", "SELECT * FROM media_positions",
+          "SELECT * FROM removed_bible_study", "SELECT * FROM commentary_sources"}) {
+        auto rows = db.prepare(sql);
+        if (!rows.ok()) std::fprintf(stderr, "%s\n", rows.error().c_str()), std::exit(1);
+        out.begin_array();
+        while (*rows->step()) {
+            out.begin_array();
+            for (int c = 0; c < rows->column_count(); ++c) {
+                if (rows->is_null(c)) out.null();
+                else out.string(rows->column_text_view(c));
+            }
+            out.end_array();
+        }
+        out.end_array();
+    }
+    out.end_array();
+    return out.take();
+}
+
+// The floor of the restore: a streaming parse of the file that builds nothing.
+void sax_parse(const std::string& file) {
+    rapidjson::Reader reader;
+    rapidjson::BaseReaderHandler<> handler;
+    rapidjson::StringStream stream(file.c_str());
+    auto result = reader.Parse<rapidjson::kParseValidateEncodingFlag>(stream, handler);
+    if (result.IsError()) std::fprintf(stderr, "%s\n", rapidjson::GetParseError_En(result.Code())), std::abort();
 }
 
 }  // namespace
@@ -92,37 +158,63 @@ int main(int argc, char** argv) {
     if (!data.ok()) return std::fprintf(stderr, "export: %s\n", data.error().c_str()), 1;
     const std::string file = R"({"format":"eluvora-study","version":2,"backupId":"0b6f2c1e-93a4-4d5b-8e7f-1a2b3c4d5e6f","data":)" +
                              *data + "}";
-    std::printf("study backup at the limits: %zu bytes of file, %d runs (medians)\n", file.size(), runs);
+    data = Result<std::string>(std::string());
+    const double file_mb = static_cast<double>(file.size()) / (1024.0 * 1024.0);
+    std::printf("study backup at the limits: %zu bytes of file (%.1f MB), %d turns (medians)\n", file.size(), file_mb, runs);
 
-    phase("bare read of the same rows", runs, [&] {
-        auto db = open(source);
-        std::size_t bytes = 0;
-        for (const char* sql : {"SELECT * FROM notes", "SELECT * FROM note_drafts", "SELECT * FROM study_resources",
-                                "SELECT * FROM highlights", "SELECT * FROM translations"}) {
-            auto rows = db.prepare(sql);
-            while (*rows->step())
-                for (int c = 0; c < rows->column_count(); ++c) bytes += rows->column_text_view(c).size();
-        }
-        if (bytes == 0) std::abort();
-    });
-    phase("get_study_backup", runs, [&] {
-        auto text = backup::get_study_backup(source);
-        if (!text.ok()) std::fprintf(stderr, "%s\n", text.error().c_str()), std::abort();
-    });
-    phase("bare json::parse of the file", runs, [&] {
-        auto value = json::parse(file);
-        if (!value.ok()) std::abort();
-    });
     int restore_run = 0;
-    phase("restore_study into a fresh library", runs, [&] {
-        const std::string target = (root / ("b" + std::to_string(restore_run++)) / "library.sqlite").string();
-        {
-            auto db = open(target);
-            if (!db.exec(SEED).ok()) std::abort();
+    struct Side {
+        const char* name;
+        std::function<void()> work;
+        std::vector<double> ms, peak;
+    };
+    std::vector<Side> sides = {
+        {"bare SELECT written as JSON", [&] {
+             if (select_as_json(source).size() < file.size() / 2) std::abort();
+         }, {}, {}},
+        {"get_study_backup", [&] {
+             auto text = backup::get_study_backup(source);
+             if (!text.ok()) std::fprintf(stderr, "%s\n", text.error().c_str()), std::abort();
+         }, {}, {}},
+        {"RapidJSON SAX parse of the file", [&] { sax_parse(file); }, {}, {}},
+        {"former reading: whole tree, then records", [&] {
+             auto tree = json::parse(file);
+             if (!tree.ok()) std::abort();
+             auto records = backup::StudyBackupData::deserialize(*tree->find("data"));
+             if (!records.ok()) std::abort();
+         }, {}, {}},
+        {"restore: reading and checks alone", [&] {
+             auto archive = backup::read_archive(file);
+             if (!archive.ok() || !backup::check_archive(*archive).ok()) std::abort();
+         }, {}, {}},
+        {"restore_study into a fresh library", [&] {
+             const std::string target = (root / ("b" + std::to_string(restore_run)) / "library.sqlite").string();
+             {
+                 auto db = open(target);
+                 if (!db.exec(SEED).ok()) std::abort();
+             }
+             auto summary = backup::restore_study(target, file);
+             if (!summary.ok()) std::fprintf(stderr, "%s\n", summary.error().c_str()), std::abort();
+         }, {}, {}},
+    };
+    for (int run = 0; run < runs; ++run) {
+        for (Side& side : sides) {
+            const Turn turn = in_child(side.work);
+            side.ms.push_back(turn.ms);
+            side.peak.push_back(turn.peak_mb);
         }
-        auto summary = backup::restore_study(target, file);
-        if (!summary.ok()) std::fprintf(stderr, "%s\n", summary.error().c_str()), std::abort();
-    });
+        ++restore_run;
+    }
+    std::vector<double> ms, peak;
+    for (const Side& side : sides) {
+        ms.push_back(bench::median(side.ms));
+        peak.push_back(bench::median(side.peak));
+        std::printf("  %-36s %9.1f ms   peak +%7.1f MB (%.2f x the file)\n", side.name, ms.back(), peak.back(),
+                    peak.back() / file_mb);
+    }
+    std::printf("  export / its floor:                  %.2f\n", ms[1] / ms[0]);
+    std::printf("  restore / its floor:                 %.2f\n", ms[5] / ms[2]);
+    std::printf("  restore's reading and checks / floor: %.2f (the former reading: %.2f)\n", ms[4] / ms[2], ms[3] / ms[2]);
     std::error_code ignored;
     std::filesystem::remove_all(root, ignored);
     return 0;

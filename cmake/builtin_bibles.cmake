@@ -33,16 +33,19 @@ add_custom_command(
 add_executable(eluvora_study_package_generator ${CMAKE_SOURCE_DIR}/tools/study_package/generate_study_package.cpp)
 target_link_libraries(eluvora_study_package_generator PRIVATE nlohmann_json::nlohmann_json PkgConfig::LIBZIP)
 set(eluvora_study_package_json ${CMAKE_BINARY_DIR}/generated/study.json)
+# The lexicon edition's records, from the same dictionaries.
+set(eluvora_lexicon_entries ${CMAKE_BINARY_DIR}/generated/lexicon_entries.jsonl)
 file(GLOB eluvora_strongs_inputs
   ${ELUVORA_SWORD_DIR}/mods.d/strongsgreek.conf ${ELUVORA_SWORD_DIR}/mods.d/strongshebrew.conf
   ${ELUVORA_SWORD_DIR}/modules/lexdict/zld/strongsgreek/* ${ELUVORA_SWORD_DIR}/modules/lexdict/zld/strongshebrew/*)
 add_custom_command(
-  OUTPUT ${eluvora_study_package_json}
+  OUTPUT ${eluvora_study_package_json} ${eluvora_lexicon_entries}
   COMMAND ${CMAKE_COMMAND} -E env SWORD_PATH=${ELUVORA_SWORD_DIR}
           $<TARGET_FILE:eluvora_study_package_generator>
           --mod2imp ${ELUVORA_MOD2IMP}
           --bibles ${eluvora_builtin_bibles_zip}
           --output ${eluvora_study_package_json}
+          --lexicon ${eluvora_lexicon_entries}
   DEPENDS eluvora_study_package_generator ${eluvora_builtin_bibles_zip} ${eluvora_strongs_inputs}
   COMMENT "Generating the Strong's study package from the SWORD modules"
   VERBATIM)
@@ -57,13 +60,14 @@ set(ELUVORA_CONTENT_HOST_DIR ${CMAKE_BINARY_DIR}/content-host)
 set(eluvora_content_catalog_json ${CMAKE_BINARY_DIR}/generated/content_catalog.json)
 set(eluvora_hosted_catalog_json ${CMAKE_BINARY_DIR}/generated/hosted_catalog.json)
 set(eluvora_commentary_catalog_json ${CMAKE_BINARY_DIR}/generated/commentary_catalog.json)
+set(eluvora_study_editions_json ${CMAKE_BINARY_DIR}/generated/study_editions.json)
 # The commentary packages come from SWORD commentary modules (sword-comm-tdavid, sword-comm-scofield).
 file(GLOB eluvora_sword_commentary_inputs
   ${ELUVORA_SWORD_DIR}/mods.d/tdavid.conf ${ELUVORA_SWORD_DIR}/mods.d/scofield.conf
   ${ELUVORA_SWORD_DIR}/modules/comments/zcom/tdavid/* ${ELUVORA_SWORD_DIR}/modules/comments/zcom/scofield/*)
 add_custom_command(
   OUTPUT ${eluvora_content_catalog_json} ${eluvora_hosted_catalog_json} ${eluvora_commentary_catalog_json}
-         ${ELUVORA_CONTENT_HOST_DIR}/catalog.json
+         ${ELUVORA_CONTENT_HOST_DIR}/catalog.json ${eluvora_study_editions_json}
   COMMAND $<TARGET_FILE:eluvora_content_host_builder>
           --bibles ${eluvora_builtin_bibles_zip}
           --template ${CMAKE_SOURCE_DIR}/data/content_host.json
@@ -77,7 +81,11 @@ add_custom_command(
           --books ${CMAKE_SOURCE_DIR}/data/book_catalog.json
           --mod2imp ${ELUVORA_MOD2IMP} --sword-path ${ELUVORA_SWORD_DIR}
           --commentary-catalog ${eluvora_commentary_catalog_json}
+          --lexicon ${eluvora_lexicon_entries}
+          --editions-template ${CMAKE_SOURCE_DIR}/data/study_editions.json
+          --editions ${eluvora_study_editions_json}
   DEPENDS eluvora_content_host_builder ${eluvora_builtin_bibles_zip} ${eluvora_study_package_json}
+          ${eluvora_lexicon_entries} ${CMAKE_SOURCE_DIR}/data/study_editions.json
           ${CMAKE_SOURCE_DIR}/data/content_host.json ${CMAKE_SOURCE_DIR}/data/hosted_catalog.json
           ${CMAKE_SOURCE_DIR}/data/commentary_host.json ${CMAKE_SOURCE_DIR}/data/book_catalog.json
           ${eluvora_sword_commentary_inputs}
@@ -122,7 +130,7 @@ eluvora_embed_data(eluvora_commentaries commentary_data.S
 eluvora_embed_data(eluvora_translations builtin_bibles_data.S
   "eluvora_builtin_bibles_zip=${eluvora_builtin_bibles_zip}")
 eluvora_embed_data(eluvora_study study_data.S
-  "eluvora_data_study_editions_json=${CMAKE_SOURCE_DIR}/data/study_editions.json")
+  "eluvora_data_study_editions_json=${eluvora_study_editions_json}")
 
 # The interface's copy of the content catalog follows the content host: a test refuses drift,
 # and a target rewrites the copy from the generated catalog.

@@ -1,7 +1,8 @@
 # The embedded file table: the built web interface (web/dist, built here with npm when
-# ELUVORA_BUILD_WEB is on), the host's test pages under "/__test/", fallback pages for a tree
-# without the interface, and the page bridge script. tools/embed.cpp writes one source and one
-# blob into the build folder; it runs on every build but rewrites them only when a file
+# ELUVORA_BUILD_WEB is on), the licences of what the program bundles under "/licenses/"
+# (cmake/licenses.cmake), fallback pages for a tree without the interface, the page bridge
+# script, and in the test build's table the host's test pages under "/__test/". tools/embed.cpp
+# writes one source and one blob per table into the build folder; it runs on every build but rewrites them only when a file
 # changed, so unchanged files recompile nothing.
 set(ELUVORA_WEB_DIR ${CMAKE_SOURCE_DIR}/web)
 # Shared by every build folder of this checkout (the interface is built in the source tree).
@@ -41,22 +42,42 @@ if(ELUVORA_BUILD_WEB AND EXISTS ${ELUVORA_WEB_DIR}/package.json)
   add_custom_target(eluvora_web DEPENDS ${web_stamp})
 endif()
 
+include(${CMAKE_SOURCE_DIR}/cmake/licenses.cmake)
+
+# Two tables from the same files: the program's, and the test build's, which also carries the
+# host's test pages under "/__test/". Only `eluvora-test-pages` (the end-to-end tests' program)
+# and the tests link the second; the program answers not-found for those paths.
+set(embedded_common_args
+  --cache ${CMAKE_BINARY_DIR}/embedded-cache
+  --tree /=${ELUVORA_WEB_DIR}/dist
+  --tree /licenses/=${ELUVORA_LICENSES_DIR}
+  --fallback /=${CMAKE_SOURCE_DIR}/tests/host_pages/fallback
+  --raw bridge=${CMAKE_SOURCE_DIR}/src/host/bridge.js)
 set(embedded_cpp ${CMAKE_BINARY_DIR}/generated/embedded_table.cpp)
 set(embedded_blob ${CMAKE_BINARY_DIR}/generated/embedded_files.bin)
+set(embedded_test_cpp ${CMAKE_BINARY_DIR}/generated/embedded_table_test_pages.cpp)
+set(embedded_test_blob ${CMAKE_BINARY_DIR}/generated/embedded_files_test_pages.bin)
 add_custom_target(eluvora_embedded_files
   COMMAND ${ELUVORA_FLOCK} ${ELUVORA_WEB_LOCK} $<TARGET_FILE:eluvora_embed>
-    --cpp ${embedded_cpp} --blob ${embedded_blob} --cache ${CMAKE_BINARY_DIR}/embedded-cache
-    --tree /=${ELUVORA_WEB_DIR}/dist
+    --cpp ${embedded_cpp} --blob ${embedded_blob} ${embedded_common_args}
+  COMMAND ${ELUVORA_FLOCK} ${ELUVORA_WEB_LOCK} $<TARGET_FILE:eluvora_embed>
+    --cpp ${embedded_test_cpp} --blob ${embedded_test_blob} ${embedded_common_args}
     --tree /__test/=${CMAKE_SOURCE_DIR}/tests/host_pages
-    --fallback /=${CMAKE_SOURCE_DIR}/tests/host_pages/fallback
-    --raw bridge=${CMAKE_SOURCE_DIR}/src/host/bridge.js
-  BYPRODUCTS ${embedded_cpp} ${embedded_blob}
+  BYPRODUCTS ${embedded_cpp} ${embedded_blob} ${embedded_test_cpp} ${embedded_test_blob}
   DEPENDS eluvora_embed
   COMMENT "Embedding the web files"
   VERBATIM)
+add_dependencies(eluvora_embedded_files eluvora_licenses)
 if(TARGET eluvora_web)
   add_dependencies(eluvora_embedded_files eluvora_web)
 endif()
 set_source_files_properties(${embedded_cpp} PROPERTIES GENERATED TRUE OBJECT_DEPENDS ${embedded_blob})
-target_sources(eluvora_host PRIVATE ${embedded_cpp})
-add_dependencies(eluvora_host eluvora_embedded_files)
+set_source_files_properties(${embedded_test_cpp} PROPERTIES GENERATED TRUE OBJECT_DEPENDS ${embedded_test_blob})
+# Object libraries: their objects go straight into each executable that links them, whatever
+# the order of the folder libraries on its link line.
+add_library(eluvora_embedded_product OBJECT ${embedded_cpp})
+add_library(eluvora_embedded_test_pages OBJECT ${embedded_test_cpp})
+foreach(table IN ITEMS eluvora_embedded_product eluvora_embedded_test_pages)
+  target_include_directories(${table} PRIVATE ${CMAKE_SOURCE_DIR}/src)
+  add_dependencies(${table} eluvora_embedded_files)
+endforeach()

@@ -7,6 +7,8 @@ install(TARGETS eluvora RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
 install(FILES ${CMAKE_SOURCE_DIR}/packaging/org.eluvora.desktop.desktop DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
 install(FILES ${CMAKE_SOURCE_DIR}/web/public/app-icon.svg DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/scalable/apps
         RENAME org.eluvora.desktop.svg)
+# The licences of the bundled software (cmake/licenses.cmake), beside the program's own.
+install(DIRECTORY ${ELUVORA_LICENSES_DIR}/ DESTINATION ${CMAKE_INSTALL_DATADIR}/doc/eluvora)
 
 set(CPACK_GENERATOR DEB)
 set(CPACK_PACKAGE_NAME eluvora)

@@ -58,16 +58,20 @@ bool valid_media_file_name(std::string_view name) {
 
 std::string translation_key(std::int64_t id) { return "bible-" + std::to_string(id); }
 
+// The query of resolve_reading_chapter, prepared once for a whole restore.
+Result<sqlite::Statement> prepare_chapter_exists(sqlite::Database& db) {
+    return db.prepare("SELECT EXISTS(SELECT 1 FROM chapters WHERE translation_id=?1 AND book_code=?2 AND number=?3)");
+}
+
 // The chapter of an installed Bible that a record's translation key, book and chapter name.
-Result<std::int64_t> resolve_reading_chapter(sqlite::Database& db, const StudyRestoreSummary& summary,
+Result<std::int64_t> resolve_reading_chapter(sqlite::Statement& exists, const StudyRestoreSummary& summary,
                                              const std::string& key, const std::string& book_code,
                                              std::uint32_t chapter) {
     auto found = summary.translations.find(key);
     if (found == summary.translations.end()) return fail("This reading record refers to an unknown Bible.");
     if (!found->second)
         return fail("Install the Bible editions used by the reading records before restoring this backup.");
-    auto exists = TRY(db.prepare(
-        "SELECT EXISTS(SELECT 1 FROM chapters WHERE translation_id=?1 AND book_code=?2 AND number=?3)"));
+    TRY(exists.reset());
     exists.bind(1, *found->second).bind(2, book_code).bind(3, chapter);
     TRY(exists.step());
     if (exists.column_int64(0) == 0)
@@ -75,6 +79,33 @@ Result<std::int64_t> resolve_reading_chapter(sqlite::Database& db, const StudyRe
                     " is not in your installed Bible.");
     return *found->second;
 }
+
+// resolve_reading_chapter over one restore's records, which come chapter by chapter: the
+// chapter found last is not looked up again (nothing the restore writes changes the answer).
+class ChapterResolver {
+public:
+    ChapterResolver(sqlite::Statement exists, const StudyRestoreSummary& summary)
+        : m_exists(std::move(exists)), m_summary(summary) {}
+
+    Result<std::int64_t> resolve(const std::string& key, const std::string& book_code, std::uint32_t chapter) {
+        if (m_known && chapter == m_chapter && key == m_key && book_code == m_book_code) return m_translation;
+        m_known = false;
+        m_translation = TRY(resolve_reading_chapter(m_exists, m_summary, key, book_code, chapter));
+        m_key = key;
+        m_book_code = book_code;
+        m_chapter = chapter;
+        m_known = true;
+        return m_translation;
+    }
+
+private:
+    sqlite::Statement m_exists;
+    const StudyRestoreSummary& m_summary;
+    bool m_known = false;
+    std::string m_key, m_book_code;
+    std::uint32_t m_chapter = 0;
+    std::int64_t m_translation = 0;
+};
 
 Result<std::optional<std::string>> media_item_file_name(sqlite::Database& db, const std::string& id) {
     auto read = TRY(db.prepare("SELECT json_extract(data,'$.fileName') FROM media_items WHERE id=?1"));
@@ -145,16 +176,18 @@ Status validate_reading_backup(const ReadingBackup& reading) {
 }
 
 Result<ReadingBackup> collect_reading_backup(sqlite::Database& db) {
+    // Every column is read by its type: a stored value of another type fails the export with
+    // the database layer's text instead of being written as 0 or cut to an integer.
     ReadingBackup reading;
     {
         auto rows = TRY(db.prepare("SELECT translation_id,book_code,chapter,updated_at,verse,color FROM highlights "
                                    "ORDER BY translation_id,book_code,chapter,verse LIMIT 100001"));
         while (TRY(rows.step())) {
             BackupHighlight highlight;
-            highlight.at = {translation_key(rows.column_int64(0)), rows.column_text(1),
-                            TRY(library::stored_chapter_number(rows, 2)), rows.column_int64(3)};
-            highlight.verse = rows.column_text(4);
-            highlight.color = rows.column_text(5);
+            highlight.at = {translation_key(TRY(rows.integer(0))), TRY(rows.text(1)),
+                            TRY(library::stored_chapter_number(rows, 2)), TRY(rows.integer(3))};
+            highlight.verse = TRY(rows.text(4));
+            highlight.color = TRY(rows.text(5));
             reading.highlights.push_back(std::move(highlight));
         }
     }
@@ -162,22 +195,22 @@ Result<ReadingBackup> collect_reading_backup(sqlite::Database& db) {
         auto rows = TRY(db.prepare("SELECT translation_id,book_code,chapter,visited_at FROM reading_history "
                                    "ORDER BY visited_at DESC,translation_id,book_code,chapter LIMIT 100001"));
         while (TRY(rows.step()))
-            reading.history.push_back({translation_key(rows.column_int64(0)), rows.column_text(1),
-                                       TRY(library::stored_chapter_number(rows, 2)), rows.column_int64(3)});
+            reading.history.push_back({translation_key(TRY(rows.integer(0))), TRY(rows.text(1)),
+                                       TRY(library::stored_chapter_number(rows, 2)), TRY(rows.integer(3))});
     }
     {
         auto rows = TRY(db.prepare("SELECT translation_id,book_code,chapter,updated_at FROM reading_positions "
                                    "ORDER BY translation_id LIMIT 5001"));
         while (TRY(rows.step()))
-            reading.positions.push_back({translation_key(rows.column_int64(0)), rows.column_text(1),
-                                         TRY(library::stored_chapter_number(rows, 2)), rows.column_int64(3)});
+            reading.positions.push_back({translation_key(TRY(rows.integer(0))), TRY(rows.text(1)),
+                                         TRY(library::stored_chapter_number(rows, 2)), TRY(rows.integer(3))});
     }
     {
         auto rows = TRY(db.prepare("SELECT p.id,p.position,COALESCE(json_extract(m.data,'$.fileName'),p.file_name) "
                                    "FROM media_positions p LEFT JOIN media_items m ON m.id=p.id "
                                    "ORDER BY p.id LIMIT 10001"));
         while (TRY(rows.step()))
-            reading.listening.push_back({rows.column_text(0), rows.column_double(1), rows.column_optional_text(2)});
+            reading.listening.push_back({TRY(rows.text(0)), TRY(rows.real(1)), TRY(rows.optional_text(2))});
     }
     TRY(validate_reading_backup(reading));
     return reading;
@@ -186,6 +219,7 @@ Result<ReadingBackup> collect_reading_backup(sqlite::Database& db) {
 Status restore_reading_backup(sqlite::Database& db, const ReadingBackup& reading, StudyRestoreSummary& summary) {
     TRY(validate_reading_backup(reading));
 
+    ChapterResolver chapters(TRY(prepare_chapter_exists(db)), summary);
     auto verse_exists = TRY(db.prepare(
         "SELECT EXISTS(SELECT 1 FROM verses WHERE translation_id=?1 AND book_code=?2 AND chapter=?3 AND label=?4)"));
     auto insert_highlight = TRY(db.prepare(
@@ -193,7 +227,7 @@ Status restore_reading_backup(sqlite::Database& db, const ReadingBackup& reading
         "ON CONFLICT(translation_id,book_code,chapter,verse) DO NOTHING"));
     for (const auto& highlight : reading.highlights) {
         const BackupPosition& at = highlight.at;
-        std::int64_t translation = TRY(resolve_reading_chapter(db, summary, at.translation_key, at.book_code, at.chapter));
+        std::int64_t translation = TRY(chapters.resolve(at.translation_key, at.book_code, at.chapter));
         TRY(verse_exists.reset());
         verse_exists.bind(1, translation).bind(2, at.book_code).bind(3, at.chapter).bind(4, highlight.verse);
         TRY(verse_exists.step());
@@ -211,7 +245,7 @@ Status restore_reading_backup(sqlite::Database& db, const ReadingBackup& reading
         "DO UPDATE SET visited_at=excluded.visited_at WHERE excluded.visited_at>reading_history.visited_at"));
     for (const auto& entry : reading.history) {
         std::int64_t translation =
-            TRY(resolve_reading_chapter(db, summary, entry.translation_key, entry.book_code, entry.chapter));
+            TRY(chapters.resolve(entry.translation_key, entry.book_code, entry.chapter));
         TRY(insert_history.reset());
         insert_history.bind(1, translation).bind(2, entry.book_code).bind(3, entry.chapter).bind(4, entry.visited_at);
         TRY(insert_history.run());
@@ -222,7 +256,7 @@ Status restore_reading_backup(sqlite::Database& db, const ReadingBackup& reading
         "INSERT INTO reading_positions VALUES(?1,?2,?3,?4) ON CONFLICT(translation_id) DO NOTHING"));
     for (const auto& position : reading.positions) {
         std::int64_t translation =
-            TRY(resolve_reading_chapter(db, summary, position.translation_key, position.book_code, position.chapter));
+            TRY(chapters.resolve(position.translation_key, position.book_code, position.chapter));
         TRY(insert_position.reset());
         insert_position.bind(1, translation).bind(2, position.book_code).bind(3, position.chapter);
         insert_position.bind(4, position.updated_at);

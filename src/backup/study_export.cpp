@@ -34,15 +34,16 @@ Result<SavedPassage> lookup_passage_names(sqlite::Database& db, std::int64_t tra
                                "JOIN books b ON b.translation_id=t.id WHERE t.id=?1 AND b.code=?2"));
     find.bind(1, translation_id).bind(2, book_code);
     if (!TRY(find.step())) return fail("Query returned no rows");
-    return SavedPassage{find.column_text(0), find.column_text(1), book_code, find.column_text(2), chapter, verses};
+    return SavedPassage{TRY(find.text(0)), TRY(find.text(1)), book_code, TRY(find.text(2)), chapter, verses};
 }
 
 Result<NotebookNames> collect_notebooks(sqlite::Database& db, std::vector<BackupNotebook>& out) {
     NotebookNames names;
     auto rows = TRY(db.prepare("SELECT id, name FROM notebooks ORDER BY id"));
     while (TRY(rows.step())) {
-        names.emplace(rows.column_int64(0), rows.column_text(1));
-        out.push_back({rows.column_text(1)});
+        std::string name = TRY(rows.text(1));
+        names.emplace(TRY(rows.integer(0)), name);
+        out.push_back({std::move(name)});
     }
     return names;
 }
@@ -83,15 +84,16 @@ Status collect_resources(sqlite::Database& db, std::vector<BackupResource>& out,
                                         : "SELECT id, name, text, created_at, document FROM study_resources ORDER BY id LIMIT 101"));
     while (TRY(rows.step())) {
         BackupResource resource;
-        resource.key = "resource-" + std::to_string(rows.column_int64(0));
-        resource.name = rows.column_text(1);
+        const std::int64_t id = TRY(rows.integer(0));
+        resource.key = "resource-" + std::to_string(id);
+        resource.name = TRY(rows.text(1));
         if (deferred) {
-            deferred->ids.push_back(rows.column_int64(0));
-            deferred->bytes += static_cast<std::size_t>(rows.column_int64(2));
+            deferred->ids.push_back(id);
+            deferred->bytes += static_cast<std::size_t>(TRY(rows.integer(2)));
         } else {
-            resource.text = rows.column_text(2);
+            resource.text = TRY(rows.text(2));
         }
-        resource.created_at = rows.column_int64(3);
+        resource.created_at = TRY(rows.integer(3));
         if (!rows.is_null(4)) {
             auto document = documents::parse_resource_document(rows.column_text_view(4));
             if (!document.ok())
@@ -106,7 +108,7 @@ Status collect_resources(sqlite::Database& db, std::vector<BackupResource>& out,
 Status collect_translations(sqlite::Database& db, std::vector<BackupTranslation>& out) {
     auto rows = TRY(db.prepare("SELECT id, abbreviation, language FROM translations ORDER BY id"));
     while (TRY(rows.step()))
-        out.push_back({"bible-" + std::to_string(rows.column_int64(0)), rows.column_text(1), rows.column_text(2)});
+        out.push_back({"bible-" + std::to_string(TRY(rows.integer(0))), TRY(rows.text(1)), TRY(rows.text(2))});
     return ok();
 }
 
@@ -120,8 +122,8 @@ Status collect_drafts(sqlite::Database& db, const NotebookNames& names, std::vec
     {
         auto rows = TRY(db.prepare("SELECT key, request, updated_at FROM note_drafts ORDER BY key LIMIT 2001"));
         while (TRY(rows.step()))
-            rows_read.push_back({rows.column_text(0), TRY(notes::parse_save_note_request(rows.column_text_view(1))),
-                                 rows.column_int64(2)});
+            rows_read.push_back({TRY(rows.text(0)), TRY(notes::parse_save_note_request(TRY(rows.text(1)))),
+                                 TRY(rows.integer(2))});
     }
     for (Row& row : rows_read) {
         BackupDraft draft;
@@ -171,7 +173,7 @@ Result<std::vector<BackupCommentary>> collect_backup_commentaries(sqlite::Databa
     std::vector<Source> sources;
     {
         auto rows = TRY(db.prepare("SELECT id,name,sha256 FROM commentary_sources ORDER BY id LIMIT 101"));
-        while (TRY(rows.step())) sources.push_back({rows.column_int64(0), rows.column_text(1), rows.column_text(2)});
+        while (TRY(rows.step())) sources.push_back({TRY(rows.integer(0)), TRY(rows.text(1)), TRY(rows.text(2))});
     }
     // Refused before any passage is read, so an oversized library costs one query.
     if (sources.size() > MAX_BACKUP_COMMENTARIES) return fail("Study backups support up to 100 commentary sources.");
@@ -227,7 +229,10 @@ Result<std::string> write_backup(sqlite::Database& db, const StudyBackupData& da
         auto row = read.step();
         if (!row.ok()) failure = std::move(row).take_error();
         else if (!*row) failure = fail("Query returned no rows");
-        return failure ? std::string_view() : read.column_text_view(0);
+        if (failure) return {};
+        auto text = read.text_view(0);
+        if (!text.ok()) failure = std::move(text).take_error();
+        return failure ? std::string_view() : *text;
     });
     if (failure) return std::move(*failure);
     return out.take();

@@ -18,6 +18,7 @@
 #include "support/ascii.hpp"
 #include "support/unicode.hpp"
 
+#include <initializer_list>
 #include <unordered_map>
 #include <unordered_set>
 
@@ -486,18 +487,153 @@ std::string StudyRestoreSummary::serialize() const {
     return out.take();
 }
 
-Result<Archive> read_archive(std::string_view contents) {
-    auto read = [&]() -> Result<Archive> {
-        auto value = TRY(json::parse(contents));
-        auto fields = TRY(json::Fields::read(value, ARCHIVE_SHAPE));
-        Archive archive;
-        archive.format = TRY(json::required_field(fields, "format", json::read_string));
-        archive.version = TRY(json::required_field(fields, "version", json::read_u32));
-        archive.backup_id = TRY(json::required_field(fields, "backupId", json::read_string));
-        archive.data = TRY(json::required_field(fields, "data", StudyBackupData::deserialize));
+namespace {
+
+// ---- Reading the file in one pass ----------------------------------------------------------
+//
+// The envelope, the data and the reading data are walked member by member; every record of
+// their lists is read from the text, one at a time, with its own reader. Only the record being
+// read is ever a tree. The array forms of the three outer records are read whole, as rare as
+// they are.
+
+// A member's value read as one record.
+template <typename T, typename Read>
+Result<T> read_one(json::Cursor& cursor, Read&& read) {
+    auto value = TRY(cursor.value());
+    return read(value);
+}
+
+// A list: an array whose items each read with `read`.
+template <typename T, typename Read>
+Result<std::vector<T>> read_list(json::Cursor& cursor, Read&& read) {
+    if (TRY(cursor.peek()) != json::Kind::Array) return fail("invalid type, expected a sequence");
+    TRY(cursor.begin_array());
+    std::vector<T> out;
+    while (TRY(cursor.next_item())) out.push_back(TRY(read_one<T>(cursor, read)));
+    return out;
+}
+
+template <typename T>
+Result<std::vector<T>> read_records(json::Cursor& cursor) {
+    return read_list<T>(cursor, [](const json::Value& item) { return T::deserialize(item); });
+}
+
+// The members of an object, each by name: `read_member(index)` for the names in `names`, the
+// others skipped; a name given twice or a required one missing fails.
+template <typename ReadMember>
+Status read_members(json::Cursor& cursor, std::initializer_list<std::string_view> names, std::size_t required,
+                    ReadMember&& read_member) {
+    TRY(cursor.begin_object());
+    std::vector<bool> seen(names.size(), false);
+    std::string key;
+    while (TRY(cursor.next_member(key))) {
+        std::size_t index = 0;
+        for (std::string_view name : names) {
+            if (name == key) break;
+            ++index;
+        }
+        if (index == names.size()) {
+            TRY(cursor.skip());
+            continue;
+        }
+        if (seen[index]) return fail("duplicate field `" + key + "`");
+        seen[index] = true;
+        TRY(read_member(index));
+    }
+    for (std::size_t k = 0; k < required; ++k)
+        if (!seen[k]) return fail("missing field `" + std::string(names.begin()[k]) + "`");
+    return ok();
+}
+
+Result<std::optional<ReadingBackup>> read_reading(json::Cursor& cursor) {
+    const json::Kind kind = TRY(cursor.peek());
+    if (kind == json::Kind::Null) {
+        TRY(cursor.skip());
+        return std::optional<ReadingBackup>{};
+    }
+    if (kind != json::Kind::Object)
+        return std::optional<ReadingBackup>(TRY(read_one<ReadingBackup>(cursor, ReadingBackup::deserialize)));
+    ReadingBackup reading;
+    TRY(read_members(cursor, {"highlights", "history", "positions", "listening"}, 4, [&](std::size_t index) -> Status {
+        switch (index) {
+        case 0: reading.highlights = TRY(read_records<BackupHighlight>(cursor)); break;
+        case 1: reading.history = TRY(read_records<BackupHistory>(cursor)); break;
+        case 2: reading.positions = TRY(read_records<BackupPosition>(cursor)); break;
+        default: reading.listening = TRY(read_records<BackupListening>(cursor)); break;
+        }
+        return ok();
+    }));
+    return std::optional<ReadingBackup>(std::move(reading));
+}
+
+Result<StudyBackupData> read_data(json::Cursor& cursor) {
+    if (TRY(cursor.peek()) != json::Kind::Object)
+        return read_one<StudyBackupData>(cursor, StudyBackupData::deserialize);
+    StudyBackupData data;
+    // In member order; the first five are required, the rest default to empty (null only
+    // where "reading" takes it).
+    TRY(read_members(cursor,
+                     {"notes", "notebooks", "resources", "drafts", "translations", "personal", "dailyProgress",
+                      "reading", "removedBibleStudy", "commentaries"},
+                     5, [&](std::size_t index) -> Status {
+                         switch (index) {
+                         case 0: data.notes = TRY(read_records<StudyBackupNote>(cursor)); break;
+                         case 1: data.notebooks = TRY(read_records<BackupNotebook>(cursor)); break;
+                         case 2: data.resources = TRY(read_records<BackupResource>(cursor)); break;
+                         case 3: data.drafts = TRY(read_records<BackupDraft>(cursor)); break;
+                         case 4: data.translations = TRY(read_records<BackupTranslation>(cursor)); break;
+                         case 5:
+                             data.personal = TRY(read_one<personal::PersonalLibrary>(
+                                 cursor, personal::PersonalLibrary::deserialize));
+                             break;
+                         case 6: data.daily_progress = TRY(read_records<personal::DailyProgress>(cursor)); break;
+                         case 7: data.reading = TRY(read_reading(cursor)); break;
+                         case 8:
+                             data.removed_bible_study = TRY(read_list<json::Value>(
+                                 cursor, [](const json::Value& item) -> Result<json::Value> { return item; }));
+                             break;
+                         default: data.commentaries = TRY(read_records<BackupCommentary>(cursor)); break;
+                         }
+                         return ok();
+                     }));
+    return data;
+}
+
+Result<Archive> archive_from_value(const json::Value& value) {
+    auto fields = TRY(json::Fields::read(value, ARCHIVE_SHAPE));
+    Archive archive;
+    archive.format = TRY(json::required_field(fields, "format", json::read_string));
+    archive.version = TRY(json::required_field(fields, "version", json::read_u32));
+    archive.backup_id = TRY(json::required_field(fields, "backupId", json::read_string));
+    archive.data = TRY(json::required_field(fields, "data", StudyBackupData::deserialize));
+    return archive;
+}
+
+Result<Archive> read_envelope(std::string_view contents) {
+    json::Cursor cursor(contents);
+    if (TRY(cursor.peek()) != json::Kind::Object) {
+        auto archive = TRY(read_one<Archive>(cursor, archive_from_value));
+        TRY(cursor.finish());
         return archive;
-    };
-    auto archive = read();
+    }
+    Archive archive;
+    TRY(read_members(cursor, {"format", "version", "backupId", "data"}, 4, [&](std::size_t index) -> Status {
+        switch (index) {
+        case 0: archive.format = TRY(read_one<std::string>(cursor, json::read_string)); break;
+        case 1: archive.version = TRY(read_one<std::uint32_t>(cursor, json::read_u32)); break;
+        case 2: archive.backup_id = TRY(read_one<std::string>(cursor, json::read_string)); break;
+        default: archive.data = TRY(read_data(cursor)); break;
+        }
+        return ok();
+    }));
+    TRY(cursor.finish());
+    return archive;
+}
+
+}  // namespace
+
+Result<Archive> read_archive(std::string_view contents) {
+    auto archive = read_envelope(contents);
     if (!archive.ok()) return fail(std::string(STUDY_BACKUP_INVALID));
     return archive;
 }

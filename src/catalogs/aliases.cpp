@@ -10,6 +10,7 @@
 
 #include <charconv>
 #include <map>
+#include <utility>
 
 extern "C" const char eluvora_data_book_aliases_json[];
 extern "C" const char eluvora_data_book_aliases_json_end[];
@@ -22,6 +23,10 @@ std::string_view book_aliases_text() {
 }
 
 namespace {
+
+// Names the interface's own book table shows (web/src/bible/books.ts) where the catalog writes
+// another name; tried after the catalog.
+constexpr std::pair<std::string_view, std::string_view> INTERFACE_BOOK_NAMES[] = {{"Song of Songs", "SNG"}};
 
 // The table as an ordered map; a table that does not read is a broken build.
 std::map<std::string, std::string, std::less<>> read_alias_table() {
@@ -54,6 +59,8 @@ Result<std::string> resolve_book_alias(std::string_view name) {
             normalize_book_name(book.name) == normal)
             return book.code;
     }
+    for (const auto& [shown, code] : INTERFACE_BOOK_NAMES)
+        if (normalize_book_name(shown) == normal) return std::string(code);
     return fail("Unknown Bible book '" + std::string(name) + "'. Use a normalized package with an explicit book code.");
 }
 

@@ -6,6 +6,7 @@
 #include "host/gtk_host.hpp"
 #include "host/hooks.hpp"
 #include "host/opener.hpp"
+#include "host/page_reply.hpp"
 #include "host/uploads.hpp"
 #include "support/fatal.hpp"
 #include "support/json.hpp"
@@ -28,17 +29,6 @@ std::string random_token() {
 }
 
 namespace {
-
-std::string error_envelope(const std::string& message) {
-    std::string out = "{\"error\":";
-    json::write_string(out, message);
-    return out + "}";
-}
-
-std::string answer_envelope(const Result<std::string>& answer) {
-    if (!answer.ok()) return error_envelope(answer.error());
-    return "{\"ok\":" + answer.value() + "}";
-}
 
 // A member of a page message as a JSON literal: JSON.stringify escapes NUL and unpaired
 // surrogates, so the whole text arrives, where reading the string as a C string would end at
@@ -144,7 +134,7 @@ gboolean GtkHost::on_message(WebKitUserContentManager*, JSCValue* message, WebKi
 void GtkHost::handle_message(const std::string& label, JSCValue* message, WebKitScriptMessageReply* reply) {
     HostWindow* w = window_of(label);
     JSCContext* context = jsc_value_get_context(message);
-    auto answer = [context, reply](const std::string& envelope) { return_envelope(context, reply, envelope); };
+    auto answer = [context, reply](std::string envelope) { return_envelope(context, reply, std::move(envelope)); };
     const std::string refused = "This page may not call the host.";
     if (!w || !has_page_scheme(webkit_web_view_get_uri(w->view)) || !jsc_value_is_object(message)) {
         answer(error_envelope(refused));
@@ -176,7 +166,7 @@ void GtkHost::handle_message(const std::string& label, JSCValue* message, WebKit
     std::shared_ptr<WebKitScriptMessageReply> kept_reply(webkit_script_message_reply_ref(reply),
                                                          &webkit_script_message_reply_unref);
     auto reply_once = [kept_context, kept_reply](Result<std::string> result) {
-        return_envelope(kept_context.get(), kept_reply.get(), answer_envelope(result));
+        return_envelope(kept_context.get(), kept_reply.get(), answer_envelope(std::move(result)));
     };
     CommandCall call{name, std::move(args).value(), label, make_channel_factory(label)};
     bool routed = m_options.hooks.dispatch && m_options.hooks.dispatch(std::move(call), reply_once);

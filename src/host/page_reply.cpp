@@ -1,8 +1,13 @@
 // The envelope text the page's bridge receives, kept one byte per character where that is
 // cheaper for the web view to carry.
 #include "host/hooks.hpp"
+#include "host/page_reply.hpp"
 
+#include "support/json.hpp"
 #include "support/unicode.hpp"
+
+#include <cstdint>
+#include <cstring>
 
 namespace eluvora::host {
 
@@ -19,6 +24,25 @@ void append_escape(std::string& out, char32_t unit) {
 
 }  // namespace
 
+std::string error_envelope(std::string_view message) {
+    std::string out = "{\"error\":";
+    json::write_string(out, message);
+    out += '}';
+    return out;
+}
+
+std::string answer_envelope(Result<std::string> answer) {
+    if (!answer.ok()) return error_envelope(answer.error());
+    static constexpr std::string_view head = "{\"ok\":";
+    std::string& text = answer.value();
+    // The answer's own buffer becomes the envelope: its text is moved up by the head's length
+    // in place, where building a new string would copy the whole answer once more.
+    text.reserve(text.size() + head.size() + 1);
+    text.insert(0, head);
+    text += '}';
+    return std::move(text);
+}
+
 std::string page_reply_text(std::string envelope) {
     const std::string_view text(envelope);
     // One pass to count: a text with no byte above ASCII (the usual answer) is returned without
@@ -27,6 +51,18 @@ std::string page_reply_text(std::string envelope) {
     std::size_t ascii = 0;
     std::size_t others = 0;
     for (std::size_t at = 0; at < text.size();) {
+        // Eight bytes at a time while they are all ASCII and none is NUL: a chapter or a list of
+        // highlights is mostly such runs, and a byte-by-byte walk over megabytes shows.
+        if (at + 8 <= text.size()) {
+            std::uint64_t word;
+            std::memcpy(&word, text.data() + at, 8);
+            constexpr std::uint64_t low = 0x0101010101010101ULL, high = 0x8080808080808080ULL;
+            if (((word | ((word - low) & ~word)) & high) == 0) {
+                ascii += 8;
+                at += 8;
+                continue;
+            }
+        }
         if (static_cast<unsigned char>(text[at]) < 0x80) {
             if (text[at] == '\0') return envelope;
             ++ascii;

@@ -1,7 +1,6 @@
 // Verse highlights: writing one verse or a chapter's selection, and the full listing.
 #include "library/highlights.hpp"
 
-#include "library/chapter_row.hpp"
 #include "storage/database.hpp"
 #include "storage/highlight_color.hpp"
 
@@ -9,15 +8,6 @@
 #include <string_view>
 
 namespace eluvora::library {
-
-void HighlightEntry::serialize(json::Writer& out) const {
-    out.begin_object();
-    write_chapter_keys(out, *this);
-    out.key("verse").string(verse);
-    out.key("text").string(text);
-    out.key("color").string(color);
-    out.end_object();
-}
 
 namespace {
 
@@ -104,7 +94,7 @@ Status set_highlights(const std::string& path, const ReadingPosition& position, 
     });
 }
 
-Result<std::vector<HighlightEntry>> get_highlights(const std::string& path) {
+Result<std::string> get_highlights_text(const std::string& path) {
     auto db = TRY(open_library_for_command(path));
     auto select = TRY(db.prepare(
         "SELECT h.translation_id, h.book_code, h.chapter,\n"
@@ -115,16 +105,27 @@ Result<std::vector<HighlightEntry>> get_highlights(const std::string& path) {
         "JOIN books b ON b.translation_id=h.translation_id AND b.code=h.book_code\n"
         "JOIN translations t ON t.id=h.translation_id\n"
         "ORDER BY h.updated_at DESC, t.id, b.ordinal, v.ordinal"));
-    std::vector<HighlightEntry> entries;
+    // Each row is written straight into the answer from SQLite's own column texts: a library of
+    // 100,000 highlights would otherwise hold every one as ten strings of its own first.
+    json::Writer out;
+    out.begin_array();
     while (TRY(select.step())) {
-        HighlightEntry entry;
-        TRY(read_chapter_columns(select, entry));
-        entry.verse = select.column_text(7);
-        entry.text = select.column_text(8);
-        entry.color = select.column_text(9);
-        entries.push_back(std::move(entry));
+        const std::uint32_t chapter = TRY(stored_chapter_number(select, 2));
+        out.begin_object()
+            .key("translationId").number(select.column_int64(0))
+            .key("bookCode").string(select.column_text_view(1))
+            .key("chapter").number(chapter)
+            .key("bookName").string(select.column_text_view(3))
+            .key("abbreviation").string(select.column_text_view(4))
+            .key("language").string(select.column_text_view(5))
+            .key("direction").string(select.column_text_view(6))
+            .key("verse").string(select.column_text_view(7))
+            .key("text").string(select.column_text_view(8))
+            .key("color").string(select.column_text_view(9))
+            .end_object();
     }
-    return entries;
+    out.end_array();
+    return out.take();
 }
 
 }  // namespace eluvora::library

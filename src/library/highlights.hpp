@@ -14,24 +14,6 @@
 
 namespace eluvora::library {
 
-// One highlight as the interface lists it.
-//   "translationId" i64 · "bookCode" · "chapter" u32 · "bookName" · "abbreviation" ·
-//   "language" · "direction" · "verse" (label) · "text" (the verse's text) · "color"
-struct HighlightEntry {
-    std::int64_t translation_id = 0;
-    std::string book_code;
-    std::uint32_t chapter = 0;
-    std::string book_name;
-    std::string abbreviation;
-    std::string language;
-    std::string direction;
-    std::string verse;
-    std::string text;
-    std::string color;
-
-    void serialize(json::Writer& out) const;
-};
-
 inline constexpr std::size_t MAX_HIGHLIGHT_VERSES = 200;
 
 // Sets (color given) or clears (nullopt) one verse's highlight on db, inside whatever
@@ -50,7 +32,11 @@ Status set_highlight(const std::string& path, const ReadingPosition& position, c
 Status set_highlights(const std::string& path, const ReadingPosition& position, const std::vector<std::string>& verses,
                       const std::optional<std::string>& color);
 
-// Every highlight, newest first; equal times by translation id, book order, verse order.
-Result<std::vector<HighlightEntry>> get_highlights(const std::string& path);
+// Every highlight, newest first; equal times by translation id, book order, verse order: the
+// answer of get_highlights, a JSON array of one object per highlight with the keys
+//   "translationId" i64 · "bookCode" · "chapter" u32 · "bookName" · "abbreviation" ·
+//   "language" · "direction" · "verse" (label) · "text" (the verse's text) · "color"
+// Every row is read before the answer is returned; a row that cannot be read fails it whole.
+Result<std::string> get_highlights_text(const std::string& path);
 
 }  // namespace eluvora::library

@@ -39,7 +39,7 @@ std::vector<Route> library_routes() {
          }},
         {"get_highlights", Runs::Task,
          [](CommandContext& context) -> Result<std::string> {
-             return json::list_text(TRY(library::get_highlights(context.library_path())));
+             return library::get_highlights_text(context.library_path());
          }},
         {"set_highlight", Runs::Task,
          [](CommandContext& context) -> Result<std::string> {

@@ -11,6 +11,8 @@
 
 #include <sqlite3.h>
 
+#include <algorithm>
+
 namespace eluvora::library {
 namespace {
 
@@ -46,19 +48,42 @@ std::string reference_statement() {
     return sql;
 }
 
-std::string text_statement() {
+// A word search ranks every verse it matches, and "th" matches nearly every verse of every Bible.
+// Joining each match to its verse, book and translation to sort them all by the full order and
+// then keep 31 cost most of a keystroke with several Bibles. So the search runs in three steps:
+// FTS5 alone gives every match with its rank (in rowid order, which also makes the translation
+// and book filters a merge); the page's best ranks are picked in memory, keeping every match
+// that ties with the last of them; and only those few are joined and put in the full order. The
+// answer is the one the single statement "ORDER BY rank, t.name, t.id, b.ordinal, b.code,
+// v.chapter, v.ordinal LIMIT 31 OFFSET offset" gives: the rank is the same FTS5 value, and the
+// other keys decide only among equal ranks, all of which reach the last step.
+constexpr std::string_view MATCH_RANKS_STATEMENT =
+    "SELECT rowid, rank FROM verse_search WHERE verse_search MATCH ?1";
+constexpr std::string_view MATCH_RANKS_IN_RANGE_STATEMENT =
+    "SELECT rowid, rank FROM verse_search WHERE verse_search MATCH ?1 AND rowid BETWEEN ?2 AND ?3";
+
+// The rowids of the verses a translation or book filter allows, by the verses' primary key.
+constexpr std::string_view FILTER_TRANSLATION_BOOK =
+    "SELECT rowid FROM verses WHERE translation_id=?1 AND book_code=?2";
+constexpr std::string_view FILTER_TRANSLATION = "SELECT rowid FROM verses WHERE translation_id=?1";
+constexpr std::string_view FILTER_BOOK =
+    "SELECT v.rowid FROM translations t CROSS JOIN verses v WHERE v.translation_id=t.id AND v.book_code=?1";
+
+// The keys after the rank, for the matches that may be on the page.
+constexpr std::string_view ORDER_KEYS_STATEMENT =
+    "SELECT t.name, v.translation_id, b.ordinal, v.book_code, v.chapter, v.ordinal FROM verses v\n"
+    "            JOIN books b ON b.translation_id=v.translation_id AND b.code=v.book_code\n"
+    "            JOIN translations t ON t.id=v.translation_id\n"
+    "            WHERE v.rowid=?1";
+
+std::string verse_hit_statement() {
     std::string sql = "SELECT ";
     sql += VERSE_HIT_COLUMNS;
-    sql += " FROM verse_search";
+    sql += " FROM verses v";
     for (std::string_view clause : {
-             "JOIN verses v ON v.rowid=verse_search.rowid",
              "JOIN books b ON b.translation_id=v.translation_id AND b.code=v.book_code",
              "JOIN translations t ON t.id=v.translation_id",
-             "WHERE verse_search MATCH ?1",
-             "AND (?2 IS NULL OR v.translation_id=?2)",
-             "AND (?3 IS NULL OR v.book_code=?3)",
-             "ORDER BY rank, t.name, t.id, b.ordinal, b.code, v.chapter, v.ordinal",
-             "LIMIT ?4 OFFSET ?5",
+             "WHERE v.rowid=?1",
          }) {
         sql += CLAUSE_BREAK;
         sql += clause;
@@ -66,65 +91,55 @@ std::string text_statement() {
     return sql;
 }
 
-constexpr std::string_view NOTES_STATEMENT =
+// Notes and study documents are searched like verses, in two steps: the order of every match
+// first, from FTS5's rank and the keys after it, then the snippet (and for a document the
+// highlighted text, which runs over the whole document) only for the page's rows. One statement
+// would make them for every match before it sorts. The page and its rows are those of
+// "... ORDER BY rank,n.updated_at DESC,n.id LIMIT 31 OFFSET offset" for notes and of
+// "... ORDER BY rank,r.id LIMIT 31 OFFSET offset" for documents.
+constexpr std::string_view NOTE_ORDER_STATEMENT =
+    "SELECT n.id,rank,n.updated_at FROM note_search JOIN notes n ON n.id=note_search.rowid\n"
+    "                WHERE note_search MATCH ?1";
+
+constexpr std::string_view NOTE_HIT_STATEMENT =
     "SELECT n.id,n.title,snippet(note_search,1,'','',' \xE2\x80\xA6 ',24),b.name\n"
     "                FROM note_search JOIN notes n ON n.id=note_search.rowid\n"
     "                LEFT JOIN notebooks b ON b.id=n.notebook_id\n"
-    "                WHERE note_search MATCH ?1 ORDER BY rank,n.updated_at DESC,n.id\n"
-    "                LIMIT ?2 OFFSET ?3";
+    "                WHERE note_search MATCH ?1 AND note_search.rowid=?2";
 
-constexpr std::string_view RESOURCES_STATEMENT =
+constexpr std::string_view RESOURCE_ORDER_STATEMENT =
+    "SELECT r.id,rank FROM resource_search JOIN study_resources r ON r.id=resource_search.rowid\n"
+    "                WHERE resource_search MATCH ?1";
+
+// The one statement reads the sections of the rows it skips for the offset too: a stored
+// document there that is no JSON text fails the search, as one on the page does.
+constexpr std::string_view RESOURCE_SKIPPED_STATEMENT =
+    "SELECT json_extract(document,'$.sections') IS NULL FROM study_resources WHERE id=?1";
+
+constexpr std::string_view RESOURCE_HIT_STATEMENT =
     "SELECT r.id,r.name,snippet(resource_search,1,'','',' \xE2\x80\xA6 ',24),\n"
     "                json_extract(r.document,'$.sections'),highlight(resource_search,1,char(31),char(30))\n"
     "                FROM resource_search JOIN study_resources r ON r.id=resource_search.rowid\n"
-    "                WHERE resource_search MATCH ?1 ORDER BY rank,r.id LIMIT ?2 OFFSET ?3";
+    "                WHERE resource_search MATCH ?1 AND resource_search.rowid=?2";
 
 constexpr std::int64_t ROWS_PER_QUERY = static_cast<std::int64_t>(SEARCH_PAGE_SIZE) + 1;
 
 bool is_quotation(char32_t c) { return c == U'"' || c == U'\u201C' || c == U'\u201D'; }
 
 // Column readers that refuse what the row layout does not allow, as the database layer would.
-const char* column_type_name(int type) {
-    switch (type) {
-    case SQLITE_INTEGER: return "Integer";
-    case SQLITE_FLOAT: return "Real";
-    case SQLITE_TEXT: return "Text";
-    case SQLITE_BLOB: return "Blob";
-    default: return "Null";
-    }
-}
-
-Error column_type_error(const sqlite::Statement& row, int column) {
-    const char* name = sqlite3_column_name(row.handle(), column);
-    return fail(std::string("Invalid column type ") + column_type_name(sqlite3_column_type(row.handle(), column)) +
-                " at index: " + std::to_string(column) + ", name: " + (name ? name : ""));
-}
-
-Result<std::string> text_column(const sqlite::Statement& row, int column) {
-    if (sqlite3_column_type(row.handle(), column) != SQLITE_TEXT) return column_type_error(row, column);
-    return row.column_text(column);
-}
+Result<std::string> text_column(const sqlite::Statement& row, int column) { return row.text(column); }
 
 Result<std::optional<std::string>> optional_text_column(const sqlite::Statement& row, int column) {
-    if (row.is_null(column)) return std::optional<std::string>{};
-    return std::optional<std::string>(TRY(text_column(row, column)));
+    return row.optional_text(column);
 }
 
-Result<std::int64_t> integer_column(const sqlite::Statement& row, int column) {
-    if (sqlite3_column_type(row.handle(), column) != SQLITE_INTEGER) return column_type_error(row, column);
-    return row.column_int64(column);
-}
-
-Result<std::uint32_t> chapter_column(const sqlite::Statement& row, int column) {
-    TRY(integer_column(row, column));
-    return stored_chapter_number(row, column);
-}
+Result<std::int64_t> integer_column(const sqlite::Statement& row, int column) { return row.integer(column); }
 
 Result<VerseHit> read_verse_hit(const sqlite::Statement& row) {
     VerseHit hit;
     hit.translation_id = TRY(integer_column(row, 0));
     hit.book_code = TRY(text_column(row, 1));
-    hit.chapter = TRY(chapter_column(row, 2));
+    hit.chapter = TRY(stored_chapter_number(row, 2));
     hit.book_name = TRY(text_column(row, 3));
     hit.abbreviation = TRY(text_column(row, 4));
     hit.language = TRY(text_column(row, 5));
@@ -198,16 +213,136 @@ Status reference_search(sqlite::Database& db, const SearchReference& reference, 
     return ok();
 }
 
+Result<std::vector<std::int64_t>> allowed_verses(sqlite::Database& db, const SearchOptions& options) {
+    std::vector<std::int64_t> rowids;
+    auto statement = TRY(db.prepare(options.translation_id && options.book_code ? FILTER_TRANSLATION_BOOK
+                                    : options.translation_id                    ? FILTER_TRANSLATION
+                                                                                : FILTER_BOOK));
+    if (options.translation_id) {
+        statement.bind(1, *options.translation_id);
+        if (options.book_code) statement.bind(2, *options.book_code);
+    } else {
+        statement.bind(1, *options.book_code);
+    }
+    while (TRY(statement.step())) rowids.push_back(statement.column_int64(0));
+    std::sort(rowids.begin(), rowids.end());
+    return rowids;
+}
+
+struct RankedMatch {
+    double rank;
+    std::int64_t rowid;
+};
+
+// Every match of the expression that the filters allow, with its rank.
+Result<std::vector<RankedMatch>> ranked_matches(sqlite::Database& db, const std::string& match,
+                                                const SearchOptions& options) {
+    std::vector<RankedMatch> matches;
+    const bool filtered = options.translation_id || options.book_code;
+    std::vector<std::int64_t> allowed;
+    if (filtered) {
+        allowed = TRY(allowed_verses(db, options));
+        if (allowed.empty()) return matches;
+    }
+    auto statement = TRY(db.prepare(filtered ? MATCH_RANKS_IN_RANGE_STATEMENT : MATCH_RANKS_STATEMENT));
+    statement.bind(1, match);
+    if (filtered) statement.bind(2, allowed.front()).bind(3, allowed.back());
+    auto next_allowed = allowed.begin();
+    while (TRY(statement.step())) {
+        const std::int64_t rowid = statement.column_int64(0);
+        if (filtered) {
+            // Both lists ascend: FTS5 gives a plain match in rowid order.
+            while (next_allowed != allowed.end() && *next_allowed < rowid) ++next_allowed;
+            if (next_allowed == allowed.end()) break;
+            if (*next_allowed != rowid) continue;
+        }
+        matches.push_back({statement.column_double(1), rowid});
+    }
+    return matches;
+}
+
+// A match that may be on the page, with every key of the full order.
+struct OrderedMatch {
+    double rank;
+    std::int64_t rowid;
+    std::string translation_name;
+    std::int64_t translation_id;
+    std::int64_t book_ordinal;
+    std::string book_code;
+    std::int64_t chapter;
+    std::int64_t verse_ordinal;
+};
+
+bool comes_before(const OrderedMatch& a, const OrderedMatch& b) {
+    if (a.rank != b.rank) return a.rank < b.rank;
+    if (int names = a.translation_name.compare(b.translation_name); names != 0) return names < 0;
+    if (a.translation_id != b.translation_id) return a.translation_id < b.translation_id;
+    if (a.book_ordinal != b.book_ordinal) return a.book_ordinal < b.book_ordinal;
+    if (int codes = a.book_code.compare(b.book_code); codes != 0) return codes < 0;
+    if (a.chapter != b.chapter) return a.chapter < b.chapter;
+    if (a.verse_ordinal != b.verse_ordinal) return a.verse_ordinal < b.verse_ordinal;
+    return a.rowid < b.rowid;
+}
+
+Status ranked_search(sqlite::Database& db, const std::string& match, const SearchOptions& options,
+                     VerseSearchResult& result) {
+    std::vector<RankedMatch> matches = TRY(ranked_matches(db, match, options));
+    const std::size_t wanted = static_cast<std::size_t>(options.offset) + static_cast<std::size_t>(ROWS_PER_QUERY);
+    if (matches.size() <= options.offset) return ok();
+    // The best `wanted` ranks, and with them every match whose rank equals the last of them:
+    // only the other keys can order those, and they are read in the next step.
+    if (matches.size() > wanted) {
+        const auto by_rank = [](const RankedMatch& a, const RankedMatch& b) { return a.rank < b.rank; };
+        std::nth_element(matches.begin(), matches.begin() + static_cast<std::ptrdiff_t>(wanted - 1), matches.end(), by_rank);
+        const double last = matches[wanted - 1].rank;
+        auto kept = std::partition(matches.begin() + static_cast<std::ptrdiff_t>(wanted), matches.end(),
+                                   [last](const RankedMatch& m) { return !(last < m.rank); });
+        matches.erase(kept, matches.end());
+    }
+
+    std::vector<OrderedMatch> ordered;
+    ordered.reserve(matches.size());
+    {
+        auto keys = TRY(db.prepare(ORDER_KEYS_STATEMENT));
+        for (const RankedMatch& m : matches) {
+            TRY(keys.reset());
+            keys.bind(1, m.rowid);
+            // A match without its verse, book or translation row is left out, as the joins of
+            // one statement would leave it out.
+            if (!TRY(keys.step())) continue;
+            ordered.push_back({m.rank, m.rowid, keys.column_text(0), keys.column_int64(1), keys.column_int64(2),
+                               keys.column_text(3), keys.column_int64(4), keys.column_int64(5)});
+        }
+    }
+    if (ordered.size() <= options.offset) return ok();
+    const std::size_t end = std::min(ordered.size(), wanted);
+    std::partial_sort(ordered.begin(), ordered.begin() + static_cast<std::ptrdiff_t>(end), ordered.end(), comes_before);
+    // Only the page's rows are read as hits, so a column that cannot be read fails the search
+    // only when its row is on the page.
+    auto hit = TRY(db.prepare(verse_hit_statement()));
+    for (std::size_t i = options.offset; i < end; ++i) {
+        TRY(hit.reset());
+        hit.bind(1, ordered[i].rowid);
+        if (!TRY(hit.step())) continue;
+        result.verses.push_back(TRY(read_verse_hit(hit)));
+    }
+    return ok();
+}
+
+// The steps of a search read one state of the library, as one statement would: a read
+// transaction around them, unless the caller's own transaction already is one.
+template <typename Work>
+Status in_read_snapshot(sqlite::Database& db, Work&& work) {
+    if (!sqlite3_get_autocommit(db.handle())) return work();
+    TRY(db.exec("BEGIN DEFERRED"));
+    Status done = work();
+    Status ended = db.exec(done.ok() ? "COMMIT" : "ROLLBACK");
+    return done.ok() ? ended : done;
+}
+
 Status text_search(sqlite::Database& db, const std::string& match, const SearchOptions& options,
                    VerseSearchResult& result) {
-    auto statement = TRY(db.prepare(text_statement()));
-    statement.bind(1, match)
-        .bind(2, options.translation_id)
-        .bind(3, options.book_code)
-        .bind(4, ROWS_PER_QUERY)
-        .bind(5, static_cast<std::int64_t>(options.offset));
-    while (TRY(statement.step())) result.verses.push_back(TRY(read_verse_hit(statement)));
-    return ok();
+    return in_read_snapshot(db, [&] { return ranked_search(db, match, options, result); });
 }
 
 template <typename T>
@@ -217,10 +352,42 @@ bool cut_page(std::vector<T>& hits) {
     return true;
 }
 
+// A note or document match: its id and the keys of its list's order.
+struct ListMatch {
+    std::int64_t id;
+    double rank;
+    std::int64_t updated_at;  // notes: the time of the last change, later first; documents: 0
+};
+
+// The ids of one list's matches up to the end of its page (`offset` + 31 at most), in the
+// list's order: rank, then the later change, then id.
+Result<std::vector<std::int64_t>> list_page(sqlite::Database& db, std::string_view statement_text,
+                                            const std::string& match, std::uint32_t offset, bool notes) {
+    auto statement = TRY(db.prepare(statement_text));
+    statement.bind(1, match);
+    std::vector<ListMatch> matches;
+    while (TRY(statement.step()))
+        matches.push_back({statement.column_int64(0), statement.column_double(1), notes ? statement.column_int64(2) : 0});
+    std::vector<std::int64_t> page;
+    const std::size_t end = std::min(matches.size(), static_cast<std::size_t>(offset) + static_cast<std::size_t>(ROWS_PER_QUERY));
+    std::partial_sort(matches.begin(), matches.begin() + static_cast<std::ptrdiff_t>(end), matches.end(),
+                      [](const ListMatch& a, const ListMatch& b) {
+                          if (a.rank != b.rank) return a.rank < b.rank;
+                          if (a.updated_at != b.updated_at) return a.updated_at > b.updated_at;
+                          return a.id < b.id;
+                      });
+    for (std::size_t i = 0; i < end; ++i) page.push_back(matches[i].id);
+    return page;
+}
+
 Status search_notes(sqlite::Database& db, const std::string& match, std::uint32_t offset, StudySearchResult& result) {
-    auto statement = TRY(db.prepare(NOTES_STATEMENT));
-    statement.bind(1, match).bind(2, ROWS_PER_QUERY).bind(3, static_cast<std::int64_t>(offset));
-    while (TRY(statement.step())) {
+    const auto ids = TRY(list_page(db, NOTE_ORDER_STATEMENT, match, offset, true));
+    auto statement = TRY(db.prepare(NOTE_HIT_STATEMENT));
+    for (std::size_t i = offset; i < ids.size(); ++i) {
+        const std::int64_t id = ids[i];
+        TRY(statement.reset());
+        statement.bind(1, match).bind(2, id);
+        if (!TRY(statement.step())) continue;
         StudyNoteHit hit;
         hit.id = TRY(integer_column(statement, 0));
         hit.title = TRY(text_column(statement, 1));
@@ -243,9 +410,21 @@ std::vector<ResourceSection> stored_sections(const std::optional<std::string>& t
 
 Status search_resources(sqlite::Database& db, const std::string& match, std::uint32_t offset,
                         StudySearchResult& result) {
-    auto statement = TRY(db.prepare(RESOURCES_STATEMENT));
-    statement.bind(1, match).bind(2, ROWS_PER_QUERY).bind(3, static_cast<std::int64_t>(offset));
-    while (TRY(statement.step())) {
+    const auto ids = TRY(list_page(db, RESOURCE_ORDER_STATEMENT, match, offset, false));
+    if (offset > 0 && !ids.empty()) {
+        auto skipped = TRY(db.prepare(RESOURCE_SKIPPED_STATEMENT));
+        for (std::size_t i = 0; i < offset && i < ids.size(); ++i) {
+            TRY(skipped.reset());
+            skipped.bind(1, ids[i]);
+            TRY(skipped.step());
+        }
+    }
+    auto statement = TRY(db.prepare(RESOURCE_HIT_STATEMENT));
+    for (std::size_t i = offset; i < ids.size(); ++i) {
+        const std::int64_t id = ids[i];
+        TRY(statement.reset());
+        statement.bind(1, match).bind(2, id);
+        if (!TRY(statement.step())) continue;
         StudyResourceHit hit;
         hit.id = TRY(integer_column(statement, 0));
         hit.name = TRY(text_column(statement, 1));
@@ -274,7 +453,7 @@ Result<SearchScope> read_scope(const json::Value& value) {
     if (name == "bible") return SearchScope::Bible;
     if (name == "notes") return SearchScope::Notes;
     if (name == "resources") return SearchScope::Resources;
-    return json::error_at(value, "unknown variant `" + name + "`, expected " + std::string(expected));
+    return json::error_at(value, "unknown variant `" + json::shown_text(name) + "`, expected " + std::string(expected));
 }
 
 void write_verse_part(json::Writer& out, const VerseSearchResult& result) {
@@ -457,10 +636,13 @@ Result<StudySearchResult> run_study_search(sqlite::Database& db, std::string_vie
     if (unicode::count_scalars(trimmed) < 2) return result;
     std::string match = TRY(build_match_query(query));
     if (match.empty()) return result;
-    if (options.scope == SearchScope::All || options.scope == SearchScope::Notes)
-        TRY(search_notes(db, match, options.offset, result));
-    if (options.scope == SearchScope::All || options.scope == SearchScope::Resources)
-        TRY(search_resources(db, match, options.offset, result));
+    TRY(in_read_snapshot(db, [&]() -> Status {
+        if (options.scope == SearchScope::All || options.scope == SearchScope::Notes)
+            TRY(search_notes(db, match, options.offset, result));
+        if (options.scope == SearchScope::All || options.scope == SearchScope::Resources)
+            TRY(search_resources(db, match, options.offset, result));
+        return ok();
+    }));
     return result;
 }
 

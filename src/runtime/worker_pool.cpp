@@ -22,10 +22,12 @@ WorkerPool::~WorkerPool() {
 void WorkerPool::spawn(std::function<void()> task) {
     std::lock_guard lock(m_mutex);
     m_queue.push_back(std::move(task));
-    if (m_idle_threads > 0) {
-        m_work.notify_one();
-    } else if (m_threads < m_max_threads) {
+    // Every queued task needs a thread of its own: an idle thread that was woken, or one
+    // started and not yet waiting, takes one task, not the whole burst.
+    if (m_idle_threads > 0) m_work.notify_one();
+    if (m_queue.size() > m_idle_threads + m_starting && m_threads < m_max_threads) {
         ++m_threads;
+        ++m_starting;
         std::thread([this] { worker_loop(); }).detach();
     }
 }
@@ -37,6 +39,7 @@ void WorkerPool::wait_idle() {
 
 void WorkerPool::worker_loop() {
     std::unique_lock lock(m_mutex);
+    --m_starting;
     while (true) {
         ++m_idle_threads;
         bool woke = m_work.wait_for(lock, m_idle_timeout, [&] { return m_stopping || !m_queue.empty(); });

@@ -1,5 +1,5 @@
 // The pool that runs command tasks off the main thread. Tasks may block on the disk or the
-// network, so the pool grows a thread whenever every worker is busy (up to a cap) and lets
+// network, so the pool grows a thread whenever a queued task has no idle worker to take it (up to a cap) and lets
 // idle threads go after a while. Answers are posted back to the main thread by the host.
 #pragma once
 
@@ -34,7 +34,8 @@ private:
     std::condition_variable m_idle;
     std::deque<std::function<void()>> m_queue;
     std::size_t m_threads = 0;
-    std::size_t m_idle_threads = 0;
+    std::size_t m_idle_threads = 0;  // waiting for work, woken or not
+    std::size_t m_starting = 0;      // started, not yet waiting
     std::size_t m_running = 0;
     std::size_t m_max_threads;
     std::chrono::milliseconds m_idle_timeout;

@@ -103,7 +103,16 @@ Result<sqlite::Database> open_connection(const std::string& path) {
     if (!extended_flag) sqlite3_extended_result_codes(handle, 1);
     auto db = sqlite::Database::adopt(handle);
     if (sqlite3_busy_timeout(handle, g_busy_timeout_ms.load()) != SQLITE_OK) return fail(db.error_message());
-    TRY(db.exec("PRAGMA foreign_keys = ON;"));
+    // Every command opens its own connection, so most closes are the last one's. Such a close
+    // checkpoints the write-ahead log and would delete it and its index, and the next open
+    // would make both again (two unlinks, two creates and their writes per call). Kept, the log
+    // is emptied on that close instead: any size limit makes SQLite truncate a kept log to zero
+    // bytes once its pages are checkpointed, so "library.sqlite" alone holds every commit
+    // whenever no connection is open, as it did when the log was deleted. The limit itself
+    // never binds while connections are open, as before.
+    int persist = 1;
+    sqlite3_file_control(handle, "main", SQLITE_FCNTL_PERSIST_WAL, &persist);
+    TRY(db.exec("PRAGMA foreign_keys = ON; PRAGMA journal_size_limit = 9223372036854775807;"));
     return db;
 }
 
@@ -178,7 +187,7 @@ Result<sqlite::Database> open_library_for_command(const std::string& path) {
 }
 
 Result<std::uint32_t> stored_chapter_number(const sqlite::Statement& statement, int column) {
-    std::int64_t value = statement.column_int64(column);
+    const std::int64_t value = TRY(statement.integer(column));
     if (value < 0 || value > static_cast<std::int64_t>(UINT32_MAX)) return fail(std::string(STORED_CHAPTER_OUT_OF_RANGE));
     return static_cast<std::uint32_t>(value);
 }

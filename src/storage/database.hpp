@@ -74,8 +74,9 @@ void hold_library_opens_until(std::shared_future<void> ready);
 // The one sentence for a stored chapter number outside the unsigned 32-bit range.
 inline constexpr std::string_view STORED_CHAPTER_OUT_OF_RANGE = "A stored chapter number is out of range.";
 
-// Column `column` of the current row as a chapter number; a stored value outside 0 to
-// 4,294,967,295 fails with STORED_CHAPTER_OUT_OF_RANGE.
+// Column `column` of the current row as a chapter number: a stored value that is not an
+// integer fails with the database layer's type text, one outside 0 to 4,294,967,295 with
+// STORED_CHAPTER_OUT_OF_RANGE.
 Result<std::uint32_t> stored_chapter_number(const sqlite::Statement& statement, int column);
 
 }  // namespace eluvora::library

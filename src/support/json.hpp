@@ -17,6 +17,7 @@
 
 #include <cstdint>
 #include <initializer_list>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -88,6 +89,41 @@ enum class Repeats {
 // 127 deep ("recursion limit exceeded"). Errors carry line and column.
 Result<Value> parse(std::string_view text, Repeats repeats = Repeats::Keep);
 
+// A pull reader over one text, for documents too large to hold as one tree: the caller walks
+// the outer objects and arrays itself and reads each value inside them whole with value(), so
+// that only one element at a time is a tree. The rules are parse's (Repeats::Keep): strict
+// syntax, at most 127 levels counted from the outermost value, line and column in errors.
+// finish() checks that only white space follows the outermost value.
+class Cursor {
+public:
+    explicit Cursor(std::string_view text);
+    ~Cursor();
+    Cursor(const Cursor&) = delete;
+    Cursor& operator=(const Cursor&) = delete;
+
+    // The kind of the value that starts next (a number or a fault reads as Number; reading
+    // it tells which).
+    Result<Kind> peek();
+    // Enter the object or array that starts next.
+    Status begin_object();
+    Status begin_array();
+    // In the innermost open object: true with the next member's key read (its value comes
+    // next), false when the object closed.
+    Result<bool> next_member(std::string& key);
+    // In the innermost open array: true when another item comes next, false when it closed.
+    Result<bool> next_item();
+    // The next value, read whole.
+    Result<Value> value();
+    // Reads past the next value, which must be well-formed.
+    Status skip();
+    Status finish();
+
+    class Impl;
+
+private:
+    std::unique_ptr<Impl> m_impl;
+};
+
 // Turns a tree read with Repeats::Keep into what Repeats::LastWins would have read: in each
 // object one member per key, the last value standing in the first one's place. Iterative.
 void keep_last_of_repeats(Value& value);
@@ -149,7 +185,13 @@ std::string where(const Value& value);
 // Builds "<message>" + where(value).
 Error error_at(const Value& value, std::string message);
 // How a value is described in "invalid type" errors: `string "x"`, `integer `5``, `map`, ...
+// A long text or number is shown by its first MAX_SHOWN_BYTES bytes and "…".
 std::string describe(const Value& value);
+// The most of a value's text an error quotes.
+inline constexpr std::size_t MAX_SHOWN_BYTES = 100;
+// A text as an error quotes it: whole when it is short, otherwise its first MAX_SHOWN_BYTES
+// bytes (cut before a UTF-8 sequence, never inside one) followed by "…".
+std::string shown_text(std::string_view text);
 Error invalid_type(const Value& value, std::string_view expected);
 Error invalid_value(const Value& value, std::string_view expected);
 Error invalid_length(const Value& value, std::size_t length, std::string_view expected);

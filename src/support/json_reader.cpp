@@ -9,8 +9,10 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <memory>
 #include <optional>
 #include <unordered_map>
+#include <utility>
 
 #if defined(__linux__)
 #include <sys/mman.h>
@@ -72,7 +74,7 @@ public:
 
     Result<Value> run();
 
-private:
+protected:
     struct Frame {
         Kind kind = Kind::Array;
         std::size_t start = 0;  // where this container's children begin on their stack
@@ -133,6 +135,10 @@ private:
     std::vector<std::pair<std::string, Value>> m_members;    // members of the open objects
     std::vector<Frame> m_frames;                             // kept for reuse: [0, m_depth) are open
     std::size_t m_depth = 0;
+    // Set by the cursor, which reads one value at a time inside containers it walks itself:
+    // how many of them are open around the value, and that text may follow it.
+    std::size_t m_outer_depth = 0;
+    bool m_one_of_many = false;
 };
 
 Status Reader::read_string(std::string& out) {
@@ -387,7 +393,7 @@ Result<Value> Reader::run() {
         switch (c) {
         case '[':
         case '{': {
-            if (m_depth >= max_depth) return error_next("recursion limit exceeded");
+            if (m_outer_depth + m_depth >= max_depth) return error_next("recursion limit exceeded");
             ++m_i;
             Value& slot = next_slot();
             slot.kind = c == '[' ? Kind::Array : Kind::Object;
@@ -439,6 +445,7 @@ Result<Value> Reader::run() {
         for (;;) {
             done->end = here();
             if (m_depth == 0) {
+                if (m_one_of_many) return std::exchange(m_root, Value());
                 skip_white_space();
                 if (!at_end()) return error_next("trailing characters");
                 return std::move(m_root);
@@ -471,5 +478,123 @@ Result<Value> Reader::run() {
 }  // namespace
 
 Result<Value> parse(std::string_view text, Repeats repeats) { return Reader(text, repeats).run(); }
+
+// The cursor is the reader itself, walking the outer containers by hand and reading each
+// inner value with the reader's own loop from where it stands.
+class Cursor::Impl : public Reader {
+public:
+    explicit Impl(std::string_view text) : Reader(text, Repeats::Keep) { m_one_of_many = true; }
+
+    using Reader::at_end;
+    using Reader::error_here;
+    using Reader::error_next;
+    using Reader::m_i;
+    using Reader::m_s;
+    using Reader::read_string;
+    using Reader::skip_white_space;
+
+    struct Open {
+        Kind kind;
+        bool first;
+    };
+    std::vector<Open> open;
+    bool started = false;
+
+    Status enter(char opening, Kind kind) {
+        skip_white_space();
+        if (at_end()) return error_here("EOF while parsing a value");
+        if (m_s[m_i] != opening) return error_next(kind == Kind::Array ? "expected `[`" : "expected `{`");
+        if (open.size() >= max_depth) return error_next("recursion limit exceeded");
+        ++m_i;
+        open.push_back({kind, true});
+        started = true;
+        return ok();
+    }
+
+    // Past the separator before the next element of the innermost container: true when there
+    // is one, false (the container closed) when not.
+    Result<bool> advance() {
+        Open& here_open = open.back();
+        const bool is_array = here_open.kind == Kind::Array;
+        const char close = is_array ? ']' : '}';
+        skip_white_space();
+        if (at_end()) return error_here(is_array ? "EOF while parsing a list" : "EOF while parsing an object");
+        if (m_s[m_i] == close) {
+            ++m_i;
+            open.pop_back();
+            return false;
+        }
+        if (!here_open.first) {
+            if (m_s[m_i] != ',') return error_next(is_array ? "expected `,` or `]`" : "expected `,` or `}`");
+            ++m_i;
+            skip_white_space();
+            if (!at_end() && m_s[m_i] == close) return error_next("trailing comma");
+        }
+        here_open.first = false;
+        return true;
+    }
+
+    Result<Value> value() {
+        started = true;
+        m_outer_depth = open.size();
+        return run();
+    }
+};
+
+Cursor::Cursor(std::string_view text) : m_impl(std::make_unique<Impl>(text)) {}
+Cursor::~Cursor() = default;
+
+Result<Kind> Cursor::peek() {
+    Impl& r = *m_impl;
+    r.skip_white_space();
+    if (r.at_end()) return r.error_here("EOF while parsing a value");
+    switch (r.m_s[r.m_i]) {
+    case '{': return Kind::Object;
+    case '[': return Kind::Array;
+    case '"': return Kind::String;
+    case 't':
+    case 'f': return Kind::Boolean;
+    case 'n': return Kind::Null;
+    default: return Kind::Number;  // or a fault, which reading the value reports
+    }
+}
+
+Status Cursor::begin_object() { return m_impl->enter('{', Kind::Object); }
+Status Cursor::begin_array() { return m_impl->enter('[', Kind::Array); }
+
+Result<bool> Cursor::next_member(std::string& key) {
+    Impl& r = *m_impl;
+    if (r.open.empty() || r.open.back().kind != Kind::Object) return r.error_here("not inside an object");
+    if (!TRY(r.advance())) return false;
+    key.clear();
+    if (r.m_s[r.m_i] != '"') return r.error_next("key must be a string");
+    TRY(r.read_string(key));
+    r.skip_white_space();
+    if (r.at_end()) return r.error_here("EOF while parsing an object");
+    if (r.m_s[r.m_i] != ':') return r.error_next("expected `:`");
+    ++r.m_i;
+    return true;
+}
+
+Result<bool> Cursor::next_item() {
+    Impl& r = *m_impl;
+    if (r.open.empty() || r.open.back().kind != Kind::Array) return r.error_here("not inside an array");
+    return r.advance();
+}
+
+Result<Value> Cursor::value() { return m_impl->value(); }
+
+Status Cursor::skip() {
+    TRY(m_impl->value());
+    return ok();
+}
+
+Status Cursor::finish() {
+    Impl& r = *m_impl;
+    if (!r.open.empty()) return r.error_here("EOF while parsing a value");
+    r.skip_white_space();
+    if (!r.at_end()) return r.error_next("trailing characters");
+    return ok();
+}
 
 }  // namespace eluvora::json

@@ -165,4 +165,52 @@ std::optional<std::int64_t> Statement::column_optional_int64(int column) const {
 }
 int Statement::column_count() const { return sqlite3_column_count(m_stmt); }
 
+namespace {
+
+const char* storage_class_name(int type) {
+    switch (type) {
+    case SQLITE_INTEGER: return "Integer";
+    case SQLITE_FLOAT: return "Real";
+    case SQLITE_TEXT: return "Text";
+    case SQLITE_BLOB: return "Blob";
+    default: return "Null";
+    }
+}
+
+}  // namespace
+
+Error Statement::column_type_error(int column) const {
+    const char* name = sqlite3_column_name(m_stmt, column);
+    return fail(std::string("Invalid column type ") + storage_class_name(sqlite3_column_type(m_stmt, column)) +
+                " at index: " + std::to_string(column) + ", name: " + (name ? name : ""));
+}
+
+Result<std::int64_t> Statement::integer(int column) const {
+    if (sqlite3_column_type(m_stmt, column) != SQLITE_INTEGER) return column_type_error(column);
+    return column_int64(column);
+}
+
+Result<double> Statement::real(int column) const {
+    const int type = sqlite3_column_type(m_stmt, column);
+    if (type != SQLITE_FLOAT && type != SQLITE_INTEGER) return column_type_error(column);
+    return column_double(column);
+}
+
+Result<std::string> Statement::text(int column) const { return std::string(TRY(text_view(column))); }
+
+Result<std::string_view> Statement::text_view(int column) const {
+    if (sqlite3_column_type(m_stmt, column) != SQLITE_TEXT) return column_type_error(column);
+    return column_text_view(column);
+}
+
+Result<std::optional<std::int64_t>> Statement::optional_integer(int column) const {
+    if (is_null(column)) return std::optional<std::int64_t>{};
+    return std::optional<std::int64_t>(TRY(integer(column)));
+}
+
+Result<std::optional<std::string>> Statement::optional_text(int column) const {
+    if (is_null(column)) return std::optional<std::string>{};
+    return std::optional<std::string>(TRY(text(column)));
+}
+
 }  // namespace eluvora::sqlite

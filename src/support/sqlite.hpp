@@ -106,6 +106,20 @@ public:
     std::optional<std::int64_t> column_optional_int64(int column) const;
     int column_count() const;
 
+    // Typed reads, for columns whose stored type the reader relies on: the column_* reads
+    // above convert whatever is stored (a text 'abc' reads as 0, a real 2.7 as 2). These refuse
+    // a value of another storage class with the database layer's text, for example
+    // "Invalid column type Text at index: 2, name: chapter". An integer takes INTEGER only, a
+    // real INTEGER or REAL, a text TEXT only; the optional forms take NULL as none.
+    Result<std::int64_t> integer(int column) const;
+    Result<double> real(int column) const;
+    Result<std::string> text(int column) const;
+    Result<std::string_view> text_view(int column) const;  // valid until the next step
+    Result<std::optional<std::int64_t>> optional_integer(int column) const;
+    Result<std::optional<std::string>> optional_text(int column) const;
+    // The refusal those reads give for column `column` of the current row.
+    Error column_type_error(int column) const;
+
     sqlite3_stmt* handle() const { return m_stmt; }
 
 private:

@@ -60,6 +60,26 @@ std::vector<Case> cases() {
         {"version with fraction", envelope(data_with("")).replace(envelope(data_with("")).find("\"version\":3"), 11, "\"version\":2.5"), valid},
         {"negative version", envelope(data_with(""), -1), valid},
         {"personal null", envelope(data_with(R"("personal":null)")), valid},
+        // The envelope, the data and the reading data are walked member by member and their
+        // lists item by item: the same refusals hold at every seam.
+        {"trailing comma in a list", envelope(R"({"notes":[],"notebooks":[{"name":"A"},],"resources":[],"drafts":[],"translations":[],"reading":)" + READING + "}"), valid},
+        {"missing comma between items", envelope(R"({"notes":[],"notebooks":[{"name":"A"} {"name":"B"}],"resources":[],"drafts":[],"translations":[],"reading":)" + READING + "}"), valid},
+        {"trailing comma in the data", envelope(data_with("").insert(data_with("").size() - 1, ",")), valid},
+        {"a required list missing", envelope(R"({"notes":[],"notebooks":[],"resources":[],"drafts":[],"reading":)" + READING + "}"), valid},
+        {"a list given as null", envelope(R"({"notes":null,"notebooks":[],"resources":[],"drafts":[],"translations":[],"reading":)" + READING + "}"), valid},
+        {"reading given twice", envelope(data_with(R"("reading":)" + READING)), valid},
+        {"reading without its listening", envelope(R"({"notes":[],"notebooks":[],"resources":[],"drafts":[],"translations":[],"reading":{"highlights":[],"history":[],"positions":[]}})"), valid},
+        {"reading given as an array", envelope(R"({"notes":[],"notebooks":[],"resources":[],"drafts":[],"translations":[],"reading":[[],[],[],[]]})"), ""},
+        {"a highlight with its key twice",
+         envelope(R"({"notes":[],"notebooks":[],"resources":[],"drafts":[],"translations":[],"reading":{"highlights":[)"
+                  R"({"translationKey":"bible-1","translationKey":"bible-1","bookCode":"JHN","chapter":3,"updatedAt":0,"verse":"1","color":"yellow"}],)"
+                  R"("history":[],"positions":[],"listening":[]}})"), valid},
+        {"history chapter 3.0",
+         envelope(R"({"notes":[],"notebooks":[],"resources":[],"drafts":[],"translations":[],"reading":{"highlights":[],)"
+                  R"("history":[["bible-1","JHN",3.0,0]],"positions":[],"listening":[]}})"), valid},
+        {"an unknown member holding bad JSON", envelope(data_with(R"("extra":[1,2)")), valid},
+        {"an unknown member of any kind", envelope(data_with(R"("extra":{"deep":[[{"x":null}]]})")), ""},
+        {"array data", envelope(R"([[],[],[],[],[],{"plans":[],"bookmarks":[],"sermons":[]},[],)" + READING + "]"), ""},
         {"version 9", envelope(data_with(""), 9), unsupported},
         {"version 0", envelope(data_with(""), 0), unsupported},
         {"format in capitals", R"({"format":"Eluvora-study","version":3,"backupId":")" + std::string(BACKUP_ID) + R"(","data":)" + data_with("") + "}", unsupported},

@@ -162,6 +162,48 @@ TEST_F(StudyRoundTrip, AnEmptyLibraryExportsEmptyMembersAndRestoresToZeros) {
               R"("addedHighlights":0,"mergedHistory":0,"addedReadingPositions":0,"addedListeningPositions":0,"listeningIds":{}})");
 }
 
+// A stored value of another type than its column's fails the export with the database
+// layer's text; it is never written as 0 or cut to an integer.
+TEST_F(StudyRoundTrip, AStoredValueOfTheWrongTypeFailsTheExport) {
+    struct Case {
+        const char* what;
+        const char* sql;
+        const char* error;
+    };
+    const Case cases[] = {
+        {"highlight chapter 'abc'", "INSERT INTO highlights VALUES (1,'JHN','abc','1','yellow',5)",
+         "Invalid column type Text at index: 2, name: chapter"},
+        {"highlight time 'abc'", "INSERT INTO highlights VALUES (1,'JHN',3,'1','yellow','abc')",
+         "Invalid column type Text at index: 3, name: updated_at"},
+        {"media position 'x'", "INSERT INTO media_positions VALUES ('clip-1','x',NULL)",
+         "Invalid column type Text at index: 1, name: position"},
+        {"history chapter 2.7", "INSERT INTO reading_history VALUES (1,'JHN',2.7,5)",
+         "Invalid column type Real at index: 2, name: chapter"},
+        {"position time 1.5", "INSERT INTO reading_positions VALUES (1,'JHN',3,1.5)",
+         "Invalid column type Real at index: 3, name: updated_at"},
+        {"resource text as a blob", "INSERT INTO study_resources(name,text,created_at,document) VALUES ('a.txt',x'41',1,NULL)",
+         "Invalid column type Blob at index: 0, name: text"},
+        {"draft time 'later'",
+         "INSERT INTO note_drafts VALUES ('d',NULL,'{\"id\":null,\"position\":null,\"verses\":[],\"title\":\"t\","
+         "\"content\":{\"type\":\"doc\"},\"tags\":[],\"notebookId\":null}','later')",
+         "Invalid column type Text at index: 2, name: updated_at"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        exec(path, std::string("PRAGMA foreign_keys=OFF; DELETE FROM highlights; DELETE FROM media_positions; "
+                               "DELETE FROM reading_history; DELETE FROM reading_positions; DELETE FROM study_resources; "
+                               "DELETE FROM note_drafts; ") + c.sql);
+        auto answer = call(path, "get_study_backup");
+        ASSERT_FALSE(answer.ok()) << answer.value();
+        EXPECT_EQ(answer.error(), c.error);
+    }
+    // A whole position stored in the real column reads as that number.
+    exec(path, "DELETE FROM study_resources; DELETE FROM note_drafts; DELETE FROM media_positions; "
+               "INSERT INTO media_positions VALUES ('clip-1',95,NULL)");
+    EXPECT_NE(call_ok(path, "get_study_backup").find(R"("listening":[{"id":"clip-1","position":95.0,"fileName":null}])"),
+              std::string::npos);
+}
+
 // The export reads in one transaction; a save from another connection meanwhile must still
 // succeed at once, and the export must not see it.
 TEST_F(StudyRoundTrip, AnOpenExportTransactionNeitherBlocksNorSeesASave) {

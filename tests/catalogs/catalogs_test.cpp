@@ -8,7 +8,10 @@
 #include "catalogs/hosted.hpp"
 #include "support/json.hpp"
 
+#include <fstream>
+#include <regex>
 #include <set>
+#include <sstream>
 
 namespace eluvora::scripture {
 namespace {
@@ -69,6 +72,26 @@ TEST(BookAliases, TableOf362NamesFor84Codes) {
             EXPECT_EQ(error_of(resolve_book_alias(form)) == "<ok>" ? *resolve_book_alias(form) : "", book.code) << form;
 }
 
+// Every book name the interface shows (its own table of the 66 books) names its book here too,
+// so a commentary file written with the names a reader sees is accepted.
+TEST(ResolveBookAlias, EveryNameOfTheInterfaceBookTable) {
+    std::ifstream file(std::string(ELUVORA_SOURCE_DIR) + "/web/src/bible/books.ts");
+    ASSERT_TRUE(file) << "web/src/bible/books.ts";
+    std::stringstream text;
+    text << file.rdbuf();
+    const std::string source = text.str();
+    const std::regex entry(R"re(\["([0-9A-Z]{3})", "([^"]+)", [0-9]+\])re");
+    std::size_t names = 0;
+    for (auto it = std::sregex_iterator(source.begin(), source.end(), entry); it != std::sregex_iterator(); ++it) {
+        ++names;
+        const std::string code = (*it)[1], name = (*it)[2];
+        auto found = resolve_book_alias(name);
+        ASSERT_TRUE(found.ok()) << name << ": " << error_of(found);
+        EXPECT_EQ(*found, code) << name;
+    }
+    EXPECT_EQ(names, 66u);
+}
+
 TEST(ResolveBookAlias, Table) {
     struct Case {
         std::string name;
@@ -78,7 +101,7 @@ TEST(ResolveBookAlias, Table) {
         {"1 Corinthians", "1CO"}, {"1corinthians", "1CO"}, {"1-CORINTHIANS", "1CO"}, {"1.Corinthians", "1CO"},
         {"Gen.", "GEN"}, {"Song of Solomon", "SNG"}, {"EZE", "EZK"}, {"Ezekiel", "EZK"}, {"Psalm", "PSA"},
         {"Psalms", "PSA"}, {"1 Maccabees", "1MQ"}, {"1MA", "1MA"}, {"Tobit", "TOB"}, {"ኦሪት ዘፍጥረት", "GEN"},
-        {"ትንቢትህዝቅኤ", "EZK"}, {"TOB", ""}, {"Song of Songs", ""}, {"", ""}, {" .-, ", ""},
+        {"ትንቢትህዝቅኤ", "EZK"}, {"Song of Songs", "SNG"}, {"TOB", ""}, {"Song of Psalms", ""}, {"", ""}, {" .-, ", ""},
     };
     for (const Case& c : cases) {
         auto code = resolve_book_alias(c.name);

@@ -1,6 +1,7 @@
 // The envelope text the page receives: the same JSON value, one byte per character when only a
 // few characters are beyond ASCII, and otherwise the envelope exactly as the command wrote it.
 #include "host/hooks.hpp"
+#include "host/page_reply.hpp"
 #include "support/json.hpp"
 
 #include <gtest/gtest.h>
@@ -69,8 +70,9 @@ TEST(PageReplyText, LeavesOtherTextsAsWritten) {
         "{\"ok\":\"\xC3\xA9\xED\xA0\x80" + prose + "\"}",
         "{\"ok\":\"\xC3\xA9" + prose + "\xE2\x80\"}",
         "{\"ok\":\"\xC3\xA9\xF4\x90\x80\x80" + prose + "\"}",
-        // A raw NUL is no JSON either.
+        // A raw NUL is no JSON either, also inside a long run of ASCII before the first other byte.
         "{\"ok\":\"\xC3\xA9\0"s + prose + "\"}",
+        "{\"ok\":\"plain words, plain\0words\xC3\xA9"s + prose + "\"}",
     };
     for (const auto& envelope : cases) EXPECT_EQ(page_reply_text(envelope), envelope);
 }
@@ -91,6 +93,14 @@ TEST(PageReplyText, LargeChapterWithAHebrewHeadingArrivesWholeInAscii) {
     EXPECT_TRUE(all_ascii(sent));
     EXPECT_EQ(sent.size(), envelope.size() + 2000 * 4 + 500 * 8);
     expect_same_value(envelope, sent);
+}
+
+TEST(PageReplyEnvelope, WrapsTheAnswerOrTheSentence) {
+    EXPECT_EQ(answer_envelope(std::string(R"({"a":[1,"\u0000"]})")), R"({"ok":{"a":[1,"\u0000"]}})");
+    EXPECT_EQ(answer_envelope(std::string("null")), R"({"ok":null})");
+    EXPECT_EQ(answer_envelope(Result<std::string>(fail("This verse is not in your library."))),
+              R"({"error":"This verse is not in your library."})");
+    EXPECT_EQ(error_envelope("say \"no\"\n"), R"({"error":"say \"no\"\n"})");
 }
 
 }  // namespace

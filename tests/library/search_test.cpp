@@ -5,6 +5,10 @@
 #include "support/temp_folder.hpp"
 
 #include <gtest/gtest.h>
+#include <sqlite3.h>
+
+#include <map>
+#include <set>
 
 using namespace eluvora;
 using namespace eluvora::library;
@@ -238,6 +242,79 @@ TEST_F(SearchLibrary, WordsPhrasesAndDiacritics) {
     EXPECT_EQ(labels(*restricted), (std::vector<std::string>{"2 JHN 3:17", "2 JHN 3:16"}));
 }
 
+// The word search picks its page from the ranks alone and orders only the matches that can be
+// on it; its answer must be exactly the one statement that ranks, joins and orders every match.
+// The library makes that hard: translations whose names sort against their ids (two share a
+// name), books whose ordinals tie and sort against their codes, verses of a translation spread
+// over the rowids, and texts repeated so that ranks tie across translations, books and chapters.
+TEST_F(SearchLibrary, WordSearchPagesAreThoseOfTheSingleRankedStatement) {
+    add_translation(1, "Zeta", "ZT");
+    add_translation(2, "Alpha", "AL");
+    add_translation(3, "Alpha", "AB");
+    add_translation(4, "Mid", "MD");
+    const std::vector<std::pair<std::string, int>> books{{"GEN", 1}, {"EXO", 2}, {"AAA", 2}};
+    for (int t = 1; t <= 4; ++t)
+        for (const auto& [code, ordinal] : books) add_book(t, code, "Book " + code, ordinal);
+    const std::vector<std::string> words{"the", "thy", "light", "lamp", "word", "that", "feet", "then", "path", "love"};
+    std::map<std::string, int> ordinals;
+    exec("BEGIN");
+    for (int i = 0; i < 400; ++i) {
+        const int translation = 1 + (i * 7 + i / 13) % 4;
+        const std::string& book = books[static_cast<std::size_t>(i % 3)].first;
+        const int chapter = 1 + (i / 3) % 3;
+        std::string text;
+        for (int w = 0; w < 2 + (i / 4) % 4; ++w) text += words[static_cast<std::size_t>((i / 4 + w * 3) % 10)] + " ";
+        const std::string key = std::to_string(translation) + book + std::to_string(chapter);
+        const int ordinal = ++ordinals[key];
+        add_verse(translation, book, chapter, std::to_string(ordinal), ordinal, text);
+    }
+    exec("COMMIT");
+
+    auto reference = [&](const std::string& query, const SearchOptions& options) {
+        auto statement = m_db->prepare(
+            "SELECT v.translation_id, v.book_code, v.chapter, v.label FROM verse_search\n"
+            "JOIN verses v ON v.rowid=verse_search.rowid\n"
+            "JOIN books b ON b.translation_id=v.translation_id AND b.code=v.book_code\n"
+            "JOIN translations t ON t.id=v.translation_id\n"
+            "WHERE verse_search MATCH ?1 AND (?2 IS NULL OR v.translation_id=?2) AND (?3 IS NULL OR v.book_code=?3)\n"
+            "ORDER BY rank, t.name, t.id, b.ordinal, b.code, v.chapter, v.ordinal LIMIT ?4 OFFSET ?5");
+        EXPECT_TRUE(statement.ok()) << statement.error();
+        statement->bind(1, *build_match_query(query)).bind(2, options.translation_id).bind(3, options.book_code);
+        statement->bind(4, 31).bind(5, static_cast<std::int64_t>(options.offset));
+        std::vector<std::string> out;
+        while (statement->step().value())
+            out.push_back(std::to_string(statement->column_int64(0)) + " " + statement->column_text(1) + " " +
+                          std::to_string(statement->column_int64(2)) + ":" + statement->column_text(3));
+        return out;
+    };
+    struct Filter {
+        std::optional<std::int64_t> translation;
+        std::optional<std::string> book;
+    };
+    const std::vector<Filter> filters{{}, {2, {}}, {3, "EXO"}, {{}, "AAA"}, {9, {}}};
+    std::size_t pages_with_hits = 0;
+    for (const std::string query : {"th", "lamp", "light word", "\"thy word\"", "love the", "path feet lamp"}) {
+        for (const Filter& filter : filters) {
+            for (std::uint32_t offset : {0u, 1u, 30u, 31u, 45u, 90u, 399u}) {
+                SearchOptions options;
+                options.translation_id = filter.translation;
+                options.book_code = filter.book;
+                options.offset = offset;
+                SCOPED_TRACE(query + " offset " + std::to_string(offset) + " translation " +
+                             std::to_string(filter.translation.value_or(0)) + " book " + filter.book.value_or("-"));
+                auto expected = reference(query, options);
+                auto found = verses(query, options);
+                ASSERT_TRUE(found.ok()) << found.error();
+                EXPECT_EQ(found->has_more, expected.size() == 31);
+                if (expected.size() == 31) expected.pop_back();
+                EXPECT_EQ(labels(*found), expected);
+                pages_with_hits += !expected.empty();
+            }
+        }
+    }
+    EXPECT_GT(pages_with_hits, 50u);  // the cases do reach full and partial pages
+}
+
 TEST_F(SearchLibrary, AStoredChapterOutOfRangeFailsTheSearchWithItsSentence) {
     add_small_bible();
     add_verse(1, "GEN", -1, "1", 1, "And the firmament showeth his handywork.");
@@ -363,6 +440,93 @@ TEST_F(SearchLibrary, StudyListsPageOnTheirOwn) {
     ASSERT_EQ(second->notes.size(), 1u);
     EXPECT_EQ(second->notes.front().title, "Note 0");
     EXPECT_FALSE(second->more_notes);
+}
+
+// Notes and documents take their page from the order alone and make snippets only for it; the
+// page, its snippets and its sections must be those of the one statement of each list. Ranks tie
+// between repeated texts and notes share change times, so every key of the order counts.
+TEST_F(SearchLibrary, NoteAndDocumentPagesAreThoseOfTheirSingleStatements) {
+    exec("INSERT INTO notebooks(name,name_key) VALUES('Sermons','sermons')");
+    const std::vector<std::string> texts{"thy word is a lamp", "the lamp of the body is the eye", "a lamp",
+                                         "then the lamp went out and the light"};
+    for (int i = 0; i < 75; ++i)
+        add_note("Note " + std::to_string(i), texts[static_cast<std::size_t>(i % 4)], "[]",
+                 i % 5 == 0 ? std::optional<int>(1) : std::nullopt, i / 3);
+    for (int i = 0; i < 40; ++i)
+        add_resource("Doc " + std::to_string(i), texts[static_cast<std::size_t>(i % 4)] + "\n\nthe lamp again",
+                     i % 2 ? std::optional<std::string>(R"({"sections":[{"title":"a","text":")" +
+                                                        texts[static_cast<std::size_t>(i % 4)] +
+                                                        R"("},{"title":"b","text":"the lamp again"}]})")
+                           : std::nullopt);
+    auto rows = [&](const std::string& sql, const std::string& match, std::uint32_t offset) {
+        auto statement = m_db->prepare(sql);
+        EXPECT_TRUE(statement.ok()) << statement.error();
+        statement->bind(1, match).bind(2, 31).bind(3, static_cast<std::int64_t>(offset));
+        std::vector<std::string> out;
+        while (statement->step().value()) {
+            std::string row;
+            for (int column = 0; column < sqlite3_column_count(statement->handle()); ++column)
+                row += (statement->is_null(column) ? std::string("NULL") : statement->column_text(column)) + "|";
+            out.push_back(row);
+        }
+        return out;
+    };
+    for (const std::string query : {"lamp", "th", "the lamp", "\"the lamp\""}) {
+        const std::string match = *build_match_query(query);
+        for (std::uint32_t offset : {0u, 29u, 30u, 31u, 60u}) {
+            SCOPED_TRACE(query + " offset " + std::to_string(offset));
+            SearchOptions options;
+            options.offset = offset;
+            auto found = run_study_search(*m_db, query, options);
+            ASSERT_TRUE(found.ok()) << found.error();
+            auto notes = rows("SELECT n.id,n.title,snippet(note_search,1,'','',' \xE2\x80\xA6 ',24),b.name FROM note_search "
+                              "JOIN notes n ON n.id=note_search.rowid LEFT JOIN notebooks b ON b.id=n.notebook_id WHERE "
+                              "note_search MATCH ?1 ORDER BY rank,n.updated_at DESC,n.id LIMIT ?2 OFFSET ?3",
+                              match, offset);
+            EXPECT_EQ(found->more_notes, notes.size() == 31);
+            if (notes.size() == 31) notes.pop_back();
+            std::vector<std::string> got;
+            for (const auto& hit : found->notes)
+                got.push_back(std::to_string(hit.id) + "|" + hit.title + "|" + hit.text + "|" + hit.notebook.value_or("NULL") + "|");
+            EXPECT_EQ(got, notes);
+
+            auto documents = rows("SELECT r.id,r.name,snippet(resource_search,1,'','',' \xE2\x80\xA6 ',24) FROM resource_search "
+                                  "JOIN study_resources r ON r.id=resource_search.rowid WHERE resource_search MATCH ?1 "
+                                  "ORDER BY rank,r.id LIMIT ?2 OFFSET ?3",
+                                  match, offset);
+            EXPECT_EQ(found->more_resources, documents.size() == 31);
+            if (documents.size() == 31) documents.pop_back();
+            got.clear();
+            for (const auto& hit : found->resources) {
+                got.push_back(std::to_string(hit.id) + "|" + hit.name + "|" + hit.text + "|");
+                // Odd documents have two sections and their first match lies in the first one.
+                EXPECT_EQ(hit.section, 0u);
+            }
+            EXPECT_EQ(got, documents);
+        }
+    }
+}
+
+// A stored document that is no JSON text fails the search when its row is on the page or among
+// those the offset skips, and only then: the rows after the page are never read.
+TEST_F(SearchLibrary, AStoredDocumentThatIsNoJsonFailsOnlyTheSearchesThatReachIt) {
+    for (int i = 0; i < 35; ++i) add_resource("Doc " + std::to_string(i), "lamp lamp", std::nullopt);
+    add_resource("Broken", "a lamp among many words", std::string("{not json"));  // 36th in the order
+    add_resource("Last", "a lamp among many many many words", std::nullopt);
+    for (std::uint32_t offset : {0u, 5u, 36u}) {
+        SCOPED_TRACE(offset);
+        SearchOptions resources;
+        resources.scope = SearchScope::Resources;
+        resources.offset = offset;
+        auto found = run_study_search(*m_db, "lamp", resources);
+        if (offset == 0) {
+            ASSERT_TRUE(found.ok()) << found.error();
+            EXPECT_EQ(found->resources.size(), 30u);
+        } else {
+            ASSERT_FALSE(found.ok());
+            EXPECT_EQ(found.error(), "malformed JSON");
+        }
+    }
 }
 
 TEST(SearchOptionsRecord, ReadsBothFormsAndRefusesUnknownKeys) {

@@ -4,6 +4,7 @@
 
 #include <sys/stat.h>
 
+#include <filesystem>
 #include <thread>
 
 using namespace eluvora;
@@ -61,6 +62,41 @@ TEST(OpenLibrary, AnOlderFileInTheRollbackJournalIsSwitchedToTheWriteAheadLogOnc
     auto db = open_raw(path);
     EXPECT_EQ(rows(db, "PRAGMA journal_mode"), std::vector<std::string>{"wal"});
     EXPECT_EQ(scalar(db, "PRAGMA user_version"), 18);
+}
+
+// A call's connection is usually the last one open, and its close must not delete the log and
+// its index for the next call to make again; it empties the log instead, so that the library
+// file alone, copied while no connection is open, holds every commit.
+TEST(OpenLibrary, TheLogFilesStayBetweenConnectionsAndTheFileAloneHoldsEveryCommit) {
+    TempFolder folder;
+    const std::string path = folder.file("library.sqlite");
+    const auto inode = [](const std::string& file) {
+        struct stat info {};
+        return ::stat(file.c_str(), &info) == 0 ? static_cast<long long>(info.st_ino) : -1LL;
+    };
+    {
+        auto db = must(open_library_database(path));
+        exec_ok(db, "INSERT INTO translations(id,name,abbreviation,language,attribution,direction) "
+                    "VALUES(7,'Kept','KPT','en','','ltr');");
+    }
+    const long long wal = inode(path + "-wal"), shm = inode(path + "-shm");
+    ASSERT_NE(wal, -1) << "the log was deleted on the last close";
+    ASSERT_NE(shm, -1) << "the log's index was deleted on the last close";
+    EXPECT_EQ(std::filesystem::file_size(path + "-wal"), 0u);
+    for (int call = 0; call < 3; ++call) {
+        auto db = must(open_library_database(path));
+        EXPECT_EQ(scalar(db, "SELECT count(*) FROM translations"), 1);
+    }
+    EXPECT_EQ(inode(path + "-wal"), wal);
+    EXPECT_EQ(inode(path + "-shm"), shm);
+    EXPECT_EQ(std::filesystem::file_size(path + "-wal"), 0u);
+
+    // The file alone, without its log and index, is the whole library.
+    const std::string copy = folder.file("copy.sqlite");
+    std::filesystem::copy_file(path, copy);
+    auto plain = open_raw(copy);
+    EXPECT_EQ(rows(plain, "SELECT abbreviation FROM translations"), std::vector<std::string>{"KPT"});
+    EXPECT_EQ(scalar(plain, "PRAGMA user_version"), 18);
 }
 
 TEST(OpenLibrary, NewerOrNegativeVersionIsRefusedAndTheFileLeftAlone) {

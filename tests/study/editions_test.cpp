@@ -89,7 +89,7 @@ TEST(StudyEditionCatalog, BuiltInCatalogReadsInOrder) {
     EXPECT_EQ(catalog[0].object.download_bytes, 3952191u);
     EXPECT_EQ(catalog[0].records, 31090u);
     EXPECT_EQ(catalog[1].id, "step-lexicons");
-    EXPECT_EQ(catalog[1].records, 19570u);
+    EXPECT_EQ(catalog[1].object.object_key, "study/step-lexicons/v1/entries.zip");
     EXPECT_EQ(find_study_edition("Tsk"), nullptr);
     EXPECT_NE(error_of(read_study_edition_catalog(R"([{"id":"a","id":"b","records":1,"attribution":"","objectKey":"k","sha256":"","downloadBytes":1}])")),
               "<ok>");
@@ -193,6 +193,49 @@ TEST_F(StudyEditions, LexiconLookup) {
     EXPECT_EQ(json::list_text(get_step_lexicon(path, "G25").value()).substr(0, first.size()), first);
     for (const char* bad : {"", "   ", "X25", "G", "G123456", "G25AB", "G 25", "\xC3\x9F" "25", "G2x5"})
         EXPECT_EQ(error_of(get_step_lexicon(path, bad)), "Enter a Greek or Hebrew Strong\u2019s number.") << bad;
+}
+
+// The lexicon edition the build makes from Strong's dictionaries: its built-in record describes
+// the archive in the build's content host exactly (size, digest, record count), and once that
+// archive is installed in a new library the lookup answers each number's dictionary sense.
+TEST_F(StudyEditions, BuiltLexiconEditionInstallsAndAnswersStrongsNumbers) {
+    const Edition* lexicons = find_study_edition("step-lexicons");
+    ASSERT_NE(lexicons, nullptr);
+    const std::string archive =
+        read_file(std::string(ELUVORA_BINARY_DIR) + "/content-host/app/" + lexicons->object.object_key);
+    ASSERT_FALSE(archive.empty());
+    EXPECT_EQ(archive.size(), lexicons->object.download_bytes);
+    EXPECT_EQ(sha256_hex(archive), lexicons->object.sha256);
+    EXPECT_GT(lexicons->records, 14000u);  // every Greek and Hebrew number
+    EXPECT_NE(lexicons->attribution.find("public domain"), std::string::npos);
+    EXPECT_NE(lexicons->attribution.find("sword-dict-strongs-greek"), std::string::npos);
+
+    const std::string path = folder.file("library.sqlite");
+    {
+        auto db = open();
+        std::atomic<bool> cancel{false};
+        ASSERT_TRUE(install_study_edition(db, *lexicons, archive, cancel).ok());
+        EXPECT_EQ(installed_study_editions(db).value(), std::vector<std::string>{"step-lexicons"});
+    }
+    auto love = get_step_lexicon(path, "G25");
+    ASSERT_TRUE(love.ok()) << error_of(love);
+    ASSERT_EQ(love->size(), 1u);
+    EXPECT_EQ((*love)[0].tag, "G25");
+    EXPECT_EQ((*love)[0].lemma, "\u1f00\u03b3\u03b1\u03c0\u03ac\u03c9");  // ἀγαπάω
+    EXPECT_EQ((*love)[0].transliteration, "agap\u00e1\u014d");
+    EXPECT_EQ((*love)[0].gloss, "(be-)love(-ed). Compare G5368.");
+    EXPECT_NE((*love)[0].definition.find("to love (in a social or moral sense)"), std::string::npos);
+    EXPECT_NE((*love)[0].related.find("G5368"), std::string::npos);
+    EXPECT_EQ((*love)[0].morphology, "");
+
+    auto god = get_step_lexicon(path, "h0430");
+    ASSERT_TRUE(god.ok()) << error_of(god);
+    ASSERT_EQ(god->size(), 1u);
+    EXPECT_EQ((*god)[0].tag, "H430");
+    EXPECT_EQ((*god)[0].lemma, "\u05d0\u05dc\u05d4\u05d9\u05dd");  // אלהים
+    EXPECT_EQ((*god)[0].related, "H433");
+    EXPECT_NE((*god)[0].definition.find("gods in the ordinary sense"), std::string::npos);
+    EXPECT_NE((*god)[0].gloss.find("angels"), std::string::npos);
 }
 
 // ---- Downloads -------------------------------------------------------------------------

@@ -465,3 +465,39 @@ TEST(JsonRecords, ListsAndOptionals) {
     auto number = parse("7");
     EXPECT_EQ(**read_optional<std::int64_t>(&*number, read_i64), 7);
 }
+
+namespace {
+
+// Walks `{"k":[item, ...], ...}` with the cursor, reading each item whole: the items written
+// back compactly, or the first error.
+std::string walk(std::string_view text) {
+    Cursor cursor(text);
+    std::string out;
+    auto run = [&]() -> Status {
+        TRY(cursor.begin_object());
+        std::string key;
+        while (TRY(cursor.next_member(key))) {
+            out += key + ":";
+            TRY(cursor.begin_array());
+            while (TRY(cursor.next_item())) out += write(TRY(cursor.value())) + ";";
+        }
+        return cursor.finish();
+    };
+    auto done = run();
+    return done.ok() ? out : "error: " + done.error();
+}
+
+}  // namespace
+
+TEST(JsonCursor, WalksContainersAndReadsEachItemWholeByTheReadersRules) {
+    EXPECT_EQ(walk(R"( {"a": [1, {"b":[true]}, "x\u00e9"], "c":[]} )"), "a:1;{\"b\":[true]};\"x\xc3\xa9\";c:");
+    EXPECT_EQ(walk(R"({"a":[1,]})"), "error: trailing comma at line 1 column 9");
+    EXPECT_EQ(walk(R"({"a":[1 2]})"), "error: expected `,` or `]` at line 1 column 9");
+    EXPECT_EQ(walk(R"({"a":[1],})"), "error: trailing comma at line 1 column 10");
+    EXPECT_EQ(walk(R"({"a":[1]} x)"), "error: trailing characters at line 1 column 11");
+    EXPECT_EQ(walk(R"({"a":[1])"), "error: EOF while parsing an object at line 1 column 8");
+    EXPECT_EQ(walk(R"({"a":[{"b":}]})"), "error: expected value at line 1 column 12");
+    // Levels are counted from the outermost value of the text, the walked ones included.
+    EXPECT_EQ(walk(R"({"a":[)" + nested(125) + "]}"), "a:" + nested(125) + ";");
+    EXPECT_EQ(walk(R"({"a":[)" + nested(126) + "]}"), "error: recursion limit exceeded at line 1 column 132");
+}

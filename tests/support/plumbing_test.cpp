@@ -12,6 +12,10 @@
 #include <sqlite3.h>
 
 #include <atomic>
+#include <condition_variable>
+#include <future>
+#include <latch>
+#include <mutex>
 #include <thread>
 
 using namespace eluvora;
@@ -157,4 +161,39 @@ TEST(WorkerPool, RunsBlockingTasksSideBySide) {
     pool.wait_idle();
     EXPECT_EQ(done.load(), 4);
     EXPECT_EQ(most.load(), 4);
+}
+
+// A burst of tasks: a pool that already has one idle thread gets two tasks that block and then a
+// quick one. Each must get its own thread; the quick one must not wait behind the blocked ones.
+TEST(WorkerPool, QuickTaskDoesNotWaitBehindBlockedTasksInABurst) {
+    runtime::WorkerPool pool(8, std::chrono::seconds(60));
+    pool.spawn([] {});
+    pool.wait_idle();  // one thread now waits, idle
+
+    std::mutex mutex;
+    std::condition_variable changed;
+    bool released = false;
+    std::latch both_blocked(2);
+    auto blocked = [&] {
+        both_blocked.count_down();
+        std::unique_lock lock(mutex);
+        changed.wait(lock, [&] { return released; });
+    };
+    std::promise<void> quick_ran;
+    auto quick_done = quick_ran.get_future();
+    pool.spawn(blocked);
+    pool.spawn(blocked);
+    pool.spawn([&] { quick_ran.set_value(); });
+
+    // The bound only keeps a faulty pool from hanging the test: a sound one answers at once.
+    bool ran = quick_done.wait_for(std::chrono::seconds(20)) == std::future_status::ready;
+    bool both = both_blocked.try_wait();
+    {
+        std::lock_guard lock(mutex);
+        released = true;
+    }
+    changed.notify_all();
+    pool.wait_idle();
+    EXPECT_TRUE(ran) << "the quick task waited for a blocked one";
+    EXPECT_TRUE(both);
 }

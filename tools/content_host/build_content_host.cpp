@@ -6,6 +6,8 @@
 //   <output>/bibles/<id>/v1/bible.zip         a verse-per-line archive per content catalog Bible
 //   <output>/app/bibles/<id>/v1/bible.zip     a JSON Bible package ("bible.json") per hosted object
 //   <output>/app/study/kjv-study.json.zip     the Strong's study package ("study.json"), when given
+//   <output>/app/<objectKey>                  the lexicon edition's archive ("entries.jsonl"), when
+//                                             given, at the object key its edition record names
 //   <output>/study/commentaries/<id>/v1/commentary.zip   a commentary package per SWORD
 //                                             commentary module this machine has
 //
@@ -19,6 +21,7 @@
 //          --content-catalog FILE --hosted-catalog FILE [--study study.json]
 //          --commentary-template data/commentary_host.json --books data/book_catalog.json
 //          --mod2imp PATH --sword-path DIR --commentary-catalog FILE
+//          [--lexicon entries.jsonl --editions-template data/study_editions.json --editions FILE]
 //
 // ZIP entries carry fixed times and attributes, so the output only changes with its inputs.
 #include "commentary_packages.hpp"
@@ -221,6 +224,33 @@ int main(int argc, char** argv) {
         hosted["study"] = {{"objectKey", key}, {"sha256", sha256_hex(bytes)}, {"downloadBytes", bytes.size()}};
     }
     write_file(options["--hosted-catalog"], hosted.dump(2) + "\n");
+
+    // The study edition catalog: the lexicon edition's record gets the size, digest and record
+    // count of the archive written here; an edition this build has no source for keeps none.
+    if (options.count("--lexicon")) {
+        if (!options.count("--editions-template") || !options.count("--editions"))
+            die("--lexicon needs --editions-template and --editions");
+        ordered_json editions = ordered_json::parse(read_file(options["--editions-template"]));
+        const std::string entries = read_file(options["--lexicon"]);
+        std::size_t records = 0;
+        for (std::size_t at = 0; at < entries.size(); ++records) {
+            const std::size_t end = entries.find('\n', at);
+            at = end == std::string::npos ? entries.size() : end + 1;
+        }
+        bool found = false;
+        for (ordered_json& edition : editions) {
+            if (edition.at("id") != "step-lexicons") continue;
+            const std::string key = edition.at("objectKey");
+            const std::string bytes = zip_bytes(output / "app" / (key + ".build"), {{"entries.jsonl", entries}});
+            write_file(output / "app" / key, bytes);
+            edition["sha256"] = sha256_hex(bytes);
+            edition["downloadBytes"] = bytes.size();
+            edition["records"] = records;
+            found = true;
+        }
+        if (!found) die("no step-lexicons edition in " + options["--editions-template"]);
+        write_file(options["--editions"], editions.dump(2) + "\n");
+    }
 
     // Commentary packages and the built-in commentary catalog.
     const ordered_json commentaries = content_host::build_commentary_packages(

@@ -47,7 +47,10 @@ int main(int argc, char** argv) {
         auto checkpoint = db->exec("PRAGMA wal_checkpoint(TRUNCATE);");
         if (!checkpoint.ok()) return failed(checkpoint.error());
     }
-    if (std::filesystem::exists(path + "-wal")) return failed("the library's write-ahead log was left behind");
+    // The last close keeps the log beside the file but empties it: only a log that still holds
+    // pages would be missing from the carried file.
+    if (std::filesystem::exists(path + "-wal") && std::filesystem::file_size(path + "-wal") > 0)
+        return failed("the library's write-ahead log was left holding pages");
 
     std::ifstream in(path, std::ios::binary);
     const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());

@@ -11,10 +11,17 @@
 // marker (":--" in the Greek, ": -" in the Hebrew) into the definition and the KJV usage.
 // No public cross-reference table is packaged for the build, so "references" stays empty.
 //
+// With --lexicon it also writes the lexicon edition's "entries.jsonl" from the same entries:
+// one record per number, keyed by the number, holding one sense (tag = the number, lemma,
+// transliteration, gloss = the short KJV usage, morphology empty, since the dictionaries give
+// no part of speech of their own, definition, related = the Strong's numbers the entry cites).
+//
 // usage: generate_study_package --mod2imp PATH --bibles builtin_bibles.zip --output study.json
+//          [--lexicon entries.jsonl]
 #include <nlohmann/json.hpp>
 #include <zip.h>
 
+#include <algorithm>
 #include <array>
 #include <cstdio>
 #include <cstdlib>
@@ -61,6 +68,16 @@ std::string read_zip_entry(const std::string& path, const std::string& name) {
     zip_fclose(file);
     zip_close(archive);
     return content;
+}
+
+// Writes to a temporary name first, so an interrupted build never leaves half a file.
+void write_file(const std::string& path, const std::string& text) {
+    const std::string temporary = path + ".tmp";
+    {
+        std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
+        if (!out.write(text.data(), static_cast<std::streamsize>(text.size()))) die("cannot write " + temporary);
+    }
+    if (std::rename(temporary.c_str(), path.c_str()) != 0) die("cannot rename " + temporary);
 }
 
 bool is_strongs_number(std::string_view t) {
@@ -147,7 +164,42 @@ std::string without(std::string markup, std::string_view open, std::string_view 
 
 struct Entry {
     std::string number, lemma, transliteration, pronunciation, definition, usage;
+    std::vector<std::string> cited;  // Strong's numbers of its <ref> elements, in order, once each
 };
+
+// The Strong's numbers an entry's markup cites: each <ref> whose target is a Strong's
+// dictionary, as its text shows it ("G5368") or, when the text is not a number, as the target
+// names it ("StrongsHebrew:0433" gives H433). The entry's own number is left out.
+std::vector<std::string> cited_numbers(std::string_view markup, const std::string& own) {
+    std::vector<std::string> out;
+    for (std::size_t at = 0; (at = markup.find("<ref ", at)) != std::string_view::npos;) {
+        const std::size_t open_end = markup.find('>', at);
+        const std::size_t close = markup.find("</ref>", open_end);
+        if (open_end == std::string_view::npos || close == std::string_view::npos) die("unclosed <ref> in dictionary markup");
+        const std::string_view tag = markup.substr(at, open_end - at);
+        const std::string text = plain(markup.substr(open_end + 1, close - open_end - 1));
+        at = close;
+        std::string number;
+        for (const auto& [target, prefix] : {std::pair{"target=\"StrongsGreek:", 'G'}, std::pair{"target=\"StrongsHebrew:", 'H'}}) {
+            const std::size_t found = tag.find(target);
+            if (found == std::string_view::npos) continue;
+            if (is_strongs_number(text)) {
+                number = text;
+            } else {
+                const std::size_t digits = found + std::string_view(target).size();
+                const std::size_t end = tag.find('"', digits);
+                try {
+                    number = std::string(1, prefix) + std::to_string(std::stoul(std::string(tag.substr(digits, end - digits))));
+                } catch (...) {
+                    number.clear();
+                }
+            }
+        }
+        if (is_strongs_number(number) && number != own && std::find(out.begin(), out.end(), number) == out.end())
+            out.push_back(number);
+    }
+    return out;
+}
 
 // The entries of one dictionary module, from mod2imp's "$$$key" / body lines.
 std::vector<Entry> read_dictionary(const std::string& mod2imp, const std::string& module, char prefix,
@@ -173,6 +225,7 @@ std::vector<Entry> read_dictionary(const std::string& mod2imp, const std::string
         Entry entry;
         entry.number = std::string(1, prefix) + std::to_string(value);
         if (!is_strongs_number(entry.number) || !seen.insert(entry.number).second) continue;
+        entry.cited = cited_numbers(body, entry.number);
         const std::string markup = without(std::string(body), "<orth type=\"writing\">", "</orth>");
         std::size_t rest = 0;
         if (auto lemma = element(markup, "<orth>", "</orth>")) entry.lemma = plain(lemma->first), rest = lemma->second;
@@ -211,10 +264,19 @@ int main(int argc, char** argv) {
     document["version"] = 1;
 
     ordered_json entries = ordered_json::array();
+    std::string lexicon;
     for (const auto& [module, prefix, marker] : {std::tuple{"StrongsGreek", 'G', ":--"}, std::tuple{"StrongsHebrew", 'H', ": -"}})
-        for (const Entry& e : read_dictionary(options["--mod2imp"], module, prefix, marker))
+        for (const Entry& e : read_dictionary(options["--mod2imp"], module, prefix, marker)) {
             entries.push_back({{"number", e.number}, {"lemma", e.lemma}, {"transliteration", e.transliteration},
                                {"pronunciation", e.pronunciation}, {"definition", e.definition}, {"usage", e.usage}});
+            std::string related;
+            for (const std::string& number : e.cited) related += (related.empty() ? "" : ", ") + number;
+            const ordered_json sense = {{"tag", e.number}, {"related", related}, {"lemma", e.lemma},
+                                        {"transliteration", e.transliteration}, {"morphology", ""},
+                                        {"gloss", e.usage}, {"definition", e.definition}};
+            // The key is written without escapes (a Strong's number has none to write).
+            lexicon += ordered_json::array({e.number, ordered_json::array({sense})}).dump() + "\n";
+        }
     document["entries"] = std::move(entries);
 
     // The tagged verses, in the package's book order and chapter and verse number order.
@@ -250,12 +312,7 @@ int main(int argc, char** argv) {
         "James Version (1769 standardized text; public domain) with Strong's numbers from the SWORD module "
         "engKJV2006eb (eBible.org), as packaged in Debian's sword-text-kjv. No cross references are included yet.";
 
-    const std::string text = document.dump();
-    const std::string temporary = options["--output"] + ".tmp";
-    {
-        std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
-        if (!out.write(text.data(), static_cast<std::streamsize>(text.size()))) die("cannot write " + temporary);
-    }
-    if (std::rename(temporary.c_str(), options["--output"].c_str()) != 0) die("cannot rename " + temporary);
+    write_file(options["--output"], document.dump());
+    if (options.count("--lexicon")) write_file(options["--lexicon"], lexicon);
     return 0;
 }

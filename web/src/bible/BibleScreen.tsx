@@ -2,6 +2,7 @@
 // remembered in the library, saved as the reading position (and history), and kept as the last
 // activity.
 
+import { PlanReadingBar } from "../personal/PlanReadingBar";
 import { useCallback, useMemo, useState, useSyncExternalStore } from "react";
 import { useAppPreferences } from "../preferences/AppPreferencesProvider";
 import { defaultTranslation } from "../preferences/appPreferences";
@@ -155,6 +156,7 @@ export function BibleScreen({ active }: { active: boolean }) {
         onStudyVerse,
       }}
     />
+    <PlanReadingBar />
     {personal.dialog}
     <CommentariesDrawer verse={studied} downloads={downloads} onClose={() => setStudied(null)} />
     </>

@@ -167,7 +167,7 @@ describe("the passage study pane", () => {
       "G2316 lemma G2316 tr",
     ]);
     // The lexicon edition is installed: opening it looks up the first tagged number.
-    const lexicon = [...container.querySelectorAll("details")].find((d) => d.querySelector("summary")?.textContent === "STEPBible Greek and Hebrew lexicons")!;
+    const lexicon = [...container.querySelectorAll("details")].find((d) => d.querySelector("summary")?.textContent === "Strong's Greek and Hebrew dictionaries")!;
     await act(async () => {
       lexicon.open = true;
       lexicon.dispatchEvent(new Event("toggle"));

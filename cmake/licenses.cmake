@@ -1,0 +1,40 @@
+# The licences of what the program bundles, collected at build time by
+# tools/licenses/collect_licenses.mjs into build/licenses: each licence file of the npm packages
+# the interface build bundles (fonts included) and the Debian copyright file of each library
+# compiled into the program from its headers. The program carries the folder under "/licenses/"
+# (cmake/embedded_files.cmake) and the package installs it in /usr/share/doc/eluvora.
+set(ELUVORA_LICENSES_DIR ${CMAKE_BINARY_DIR}/licenses)
+
+# Header-only libraries compiled in: the Debian package that owns each header.
+set(eluvora_compiled_in_headers /usr/include/httplib.h)
+set(eluvora_debian_licences)
+set(eluvora_debian_copyrights)
+foreach(header IN LISTS eluvora_compiled_in_headers)
+  execute_process(COMMAND dpkg-query -S ${header} OUTPUT_VARIABLE owner RESULT_VARIABLE status
+                  OUTPUT_STRIP_TRAILING_WHITESPACE ERROR_QUIET)
+  if(NOT status EQUAL 0)
+    message(FATAL_ERROR "No Debian package owns ${header}; its licence cannot be carried")
+  endif()
+  string(REGEX REPLACE "[:,].*$" "" package "${owner}")
+  set(copyright /usr/share/doc/${package}/copyright)
+  list(APPEND eluvora_debian_licences --debian ${package}=${copyright})
+  list(APPEND eluvora_debian_copyrights ${copyright})
+endforeach()
+
+find_program(ELUVORA_NODE node REQUIRED)
+set(eluvora_licence_inputs)
+set(eluvora_npm_licences)
+if(ELUVORA_BUILD_WEB AND EXISTS ${ELUVORA_WEB_DIR}/package-lock.json)
+  set(eluvora_npm_licences --lock ${ELUVORA_WEB_DIR}/package-lock.json --modules ${ELUVORA_WEB_DIR}/node_modules)
+  set(eluvora_licence_inputs ${ELUVORA_WEB_DIR}/package-lock.json ${ELUVORA_WEB_DIR}/node_modules/.package-lock.json)
+endif()
+set(eluvora_licenses_stamp ${CMAKE_BINARY_DIR}/licenses.stamp)
+add_custom_command(
+  OUTPUT ${eluvora_licenses_stamp}
+  COMMAND ${ELUVORA_NODE} ${CMAKE_SOURCE_DIR}/tools/licenses/collect_licenses.mjs --out ${ELUVORA_LICENSES_DIR}
+          ${eluvora_npm_licences} ${eluvora_debian_licences}
+  COMMAND ${CMAKE_COMMAND} -E touch ${eluvora_licenses_stamp}
+  DEPENDS ${CMAKE_SOURCE_DIR}/tools/licenses/collect_licenses.mjs ${eluvora_licence_inputs} ${eluvora_debian_copyrights}
+  COMMENT "Collecting the licences of the bundled software"
+  VERBATIM)
+add_custom_target(eluvora_licenses DEPENDS ${eluvora_licenses_stamp})
