@@ -2,6 +2,7 @@
 // with its abbreviation.
 
 import { useState } from "react";
+import { useTranslation } from "../preferences/i18n";
 import type { CatalogRow } from "../native/catalogRows";
 import { cover as coverOf } from "./covers";
 
@@ -25,6 +26,7 @@ export function coverColoursOf(id: string): [string, string] {
 
 /** The approved publisher cover when it loads, else the drawn illustration in the row's colours. */
 export function BibleCover({ row }: { row: CatalogRow }) {
+  const { t } = useTranslation();
   const art = coverOf(row.id);
   const [failed, setFailed] = useState(false);
   const [cover, tint] = coverColoursOf(row.id);
@@ -38,9 +40,9 @@ export function BibleCover({ row }: { row: CatalogRow }) {
       aria-hidden
       data-cover="illustration"
     >
-      <span>Holy Bible</span>
+      <span>{t("Holy Bible")}</span>
       <span className="mt-1 text-sm">{row.abbreviation}</span>
-      <span className="mt-1 font-normal normal-case">{row.language === "en" ? "English edition" : languageName.split(" · ")[0]}</span>
+      <span className="mt-1 font-normal normal-case">{row.language === "en" ? t("English edition") : languageName.split(" · ")[0]}</span>
     </div>
   );
 }

@@ -6,7 +6,7 @@ import { megabytes, type DownloadController } from "../downloads/downloadControl
 import type { PublisherEdition } from "../audio/publisherAudio";
 import { fill, useTranslation } from "../preferences/i18n";
 import { useStore } from "../stores/store";
-import { rowState, type CatalogRow } from "../native/catalogRows";
+import { canDownload, rowState, type CatalogRow } from "../native/catalogRows";
 import { button, openUrl } from "./catalogButtons";
 import { BibleCover, coverColoursOf } from "./BibleCover";
 
@@ -14,6 +14,8 @@ interface CardProps {
   row: CatalogRow;
   native: boolean;
   busy: boolean;
+  /** Whether the catalog page is the one shown: only then does the card show the progress in place of the toast. */
+  shown: boolean;
   downloads: DownloadController;
   onOpen: () => void;
   onDownload: () => void;
@@ -27,7 +29,7 @@ function downloadLabel(row: CatalogRow, native: boolean): string {
   return row.downloadUrl?.endsWith(".zip") ? "Download ZIP" : "Read at publisher";
 }
 
-export function CatalogCard({ row, native, busy, downloads, onOpen, onDownload, onDetails, audioEdition, onBrowseAudio }: CardProps) {
+export function CatalogCard({ row, native, busy, shown, downloads, onOpen, onDownload, onDetails, audioEdition, onBrowseAudio }: CardProps) {
   const { t } = useTranslation();
   const [cover, tint] = coverColoursOf(row.id);
   const state = rowState(row, native);
@@ -74,24 +76,24 @@ export function CatalogCard({ row, native, busy, downloads, onOpen, onDownload, 
         </div>
         {downloading ? (
           <div className="mt-auto pt-2">
-            <CardDownloadProgress controller={downloads} targetId={row.id} />
+            <CardDownloadProgress controller={downloads} targetId={row.id} inline={shown} />
           </div>
         ) : (
-        <div className="mt-auto flex items-center justify-between gap-2 pt-2">
-          <span className="whitespace-nowrap text-sm font-medium" data-state={state}>
+        <div className="mt-auto flex flex-wrap items-center justify-between gap-2 pt-2">
+          <span className="min-w-0 text-sm font-medium" data-state={state}>
             {stateText}
           </span>
           {audioEdition && (
-            <button type="button" className={`${button} ml-auto shrink-0 whitespace-nowrap border border-border`} onClick={() => onBrowseAudio(audioEdition)}>
+            <button type="button" className={`${button} ml-auto shrink-0 border border-border`} onClick={() => onBrowseAudio(audioEdition)}>
               {t("Browse audio")}
             </button>
           )}
           {row.installedId != null ? (
-            <button type="button" className={`${button} shrink-0 whitespace-nowrap bg-primary text-primary-foreground`} disabled={busy} onClick={onOpen}>
+            <button type="button" className={`${button} shrink-0 bg-primary text-primary-foreground`} disabled={busy} onClick={onOpen}>
               {t("Open Bible")}
             </button>
-          ) : row.downloadUrl ? (
-            <button type="button" className={`${button} shrink-0 whitespace-nowrap bg-primary text-primary-foreground`} disabled={busy} onClick={onDownload}>
+          ) : canDownload(row, native) ? (
+            <button type="button" className={`${button} shrink-0 bg-primary text-primary-foreground`} disabled={busy} onClick={onDownload}>
               {t(downloadLabel(row, native))}
             </button>
           ) : (

@@ -7,13 +7,13 @@
 // Each edition's card, its details dialog, its cover and the language filter have their own files.
 
 import { useCallback, useEffect, useMemo, useState } from "react";
+import { useLatest } from "../shared/useLatest";
 import { DownloadProgressView } from "../downloads/DownloadProgressView";
 import { useDownloads } from "../downloads/DownloadsContext";
 import { isCancellation } from "../downloads/downloadController";
 import { invoke, isNative } from "../native/bridge";
 import { cleanCatalogEntry } from "../native/attribution";
 import { errorText } from "../native/errors";
-import type { Translation } from "../native/types";
 import { contentCatalogStore } from "../native/contentCatalog";
 import { PublisherAudioDialog } from "../audio/PublisherAudioDialog";
 import { offeredEdition, usePublisherEditions, type PublisherEdition } from "../audio/publisherAudio";
@@ -23,6 +23,7 @@ import { useShellStores } from "../shared/ShellStores";
 import { useStore, useStoreSelection } from "../stores/store";
 import { PAGE_SIZE, OTHER_PROVIDER, defaultFilter, filterRows, languageOptions, localCatalog, markInstalled, sourceOptions, type Availability, type CatalogFilter, type CatalogRow } from "../native/catalogRows";
 import { ImportBibleDialog } from "./ImportBibleDialog";
+import { firstChapterOf as firstChapter } from "./firstChapter";
 import { wordprojectPages } from "./publisherPages";
 import { button, openUrl } from "./catalogButtons";
 import { CatalogCard } from "./CatalogCard";
@@ -35,16 +36,9 @@ async function nativeCatalog(): Promise<CatalogRow[]> {
   return rows.map((row) => cleanCatalogEntry(row));
 }
 
-function firstChapter(translation: Translation) {
-  const book = translation.books[0];
-  if (!book) return null;
-  const chapter = book.chapters.find((number) => number > 0) ?? book.chapters[0] ?? 1;
-  return { translationId: translation.id, bookCode: book.code, chapter };
-}
-
 const select = "h-9 rounded-lg border border-input bg-background px-2 text-sm";
 
-export function CatalogScreen() {
+export function CatalogScreen({ active: pageShown = true }: { active?: boolean }) {
   const { t } = useTranslation();
   const shell = useShell();
   const stores = useShellStores();
@@ -62,6 +56,7 @@ export function CatalogScreen() {
   const audioEditions = usePublisherEditions();
   const downloads = useDownloads();
   const { active } = useStore(downloads);
+  const isShown = useLatest(pageShown);
 
   const installedKey = translations.map((translation) => translation.id).join(",");
   const load = useCallback(async () => {
@@ -97,7 +92,7 @@ export function CatalogScreen() {
         (candidate) =>
           candidate.abbreviation.toLowerCase() === row.abbreviation.toLowerCase() && candidate.language.toLowerCase() === row.language.toLowerCase(),
       );
-    const position = translation && firstChapter(translation);
+    const position = firstChapter(translation);
     if (position) shell.openPassage?.(position);
   };
 
@@ -114,8 +109,9 @@ export function CatalogScreen() {
       const reloaded = await stores.library.reload();
       await load();
       const translation = reloaded.translations.find((candidate) => candidate.id === id);
-      const position = translation && firstChapter(translation);
-      if (position) shell.openPassage?.(position);
+      const position = firstChapter(translation);
+      // Someone who went to another page meanwhile stays there; the toast says it is saved.
+      if (position && isShown.current) shell.openPassage?.(position);
     } catch (failure) {
       await load();
       if (!isCancellation(failure)) setError(errorText(failure));
@@ -130,7 +126,7 @@ export function CatalogScreen() {
   const onImported = async (id: number) => {
     const reloaded = await stores.library.reload();
     const translation = reloaded.translations.find((candidate) => candidate.id === id);
-    const position = translation && firstChapter(translation);
+    const position = firstChapter(translation);
     if (!position) throw new Error(t("The imported Bible could not be opened."));
     shell.openPassage?.(position);
   };
@@ -233,6 +229,7 @@ export function CatalogScreen() {
                 row={row}
                 native={native}
                 busy={busy}
+                shown={pageShown}
                 downloads={downloads}
                 onOpen={() => openRow(row)}
                 onDownload={() => void download(row)}

@@ -122,11 +122,22 @@ export function CompactDownloadProgress({ controller, targetId }: { controller: 
   );
 }
 
-/** The card view of catalog cards: a phase word, the bar and one status line. */
-export function CardDownloadProgress({ controller, targetId, showLabel = false }: { controller: DownloadController; targetId: string; showLabel?: boolean }) {
+/** The card view of catalog cards: a phase word, the bar and one status line. `inline` is off
+ *  while the card's page is hidden, so that the toast shows the progress meanwhile. */
+export function CardDownloadProgress({
+  controller,
+  targetId,
+  showLabel = false,
+  inline = true,
+}: {
+  controller: DownloadController;
+  targetId: string;
+  showLabel?: boolean;
+  inline?: boolean;
+}) {
   const { t } = useTranslation();
   const { active } = useStore(controller);
-  useInline(controller, targetId);
+  useInline(controller, inline ? targetId : undefined);
   if (!active || active.targetId !== targetId) return null;
   const task = active;
   const { phase, received, total } = task.progress;

@@ -1,5 +1,6 @@
 import { describe, expect, it } from "vitest";
 import {
+  canDownload,
   defaultFilter,
   filterRows,
   languageOptions,
@@ -91,5 +92,34 @@ describe("local catalog", () => {
     const list = localCatalog([row("ebible-eng-asv", { abbreviation: "ASV" })], false);
     expect(idsOf(list)).not.toContain("kjv");
     expect(list.find((r) => r.id === "ebible-eng-asv")?.legacyAbbreviations).toEqual(["ENG-ASV"]);
+  });
+});
+
+describe("rows offered for download", () => {
+  it.each<[string, Partial<CatalogRow>, boolean, boolean]>([
+    ["WordProject pages without books", { format: "wordproject", downloadUrl: "https://p.example/kj/index.htm", books: [] }, true, false],
+    ["WordProject pages with books", { format: "wordproject", downloadUrl: "https://p.example/kj/index.htm", books: [{ code: "GEN" }] }, true, true],
+    ["WordProject outside the host opens the publisher", { format: "wordproject", downloadUrl: "https://p.example/kj/index.htm", books: [] }, false, true],
+    ["VPL archive without its file name", { format: "vpl", downloadUrl: "https://p.example/x.zip" }, true, false],
+    ["VPL archive with its file name", { format: "vpl", downloadUrl: "https://p.example/x.zip", vplFile: "x_vpl.txt" }, true, true],
+    ["no download address", { downloadUrl: null }, true, false],
+  ])("%s", (_name, extra, native, offered) => {
+    expect(canDownload(row("x", extra), native)).toBe(offered);
+  });
+
+  // Every row of the built-in catalogs that a card offers for download inside the host has what
+  // its install route reads.
+  it("holds for the built-in catalogs", () => {
+    const offered = localCatalog([], true).filter((entry) => canDownload(entry, true));
+    expect(offered.length).toBeGreaterThan(0);
+    for (const entry of offered) {
+      if (entry.downloadUrl?.startsWith("bundled://")) expect(entry.bundled, entry.id).toBe(true);
+      else if (entry.format === "wordproject") expect((entry.books as unknown[]).length, entry.id).toBeGreaterThan(0);
+      else if (entry.format === "vpl") expect(entry.vplFile, entry.id).toBeTruthy();
+      else expect(["usx", "json"], entry.id).toContain(entry.format);
+      expect(entry.bookCount, entry.id).toBeGreaterThan(0);
+    }
+    for (const entry of localCatalog([], true).filter((candidate) => candidate.format === "wordproject" && !(candidate.books as unknown[])?.length))
+      expect(canDownload(entry, true), entry.id).toBe(false);
   });
 });

@@ -188,6 +188,17 @@ export function sourceOptions(rows: CatalogRow[]): string[] {
 
 export type RowState = "installed" | "bundled" | "size" | "planned" | "publisher";
 
+/** Whether the row's download can run. Inside the host a WordProject edition is fetched book by
+ *  book, so its entry must list its books, and a VPL archive is read by its named file; outside
+ *  the host the card opens the publisher's page instead. */
+export function canDownload(row: CatalogRow, native: boolean): boolean {
+  if (!row.downloadUrl) return false;
+  if (!native) return true;
+  if (row.format === "wordproject") return Array.isArray(row.books) && row.books.length > 0;
+  if (row.format === "vpl" && !row.bundled) return typeof row.vplFile === "string" && row.vplFile !== "";
+  return true;
+}
+
 export function rowState(row: CatalogRow, native: boolean): RowState {
   if (row.installedId != null) return "installed";
   if (row.bundled && native) return "bundled";

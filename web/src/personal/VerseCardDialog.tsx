@@ -270,7 +270,7 @@ export function VerseCardDialog({ verses: opened, onClose }: { verses: SelectedV
             <Tabs.Root defaultValue="templates" className="flex flex-col gap-3">
               <Tabs.List className="flex gap-1 rounded-lg bg-muted p-1">
                 {(["Templates", "Text", "Background"] as const).map((tab) => (
-                  <Tabs.Tab key={tab} value={tab.toLowerCase()} className="flex-1 rounded-md px-2 py-1 text-sm data-[selected]:bg-background data-[selected]:shadow-sm">{t(tab)}</Tabs.Tab>
+                  <Tabs.Tab key={tab} value={tab.toLowerCase()} className="flex-1 rounded-md px-2 py-1 text-sm data-[active]:bg-background data-[active]:shadow-sm">{t(tab)}</Tabs.Tab>
                 ))}
               </Tabs.List>
               <Tabs.Panel value="templates" className="grid grid-cols-2 gap-2">

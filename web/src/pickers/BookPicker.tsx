@@ -27,7 +27,7 @@ export function BookPicker({ books, currentBook, query, renderRow }: Props) {
     <Tabs.Root value={tab} onValueChange={(value) => setChosen(value as BookGroupName)}>
       <Tabs.List aria-label={t("Testament")} className="mb-2 flex gap-1 rounded-lg bg-muted p-1">
         {view.groups.map((group) => (
-          <Tabs.Tab key={group.name} value={group.name} className="h-7 flex-1 rounded-md px-2 text-xs font-medium text-muted-foreground data-[selected]:bg-background data-[selected]:text-foreground data-[selected]:shadow-sm">
+          <Tabs.Tab key={group.name} value={group.name} className="h-7 flex-1 rounded-md px-2 text-xs font-medium text-muted-foreground data-[active]:bg-background data-[active]:text-foreground data-[active]:shadow-sm">
             {t(group.name)}
           </Tabs.Tab>
         ))}

@@ -158,7 +158,7 @@ export function HeaderSelectors({ translations, position, loading, onPassage, on
                       key={value}
                       value={value}
                       data-tab={value}
-                      className="h-7 flex-1 rounded-md px-2 text-xs font-medium text-muted-foreground data-[selected]:bg-background data-[selected]:text-foreground data-[selected]:shadow-sm"
+                      className="h-7 flex-1 rounded-md px-2 text-xs font-medium text-muted-foreground data-[active]:bg-background data-[active]:text-foreground data-[active]:shadow-sm"
                     >
                       {value === "book" ? t("Book") : t("Chapter")}
                     </Tabs.Tab>

@@ -67,7 +67,8 @@ describe("the study search panel", () => {
     expect(panel().querySelector("h3")?.textContent).toBe("Bible · 2");
     expect(app.button("Load more Bible results")).toBeUndefined();
 
-    // Home has a "Notes" shortcut of its own: the scope button is the panel's.
+    // The filters open from their toggle; Home has a "Notes" shortcut of its own: the scope button is the panel's.
+    await app.press(panel().querySelector("button[aria-label='Search filters']"));
     await app.press([...panel().querySelectorAll("button")].find((button) => button.textContent?.trim() === "Notes")!);
     expect([...panel().querySelectorAll("h3")].map((heading) => heading.textContent)).toEqual([]);
     await wait(250);
@@ -93,13 +94,39 @@ describe("the study search panel", () => {
       select.dispatchEvent(new Event("change", { bubbles: true }));
       await app.settle();
     };
+    const toggle = () => document.querySelector("#study-search-panel button[aria-label='Search filters']")!;
+    expect(document.querySelector("#study-search-panel select")).toBeNull();
+    await app.press(toggle());
     await choose("Search book", "1CO");
+    // Closed again, the toggle stays emphasised while a filter is set.
+    await app.press(toggle());
+    expect(toggle().hasAttribute("data-emphasised")).toBe(true);
+    await app.press(toggle());
     expect(document.querySelector("#study-search-panel")?.textContent).toContain("Filters apply to Bible results.");
     await choose("Search translation", "2");
     expect(document.querySelector<HTMLSelectElement>("#study-search-panel select[aria-label='Search book']")!.value).toBe("");
     await choose("Search book", "ROM");
     await choose("Search translation", "1");
     expect(document.querySelector<HTMLSelectElement>("#study-search-panel select[aria-label='Search book']")!.value).toBe("ROM");
+  });
+
+  it("lists the hits of the Bible being read first and quotes a hit into a new note", async () => {
+    const kjv: Translation = { ...web, id: 2, abbreviation: "KJV", name: "King James Version" };
+    app = await mountApp("#/home", {
+      get_library: async () => ({ translations: [web, kjv], position: { translationId: 2, bookCode: "ROM", chapter: 5 } }),
+      search_study: async () =>
+        reply({ verses: [hit("ROM", "Romans", 5, "2", "hope of glory"), { ...hit("ROM", "Romans", 5, "2", "hope of the glory"), translationId: 2, abbreviation: "KJV" }] }),
+    });
+    await app.press(document.querySelector("button[aria-label=Search]"));
+    await app.type(document.querySelector("#study-search-panel input[aria-label='Search study library']"), "hope");
+    await wait(250);
+    await app.settle();
+    const results = [...document.querySelectorAll("#study-search-panel [data-search-result]")].map((row) => row.textContent);
+    expect(results[0]).toContain("KJV · en");
+    expect(results[1]).toContain("WEB · en");
+    await app.press(app.button("Quote into new note"));
+    await app.settle();
+    expect(document.body.textContent).toContain("Verse quoted into your note.");
   });
 
   it("a resource hit opens the study resources at the hit's section, also when another resource was open", async () => {

@@ -1,8 +1,8 @@
 // The study search panel: an aside beside the page that searches the installed Bibles, notes and
 // study resources. Its state outlives closing; a Bible result opens its verse in the reader.
 
-import { useEffect, useMemo, useRef, useSyncExternalStore, type KeyboardEvent, type ReactNode } from "react";
-import { BookOpen, FileText, NotebookPen, RotateCw, X } from "lucide-react";
+import { useEffect, useMemo, useRef, useState, useSyncExternalStore, type KeyboardEvent, type ReactNode } from "react";
+import { BookOpen, FileText, NotebookPen, Quote, RotateCw, SlidersHorizontal, X } from "lucide-react";
 import { isNative } from "../native/bridge";
 import type { Translation } from "../native/types";
 import { fill, useTranslation } from "../preferences/i18n";
@@ -11,6 +11,7 @@ import {
   collectionItems,
   hitIdentity,
   matchRanges,
+  readingFirst,
   scopeCollections,
   SEARCH_QUERY_LIMIT,
   type Collection,
@@ -64,6 +65,16 @@ export interface StudySearchPanelProps {
   onOpenVerse: (hit: VerseHit) => void;
   onOpenNote: (hit: NoteHit) => void;
   onOpenResource?: (hit: ResourceHit, query: string) => void;
+  /** The translation the reader shows: its hits come first. */
+  readingTranslationId?: number | null;
+  /** Quotes a Bible hit into the open note (or a new one); the buttons show only when given. */
+  onQuoteVerse?: (hit: VerseHit) => void;
+  noteOpen?: boolean;
+}
+
+/** Whether any filter narrows the search. */
+export function filtersSet(filters: SearchFilters): boolean {
+  return filters.scope !== "all" || filters.translationId !== null || filters.bookCode !== null;
 }
 
 export function StudySearchPanel(props: StudySearchPanelProps) {
@@ -73,6 +84,7 @@ export function StudySearchPanel(props: StudySearchPanelProps) {
   const field = useRef<HTMLInputElement>(null);
   const list = useRef<HTMLDivElement>(null);
   useEffect(() => field.current?.focus(), []);
+  const [filtersOpen, setFiltersOpen] = useState(false);
 
   const { filters, data } = state;
   const collections = scopeCollections(filters.scope).filter((collection) => data && collectionItems(data, collection).length > 0);
@@ -115,7 +127,7 @@ export function StudySearchPanel(props: StudySearchPanelProps) {
   else status = fill(t("Results loaded: {n}"), { n: total });
 
   return (
-    <aside id="study-search-panel" aria-label={t("Study search")} className="flex w-[22rem] shrink-0 flex-col border-l border-border bg-background">
+    <aside id="study-search-panel" aria-label={t("Study search")} className="flex w-[clamp(16rem,32vw,22rem)] shrink-0 flex-col border-l border-border bg-background">
       <div className="flex items-center gap-2 px-4 pt-3">
         <h2 className="flex-1 font-display text-lg font-semibold">{t("Search")}</h2>
         {data && total > 0 && (
@@ -128,6 +140,7 @@ export function StudySearchPanel(props: StudySearchPanelProps) {
         </button>
       </div>
       <div className="flex flex-col gap-2 px-4 py-2">
+        <div className="flex gap-2">
         <input
           ref={field}
           type="search"
@@ -137,9 +150,28 @@ export function StudySearchPanel(props: StudySearchPanelProps) {
           value={state.query}
           onChange={(event) => search.setQuery(event.target.value)}
           onKeyDown={onFieldKey}
-          className="h-9 rounded-lg border border-border bg-background px-3 text-sm"
+          className="h-9 min-w-0 flex-1 rounded-lg border border-border bg-background px-3 text-sm"
         />
-        <SearchFilterControls search={search} filters={filters} translations={props.translations} />
+        {isNative() && (
+          <button
+            type="button"
+            aria-expanded={filtersOpen}
+            aria-controls="study-search-filters"
+            aria-label={t("Search filters")}
+            title={t("Search filters")}
+            data-emphasised={filtersOpen || filtersSet(filters) ? "" : undefined}
+            onClick={() => setFiltersOpen((open) => !open)}
+            className="grid h-9 w-9 shrink-0 place-items-center rounded-lg border border-border hover:bg-accent data-[emphasised]:border-primary data-[emphasised]:bg-primary/10 data-[emphasised]:text-primary"
+          >
+            <SlidersHorizontal className="h-4 w-4" aria-hidden />
+          </button>
+        )}
+        </div>
+        {(filtersOpen || !isNative()) && (
+          <div id="study-search-filters" className="flex flex-col gap-2">
+            <SearchFilterControls search={search} filters={filters} translations={props.translations} />
+          </div>
+        )}
         <p className="text-xs text-muted-foreground">{t("Use quotes for exact phrases: \"kingdom of God\".")}</p>
         <div className="text-xs text-muted-foreground" aria-live="polite" data-search-status="">
           {status}
@@ -148,7 +180,7 @@ export function StudySearchPanel(props: StudySearchPanelProps) {
       <div ref={list} className="min-h-0 flex-1 overflow-y-auto px-2 pb-4" onKeyDown={onListKey}>
         {data &&
           collections.map((collection) => {
-            const items = collectionItems(data, collection);
+            const items = collection === "bible" ? readingFirst(data.verses, props.readingTranslationId) : collectionItems(data, collection);
             const loading = state.loadingMore.includes(collection);
             return (
               <section key={collection} aria-label={t(headings[collection].label)}>
@@ -156,7 +188,16 @@ export function StudySearchPanel(props: StudySearchPanelProps) {
                 <ul>
                   {items.map((hit) => (
                     <li key={hitIdentity(collection, hit)}>
-                      <ResultRow collection={collection} hit={hit} query={state.query} onOpenVerse={props.onOpenVerse} onOpenNote={props.onOpenNote} onOpenResource={props.onOpenResource} />
+                      <ResultRow
+                        collection={collection}
+                        hit={hit}
+                        query={state.query}
+                        onOpenVerse={props.onOpenVerse}
+                        onOpenNote={props.onOpenNote}
+                        onOpenResource={props.onOpenResource}
+                        onQuoteVerse={props.onQuoteVerse}
+                        noteOpen={props.noteOpen ?? false}
+                      />
                     </li>
                   ))}
                 </ul>
@@ -239,25 +280,37 @@ function ResultRow(props: {
   onOpenVerse: (hit: VerseHit) => void;
   onOpenNote: (hit: NoteHit) => void;
   onOpenResource?: (hit: ResourceHit, query: string) => void;
+  onQuoteVerse?: (hit: VerseHit) => void;
+  noteOpen: boolean;
 }) {
   const { t } = useTranslation();
   const row = "flex w-full gap-3 rounded-lg px-2 py-2 text-left text-sm hover:bg-accent focus-visible:bg-accent focus-visible:outline-none";
   if (props.collection === "bible") {
     const hit = props.hit as VerseHit;
     const dir = hit.direction === "rtl" ? "rtl" : "ltr";
+    const quote = props.onQuoteVerse;
+    const quoteLabel = t(props.noteOpen ? "Quote into open note" : "Quote into new note");
     return (
-      <button type="button" className={row} data-search-result="" onClick={() => props.onOpenVerse(hit)}>
-        <BookOpen className="mt-0.5 h-4 w-4 shrink-0 text-muted-foreground" aria-hidden />
-        <span className="min-w-0">
-          <span className="block font-medium" dir={dir} lang={hit.language}>
-            <Marked text={`${hit.bookName} ${hit.chapter}:${hit.verse}`} query={props.query} />
+      <div className="flex flex-col">
+        <button type="button" className={row} data-search-result="" onClick={() => props.onOpenVerse(hit)}>
+          <BookOpen className="mt-0.5 h-4 w-4 shrink-0 text-muted-foreground" aria-hidden />
+          <span className="min-w-0">
+            <span className="block font-medium" dir={dir} lang={hit.language}>
+              <Marked text={`${hit.bookName} ${hit.chapter}:${hit.verse}`} query={props.query} />
+            </span>
+            <span className="block text-xs text-muted-foreground">{`${hit.abbreviation} · ${hit.language}`}</span>
+            <span className="mt-1 line-clamp-3" dir={dir} lang={hit.language}>
+              <Marked text={hit.text} query={props.query} />
+            </span>
           </span>
-          <span className="block text-xs text-muted-foreground">{`${hit.abbreviation} · ${hit.language}`}</span>
-          <span className="mt-1 line-clamp-3 block" dir={dir} lang={hit.language}>
-            <Marked text={hit.text} query={props.query} />
-          </span>
-        </span>
-      </button>
+        </button>
+        {quote && (
+          <button type="button" className="ml-9 flex h-7 items-center gap-1.5 self-start rounded-md px-2 text-xs text-muted-foreground hover:bg-accent hover:text-foreground" onClick={() => quote(hit)}>
+            <Quote className="h-3.5 w-3.5" aria-hidden />
+            {quoteLabel}
+          </button>
+        )}
+      </div>
     );
   }
   if (props.collection === "notes") {
@@ -270,7 +323,7 @@ function ResultRow(props: {
             <Marked text={hit.title || t("Untitled note")} query={props.query} />
           </span>
           {hit.notebook && <span className="block text-xs text-muted-foreground">{hit.notebook}</span>}
-          <span className="mt-1 line-clamp-3 block">
+          <span className="mt-1 line-clamp-3">
             <Marked text={hit.text} query={props.query} />
           </span>
         </span>
@@ -286,7 +339,7 @@ function ResultRow(props: {
         <span className="block font-medium">
           <Marked text={hit.name} query={props.query} />
         </span>
-        <span className="mt-1 line-clamp-3 block">
+        <span className="mt-1 line-clamp-3">
           <Marked text={hit.text} query={props.query} />
         </span>
       </span>

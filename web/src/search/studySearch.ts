@@ -77,6 +77,13 @@ export function collectionHasMore(result: StudySearchResult, collection: Collect
   return result[moreOf[collection]];
 }
 
+/** The verse hits with those of the translation being read first, each group in its own order:
+ *  the first hit (and Enter on it) stays in the Bible the reader shows. */
+export function readingFirst(verses: readonly VerseHit[], translationId: number | null | undefined): VerseHit[] {
+  if (translationId == null) return [...verses];
+  return [...verses.filter((hit) => hit.translationId === translationId), ...verses.filter((hit) => hit.translationId !== translationId)];
+}
+
 /** Identity for merging pages: verses by place, notes and resources by id. */
 export function hitIdentity(collection: Collection, hit: VerseHit | NoteHit | ResourceHit): string {
   if (collection === "bible") {

@@ -18,7 +18,7 @@ export function setNotificationLanguage(value: UiLanguage): void {
 const tr = (text: string) => translate(text, language);
 
 export const notify = {
-  success: (text: string) => toast.success(tr(text), { duration: 5_000 }),
+  success: (text: string, id?: string) => toast.success(tr(text), { id, duration: 5_000 }),
   info: (text: string) => toast.info(tr(text), { duration: 5_000 }),
   error: (text: string) => {
     const shown = tr(text);

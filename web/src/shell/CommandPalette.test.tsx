@@ -73,6 +73,40 @@ describe("the command menu's study results", () => {
     expect(app.container.querySelector("[data-page-screen=Bible] [data-chapter-heading]")?.textContent).toBe("Romans 5");
   });
 
+  it("keeps the highlighted entry under a resting pointer and moves it with a real pointer move", async () => {
+    app = await mountApp("#/home", { get_library: async () => ({ translations: [web], position: null }), search_study: async () => reply });
+    await openAndType("hope");
+    const entries = () => [...document.querySelectorAll("[data-palette-entry]")];
+    const highlighted = () => entries().findIndex((entry) => entry.classList.contains("bg-accent"));
+    expect(highlighted()).toBe(0);
+    const move = async (x: number, y: number) => {
+      entries()[1].dispatchEvent(new MouseEvent("pointermove", { bubbles: true, clientX: x, clientY: y }));
+      await app.settle();
+    };
+    // The list drawn under the pointer: the web view's moves report the same place.
+    await move(40, 200);
+    await move(40, 200);
+    expect(highlighted()).toBe(0);
+    await move(42, 204);
+    await move(44, 208);
+    expect(highlighted()).toBe(1);
+    expect(document.querySelector("[data-palette-keys]")?.textContent).toBe("↑ ↓ Navigate↵ SelectEsc Close");
+  });
+
+  it("does not open over another dialog", async () => {
+    app = await mountApp("#/home", { get_library: async () => ({ translations: [web], position: null }) });
+    const other = document.createElement("div");
+    other.setAttribute("role", "dialog");
+    document.body.append(other);
+    document.body.dispatchEvent(new KeyboardEvent("keydown", { key: "k", ctrlKey: true, bubbles: true }));
+    await app.settle();
+    expect(field()).toBeNull();
+    other.remove();
+    document.body.dispatchEvent(new KeyboardEvent("keydown", { key: "k", ctrlKey: true, bubbles: true }));
+    await app.settle();
+    expect(field()).not.toBeNull();
+  });
+
   it("Keep results open moves the query and the scope to the study search panel and closes the menu", async () => {
     const searches: unknown[] = [];
     app = await mountApp("#/home", {
@@ -92,6 +126,9 @@ describe("the command menu's study results", () => {
     expect(field()).toBeNull();
     const panel = document.getElementById("study-search-panel")!;
     expect(panel.querySelector<HTMLInputElement>("input[aria-label='Search study library']")?.value).toBe("faith");
+    const filters = panel.querySelector("button[aria-label='Search filters']")!;
+    expect(filters.hasAttribute("data-emphasised")).toBe(true);
+    await app.press(filters);
     expect(panel.querySelector("button[aria-pressed=true]")?.textContent).toBe("Notes");
     expect(searches.at(-1)).toEqual({ query: "faith", options: { scope: "notes", translationId: null, bookCode: null } });
     expect([...panel.querySelectorAll("h3")].map((heading) => heading.textContent)).toEqual(["Notes · 1"]);

@@ -3,7 +3,7 @@
 // paletteActions, translated. The chosen entry runs after the palette has closed. "Keep results
 // open" hands the query and filters to the study search panel.
 
-import { useEffect, useMemo, useState, useSyncExternalStore, type ReactElement } from "react";
+import { useEffect, useMemo, useRef, useState, useSyncExternalStore, type PointerEvent, type ReactElement } from "react";
 import {
   ActionImpl,
   KBarAnimator,
@@ -21,11 +21,13 @@ import { isNative } from "../native/bridge";
 import type { Translation } from "../native/types";
 import { fill, useTranslation } from "../preferences/i18n";
 import { headings, Marked, SearchFilterControls } from "../search/StudySearchPanel";
-import { collectionHasMore, scopeCollections, StudySearch, type Collection, type NoteHit, type ResourceHit, type SearchFilters, type VerseHit } from "../search/studySearch";
+import { collectionHasMore, readingFirst, scopeCollections, StudySearch, type Collection, type NoteHit, type ResourceHit, type SearchFilters, type VerseHit } from "../search/studySearch";
 import { paletteActions, type PaletteTargets } from "./paletteActions";
 
 export interface PaletteStudy {
   translations: readonly Translation[];
+  /** The translation the reader shows: its hits come first. */
+  readingTranslationId?: number | null;
   onOpenVerse: (hit: VerseHit) => void;
   onOpenNote: (hit: NoteHit) => void;
   onOpenResource: (hit: ResourceHit, query: string) => void;
@@ -76,7 +78,22 @@ export function CommandPalette({ targets, disabled, study }: Props) {
     query.disable(disabled);
   }, [disabled, query]);
 
-  const { onOpenVerse, onOpenNote, onOpenResource } = study;
+  // One modal at a time: the shortcut does not open the menu over another dialog.
+  const { showing } = useKBar((kbar) => ({ showing: kbar.visualState !== "hidden" }));
+  const showingNow = useRef(showing);
+  showingNow.current = showing;
+  useEffect(() => {
+    const onKey = (event: KeyboardEvent) => {
+      if (!(event.ctrlKey || event.metaKey) || event.key.toLowerCase() !== "k" || showingNow.current) return;
+      if (!document.querySelector("[role=dialog],[role=alertdialog]")) return;
+      event.preventDefault();
+      event.stopPropagation();
+    };
+    window.addEventListener("keydown", onKey, true);
+    return () => window.removeEventListener("keydown", onKey, true);
+  }, []);
+
+  const { onOpenVerse, onOpenNote, onOpenResource, readingTranslationId } = study;
   const studyEntries = useMemo<Array<string | StudyEntry>>(() => {
     const data = state.data;
     if (!data) return [];
@@ -89,7 +106,7 @@ export function CommandPalette({ targets, disabled, study }: Props) {
     };
     if (shown.includes("bible") && data.verses.length > 0) {
       list.push(t("Bible verses"));
-      for (const hit of data.verses)
+      for (const hit of readingFirst(data.verses, readingTranslationId))
         list.push(entry(`verse:${hit.translationId}:${hit.bookCode}:${hit.chapter}:${hit.verse}`, `${hit.bookName} ${hit.chapter}:${hit.verse}`, `${hit.abbreviation} · ${hit.language}`, hit.text, () => onOpenVerse(hit)));
       more("bible");
     }
@@ -104,16 +121,15 @@ export function CommandPalette({ targets, disabled, study }: Props) {
       more("resources");
     }
     return list;
-  }, [state.data, state.filters.scope, state.query, t, onOpenVerse, onOpenNote, onOpenResource]);
+  }, [state.data, state.filters.scope, state.query, t, onOpenVerse, onOpenNote, onOpenResource, readingTranslationId]);
 
-  const counts = state.data
-    ? scopeCollections(state.filters.scope).map((collection) => {
-        const data = state.data!;
-        const n = collection === "bible" ? data.verses.length : collection === "notes" ? data.notes.length : data.resources.length;
-        const label = collection === "bible" ? t("{n} Bible") : collection === "notes" ? t("{n} Notes") : t("{n} Resources");
-        return fill(label, { n });
-      })
-    : [];
+  const loadedLine = () => {
+    const data = state.data!;
+    const counts = { bible: data.verses.length, notes: data.notes.length, resources: data.resources.length };
+    if (state.filters.scope === "all") return fill(t("Results loaded: {bible} Bible · {notes} Notes · {resources} Resources"), counts);
+    const label = { bible: "{n} Bible", notes: "{n} Notes", resources: "{n} Resources" }[state.filters.scope];
+    return `${t("Results loaded:")} ${fill(t(label), { n: counts[state.filters.scope] })}`;
+  };
   const found = studyEntries.some((item) => typeof item !== "string");
   let status: React.ReactNode;
   if (!isNative()) status = t("Study search is available in the desktop app.");
@@ -130,12 +146,19 @@ export function CommandPalette({ targets, disabled, study }: Props) {
       </span>
     );
   else if (!found) status = t("No study results found. Try another word or John 3:16.");
-  else status = `${t("Results loaded:")} ${counts.join(" · ")}`;
+  else status = loadedLine();
 
   return (
     <KBarPortal>
       <KBarPositioner className="z-50 bg-black/30 p-4">
-        <KBarAnimator className="w-full max-w-xl overflow-hidden rounded-2xl border border-border bg-popover text-popover-foreground shadow-2xl" aria-label={t("Command menu")}>
+        <KBarAnimator
+          className="w-full max-w-xl overflow-hidden rounded-2xl border border-border bg-popover text-popover-foreground shadow-2xl"
+          aria-label={t("Command menu")}
+          aria-describedby="command-menu-description"
+        >
+          <p id="command-menu-description" className="sr-only">
+            {t("Search Bible verses, notes, resources and commands. Use the arrow keys to navigate and Enter to select.")}
+          </p>
           <KBarSearch
             aria-label={t("Search study and commands")}
             maxLength={200}
@@ -191,6 +214,11 @@ export function CommandPalette({ targets, disabled, study }: Props) {
           <p className="border-t border-border px-4 py-2 text-xs text-muted-foreground" aria-live="polite" data-palette-status="">
             {status}
           </p>
+          <p className="flex gap-4 border-t border-border px-4 py-1.5 text-[0.7rem] text-muted-foreground" data-palette-keys="">
+            <span>{t("↑ ↓ Navigate")}</span>
+            <span>{t("↵ Select")}</span>
+            <span>{t("Esc Close")}</span>
+          </p>
         </KBarAnimator>
       </KBarPositioner>
     </KBarPortal>
@@ -200,6 +228,14 @@ export function CommandPalette({ targets, disabled, study }: Props) {
 function PaletteResults({ study, renderMore }: { study: Array<string | StudyEntry>; renderMore: (collection: Collection) => ReactElement }) {
   const { results } = useMatches();
   const items = useMemo(() => [...study, ...results], [study, results]);
+  // The list moves under a resting pointer as results arrive, and the web view reports that as a
+  // pointer move; only a move of the pointer itself may change the highlighted entry.
+  const lastPointer = useRef<{ x: number; y: number } | null>(null);
+  const onPointerMove = (event: PointerEvent) => {
+    const last = lastPointer.current;
+    lastPointer.current = { x: event.clientX, y: event.clientY };
+    if (!last || (last.x === event.clientX && last.y === event.clientY)) event.stopPropagation();
+  };
   return (
     <KBarResults
       items={items}
@@ -210,7 +246,11 @@ function PaletteResults({ study, renderMore }: { study: Array<string | StudyEntr
         if (typeof item === "string") return <div className="px-4 pt-3 pb-1 text-xs font-medium uppercase tracking-wide text-muted-foreground">{item}</div>;
         const entry = item as StudyEntry;
         return (
-          <div className={`flex cursor-pointer flex-col px-4 py-2 ${active ? "bg-accent" : ""}`} data-palette-entry={entry.text !== undefined ? "study" : "command"}>
+          <div
+            className={`flex cursor-pointer flex-col px-4 py-2 ${active ? "bg-accent" : ""}`}
+            data-palette-entry={entry.text !== undefined ? "study" : "command"}
+            onPointerMove={onPointerMove}
+          >
             <span className="text-sm">{entry.query !== undefined ? <Marked text={entry.name} query={entry.query} /> : entry.name}</span>
             {entry.subtitle && <span className="text-xs text-muted-foreground">{entry.subtitle}</span>}
             {entry.text !== undefined && (

@@ -53,13 +53,15 @@ import { createShellStores, ShellStoresContext, startShellStores, type ShellStor
 import { ShellContext } from "../shared/ShellContext";
 import { Sidebar } from "./Sidebar";
 import { TitleBar } from "./TitleBar";
-import { useMobileLayout } from "../shared/useMobileLayout";
+import { useMediaQuery, useMobileLayout } from "../shared/useMobileLayout";
 import { useToday } from "./useToday";
 import { useVisualViewport } from "./useVisualViewport";
 import { SettingsDialog } from "../settings/SettingsDialog";
+import { ImportBibleDialog } from "../catalog/ImportBibleDialog";
+import { firstChapterOf } from "../catalog/firstChapter";
 import { SetupDialog } from "../setup/SetupDialog";
 import { findTextOf, StudySearch } from "../search/studySearch";
-import { StudySearchPanel } from "../search/StudySearchPanel";
+import { StudySearchPane } from "./StudySearchPane";
 import type { ResourceHit } from "../search/studySearch";
 import { workspaceControl } from "../workspaces/workspaceControl";
 import { useLatest } from "../shared/useLatest";
@@ -98,6 +100,9 @@ function ShellFrame() {
   const location = useLocation();
   const navigateTo = useNavigate();
   const mobile = useMobileLayout();
+  // Below 1024 px the sidebar keeps to its icons while the search panel is open, so the page
+  // between them keeps room for its header and a readable line.
+  const narrowWindow = useMediaQuery("(max-width: 1023px)");
   const today = useToday();
   const { keyboardOpen } = useVisualViewport(mobile);
   const { query: palette } = useKBar();
@@ -113,6 +118,7 @@ function ShellFrame() {
   const confirmingClear = useStoreSelection(stores.history, (state) => state.confirmingClear);
   const highlightsSaving = useStoreSelection(stores.highlights, (state) => state.saving);
   const mediaError = useStoreSelection(stores.media, (state) => state.error);
+  const readingTranslationId = useStoreSelection(stores.library, (state) => state.library.position?.translationId ?? null);
 
   const [sidebarCollapsed, setSidebarCollapsed] = useState(false);
   const [sidebarHidden, setSidebarHidden] = useState(false);
@@ -391,7 +397,13 @@ function ShellFrame() {
     setResourceLocation({ id: hit.id, section: hit.section, revision: hitRevision.current, find: findTextOf(query) });
     setResourcesOpen(true);
   }, []);
-  const { targets: paletteTargets, study: paletteStudy } = usePaletteCommands({ theme, setTheme, navigate, openSearch, openSettings, setSidebarCollapsed, translations, openReader, openResourceHit, studySearch });
+  // The palette's "Import Bible": the Bible page with the import dialog over it.
+  const [importOpen, setImportOpen] = useState(false);
+  const importBible = useCallback(() => {
+    navigate("Bible");
+    setImportOpen(true);
+  }, [navigate]);
+  const { targets: paletteTargets, study: paletteStudy } = usePaletteCommands({ theme, setTheme, navigate, importBible, openSearch, openSettings, setSidebarCollapsed, translations, readingTranslationId, openReader, openResourceHit, studySearch });
 
   // Removing a Bible: the catalog's details dialog (and any later screen) goes through here.
   const removeBible = useCallback(
@@ -444,12 +456,13 @@ function ShellFrame() {
         <div className="flex min-h-0 flex-1">
           {showSidebar && (
             <Sidebar
-              collapsed={sidebarCollapsed}
+              collapsed={sidebarCollapsed || (searchOpen && narrowWindow)}
               current={page}
               onNavigate={navigate}
               onSearch={toggleSearch}
               onSettings={() => openSettings()}
               onResources={isNative() ? () => setResourcesOpen(true) : undefined}
+              onDownloads={() => setDownloadsOpen(true)}
               onCommands={() => palette.toggle()}
               onToggle={() => setSidebarCollapsed((value) => !value)}
             />
@@ -499,8 +512,9 @@ function ShellFrame() {
             <MediaPlayer playback={stores.playback} media={stores.media} onMessage={setShellMessage} translations={translations} />
           </main>
           {searchOpen && (
-            <StudySearchPanel
+            <StudySearchPane
               search={studySearch}
+              readingTranslationId={readingTranslationId}
               translations={translations}
               onClose={closeSearch}
               onOpenVerse={(hit) => openReader({ translationId: hit.translationId, bookCode: hit.bookCode, chapter: hit.chapter, verse: hit.verse })}
@@ -544,7 +558,16 @@ function ShellFrame() {
             editors.quoteBlocks(pdfQuotationBlocks(quotation)).catch((error: unknown) => notify.error(error instanceof Error ? error.message : String(error)));
           }}
         />
-        <CommandPalette targets={paletteTargets} disabled={settingsSection !== null || setupOpen || confirmingClear} study={paletteStudy} />
+        <ImportBibleDialog
+          open={importOpen}
+          onClose={() => setImportOpen(false)}
+          onImported={async (id) => {
+            const position = firstChapterOf((await stores.library.reload()).translations.find((candidate) => candidate.id === id));
+            if (!position) throw new Error(t("The imported Bible could not be opened."));
+            openReader(position);
+          }}
+        />
+        <CommandPalette targets={paletteTargets} disabled={settingsSection !== null || setupOpen || confirmingClear || importOpen} study={paletteStudy} />
         <SetupDialog open={setupOpen} onClose={() => setSetupOpen(false)} onOpenPassage={openReader} />
         <SettingsDialog section={settingsSection} onClose={() => setSettingsSection(null)} updates={updates} onNavigate={navigate} />
         <ShellDialog open={updatesOpen} onClose={() => setUpdatesOpen(false)} title="App updates" description="Download the latest version of Eluvora." small>

@@ -1,6 +1,6 @@
 // The floating, collapsible sidebar of the desktop layout.
 
-import { Command, LibraryBig, PanelLeft, Search, Settings } from "lucide-react";
+import { Command, Download, LibraryBig, PanelLeft, Search, Settings } from "lucide-react";
 import { useTranslation } from "../preferences/i18n";
 import { documentsGroup, isActiveItem, mainGroup, pageIcons, paletteShortcut } from "./navigation";
 import { builtPages, isBuilt, routeOf, type Page } from "../shared/pages";
@@ -13,6 +13,8 @@ interface Props {
   onSettings: () => void;
   /** Opens the study resources; the button shows only when given. */
   onResources?: () => void;
+  /** Opens the Downloads drawer. */
+  onDownloads: () => void;
   onCommands: () => void;
   onToggle: () => void;
 }
@@ -31,7 +33,7 @@ function Item({ page, collapsed, current, onNavigate }: { page: Page; collapsed:
         }}
         aria-current={active ? "page" : undefined}
         title={collapsed ? t(page) : undefined}
-        className={`flex h-8 items-center gap-3 rounded-lg px-2.5 text-sm transition-colors ${
+        className={`flex h-8 items-center gap-3 rounded-lg px-2.5 text-sm transition-colors [@media(max-height:700px)]:h-7 ${
           active ? "bg-sidebar-accent font-medium text-sidebar-accent-foreground" : "text-sidebar-foreground/80 hover:bg-sidebar-accent/70"
         }`}
       >
@@ -42,9 +44,10 @@ function Item({ page, collapsed, current, onNavigate }: { page: Page; collapsed:
   );
 }
 
-export function Sidebar({ collapsed, current, onNavigate, onSearch, onSettings, onResources, onCommands, onToggle }: Props) {
+export function Sidebar({ collapsed, current, onNavigate, onSearch, onSettings, onResources, onDownloads, onCommands, onToggle }: Props) {
   const { t } = useTranslation();
-  const footerButton = "flex h-9 w-full items-center gap-3 rounded-lg px-2.5 text-sm text-sidebar-foreground/80 hover:bg-sidebar-accent/70";
+  // Rows are tighter in a short window (800×600), so that the Documents group stays above the fold.
+  const footerButton = "flex h-9 w-full items-center gap-3 rounded-lg px-2.5 text-sm text-sidebar-foreground/80 hover:bg-sidebar-accent/70 [@media(max-height:700px)]:h-7";
   return (
     <nav
       aria-label={t("Main navigation")}
@@ -82,7 +85,7 @@ export function Sidebar({ collapsed, current, onNavigate, onSearch, onSettings, 
           <Item key={page} page={page} collapsed={collapsed} current={current} onNavigate={onNavigate} />
         ))}
       </ul>
-      {!collapsed && <p className="mt-4 mb-1 px-2.5 text-xs font-medium uppercase tracking-wide text-muted-foreground">{t("Documents")}</p>}
+      {!collapsed && <p className="mt-4 mb-1 px-2.5 text-xs [@media(max-height:700px)]:mt-2 font-medium uppercase tracking-wide text-muted-foreground">{t("Documents")}</p>}
       <ul className={`flex flex-col gap-0.5 ${collapsed ? "mt-4" : ""}`}>
         {builtPages(documentsGroup).map((page) => (
           <Item key={page} page={page} collapsed={collapsed} current={current} onNavigate={onNavigate} />
@@ -96,6 +99,10 @@ export function Sidebar({ collapsed, current, onNavigate, onSearch, onSettings, 
             {!collapsed && t("Study resources")}
           </button>
         )}
+        <button type="button" className={footerButton} onClick={onDownloads} title={collapsed ? t("Downloads") : undefined}>
+          <Download className="h-4 w-4 shrink-0" aria-hidden />
+          {!collapsed && t("Downloads")}
+        </button>
         <button type="button" className={footerButton} onClick={onSettings} title={collapsed ? t("Settings") : undefined}>
           <Settings className="h-4 w-4 shrink-0" aria-hidden />
           {!collapsed && t("Settings")}

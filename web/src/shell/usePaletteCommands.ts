@@ -12,31 +12,34 @@ export interface PaletteCommandSources {
   theme: string;
   setTheme: (theme: string) => void;
   navigate: (page: Page) => void;
+  importBible: () => void;
   openSearch: () => void;
   openSettings: () => void;
   setSidebarCollapsed: Dispatch<SetStateAction<boolean>>;
   translations: readonly Translation[];
+  readingTranslationId: number | null;
   openReader: (position: ReadingPosition) => void;
   openResourceHit: (hit: ResourceHit, query: string) => void;
   studySearch: StudySearch;
 }
 
-export function usePaletteCommands({ theme, setTheme, navigate, openSearch, openSettings, setSidebarCollapsed, translations, openReader, openResourceHit, studySearch }: PaletteCommandSources) {
+export function usePaletteCommands({ theme, setTheme, navigate, importBible, openSearch, openSettings, setSidebarCollapsed, translations, readingTranslationId, openReader, openResourceHit, studySearch }: PaletteCommandSources) {
   const targets = useMemo(
     () => ({
       theme,
       navigate,
       openSearch,
-      importBible: () => navigate("Bible"),
+      importBible,
       openSettings: () => openSettings(),
       toggleSidebar: () => setSidebarCollapsed((value) => !value),
       setTheme,
     }),
-    [theme, navigate, openSearch, openSettings, setTheme, setSidebarCollapsed],
+    [theme, navigate, importBible, openSearch, openSettings, setTheme, setSidebarCollapsed],
   );
   const study = useMemo<PaletteStudy>(
     () => ({
       translations,
+      readingTranslationId,
       onOpenVerse: (hit) => openReader({ translationId: hit.translationId, bookCode: hit.bookCode, chapter: hit.chapter, verse: hit.verse }),
       onOpenNote: () => navigate("Notes"),
       onOpenResource: openResourceHit,
@@ -46,7 +49,7 @@ export function usePaletteCommands({ theme, setTheme, navigate, openSearch, open
         openSearch();
       },
     }),
-    [translations, openReader, navigate, openResourceHit, studySearch, openSearch],
+    [translations, readingTranslationId, openReader, navigate, openResourceHit, studySearch, openSearch],
   );
   return { targets, study };
 }

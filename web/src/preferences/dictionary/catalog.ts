@@ -1,6 +1,8 @@
 // Amharic texts of the catalog page and the import dialog.
 
 export const catalogAmharic: Record<string, string> = {
+  "Holy Bible": "መጽሐፍ ቅዱስ",
+  "English edition": "የእንግሊዝኛ እትም",
   "More from WordProject": "ተጨማሪ ከWordProject",
   "Topical verses": "በርዕስ የተደራጁ ጥቅሶች",
   "Parallel Bibles": "ትይዩ መጽሐፍ ቅዱሶች",
@@ -48,7 +50,7 @@ export const catalogAmharic: Record<string, string> = {
   "Copy the attribution supplied with your translation.": "ከትርጉምዎ ጋር የመጣውን የባለቤትነት ማስታወሻ ይቅዱ።",
   "Coverage to confirm": "ሽፋኑ ገና ይረጋገጣል",
   "Download a Bible ZIP here, or use the Eluvora app to save a translation directly to your offline library.":
-    "የመጽሐፍ ቅዱስ ZIP እዚህ ያውርዱ፣ ወይም ትርጉሙን በቀጥታ ወደ ከመስመር ውጭ ቤተ መጻሕፍትዎ ለማስቀመጥ የኤሉቮራ መተግበሪያን ይጠቀሙ።",
+    "የመጽሐፍ ቅዱስ ZIP እዚህ ያውርዱ፣ ወይም ትርጉሙን በቀጥታ ወደ ከመስመር ውጭ ቤተ መጻሕፍትዎ ለማስቀመጥ የEluvora መተግበሪያን ይጠቀሙ።",
   "Download the available Bible editions for offline reading.": "የሚገኙትን የመጽሐፍ ቅዱስ እትሞች ከመስመር ውጭ ለማንበብ ያውርዱ።",
   "Import USX files": "የUSX ፋይሎችን አስገባ",
   "Import a JSON Bible or USX scripture files to read offline. Extract ZIP downloads before choosing the files.":

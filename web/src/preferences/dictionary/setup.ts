@@ -1,7 +1,7 @@
 // Amharic texts of first-run setup.
 
 export const setupAmharic: Record<string, string> = {
-  "Welcome to Eluvora": "ወደ ኤሉቮራ እንኳን ደህና መጡ",
+  "Welcome to Eluvora": "ወደ Eluvora እንኳን ደህና መጡ",
   "Choose your language and appearance. {bible} is your starting Bible.": "ቋንቋዎንና ገጽታዎን ይምረጡ። {bible} የመጀመሪያ መጽሐፍ ቅዱስዎ ነው።",
   "Setup progress": "የማዋቀር ሂደት",
   "{step} / 3 · {name}": "{step} / 3 · {name}",
