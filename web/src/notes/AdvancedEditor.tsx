@@ -363,7 +363,11 @@ export const AdvancedEditor = forwardRef<AdvancedEditorHandle, AdvancedEditorPro
         </form>
       )}
       {props.titleField}
-      <PlateContent aria-label={t("Advanced note content")} className="min-h-64 flex-1 px-6 py-4 outline-none" readOnly={props.disabled} />
+      {/* The text scrolls inside its own box, so the toolbar above and the details and footer
+          below stay in view however long the note is. */}
+      <div className="min-h-0 flex-1 overflow-auto" data-testid="advanced-note-scroll">
+        <PlateContent aria-label={t("Advanced note content")} className="min-h-full px-6 py-4 outline-none" readOnly={props.disabled} />
+      </div>
     </Plate>
   );
 });
