@@ -4,6 +4,7 @@
 // vocabulary whatever the plugins would allow.
 
 import { forwardRef, useImperativeHandle, useRef, useState, type ReactNode } from "react";
+import { Menu } from "@base-ui/react/menu";
 import { Plate, PlateContent, PlateElement, PlateLeaf, usePlateEditor, type PlateElementProps, type PlateLeafProps } from "platejs/react";
 import { advancedCommands, advancedPlugins, sizeInPixels } from "./advancedPlugins";
 import { opener } from "../native/bridge";
@@ -104,6 +105,8 @@ function AtomElement(props: PlateElementProps & { label: (data: Record<string, u
     </PlateElement>
   );
 }
+
+const menuItem = "flex h-8 cursor-default items-center gap-2 rounded-md px-2 text-sm outline-none data-[highlighted]:bg-accent data-[disabled]:opacity-50";
 
 const fontSizes = [12, 14, 16, 18, 20, 24, 28, 32, 36, 48, 64, 96];
 
@@ -242,18 +245,20 @@ export const AdvancedEditor = forwardRef<AdvancedEditorHandle, AdvancedEditorPro
         )}
         <button type="button" className={button} disabled={props.disabled} onMouseDown={command(run.undo)}>{t("Undo")}</button>
         <button type="button" className={button} disabled={props.disabled} onMouseDown={command(run.redo)}>{t("Redo")}</button>
-        <select aria-label={t("Export")} className={select} value="" disabled={props.disabled} onChange={(event) => {
-          const choice = event.target.value;
-          event.target.value = "";
-          if (choice === "md") props.onCopyMarkdown?.();
-          else if (choice) props.onExport?.(choice as "docx" | "pdf" | "txt");
-        }}>
-          <option value="">{t("Export")}</option>
-          <option value="docx">{t("Word document (.docx)")}</option>
-          <option value="pdf">{t("PDF document (.pdf)")}</option>
-          <option value="txt">{t("Plain text (.txt)")}</option>
-          <option value="md">{t("Copy as Markdown")}</option>
-        </select>
+        {/* A menu, not a select: the web view lets the clipboard be written only from a press. */}
+        <Menu.Root>
+          <Menu.Trigger className={`${select} px-2`} disabled={props.disabled}>{t("Export")}</Menu.Trigger>
+          <Menu.Portal>
+            <Menu.Positioner align="start" sideOffset={4} className="z-[60]">
+              <Menu.Popup className="min-w-52 rounded-xl border border-border bg-popover p-1 text-popover-foreground shadow-xl outline-none">
+                <Menu.Item className={menuItem} onClick={() => props.onExport?.("docx")}>{t("Word document (.docx)")}</Menu.Item>
+                <Menu.Item className={menuItem} onClick={() => props.onExport?.("pdf")}>{t("PDF document (.pdf)")}</Menu.Item>
+                <Menu.Item className={menuItem} onClick={() => props.onExport?.("txt")}>{t("Plain text (.txt)")}</Menu.Item>
+                <Menu.Item className={menuItem} onClick={() => props.onCopyMarkdown?.()}>{t("Copy as Markdown")}</Menu.Item>
+              </Menu.Popup>
+            </Menu.Positioner>
+          </Menu.Portal>
+        </Menu.Root>
         <select aria-label={t("Insert")} className={select} value="" disabled={props.disabled} onChange={(event) => {
           const choice = event.target.value;
           event.target.value = "";
