@@ -130,7 +130,7 @@ export function TabWorkspace(props: TabWorkspaceProps) {
     if (!props.active) void flushEditors().catch(() => {});
   }, [props.active, flushEditors]);
   const navigate = shell.navigate;
-  const takeNote = useRef(async (_draft: EditorDraft, _citation?: SavedPassage) => {});
+  const takeNote = useRef<(draft: EditorDraft, citation?: SavedPassage) => Promise<void>>(async () => {});
   useEffect(
     () =>
       editors?.registerOwner({
