@@ -9,7 +9,7 @@ import { Plate, PlateContent, PlateElement, PlateLeaf, usePlateEditor, type Plat
 import { advancedCommands, advancedPlugins, sizeInPixels } from "./advancedPlugins";
 import { opener } from "../native/bridge";
 import { errorText } from "../native/errors";
-import { useTranslation } from "../preferences/i18n";
+import { fill, useTranslation } from "../preferences/i18n";
 import { notify } from "../shared/notifications";
 import { checkedAddress } from "./markdown";
 import { citationDisplayText, noteLinkLabel, pdfCitationLabel, type DocNode } from "./noteDocument";
@@ -85,8 +85,8 @@ function LinkElement(props: PlateElementProps) {
   );
 }
 
-function AtomElement(props: PlateElementProps & { label: (data: Record<string, unknown>) => string; onOpen?: (data: Record<string, unknown>) => void; block?: boolean; pdfCitation?: boolean }) {
-  const { label, onOpen, block, pdfCitation, ...rest } = props;
+function AtomElement(props: PlateElementProps & { label: (data: Record<string, unknown>) => string; onOpen?: (data: Record<string, unknown>) => void; block?: boolean; pdfCitation?: boolean; name?: (label: string) => string }) {
+  const { label, onOpen, block, pdfCitation, name, ...rest } = props;
   const data = ((rest.element as { data?: Record<string, unknown> }).data ?? {}) as Record<string, unknown>;
   return (
     <PlateElement {...rest} as={block ? "div" : "span"} className={block ? "my-2" : "inline"}>
@@ -97,6 +97,7 @@ function AtomElement(props: PlateElementProps & { label: (data: Record<string, u
         contentEditable={false}
         className="mx-0.5 rounded-md border border-border bg-muted px-1.5 py-0.5 text-[0.92em] text-primary"
         onClick={() => onOpen?.(data)}
+        aria-label={name?.(label(data))}
         data-pdf-citation={pdfCitation ? JSON.stringify(data) : undefined}
       >
         {label(data)}
@@ -149,7 +150,7 @@ export const AdvancedEditor = forwardRef<AdvancedEditorHandle, AdvancedEditorPro
       superscript: leaf("sup"),
       passageCitation: (p: PlateElementProps) => <AtomElement {...p} label={citationDisplayText} onOpen={(d) => callbacks.current.onPassage?.(d)} />,
       pdfCitation: (p: PlateElementProps) => <AtomElement {...p} pdfCitation label={(d) => pdfCitationLabel(d)} />,
-      noteLink: (p: PlateElementProps) => <AtomElement {...p} label={(d) => noteLinkLabel(d)} onOpen={(d) => callbacks.current.onNote?.(String(d.key))} />,
+      noteLink: (p: PlateElementProps) => <AtomElement {...p} label={(d) => noteLinkLabel(d)} name={(label) => fill(t("Open note: {label}"), { label })} onOpen={(d) => callbacks.current.onNote?.(String(d.key))} />,
       wordStudyContext: (p: PlateElementProps) => <AtomElement {...p} block label={() => t("Word study")} />,
     },
     value: toPlateValue(props.initial) as never,
