@@ -59,6 +59,13 @@ async function johnThreeHome() {
 }
 
 const verse16 = "[data-chapter-text] [data-verse='16']";
+const menuItem = (name) => ({ xpath: `//*[@role='menuitem'][normalize-space()='${name}']` });
+const exportNames = { docx: "Word document (.docx)", pdf: "PDF document (.pdf)" };
+/** Chooses an export from the advanced editor's Export menu, pressed as a person would. */
+async function exportAs(app, label, kind) {
+  await app.click(label, { xpath: "//*[@role='toolbar']//button[normalize-space()='Export']" });
+  await app.click(label, menuItem(exportNames[kind]));
+}
 
 describe("notes in the real window", () => {
   const homes = [];
@@ -135,7 +142,7 @@ describe("notes in the real window", () => {
 
     const downloads = join(second.home, "Downloads");
     for (const [kind, file] of [["docx", "God-so-loved.docx"], ["pdf", "God-so-loved.pdf"]]) {
-      await setValue(second, "select[aria-label='Export']", kind, label);
+      await exportAs(second, label, kind);
       await second.waitFor(async () => existsSync(join(downloads, file)), { timeout: 20000, message: `the ${kind} export` });
     }
     assert.deepEqual(readdirSync(downloads).sort(), ["God-so-loved.docx", "God-so-loved.pdf"]);
@@ -148,7 +155,7 @@ describe("notes in the real window", () => {
     assert.match(info, /Pages:\s+1/);
 
     // A second export never replaces the first.
-    await setValue(second, "select[aria-label='Export']", "pdf", label);
+    await exportAs(second, label, "pdf");
     await second.waitFor(async () => existsSync(join(downloads, "God-so-loved-1.pdf")), { timeout: 20000, message: "the numbered export" });
   });
 
@@ -172,15 +179,18 @@ describe("notes in the real window", () => {
 
   test("the Notes actions menu creates a collection and opens export and backup", async () => {
     await second.run("main", "window.location.hash = '#/notes'");
-    const actions = "select[aria-label='Notes actions']";
-    await second.waitFor(async () => await second.run("main", "const menu = document.querySelector(arguments[0]); return !!menu && !menu.options[1].disabled", actions), { timeout: 20000, message: "the notes actions" });
-    await setValue(second, actions, "new", "main");
+    const actions = "button[aria-label='Notes actions']";
+    await second.waitFor(async () => await second.run("main", "return !!document.querySelector(arguments[0])", actions), { timeout: 20000, message: "the notes actions" });
+    await second.click("main", actions);
+    await second.waitFor(async () => await second.run("main", "const item = [...document.querySelectorAll('[role=menuitem]')].find((i) => i.textContent === 'New collection'); return !!item && !item.hasAttribute('data-disabled')"), { timeout: 20000, message: "the notes actions ready" });
+    await second.click("main", menuItem("New collection"));
     await second.waitFor(async () => await second.run("main", "return !!document.querySelector(\"[role=dialog][aria-label='New collection'] input\")"), { message: "the new collection dialog" });
     await type(second, "main", "[role=dialog] input", "Sermons");
     await click(second, "main", "[role=dialog] button:last-child");
     await second.waitFor(async () => (await text(second, "main", "section[aria-label=Notes] h2")) === "Sermons", { timeout: 20000, message: "the new collection shown" });
 
-    await setValue(second, actions, "backup", "main");
+    await second.click("main", actions);
+    await second.click("main", menuItem("Export and backup"));
     await second.waitFor(async () => (await text(second, "main", "[role=dialog]"))?.includes("Keep a copy of your notes."), { message: "the export and backup dialog" });
     await second.screenshot("notes-actions-backup");
   });

@@ -4,11 +4,12 @@
 // vocabulary whatever the plugins would allow.
 
 import { forwardRef, useImperativeHandle, useRef, useState, type ReactNode } from "react";
+import { Menu } from "@base-ui/react/menu";
 import { Plate, PlateContent, PlateElement, PlateLeaf, usePlateEditor, type PlateElementProps, type PlateLeafProps } from "platejs/react";
 import { advancedCommands, advancedPlugins, sizeInPixels } from "./advancedPlugins";
 import { opener } from "../native/bridge";
 import { errorText } from "../native/errors";
-import { useTranslation } from "../preferences/i18n";
+import { fill, useTranslation } from "../preferences/i18n";
 import { notify } from "../shared/notifications";
 import { checkedAddress } from "./markdown";
 import { citationDisplayText, noteLinkLabel, pdfCitationLabel, type DocNode } from "./noteDocument";
@@ -84,8 +85,8 @@ function LinkElement(props: PlateElementProps) {
   );
 }
 
-function AtomElement(props: PlateElementProps & { label: (data: Record<string, unknown>) => string; onOpen?: (data: Record<string, unknown>) => void; block?: boolean; pdfCitation?: boolean }) {
-  const { label, onOpen, block, pdfCitation, ...rest } = props;
+function AtomElement(props: PlateElementProps & { label: (data: Record<string, unknown>) => string; onOpen?: (data: Record<string, unknown>) => void; block?: boolean; pdfCitation?: boolean; name?: (label: string) => string }) {
+  const { label, onOpen, block, pdfCitation, name, ...rest } = props;
   const data = ((rest.element as { data?: Record<string, unknown> }).data ?? {}) as Record<string, unknown>;
   return (
     <PlateElement {...rest} as={block ? "div" : "span"} className={block ? "my-2" : "inline"}>
@@ -96,6 +97,7 @@ function AtomElement(props: PlateElementProps & { label: (data: Record<string, u
         contentEditable={false}
         className="mx-0.5 rounded-md border border-border bg-muted px-1.5 py-0.5 text-[0.92em] text-primary"
         onClick={() => onOpen?.(data)}
+        aria-label={name?.(label(data))}
         data-pdf-citation={pdfCitation ? JSON.stringify(data) : undefined}
       >
         {label(data)}
@@ -104,6 +106,8 @@ function AtomElement(props: PlateElementProps & { label: (data: Record<string, u
     </PlateElement>
   );
 }
+
+const menuItem = "flex h-8 cursor-default items-center gap-2 rounded-md px-2 text-sm outline-none data-[highlighted]:bg-accent data-[disabled]:opacity-50";
 
 const fontSizes = [12, 14, 16, 18, 20, 24, 28, 32, 36, 48, 64, 96];
 
@@ -146,7 +150,7 @@ export const AdvancedEditor = forwardRef<AdvancedEditorHandle, AdvancedEditorPro
       superscript: leaf("sup"),
       passageCitation: (p: PlateElementProps) => <AtomElement {...p} label={citationDisplayText} onOpen={(d) => callbacks.current.onPassage?.(d)} />,
       pdfCitation: (p: PlateElementProps) => <AtomElement {...p} pdfCitation label={(d) => pdfCitationLabel(d)} />,
-      noteLink: (p: PlateElementProps) => <AtomElement {...p} label={(d) => noteLinkLabel(d)} onOpen={(d) => callbacks.current.onNote?.(String(d.key))} />,
+      noteLink: (p: PlateElementProps) => <AtomElement {...p} label={(d) => noteLinkLabel(d)} name={(label) => fill(t("Open note: {label}"), { label })} onOpen={(d) => callbacks.current.onNote?.(String(d.key))} />,
       wordStudyContext: (p: PlateElementProps) => <AtomElement {...p} block label={() => t("Word study")} />,
     },
     value: toPlateValue(props.initial) as never,
@@ -242,18 +246,20 @@ export const AdvancedEditor = forwardRef<AdvancedEditorHandle, AdvancedEditorPro
         )}
         <button type="button" className={button} disabled={props.disabled} onMouseDown={command(run.undo)}>{t("Undo")}</button>
         <button type="button" className={button} disabled={props.disabled} onMouseDown={command(run.redo)}>{t("Redo")}</button>
-        <select aria-label={t("Export")} className={select} value="" disabled={props.disabled} onChange={(event) => {
-          const choice = event.target.value;
-          event.target.value = "";
-          if (choice === "md") props.onCopyMarkdown?.();
-          else if (choice) props.onExport?.(choice as "docx" | "pdf" | "txt");
-        }}>
-          <option value="">{t("Export")}</option>
-          <option value="docx">{t("Word document (.docx)")}</option>
-          <option value="pdf">{t("PDF document (.pdf)")}</option>
-          <option value="txt">{t("Plain text (.txt)")}</option>
-          <option value="md">{t("Copy as Markdown")}</option>
-        </select>
+        {/* A menu, not a select: the web view lets the clipboard be written only from a press. */}
+        <Menu.Root>
+          <Menu.Trigger className={`${select} px-2`} disabled={props.disabled}>{t("Export")}</Menu.Trigger>
+          <Menu.Portal>
+            <Menu.Positioner align="start" sideOffset={4} className="z-[60]">
+              <Menu.Popup className="min-w-52 rounded-xl border border-border bg-popover p-1 text-popover-foreground shadow-xl outline-none">
+                <Menu.Item className={menuItem} onClick={() => props.onExport?.("docx")}>{t("Word document (.docx)")}</Menu.Item>
+                <Menu.Item className={menuItem} onClick={() => props.onExport?.("pdf")}>{t("PDF document (.pdf)")}</Menu.Item>
+                <Menu.Item className={menuItem} onClick={() => props.onExport?.("txt")}>{t("Plain text (.txt)")}</Menu.Item>
+                <Menu.Item className={menuItem} onClick={() => props.onCopyMarkdown?.()}>{t("Copy as Markdown")}</Menu.Item>
+              </Menu.Popup>
+            </Menu.Positioner>
+          </Menu.Portal>
+        </Menu.Root>
         <select aria-label={t("Insert")} className={select} value="" disabled={props.disabled} onChange={(event) => {
           const choice = event.target.value;
           event.target.value = "";
@@ -363,7 +369,11 @@ export const AdvancedEditor = forwardRef<AdvancedEditorHandle, AdvancedEditorPro
         </form>
       )}
       {props.titleField}
-      <PlateContent aria-label={t("Advanced note content")} className="min-h-64 flex-1 px-6 py-4 outline-none" readOnly={props.disabled} />
+      {/* The text scrolls inside its own box, so the toolbar above and the details and footer
+          below stay in view however long the note is. */}
+      <div className="min-h-0 flex-1 overflow-auto" data-testid="advanced-note-scroll">
+        <PlateContent aria-label={t("Advanced note content")} className="min-h-full px-6 py-4 outline-none" readOnly={props.disabled} />
+      </div>
     </Plate>
   );
 });

@@ -59,6 +59,8 @@ export interface NoteEditorProps {
   onNoteLink?: (key: string) => void;
   /** Told when the editor starts or stops floating over the app. */
   onFloatingChange?: (floating: boolean) => void;
+  /** Moves the saved note into the split view's note tabs (offered where the split view is). */
+  onOpenInSplit?: () => Promise<void>;
   /** Whether the editor may float over the app; an editor owned by a workspace tab stays in it. */
   floatable?: boolean;
   /** Told the saved note's id whenever an autosave changes it. */
@@ -441,6 +443,7 @@ export const NoteEditor = forwardRef<NoteEditorHandle, NoteEditorProps>(function
         if (choice === "surface") switchSurface();
         if (choice === "window") void openInWindow();
         if (choice === "float") float(!floating);
+        if (choice === "split") props.onOpenInSplit?.().catch((error) => setMessage(errorText(error)));
         if (choice === "note") setLinking(true);
         if (choice === "verses" || choice === "passage") setChooser(choice === "verses" ? "quote" : "link");
         if (choice === "delete") setConfirm("delete");
@@ -451,6 +454,7 @@ export const NoteEditor = forwardRef<NoteEditorHandle, NoteEditorProps>(function
         )}
         {canFloat && <option value="float">{floating ? t("Dock editor") : t("Float editor in app")}</option>}
         {!props.standalone && isNative() && !isAndroid() && <option value="window">{t("Open in separate window")}</option>}
+        {props.onOpenInSplit && !isAndroid() && saver?.noteId != null && <option value="split">{t("Open in split view")}</option>}
         {!advanced && <option value="verses" disabled={translations.length === 0}>{t("Insert verses")}</option>}
         {!advanced && <option value="note" disabled={notes.loading || !!notes.error}>{t("Link to note")}</option>}
         {!advanced && !passage && <option value="passage" disabled={translations.length === 0}>{t("Link to passage")}</option>}

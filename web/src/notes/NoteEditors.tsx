@@ -22,6 +22,11 @@ export interface NoteEditorsApi {
   quoteBlocks(blocks: DocNode[]): Promise<void>;
   resumeDraft(draft: NoteDraft): Promise<void>;
   openLinkedNote(key: string): Promise<void>;
+  /** Whether an owner (the split view) can take a note into its tabs. */
+  canOpenInSplit: boolean;
+  /** Moves a saved note into the split view's note tabs (the open editor giving it up first,
+   * saving as it closes), with a cited passage beside it when given. */
+  openInSplit(note: Note, citation?: SavedPassage): Promise<void>;
   /** Flushes the open editor's pending save (before the window closes, exports …). */
   flush(): Promise<void>;
   /** Closes the open editor (saving as its close does) when it holds this draft key or note. */
@@ -47,6 +52,9 @@ export interface NoteEditorOwner {
   reveal(draft: EditorDraft): boolean;
   /** Closes (saving as they close) the editors whose passage, note or draft is in the translation. */
   closeForTranslation?(translationId: number): Promise<void>;
+  /** Opens the note in one of its editors and shows itself, with the cited passage beside the
+   * note when given. */
+  take?(draft: EditorDraft, citation?: SavedPassage): Promise<void>;
 }
 
 // The editors (Tiptap, Plate) load with the first note opened, not with the window.
@@ -113,10 +121,16 @@ export function NoteEditorsProvider(props: {
   const serial = useRef(0);
   const closing = useRef<(() => void) | null>(null);
   const owners = useRef(new Set<NoteEditorOwner>());
+  const [takers, setTakers] = useState(0);
   const registerOwner = useCallback((owner: NoteEditorOwner) => {
     owners.current.add(owner);
-    return () => void owners.current.delete(owner);
+    if (owner.take) setTakers((n) => n + 1);
+    return () => {
+      owners.current.delete(owner);
+      if (owner.take) setTakers((n) => n - 1);
+    };
   }, []);
+  const taker = () => [...owners.current].find((owner) => owner.take);
 
   const closeCurrent = useCallback(async () => {
     if (!editor.current) return;
@@ -167,6 +181,12 @@ export function NoteEditorsProvider(props: {
         await editor.current?.flush().catch(() => {});
         await openNote({ note, passage: passageOfNote(note) });
       },
+      canOpenInSplit: takers > 0,
+      async openInSplit(note, citation) {
+        const owner = taker();
+        if (!owner?.take) return openNote({ note, passage: passageOfNote(note) });
+        await owner.take({ note, passage: passageOfNote(note) }, citation);
+      },
       flush: async () => {
         const all = [editor.current?.flush(), ...[...owners.current].map((owner) => owner.flush())];
         const results = await Promise.allSettled(all);
@@ -196,7 +216,7 @@ export function NoteEditorsProvider(props: {
       activeKey: open?.draft.key ?? null,
       activeNoteId: open?.draft.note?.id ?? null,
     }),
-    [open, openNote, closeCurrent, props, floating, registerOwner],
+    [open, openNote, closeCurrent, props, floating, registerOwner, takers],
   );
 
   const onClose = useCallback(() => {
@@ -218,8 +238,26 @@ export function NoteEditorsProvider(props: {
       onClose={onClose}
       onFloatingChange={setFloating}
       onPassage={(citation) => {
-        props.onOpenPassage(citation).catch((error) => props.onMessage(error instanceof Error ? error.message : String(error)));
+        // On the Notes page the note moves to the split view, where the passage opens beside it.
+        const follow = async () => {
+          const owner = inlineHost && !floating ? taker() : undefined;
+          const handle = editor.current;
+          if (owner?.take && handle) {
+            await handle.flush();
+            const note = props.store.getSnapshot().notes.find((candidate) => candidate.id === handle.savedId());
+            if (note) return owner.take({ note, passage: passageOfNote(note) }, citation);
+          }
+          await props.onOpenPassage(citation);
+        };
+        follow().catch((error) => props.onMessage(error instanceof Error ? error.message : String(error)));
       }}
+      onOpenInSplit={takers > 0 ? async () => {
+        const handle = editor.current;
+        if (!handle) return;
+        await handle.flush();
+        const note = props.store.getSnapshot().notes.find((candidate) => candidate.id === handle.savedId());
+        if (note) await api.openInSplit(note);
+      } : undefined}
       onNoteLink={(key) => api.openLinkedNote(key).catch((error) => props.onMessage(error instanceof Error ? error.message : String(error)))}
     />
     </Suspense>

@@ -20,6 +20,7 @@ export type Dialog =
   | { kind: "rename"; id: number; name: string }
   | { kind: "delete"; id: number; name: string }
   | { kind: "move"; ids: number[] }
+  | { kind: "deleteNote"; id: number }
   | { kind: "drafts" }
   | { kind: "backup" };
 
@@ -53,6 +54,11 @@ export function NotesDialog(props: {
         await props.editors?.flush().catch(() => {});
         await props.store.removeNotebook(dialog.id);
         props.onDone("unfiled");
+      } else if (dialog.kind === "deleteNote") {
+        // An editor holding the note gives it up first, so no autosave brings it back.
+        await props.editors?.closeNote({ noteId: dialog.id });
+        await props.store.remove(dialog.id);
+        props.onDone();
       } else if (dialog.kind === "move") {
         await props.editors?.flush().catch(() => {});
         await props.store.moveToNotebook(dialog.ids, destination === "unfiled" ? null : Number(destination));
@@ -65,10 +71,10 @@ export function NotesDialog(props: {
     }
   };
 
-  const titles: Record<string, string> = { new: "New collection", rename: "Rename collection", delete: "Delete collection", move: "Move to collection", drafts: "Continue writing", backup: "Export and backup" };
+  const titles: Record<string, string> = { new: "New collection", rename: "Rename collection", delete: "Delete collection", move: "Move to collection", deleteNote: "Delete this note?", drafts: "Continue writing", backup: "Export and backup" };
   const submitLabel = saving
     ? "Saving…"
-    : { new: "Create collection", rename: "Save changes", delete: "Delete collection", move: "Move notes", drafts: "", backup: "" }[dialog.kind];
+    : { new: "Create collection", rename: "Save changes", delete: "Delete collection", move: "Move notes", deleteNote: "Delete note", drafts: "", backup: "" }[dialog.kind];
   const disabled = props.blocked || saving || ((dialog.kind === "new" || dialog.kind === "rename") && !name.trim()) || (dialog.kind === "move" && !destination);
 
   return (
@@ -99,6 +105,8 @@ export function NotesDialog(props: {
           </>
         ) : dialog.kind === "delete" ? (
           <p className="mt-2 text-sm">{fill(t("{name}. Your notes and recovery drafts will stay in Unfiled."), { name: dialog.name })}</p>
+        ) : dialog.kind === "deleteNote" ? (
+          <p className="mt-2 text-sm">{t("This note will be permanently removed from this device.")}</p>
         ) : dialog.kind === "move" ? (
           <label className="mt-2 grid gap-1 text-sm">
             <span>{fill(dialog.ids.length === 1 ? t("{n} note selected") : t("{n} notes selected"), { n: dialog.ids.length })}</span>

@@ -5,6 +5,7 @@
 import { useEffect, useMemo, useRef, useState, type ReactNode } from "react";
 import { observeElementRect, useVirtualizer } from "@tanstack/react-virtual";
 import { isNative } from "../native/bridge";
+import { errorText } from "../native/errors";
 import type { Note, Notebook } from "../native/types";
 import { fill, useTranslation } from "../preferences/i18n";
 import { useShell } from "../shared/ShellContext";
@@ -12,11 +13,12 @@ import { useShellStores } from "../shared/ShellStores";
 import { useMobileLayout } from "../shared/useMobileLayout";
 import { useStore } from "../stores/store";
 import type { NotesStore } from "../stores/notesStore";
+import { ActionsMenu } from "./ActionsMenu";
 import { otherDrafts } from "./DraftsCard";
 import { passageOfNote } from "./editorDraft";
 import { useNoteEditors, type NoteEditorsApi } from "./NoteEditors";
 import { passageLabel } from "./noteDocument";
-import { inCollection, listNotes, tagChoices, type CollectionFilter } from "./noteList";
+import { excerpt, inCollection, listNotes, tagChoices, type CollectionFilter } from "./noteList";
 import { PaneSeparator } from "./PaneSeparator";
 import { DEFAULT_PANE_WIDTHS, fittedWidths, paneBounds, readPaneWidths, writePaneWidths, type PaneWidths } from "./paneWidths";
 import { NotesDialog, type Dialog } from "./NotesDialog";
@@ -104,6 +106,14 @@ export function NotesView(props: { store: NotesStore; editors: NoteEditorsApi | 
   };
   const clearSelection = () => setSelected(new Set());
   const date = (at: number) => new Date(at).toLocaleDateString(language === "am" ? "am-ET" : undefined, { month: "short", day: "numeric" });
+  const [notice, setNotice] = useState("");
+  // A row drawn from a list that another window has since changed may name a removed note.
+  const showNote = (id: number) => {
+    const note = props.store.getSnapshot().notes.find((candidate) => candidate.id === id);
+    if (!note) return setNotice(t("This note is no longer available. Refresh your notes and search again."));
+    setNotice("");
+    void editors?.openSavedNote(note);
+  };
   const newNote = () =>
     void editors?.openNote({ passage: null, notebookId: collection !== "all" && collection !== "unfiled" ? Number(collection) : null });
 
@@ -122,16 +132,14 @@ export function NotesView(props: { store: NotesStore; editors: NoteEditorsApi | 
             <span className="truncate">{notebook.name}</span>
             <span className="text-muted-foreground">{count(String(notebook.id))}</span>
           </button>
-          <select aria-label={fill(t("Collection actions: {name}"), { name: notebook.name })} className="h-7 w-7 rounded-md bg-transparent text-xs" value="" disabled={!canChange} onChange={(event) => {
-            const choice = event.target.value;
-            event.target.value = "";
-            if (choice === "rename") setDialog({ kind: "rename", id: notebook.id, name: notebook.name });
-            if (choice === "delete") setDialog({ kind: "delete", id: notebook.id, name: notebook.name });
-          }}>
-            <option value="">⋯</option>
-            <option value="rename">{t("Rename collection")}</option>
-            <option value="delete">{t("Delete collection")}</option>
-          </select>
+          <ActionsMenu
+            label={fill(t("Collection actions: {name}"), { name: notebook.name })}
+            disabled={!canChange}
+            actions={[
+              { label: t("Rename collection"), run: () => setDialog({ kind: "rename", id: notebook.id, name: notebook.name }) },
+              { label: t("Delete collection"), run: () => setDialog({ kind: "delete", id: notebook.id, name: notebook.name }) },
+            ]}
+          />
         </div>
       ))}
       <button type="button" className={`${rowButton} text-primary`} disabled={!canChange} onClick={() => setDialog({ kind: "new" })}>
@@ -160,9 +168,9 @@ export function NotesView(props: { store: NotesStore; editors: NoteEditorsApi | 
           </button>
         </div>
         <div className="flex items-center gap-2 text-sm text-muted-foreground">
-          <span className="flex-1" data-testid="notes-summary">{fill(listed.length === 1 ? t("{n} note") : t("{n} notes"), { n: listed.length })}</span>
+          <span className="min-w-0 flex-1 truncate whitespace-nowrap" data-testid="notes-summary">{fill(listed.length === 1 ? t("{n} note") : t("{n} notes"), { n: listed.length })}</span>
           {drafts.length > 0 && (
-            <button type="button" className="rounded-md px-2 py-1 hover:bg-accent" onClick={() => setDialog({ kind: "drafts" })}>
+            <button type="button" className="shrink-0 rounded-md px-2 py-1 whitespace-nowrap hover:bg-accent" onClick={() => setDialog({ kind: "drafts" })}>
               {fill(t("Continue writing ({n})"), { n: drafts.length })}
             </button>
           )}
@@ -180,7 +188,7 @@ export function NotesView(props: { store: NotesStore; editors: NoteEditorsApi | 
             onDrafts={() => setDialog({ kind: "drafts" })}
             onBackup={() => setDialog({ kind: "backup" })}
           />
-          <button type="button" className="rounded-md px-2 py-1 hover:bg-accent" disabled={!canChange && !selecting} onClick={() => {
+          <button type="button" className="shrink-0 rounded-md px-2 py-1 whitespace-nowrap hover:bg-accent" disabled={!canChange && !selecting} onClick={() => {
             setSelecting((on) => !on);
             clearSelection();
           }}>
@@ -215,6 +223,7 @@ export function NotesView(props: { store: NotesStore; editors: NoteEditorsApi | 
           </div>
         )}
       </header>
+      {notice && <p role="alert" className="px-3 pt-2 text-sm text-destructive">{notice}</p>}
       <p className="px-3 pt-2 text-xs tracking-wide text-muted-foreground uppercase">{t("Recently edited")}</p>
       <div ref={listElement} className="min-h-0 flex-1 overflow-auto p-2" data-testid="notes-list">
         {state.loading ? (
@@ -235,6 +244,9 @@ export function NotesView(props: { store: NotesStore; editors: NoteEditorsApi | 
             <div className="p-3 text-sm">
               <p className="font-medium">{t("A place for your thoughts")}</p>
               <p className="text-muted-foreground">{t("Create a note here, or move notes into this collection.")}</p>
+              {isNative() && (
+                <button type="button" className="mt-2 h-8 rounded-lg bg-primary px-3 text-primary-foreground disabled:opacity-50" disabled={!canChange} onClick={newNote}>{t("New note")}</button>
+              )}
             </div>
           )
         ) : (
@@ -259,24 +271,23 @@ export function NotesView(props: { store: NotesStore; editors: NoteEditorsApi | 
                       if (next.has(note.id)) next.delete(note.id);
                       else next.add(note.id);
                       setSelected(next);
-                    } else void editors?.openSavedNote(note);
+                    } else showNote(note.id);
                   }}>
                     <span className="block truncate font-medium">{title}</span>
-                    <span className="line-clamp-2 block text-sm text-muted-foreground">{note.plainText}</span>
+                    <span className="line-clamp-2 text-sm break-words text-muted-foreground" data-note-excerpt="">{excerpt(note.plainText)}</span>
                     <span className="block text-xs text-muted-foreground">{`${date(note.updatedAt)} · ${place}`}</span>
                   </button>
-                  <select aria-label={fill(t("Note actions: {title}"), { title })} className="mt-2 h-7 w-7 rounded-md bg-transparent text-xs" value="" onChange={(event) => {
-                    const choice = event.target.value;
-                    event.target.value = "";
-                    if (choice === "edit") void editors?.openSavedNote(note);
-                    if (choice === "move") setDialog({ kind: "move", ids: [note.id] });
-                    if (choice === "read") props.onReadPassage?.(note);
-                  }}>
-                    <option value="">⋯</option>
-                    <option value="edit">{t("Edit note")}</option>
-                    <option value="move" disabled={!canChange}>{t("Move to collection")}</option>
-                    {note.translationId !== null && <option value="read">{t("Read chapter")}</option>}
-                  </select>
+                  <ActionsMenu
+                    label={fill(t("Note actions: {title}"), { title })}
+                    className="mt-2"
+                    actions={[
+                      { label: t("Edit note"), run: () => showNote(note.id) },
+                      { label: t("Move to collection"), run: () => setDialog({ kind: "move", ids: [note.id] }), disabled: !canChange },
+                      editors?.canOpenInSplit && { label: t("Open in split view"), run: () => void editors.openInSplit(note).catch((error) => setNotice(errorText(error))) },
+                      note.translationId !== null && { label: t("Read chapter"), run: () => props.onReadPassage?.(note) },
+                      { label: t("Delete note"), run: () => setDialog({ kind: "deleteNote", id: note.id }), disabled: !canChange },
+                    ]}
+                  />
                 </div>
               );
             }} />
@@ -363,24 +374,17 @@ function NotesActions(props: {
   const { t } = useTranslation();
   const { notebook } = props;
   return (
-    <select aria-label={t("Notes actions")} className="h-7 w-8 rounded-md bg-transparent text-xs hover:bg-accent" value="" onChange={(event) => {
-      const choice = event.target.value;
-      event.target.value = "";
-      if (choice === "new") props.onNew();
-      if (choice === "rename" && notebook) props.onRename(notebook);
-      if (choice === "delete" && notebook) props.onDelete(notebook);
-      if (choice === "select") props.onSelectAll();
-      if (choice === "drafts") props.onDrafts();
-      if (choice === "backup") props.onBackup();
-    }}>
-      <option value="">⋯</option>
-      <option value="new" disabled={!props.canChange}>{t("New collection")}</option>
-      {notebook && <option value="rename" disabled={!props.canChange}>{t("Rename collection")}</option>}
-      {notebook && <option value="delete" disabled={!props.canChange}>{t("Delete collection")}</option>}
-      <option value="select" disabled={!props.canChange}>{t("Select all notes")}</option>
-      {props.drafts > 0 && <option value="drafts">{fill(t("Continue writing ({n})"), { n: props.drafts })}</option>}
-      <option value="backup" disabled={!props.canChange}>{t("Export and backup")}</option>
-    </select>
+    <ActionsMenu
+      label={t("Notes actions")}
+      actions={[
+        { label: t("New collection"), run: props.onNew, disabled: !props.canChange },
+        notebook && { label: t("Rename collection"), run: () => props.onRename(notebook), disabled: !props.canChange },
+        notebook && { label: t("Delete collection"), run: () => props.onDelete(notebook), disabled: !props.canChange },
+        { label: t("Select all notes"), run: props.onSelectAll, disabled: !props.canChange },
+        props.drafts > 0 && { label: fill(t("Continue writing ({n})"), { n: props.drafts }), run: props.onDrafts },
+        { label: t("Export and backup"), run: props.onBackup, disabled: !props.canChange },
+      ]}
+    />
   );
 }
 

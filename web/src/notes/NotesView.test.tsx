@@ -32,6 +32,8 @@ function fakeEditors(): NoteEditorsApi {
     quoteBlocks: vi.fn(async () => {}),
     resumeDraft: vi.fn(async () => {}),
     openLinkedNote: vi.fn(async () => {}),
+    canOpenInSplit: true,
+    openInSplit: vi.fn(async () => {}),
     flush: vi.fn(async () => {}),
     closeNote: vi.fn(async () => {}),
     closeForTranslation: vi.fn(async () => {}),
@@ -82,7 +84,25 @@ async function click(element: Element) {
   });
 }
 
-const actions = () => container.querySelector<HTMLSelectElement>("select[aria-label='Notes actions']")!;
+/** Opens a "⋯" menu and answers its items (the menu is drawn outside the page's container). */
+async function openMenu(label: string) {
+  await click(container.querySelector(`button[aria-label='${label}']`)!);
+  return [...document.querySelectorAll<HTMLElement>("[role=menuitem]")];
+}
+async function closeMenu(label: string) {
+  await click(container.querySelector(`button[aria-label='${label}']`)!);
+}
+async function chooseFrom(label: string, text: string) {
+  const item = (await openMenu(label)).find((candidate) => candidate.textContent === text);
+  if (!item) throw new Error(`no ${text} in ${label}`);
+  await click(item);
+}
+/** The menu's items as [text, disabled]. */
+async function menuItems(label: string) {
+  const items = (await openMenu(label)).map((item) => [item.textContent, item.hasAttribute("data-disabled")] as const);
+  await closeMenu(label);
+  return items;
+}
 
 let handlers: Record<string, Handler> = {};
 beforeEach(() => {
@@ -175,7 +195,7 @@ describe("collections", () => {
     await mount({ notes: [note(1, { notebookId: 4 }), note(2)], notebooks: [{ id: 4, name: "Sermons" }] }, { removeNotebook: async () => null });
     await click(button("Sermons"));
     expect(rows()).toEqual(["Note 1"]);
-    await choose(container.querySelector<HTMLSelectElement>("select[aria-label='Collection actions: Sermons']")!, "delete");
+    await chooseFrom("Collection actions: Sermons", "Delete collection");
     expect(container.querySelector("[role=dialog]")!.textContent).toContain("Sermons. Your notes and recovery drafts will stay in Unfiled.");
     await click(container.querySelector("[role=dialog] button:last-child")!);
     expect(editors.flush).toHaveBeenCalled();
@@ -205,17 +225,44 @@ describe("collections", () => {
   });
 });
 
+describe("a note's row", () => {
+  it("offers the row menu's actions and deletes the note after asking, its editor closing first", async () => {
+    const remove = vi.fn(async () => null);
+    await mount({ notes: [note(1, { title: "Grace", ...john }), note(2, { title: "Hope", translationId: null })] }, { remove });
+    expect((await menuItems("Note actions: Grace")).map(([text]) => text)).toEqual(["Edit note", "Move to collection", "Open in split view", "Read chapter", "Delete note"]);
+    expect((await menuItems("Note actions: Hope")).map(([text]) => text)).not.toContain("Read chapter");
+
+    await chooseFrom("Note actions: Grace", "Open in split view");
+    expect(editors.openInSplit).toHaveBeenCalledWith(expect.objectContaining({ id: 1 }));
+    await chooseFrom("Note actions: Grace", "Delete note");
+    expect(container.querySelector("[role=dialog]")!.textContent).toContain("This note will be permanently removed from this device.");
+    await click(container.querySelector("[role=dialog] button:last-child")!);
+    expect(editors.closeNote).toHaveBeenCalledWith({ noteId: 1 });
+    expect(remove).toHaveBeenCalledWith(1);
+    expect(rows()).toEqual(["Hope"]);
+  });
+
+  it("shows a clamped excerpt of a long note", async () => {
+    const long = Array.from({ length: 400 }, (_, i) => `word${i}`).join(" ");
+    await mount({ notes: [note(1, { plainText: long })] });
+    const shown = container.querySelector("[data-note-excerpt]")!;
+    expect(shown.textContent!.length).toBeLessThanOrEqual(241);
+    expect(shown.textContent).toMatch(/^word0 word1 .*…$/);
+    expect(shown.classList.contains("block")).toBe(false);
+  });
+});
+
 describe("the notes actions menu", () => {
   it("renames and deletes the shown collection, selects every listed note and opens the drafts", async () => {
     const save = vi.fn(async (id: number | null, name: string) => ({ id: id ?? 0, name }));
     const draft: NoteDraft = { key: "d", updatedAt: 1, request: { id: null, position: null, verses: [], title: "Outline", content: { type: "doc", content: [{ type: "paragraph" }] }, notebookId: null, tags: [] } };
     await mount({ notes: [note(1, { notebookId: 4 }), note(2, { notebookId: 4 }), note(3)], notebooks: [{ id: 4, name: "Sermons" }], drafts: [draft] }, { saveNotebook: save });
-    const labels = () => [...actions().options].map((option) => option.textContent);
-    expect(labels()).toEqual(["⋯", "New collection", "Select all notes", "Continue writing (1)", "Export and backup"]);
+    const labels = async () => (await menuItems("Notes actions")).map(([text]) => text);
+    expect(await labels()).toEqual(["New collection", "Select all notes", "Continue writing (1)", "Export and backup"]);
 
     await click(button("Sermons"));
-    expect(labels()).toContain("Rename collection");
-    await choose(actions(), "rename");
+    expect(await labels()).toContain("Rename collection");
+    await chooseFrom("Notes actions", "Rename collection");
     const name = container.querySelector<HTMLInputElement>("[role=dialog] input")!;
     expect(name.value).toBe("Sermons");
     await type(name, "Preaching");
@@ -223,15 +270,15 @@ describe("the notes actions menu", () => {
     expect(save).toHaveBeenCalledWith(4, "Preaching");
     expect(container.querySelector("h2")!.textContent).toBe("Preaching");
 
-    await choose(actions(), "select");
+    await chooseFrom("Notes actions", "Select all notes");
     expect(container.textContent).toContain("2 selected");
     expect([...container.querySelectorAll<HTMLInputElement>("[data-testid=notes-list] input[type=checkbox]")].every((box) => box.checked)).toBe(true);
 
-    await choose(actions(), "delete");
+    await chooseFrom("Notes actions", "Delete collection");
     expect(container.querySelector("[role=dialog]")!.textContent).toContain("Preaching. Your notes and recovery drafts will stay in Unfiled.");
     await click(button("Cancel"));
 
-    await choose(actions(), "drafts");
+    await chooseFrom("Notes actions", "Continue writing (1)");
     expect(container.querySelector("[role=dialog]")!.textContent).toContain("Outline");
   });
 
@@ -247,12 +294,12 @@ describe("the notes actions menu", () => {
       void store.reload();
       await tick();
     });
-    expect([...actions().options].filter((option) => option.value).every((option) => option.disabled)).toBe(true);
+    expect((await menuItems("Notes actions")).every(([, disabled]) => disabled)).toBe(true);
     await act(async () => {
       notes.resolve([note(1)]);
       await tick();
     });
-    expect([...actions().options].filter((option) => option.value).some((option) => option.disabled)).toBe(false);
+    expect((await menuItems("Notes actions")).some(([, disabled]) => disabled)).toBe(false);
   });
 });
 
@@ -314,7 +361,7 @@ describe("export and backup", () => {
     handlers.save_export = () => "/home/u/Downloads/eluvora-notes.md";
     await mount({ notes: [note(1)] });
     vi.mocked(editors.flush).mockImplementation(async () => void order.push("flush"));
-    await choose(actions(), "backup");
+    await chooseFrom("Notes actions", "Export and backup");
     expect(container.querySelector("[role=dialog]")!.textContent).toContain("Keep a copy of your notes.");
     await click(button("Export Markdown"));
     expect(order).toEqual(["flush", "read"]);
@@ -328,7 +375,7 @@ describe("export and backup", () => {
     handlers.get_notes_backup = () => ({ format: "eluvora-notes", version: 1, notes: [] });
     handlers.save_export = () => written.promise;
     await mount({ notes: [note(1)] });
-    await choose(actions(), "backup");
+    await chooseFrom("Notes actions", "Export and backup");
     await click(button("Back up notes"));
     const done = [...container.querySelectorAll<HTMLButtonElement>("[role=dialog] button")].find((b) => b.textContent === "Done")!;
     expect(done.disabled).toBe(true);

@@ -3,6 +3,7 @@
 import { describe, expect, it } from "vitest";
 import type { Translation } from "../native/types";
 import { resolveCitation, resolveLabel } from "./citations";
+import { pdfCitationLabel } from "./noteDocument";
 
 describe("cited verse labels", () => {
   it.each<[string, string[], string | null]>([
@@ -33,5 +34,14 @@ describe("resolving a citation", () => {
     ["an invalid citation", { verses: [] }, "This passage citation is invalid."],
   ])("refuses %s", async (_name, over, message) => {
     await expect(resolveCitation(citation(over), [kjv], labels)).rejects.toThrow(message);
+  });
+});
+
+describe("PDF citation labels", () => {
+  it.each<[number, number, string]>([
+    [3, 3, "Letters · p. 3"],
+    [3, 4, "Letters · pp. 3–4"],
+  ])("pages %i–%i → %s", (firstPage, lastPage, expected) => {
+    expect(pdfCitationLabel({ title: "Letters", firstPage, lastPage })).toBe(expected);
   });
 });

@@ -65,7 +65,7 @@ export function pdfCitationLabel(attrs: Record<string, unknown> | undefined): st
   const title = typeof attrs?.title === "string" ? attrs.title : "";
   const first = Number(attrs?.firstPage);
   const last = Number(attrs?.lastPage);
-  return `${title} · p. ${first}${last !== first ? `–${last}` : ""}`;
+  return last !== first ? `${title} · pp. ${first}–${last}` : `${title} · p. ${first}`;
 }
 
 export function noteLinkLabel(attrs: Record<string, unknown> | undefined): string {

@@ -67,3 +67,13 @@ export function parseTags(line: string): string[] {
     .map((part) => part.trim())
     .filter(Boolean);
 }
+
+/** The start of a note's text for its row: white space folded, cut at a word near 240 characters
+ * (the row clamps it to two lines; the rest of a long note never reaches the page). */
+export function excerpt(text: string, limit = 240): string {
+  const folded = text.replace(/\s+/g, " ").trim();
+  if (folded.length <= limit) return folded;
+  const cut = folded.slice(0, limit);
+  const space = cut.lastIndexOf(" ");
+  return `${(space > limit / 2 ? cut.slice(0, space) : cut).trimEnd()}…`;
+}

@@ -13,7 +13,7 @@ import type { ResourceLocation, StudyResourceItem } from "../documents/Resources
 import { citedLocation } from "../documents/pdfCitation";
 import { getChapter, getStudyResources } from "../native/commands";
 import { errorText } from "../native/errors";
-import type { Translation } from "../native/types";
+import type { SavedPassage, Translation } from "../native/types";
 import { resolveCitation } from "../notes/citations";
 import { newDraftKey, passageOfNote, type EditorDraft } from "../notes/editorDraft";
 import type { NoteEditorHandle } from "../notes/NoteEditor";
@@ -130,6 +130,7 @@ export function TabWorkspace(props: TabWorkspaceProps) {
     if (!props.active) void flushEditors().catch(() => {});
   }, [props.active, flushEditors]);
   const navigate = shell.navigate;
+  const takeNote = useRef<(draft: EditorDraft, citation?: SavedPassage) => Promise<void>>(async () => {});
   useEffect(
     () =>
       editors?.registerOwner({
@@ -149,6 +150,8 @@ export function TabWorkspace(props: TabWorkspaceProps) {
           navigate?.("Split view");
           return true;
         },
+        // A note sent here from the Notes page opens in a tab, with the passage it cites beside it.
+        take: (draft, citation) => takeNote.current(draft, citation),
         // Before a Bible is removed, the note tabs that point into it close through their
         // editors, which save first; a tab still opening its note simply closes.
         closeForTranslation: async (translationId) => {
@@ -341,6 +344,13 @@ export function TabWorkspace(props: TabWorkspaceProps) {
     const key = draft.key ?? (noteId !== null ? `workspace-note-${noteId}` : newDraftKey());
     if (!draft.recovery || !openedDrafts.current.has(key)) openedDrafts.current.set(key, { ...draft, key });
     return openNoteItem({ kind: "note", noteId, draftKey: key }, draft.note?.title ?? draft.recovery?.request.title ?? "", paneId ?? latest.current.focusedPane, beside);
+  };
+  takeNote.current = async (draft, citation) => {
+    await openDraft(draft);
+    navigate?.("Split view");
+    const noteId = draft.note?.id ?? null;
+    const tab = panesOf(latest.current.root).flatMap((pane) => pane.tabs).find((candidate) => candidate.item.kind === "note" && candidate.item.noteId === noteId);
+    if (citation && tab) noteTabs.onPassage(tab.id, citation);
   };
   /** The editor verses go to: the focused pane's active note tab, else the first note tab. */
   const quoteTarget = (): { tabId: string; handle: NoteEditorHandle | undefined } | null => {

@@ -184,4 +184,7 @@ export const notesAmharic: Record<string, string> = {
   "This Word document could not be saved.": "ይህ የWord ሰነድ ሊቀመጥ አልቻለም።",
   "This PDF document could not be saved.": "ይህ የPDF ሰነድ ሊቀመጥ አልቻለም።",
   "There are too many exports with this name. Choose a different filename.": "በዚህ ስም በጣም ብዙ የተላኩ ፋይሎች አሉ። ሌላ የፋይል ስም ይምረጡ።",
+  "Open in split view": "በተከፈለ እይታ ክፈት",
+  "This note is no longer available. Refresh your notes and search again.": "ይህ ማስታወሻ ከእንግዲህ አይገኝም። ማስታወሻዎችዎን አድሰው እንደገና ይፈልጉ።",
+  "Open note: {label}": "ማስታወሻውን ክፈት፦ {label}",
 };
