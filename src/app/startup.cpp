@@ -13,7 +13,7 @@ Result<StartupStage> stage_from_name(const json::Value& value, std::string_view 
     for (std::size_t i = 0; i < std::size(STAGE_NAMES); ++i) {
         if (STAGE_NAMES[i] == name) return static_cast<StartupStage>(i);
     }
-    return json::error_at(value, "unknown variant `" + std::string(name) +
+    return json::error_at(value, "unknown variant `" + json::shown_text(name) +
                                      "`, expected one of `starting`, `library`, `study`, `workspace`, `ready`, `failed`");
 }
 

@@ -1,6 +1,8 @@
 // The capability table and the opener and asset scopes.
 #include "host/capabilities.hpp"
 #include "support/ascii.hpp"
+#include "support/base64.hpp"
+#include "support/sha256.hpp"
 
 #include <array>
 #include <cerrno>
@@ -129,19 +131,42 @@ bool on_origin(std::string_view uri, std::string_view origin) {
     return next == '/' || next == '?' || next == '#';
 }
 
-bool is_empty_document(std::string_view uri, std::string_view name) {
-    return uri.starts_with(name) && (uri.size() == name.size() || uri[name.size()] == '#' || uri[name.size()] == '?');
-}
-
 }  // namespace
 
 bool navigation_allowed(std::string_view uri, const std::vector<std::string>& frame_origins) {
     if (uri.starts_with(std::string(PAGE_ORIGIN) + "/")) return true;
-    if (is_empty_document(uri, "about:blank") || is_empty_document(uri, "about:srcdoc")) return true;
+    // No "about:" document is: WebKit does not say which frame navigates, and in the top frame
+    // "about:blank" or "about:srcdoc" would leave the window empty, without the bridge. A frame
+    // refused "about:blank" keeps the empty document it began with, which is the same document;
+    // the pages make no srcdoc frames.
     for (const auto& origin : frame_origins) {
         if (on_origin(uri, origin)) return true;
     }
     return false;
+}
+
+std::string page_content_policy(std::string_view html) {
+    std::string hashes;
+    for (std::size_t at = html.find("<script"); at != std::string_view::npos; at = html.find("<script", at)) {
+        const std::size_t tag_end = html.find('>', at);
+        if (tag_end == std::string_view::npos) break;
+        const std::string_view tag = html.substr(at, tag_end - at);
+        const std::size_t close = html.find("</script", tag_end);
+        if (close == std::string_view::npos) break;
+        at = close;
+        if (tag.size() > 7 && tag[7] != ' ' && tag[7] != '\t' && tag[7] != '\n') continue;  // <scriptx>
+        if (tag.find(" src=") != std::string_view::npos || tag.find("\nsrc=") != std::string_view::npos) continue;
+        Sha256 digest;
+        digest.update(html.substr(tag_end + 1, close - tag_end - 1));
+        const auto bytes = digest.finish();
+        hashes += " 'sha256-" + encode_base64(std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size())) + "'";
+    }
+    std::string policy(PAGE_CONTENT_POLICY);
+    if (hashes.empty()) return policy;
+    constexpr std::string_view SCRIPTS = "script-src 'self'";
+    const std::size_t scripts = policy.find(SCRIPTS);
+    policy.insert(scripts + SCRIPTS.size(), hashes);
+    return policy;
 }
 
 bool asset_requester_allowed(const char* origin_header) {

@@ -39,15 +39,39 @@ Result<std::string> opener_path_allowed(const std::string& path, const std::stri
 Result<std::string> resolve_asset_path(std::string_view url_path, const std::string& data_dir);
 
 // Whether a frame of a window, the top one included, may navigate to the address. Allowed are
-// the application's pages ("eluvora://localhost/…"), the empty documents "about:blank" and
-// "about:srcdoc" (which take their parent's origin), and addresses on one of `frame_origins`
+// the application's pages ("eluvora://localhost/…") and addresses on one of `frame_origins`
 // (scheme, host and port, as "http://127.0.0.1:43127"): the video page server's origin and the
-// player origin its pages embed. Everything else (other web addresses, data:, blob:, file:) is
-// refused before any request is sent.
+// player origin its pages embed. Everything else (other web addresses, data:, blob:, file:,
+// "about:blank", "about:srcdoc") is refused before any request is sent.
 bool navigation_allowed(std::string_view uri, const std::vector<std::string>& frame_origins);
 
 // The origin the application's pages send with their cross-origin requests.
 inline constexpr std::string_view PAGE_ORIGIN = "eluvora://localhost";
+
+// The Content-Security-Policy every response of the page scheme carries (an HTML page's with
+// its inline scripts, see page_content_policy). The pages load their
+// own files ('self', uploads included), the user's media through the asset scheme, what they
+// make themselves (blob: and data:, the PDF and recognition workers with their WebAssembly) and,
+// over https only, the outside images, media and services the interface shows. Frames may hold
+// the video page server's pages (its port is known only once it runs; the navigation check
+// holds frames to its exact origin) and the player they embed. Nothing may reach another
+// address over plain http or ws, so a page cannot talk to other local listeners; plugins, a
+// changed base address and form submissions are refused outright.
+inline constexpr std::string_view PAGE_CONTENT_POLICY =
+    "default-src 'self' eluvora-asset: blob: data:; "
+    "script-src 'self' blob: 'wasm-unsafe-eval'; "
+    "style-src 'self' 'unsafe-inline' blob: data:; "
+    "img-src 'self' eluvora-asset: blob: data: https:; "
+    "media-src 'self' eluvora-asset: blob: data: https:; "
+    "font-src 'self' blob: data:; "
+    "connect-src 'self' eluvora-asset: blob: data: https:; "
+    "worker-src 'self' blob:; "
+    "frame-src 'self' http://127.0.0.1:* https://www.youtube-nocookie.com; "
+    "object-src 'none'; base-uri 'self'; form-action 'none'";
+
+// PAGE_CONTENT_POLICY for an HTML page: its script sources also name the SHA-256 digest of each
+// inline script the page holds (a <script> element without "src"), so those and no others run.
+std::string page_content_policy(std::string_view html);
 
 // Whether an asset request came from one of the application's pages, by the one sign of its
 // requester that a page cannot choose: the Origin header WebKit writes on a cross-origin

@@ -87,18 +87,24 @@ gboolean GtkHost::drain_queue(gpointer data) {
 // The web view's first page load asks the session bus where the accessibility bus is, and waits
 // for the answer on the main thread. Where neither bus runs yet (a session without a desktop, or
 // the first program of one), the session bus starts the accessibility bus's launcher, which can
-// take most of a second. Asking the same question once on a thread of its own while the toolkit
-// and the windows are set up lets that start run beside them; the web view's own question then
-// finds the launcher running. The connection is kept: it is the process's shared session bus.
+// take most of a second. Asking the same question early, without waiting for the answer, lets
+// that start run beside the toolkit's and the windows' set-up; the web view's own question then
+// finds the launcher running. The connection is made here, on the main thread, before the
+// toolkit starts: GLib's type system deadlocks when one thread registers types (as a first
+// connection does) while another initialises classes (as the toolkit and the web context do).
+// Only the bus's own worker thread then carries the question; its answer is dropped on the main
+// loop. The connection is kept: it is the process's shared session bus.
 void warm_accessibility_bus() {
-    std::thread([] {
-        GDBusConnection* bus = g_bus_get_sync(G_BUS_TYPE_SESSION, nullptr, nullptr);
-        if (!bus) return;  // no session bus: the web view finds none either
-        GVariant* answer = g_dbus_connection_call_sync(bus, "org.a11y.Bus", "/org/a11y/bus", "org.a11y.Bus", "GetAddress",
-                                                       nullptr, G_VARIANT_TYPE("(s)"), G_DBUS_CALL_FLAGS_NONE, -1, nullptr,
-                                                       nullptr);
-        if (answer) g_variant_unref(answer);
-    }).detach();
+    GDBusConnection* bus = g_bus_get_sync(G_BUS_TYPE_SESSION, nullptr, nullptr);
+    if (!bus) return;  // no session bus: the web view finds none either
+    g_dbus_connection_call(
+        bus, "org.a11y.Bus", "/org/a11y/bus", "org.a11y.Bus", "GetAddress", nullptr, G_VARIANT_TYPE("(s)"),
+        G_DBUS_CALL_FLAGS_NONE, -1, nullptr,
+        [](GObject* source, GAsyncResult* result, gpointer) {
+            GVariant* answer = g_dbus_connection_call_finish(G_DBUS_CONNECTION(source), result, nullptr);
+            if (answer) g_variant_unref(answer);
+        },
+        nullptr);
 }
 
 }  // namespace gtk

@@ -14,9 +14,16 @@ namespace {
 
 const std::string page_origin_text(PAGE_ORIGIN);
 
-// Answers with the body; with `cors`, only the application's pages may read it.
+enum class Headers { None, Cors, PagePolicy };
+
+// Answers with the body; with Headers::Cors only the application's pages may read it, with
+// Headers::PagePolicy it carries the pages' content policy (an HTML page's names its inline
+// scripts).
 void finish_with(WebKitURISchemeRequest* request, int status, const char* reason, std::string body,
-                 std::string_view content_type, bool cors) {
+                 std::string_view content_type, Headers extra) {
+    const std::string policy = extra != Headers::PagePolicy ? std::string()
+                               : content_type.starts_with("text/html") ? page_content_policy(body)
+                                                                       : std::string(PAGE_CONTENT_POLICY);
     auto* owned = new std::string(std::move(body));
     GBytesPtr bytes(g_bytes_new_with_free_func(owned->data(), owned->size(),
                                                [](gpointer data) { delete static_cast<std::string*>(data); }, owned));
@@ -26,9 +33,10 @@ void finish_with(WebKitURISchemeRequest* request, int status, const char* reason
     webkit_uri_scheme_response_set_status(response.get(), static_cast<guint>(status), reason);
     std::string type(content_type);
     webkit_uri_scheme_response_set_content_type(response.get(), type.c_str());
-    if (cors) {
+    if (extra != Headers::None) {
         SoupMessageHeaders* headers = soup_message_headers_new(SOUP_MESSAGE_HEADERS_RESPONSE);
-        soup_message_headers_append(headers, "Access-Control-Allow-Origin", page_origin_text.c_str());
+        if (extra == Headers::Cors) soup_message_headers_append(headers, "Access-Control-Allow-Origin", page_origin_text.c_str());
+        else soup_message_headers_append(headers, "Content-Security-Policy", policy.c_str());
         webkit_uri_scheme_response_set_http_headers(response.get(), headers);  // takes the headers
     }
     webkit_uri_scheme_request_finish_with_response(request, response.get());
@@ -45,7 +53,7 @@ struct BodyRead {
 
 void finish_upload(std::unique_ptr<BodyRead> read, int status, const char* reason, std::string body) {
     read->receiver.reset();  // a receiver still open here abandons its file
-    finish_with(read->request.get(), status, reason, std::move(body), "text/plain; charset=utf-8", false);
+    finish_with(read->request.get(), status, reason, std::move(body), "text/plain; charset=utf-8", Headers::None);
 }
 
 void read_next(std::unique_ptr<BodyRead> read);
@@ -107,7 +115,7 @@ void GtkHost::on_upload_request(WebKitURISchemeRequest* request, const std::stri
     // Only the application's own pages send uploads; a page of another origin never gets this
     // far, since it cannot learn a token, but the rule costs nothing.
     if (!m_options.uploads || !has_page_scheme(page) || (origin && std::string_view(origin) != PAGE_ORIGIN)) {
-        finish_with(request, 403, "Forbidden", "", "text/plain", false);
+        finish_with(request, 403, "Forbidden", "", "text/plain", Headers::None);
         return;
     }
     std::optional<std::uint64_t> declared;
@@ -117,7 +125,7 @@ void GtkHost::on_upload_request(WebKitURISchemeRequest* request, const std::stri
     auto begun = m_options.uploads->begin_receive(method ? method : "", path, declared);
     if (auto* refusal = std::get_if<UploadRefusal>(&begun)) {
         finish_with(request, refusal->status, reason_of(refusal->status), refusal->message, "text/plain; charset=utf-8",
-                    false);
+                    Headers::None);
         return;
     }
     auto read = std::make_unique<BodyRead>();
@@ -149,12 +157,12 @@ void GtkHost::on_page_request(WebKitURISchemeRequest* request, gpointer host) {
     const char* uri = webkit_uri_scheme_request_get_uri(request);
     const char* raw_path = webkit_uri_scheme_request_get_path(request);
     if (!g_str_has_prefix(uri, "eluvora://localhost/") || !raw_path) {
-        finish_with(request, 404, "Not Found", "", "text/plain", false);
+        finish_with(request, 404, "Not Found", "", "text/plain", Headers::None);
         return;
     }
     auto path = percent_decode(raw_path);
     if (!path) {
-        finish_with(request, 404, "Not Found", "", "text/plain", false);
+        finish_with(request, 404, "Not Found", "", "text/plain", Headers::None);
         return;
     }
     if (path->starts_with(UPLOAD_PATH_PREFIX)) {
@@ -164,7 +172,7 @@ void GtkHost::on_page_request(WebKitURISchemeRequest* request, gpointer host) {
     if (*path == "/") *path = "/index.html";
     auto file = find_embedded_file(*path);
     if (!file) {
-        finish_with(request, 404, "Not Found", "", "text/plain", false);
+        finish_with(request, 404, "Not Found", "", "text/plain", Headers::None);
         return;
     }
     auto data = decompress(*file);
@@ -173,7 +181,7 @@ void GtkHost::on_page_request(WebKitURISchemeRequest* request, gpointer host) {
         webkit_uri_scheme_request_finish_error(request, error.get());
         return;
     }
-    finish_with(request, 200, "OK", std::move(data).value(), mime_type_for(*path), false);
+    finish_with(request, 200, "OK", std::move(data).value(), mime_type_for(*path), Headers::PagePolicy);
 }
 
 void GtkHost::on_asset_request(WebKitURISchemeRequest* request, gpointer data) {
@@ -188,12 +196,12 @@ void GtkHost::on_asset_request(WebKitURISchemeRequest* request, gpointer data) {
     const char* origin = request_headers ? soup_message_headers_get_one(request_headers, "Origin") : nullptr;
     if (!g_str_has_prefix(uri, "eluvora-asset://localhost/") || !has_page_scheme(page) || !raw_path ||
         !asset_requester_allowed(origin)) {
-        finish_with(request, 403, "Forbidden", "", "text/plain", true);
+        finish_with(request, 403, "Forbidden", "", "text/plain", Headers::Cors);
         return;
     }
     auto path = resolve_asset_path(raw_path, host->m_options.data_dir);
     if (!path.ok()) {
-        finish_with(request, 403, "Forbidden", path.error(), "text/plain; charset=utf-8", true);
+        finish_with(request, 403, "Forbidden", path.error(), "text/plain; charset=utf-8", Headers::Cors);
         return;
     }
     GObjectPtr<GFile> file(g_file_new_for_path(path->c_str()));
@@ -204,7 +212,7 @@ void GtkHost::on_asset_request(WebKitURISchemeRequest* request, gpointer data) {
     GErrorPtr failure(error);
     if (!stream) {
         std::string message = failure ? failure->message : "The file could not be read.";
-        finish_with(request, 404, "Not Found", message, "text/plain; charset=utf-8", true);
+        finish_with(request, 404, "Not Found", message, "text/plain; charset=utf-8", Headers::Cors);
         return;
     }
     GObjectPtr<WebKitURISchemeResponse> response(

@@ -9,6 +9,7 @@
 #include "support/unicode.hpp"
 #include "support/ascii.hpp"
 
+#include <sqlite3.h>
 
 #include <algorithm>
 
@@ -452,7 +453,7 @@ Result<SearchScope> read_scope(const json::Value& value) {
     if (name == "bible") return SearchScope::Bible;
     if (name == "notes") return SearchScope::Notes;
     if (name == "resources") return SearchScope::Resources;
-    return json::error_at(value, "unknown variant `" + name + "`, expected " + std::string(expected));
+    return json::error_at(value, "unknown variant `" + json::shown_text(name) + "`, expected " + std::string(expected));
 }
 
 void write_verse_part(json::Writer& out, const VerseSearchResult& result) {

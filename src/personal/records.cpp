@@ -42,7 +42,7 @@ void write_strings(Writer& out, const std::vector<std::string>& texts) {
 constexpr std::string_view KINDS[] = {"plan", "bookmark", "sermon"};
 
 Error unknown_kind(const Value& at, std::string_view text) {
-    return json::error_at(at, "unknown variant `" + std::string(text) +
+    return json::error_at(at, "unknown variant `" + json::shown_text(text) +
                                   "`, expected one of `plan`, `bookmark`, `sermon`");
 }
 

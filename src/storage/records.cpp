@@ -29,7 +29,7 @@ Result<ContentNode::Type> read_type_name(const json::Value& value) {
     if (!value.is_string()) return json::invalid_type(value, "variant identifier");
     if (value.text == "text") return ContentNode::Type::Text;
     if (value.text == "element") return ContentNode::Type::Element;
-    return json::error_at(value, "unknown variant `" + value.text + "`, expected `text` or `element`");
+    return json::error_at(value, "unknown variant `" + json::shown_text(value.text) + "`, expected `text` or `element`");
 }
 
 // The variant's fields, by position: text → {text}; element → {tag, attributes, children}.

@@ -63,6 +63,29 @@ std::filesystem::path temporary_path_for(const std::filesystem::path& destinatio
     return temporary;
 }
 
+std::size_t remove_stale_temporaries(const std::filesystem::path& destination) {
+    const std::string prefix = destination.filename().string() + ".part-";
+    std::filesystem::path folder = destination.parent_path();
+    if (folder.empty()) folder = ".";
+    std::size_t removed = 0;
+    std::error_code error;
+    for (const auto& item : std::filesystem::directory_iterator(folder, error)) {
+        const std::string file_name = item.path().filename().string();
+        std::string_view name = file_name;
+        if (!name.starts_with(prefix)) continue;
+        name.remove_prefix(prefix.size());
+        for (std::string_view suffix : {"-wal", "-shm", "-journal"})
+            if (name.ends_with(suffix)) {
+                name.remove_suffix(suffix.size());
+                break;
+            }
+        if (name.empty() || name.find_first_not_of("0123456789") != std::string_view::npos) continue;
+        std::error_code ignored;
+        if (std::filesystem::remove(item.path(), ignored)) ++removed;
+    }
+    return removed;
+}
+
 Status write_file_atomically(const std::filesystem::path& destination, std::string_view bytes) {
     const std::filesystem::path temporary = temporary_path_for(destination);
     Status written = write_new_file_and_rename(temporary, bytes, destination);

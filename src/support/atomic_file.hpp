@@ -39,6 +39,12 @@ Status write_new_file_and_rename(const std::filesystem::path& temporary, std::st
 // "<destination>.part-<nanoseconds since 1970>": the temporary name beside a destination.
 std::filesystem::path temporary_path_for(const std::filesystem::path& destination);
 
+// Removes what temporary_path_for(destination) names and a run that ended early left beside
+// the destination: "<destination>.part-<digits>", with the "-wal", "-shm" and "-journal" files
+// SQLite keeps beside a database of that name. Nothing else in the folder is touched. Answers
+// how many files went.
+std::size_t remove_stale_temporaries(const std::filesystem::path& destination);
+
 // write_new_file_and_rename through temporary_path_for(destination); the temporary file is
 // removed when anything fails.
 Status write_file_atomically(const std::filesystem::path& destination, std::string_view bytes);

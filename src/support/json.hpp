@@ -185,7 +185,13 @@ std::string where(const Value& value);
 // Builds "<message>" + where(value).
 Error error_at(const Value& value, std::string message);
 // How a value is described in "invalid type" errors: `string "x"`, `integer `5``, `map`, ...
+// A long text or number is shown by its first MAX_SHOWN_BYTES bytes and "…".
 std::string describe(const Value& value);
+// The most of a value's text an error quotes.
+inline constexpr std::size_t MAX_SHOWN_BYTES = 100;
+// A text as an error quotes it: whole when it is short, otherwise its first MAX_SHOWN_BYTES
+// bytes (cut before a UTF-8 sequence, never inside one) followed by "…".
+std::string shown_text(std::string_view text);
 Error invalid_type(const Value& value, std::string_view expected);
 Error invalid_value(const Value& value, std::string_view expected);
 Error invalid_length(const Value& value, std::size_t length, std::string_view expected);

@@ -92,17 +92,24 @@ std::string where(const Value& value) {
 
 Error error_at(const Value& value, std::string message) { return fail(std::move(message) + where(value)); }
 
+std::string shown_text(std::string_view text) {
+    if (text.size() <= MAX_SHOWN_BYTES) return std::string(text);
+    std::size_t cut = MAX_SHOWN_BYTES;
+    while (cut > 0 && (static_cast<unsigned char>(text[cut]) & 0xC0) == 0x80) --cut;
+    return std::string(text.substr(0, cut)) + "\u2026";
+}
+
 std::string describe(const Value& value) {
     switch (value.kind) {
     case Kind::Null: return "null";
     case Kind::Boolean: return value.boolean ? "boolean `true`" : "boolean `false`";
     case Kind::Number: {
-        if (value.is_integer_literal()) return "integer `" + value.text + "`";
+        if (value.is_integer_literal()) return "integer `" + shown_text(value.text) + "`";
         std::string shown;
         append_double(shown, literal_to_double(value.text));
         return "floating point `" + shown + "`";
     }
-    case Kind::String: return "string " + debug_string(value.text);
+    case Kind::String: return "string " + debug_string(shown_text(value.text));
     case Kind::Array: return "sequence";
     case Kind::Object: return "map";
     }
@@ -158,7 +165,7 @@ Result<Fields> Fields::read(const Value& value, const RecordShape& shape) {
             auto k = field_index(key);
             if (!k) {
                 if (shape.unknown == UnknownKeys::Refuse)
-                    return error_at(member, "unknown field `" + key + "`, " + quoted_list(shape.fields));
+                    return error_at(member, "unknown field `" + shown_text(key) + "`, " + quoted_list(shape.fields));
                 continue;
             }
             if (fields.m_values[*k]) return error_at(member, "duplicate field `" + key + "`");

@@ -103,6 +103,16 @@ Result<std::vector<scripture::UsxFile>> read_bundled_bible(const scripture::Cata
     return read_bundled_bible(edition, builtin_bibles_archive());
 }
 
+namespace {
+
+Status mark_handled(sqlite::Database& db, const std::string& id) {
+    auto mark = TRY(db.prepare("INSERT OR IGNORE INTO bundled_resources(id) VALUES(?1)"));
+    mark.bind(1, id);
+    return mark.run();
+}
+
+}  // namespace
+
 Status install_builtin_bibles(sqlite::Database& db, const BuiltinBibleSource& source) {
     BuiltinInitGuard guard(builtin_init_lock());
     if (!guard.usable()) return fail("Bundled Bible initialization is unavailable.");
@@ -115,11 +125,14 @@ Status install_builtin_bibles(sqlite::Database& db, const BuiltinBibleSource& so
             auto files = TRY(read_bundled_bible(entry, source.archive));
             if (!archive_digest) archive_digest = sha256_hex(source.archive);
             scripture::CatalogInstall install{entry.id, "bundled://" + entry.id, *archive_digest, std::nullopt};
-            TRY(scripture::install_catalog_bible(db, entry, std::move(files), install));
+            // The mark goes in the install's own transaction: a Bible is never installed
+            // without it. Each Bible keeps a transaction of its own, so a failure of a later one
+            // leaves the earlier ones installed and marked and the next listing retries only it.
+            TRY(scripture::install_catalog_bible(db, entry, std::move(files), install,
+                                                 [&](sqlite::Database& same) { return mark_handled(same, entry.id); }));
+            continue;
         }
-        auto mark = TRY(db.prepare("INSERT OR IGNORE INTO bundled_resources(id) VALUES(?1)"));
-        mark.bind(1, entry.id);
-        TRY(mark.run());
+        TRY(mark_handled(db, entry.id));
     }
     return ok();
 }

@@ -174,7 +174,8 @@ Result<CatalogEdition> install_publisher_pages(const CatalogBible& edition, cons
 }  // namespace
 
 Result<std::int64_t> install_catalog_bible(sqlite::Database& db, const CatalogBible& entry,
-                                           std::vector<UsxFile> files, const CatalogInstall& install) {
+                                           std::vector<UsxFile> files, const CatalogInstall& install,
+                                           const WithInstall& with_install) {
     ImportRequest request;
     request.metadata.name = entry.name;
     request.metadata.abbreviation = entry.abbreviation;
@@ -183,7 +184,7 @@ Result<std::int64_t> install_catalog_bible(sqlite::Database& db, const CatalogBi
     if (install.publisher_notice) request.metadata.attribution += "\n\nPublisher notice\n" + *install.publisher_notice;
     request.metadata.direction = entry.direction;
     request.files = std::move(files);
-    return install_translation(db, request, install);
+    return install_translation(db, request, install, with_install);
 }
 
 EditionSources EditionSources::program() {

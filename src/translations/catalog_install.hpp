@@ -23,8 +23,10 @@ namespace eluvora::scripture {
 // Installs a catalog edition's books with the entry's metadata and the install's provenance.
 // A publisher notice is appended to the attribution after two line feeds and the line
 // "Publisher notice". Every failure is install_translation's; nothing is written then.
+// `with_install` is install_translation's: written in the install's own transaction.
 Result<std::int64_t> install_catalog_bible(sqlite::Database& db, const CatalogBible& entry,
-                                           std::vector<UsxFile> files, const CatalogInstall& install);
+                                           std::vector<UsxFile> files, const CatalogInstall& install,
+                                           const WithInstall& with_install = {});
 
 // What a catalog edition gives: its books and where they came from.
 struct CatalogEdition {

@@ -172,7 +172,7 @@ Result<std::int64_t> allocate_translation_id(sqlite::Database& db) {
 }
 
 Result<std::int64_t> install_translation(sqlite::Database& db, const ImportRequest& request,
-                                         const std::optional<CatalogInstall>& catalog) {
+                                         const std::optional<CatalogInstall>& catalog, const WithInstall& with_install) {
     const TranslationMetadata& metadata = request.metadata;
     std::string name(unicode::trim(metadata.name));
     std::string abbreviation(unicode::trim(metadata.abbreviation));
@@ -237,6 +237,7 @@ Result<std::int64_t> install_translation(sqlite::Database& db, const ImportReque
             record.bind(5, now);
             TRY(record.run());
         }
+        if (with_install) TRY(with_install(db));
         return id;
     });
 }

@@ -10,6 +10,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -69,9 +70,12 @@ Result<ImportRequest> read_import_request(const json::Value& value);
 // transaction; the routine begins and ends its own. On any error the library is unchanged:
 // nothing is written before every file has parsed, and the transaction is rolled back at
 // the first failure inside it. Study data kept for a removed copy of the same translation
-// is given back inside the same transaction.
+// is given back inside the same transaction. `with_install`, when given, writes what belongs
+// with the translation (a record that it was handled) in that transaction too, after it.
+using WithInstall = std::function<Status(sqlite::Database&)>;
 Result<std::int64_t> install_translation(sqlite::Database& db, const ImportRequest& request,
-                                         const std::optional<CatalogInstall>& catalog);
+                                         const std::optional<CatalogInstall>& catalog,
+                                         const WithInstall& with_install = {});
 
 // "<file name>: <error>".
 std::string prefix_error_with_file_name(std::string_view file_name, std::string_view error);

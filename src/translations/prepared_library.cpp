@@ -77,6 +77,8 @@ bool anything_at(const std::filesystem::path& path) {
 
 Result<bool> start_from_prepared_library(const std::string& path, std::string_view compressed) {
     const std::filesystem::path destination(path);
+    // A copy that an earlier start was killed in the middle of is of no use to anyone.
+    remove_stale_temporaries(destination);
     // A write-ahead log without its library would be replayed onto the copy: leave that case,
     // like any existing file, to the ordinary open.
     if (compressed.empty() || anything_at(destination) || anything_at(path + "-wal")) return false;

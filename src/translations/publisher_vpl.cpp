@@ -134,6 +134,12 @@ Result<std::vector<UsxFile>> parse_publisher_vpl(std::string_view text, std::str
             if (!is_label_character(c)) valid = false;
         if (!valid || !seen.emplace(library_code, *chapter, std::string(label)).second)
             return fail(line_error("Invalid or repeated publisher verse on line ", line_number));
+        // Every other control character is carried as a character reference, but no XML
+        // document can hold U+0000: the publisher's file is refused here, by its line, instead
+        // of by the USX reader with a message about a file the user never saw.
+        if (verse_text.find('\0') != std::string_view::npos)
+            return fail("The publisher's verse text on line " + std::to_string(line_number) +
+                        " holds the control character U+0000, which a Bible cannot store.");
         books[library_code][*chapter].emplace_back(std::string(label), std::string(verse_text));
     }
 

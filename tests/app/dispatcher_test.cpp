@@ -129,6 +129,36 @@ TEST_F(DispatcherTest, ArgumentReading) {
     }
 }
 
+// A huge value is quoted by its first hundred bytes only (a multi-byte character is never cut),
+// so an error stays short however large the argument was.
+TEST_F(DispatcherTest, ArgumentErrorsQuoteAShortPrefix) {
+    const std::string huge(10'000'000, 'a');
+    const std::string digits(300, '7');  // longer integers are out of range for the reader itself
+    std::string ethiopic;
+    while (ethiopic.size() < 200) ethiopic += "\xE1\x88\x80";  // U+1200, three bytes
+    struct Case {
+        std::string args;
+        std::string expected;
+    };
+    const Case cases[] = {
+        {R"({"flag":")" + huge + R"(","any":0})",
+         "invalid args `flag` for command `echo_main`: invalid type: string \"" + huge.substr(0, 100) +
+             "\u2026\", expected a boolean"},
+        {R"({"flag":true,"count":)" + digits + R"(,"any":0})",
+         "invalid args `count` for command `echo_main`: invalid value: integer `" + digits.substr(0, 100) +
+             "\u2026`, expected u32"},
+        {R"({"flag":")" + ethiopic + R"(","any":0})",
+         "invalid args `flag` for command `echo_main`: invalid type: string \"" + ethiopic.substr(0, 99) +
+             "\u2026\", expected a boolean"},
+    };
+    for (const auto& c : cases) {
+        Answer answer;
+        ASSERT_TRUE(call("echo_main", c.args, answer));
+        ASSERT_TRUE(answer.called && answer.error);
+        EXPECT_EQ(*answer.error, c.expected);
+    }
+}
+
 TEST_F(DispatcherTest, ManyTasksEachAnswerOnce) {
     std::vector<Answer> answers(40);
     for (std::size_t i = 0; i < answers.size(); ++i) {

@@ -46,7 +46,7 @@ export function freePort() {
 // One Xvfb per test process, started on first use; DISPLAY from the environment wins when
 // ELUVORA_E2E_DISPLAY is set.
 let xvfb;
-async function display() {
+export async function display() {
   if (process.env.ELUVORA_E2E_DISPLAY) return process.env.ELUVORA_E2E_DISPLAY;
   if (xvfb) return xvfb;
   xvfb = new Promise((resolveDisplay, reject) => {

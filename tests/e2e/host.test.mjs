@@ -1,7 +1,7 @@
 // The host and the start-up flow, end to end: the real program under Xvfb with the host's own
 // test pages in both windows (the interface's pages report start-up by themselves).
 import assert from "node:assert/strict";
-import { existsSync, mkdirSync, writeFileSync } from "node:fs";
+import { existsSync, mkdirSync, readdirSync, writeFileSync } from "node:fs";
 import { createServer } from "node:http";
 import { join } from "node:path";
 import { after, before, describe, test } from "node:test";
@@ -217,6 +217,40 @@ describe("start-up flow", () => {
     }
   });
 
+  test("the window refuses the empty documents as its own page: it keeps its page and bridge", async () => {
+    await app.use("main");
+    try {
+      for (const target of ["about:blank", "about:blank#top", "about:srcdoc"]) {
+        // The page marks itself, asks for the empty document, and a moment later changes only its
+        // fragment: a page that was left never gets that far.
+        await app.run(
+          "main",
+          `window.__kept = arguments[0];
+           location.href = arguments[0];
+           setTimeout(() => { location.hash = "after"; }, 300);
+           return true`,
+          target,
+        );
+        const state = await app.waitFor(
+          async () => {
+            const now = await app
+              .webdriver("POST", "/execute/sync", {
+                script: "return [location.protocol, location.hash, window.__kept ?? null, typeof window.eluvora]",
+                args: [],
+              })
+              .catch(() => null);
+            return now && (now[0] !== "eluvora:" || now[1] === "#after") ? now : null;
+          },
+          { message: `the outcome of ${target}` },
+        );
+        assert.deepEqual(state, ["eluvora:", "#after", target, "object"], target);
+      }
+    } finally {
+      await app.webdriver("POST", "/url", { url: "eluvora://localhost/__test/index.html" });
+      await app.waitFor(async () => (await app.run("main", "return typeof window.eluvora")) === "object");
+    }
+  });
+
   test("a page fetches media through the asset scheme, and nothing outside media", async () => {
     const media = join(app.dataDir, "media", "clip one.mp3");
     const outside = join(app.dataDir, "outside.txt");
@@ -241,6 +275,20 @@ describe("start-up flow", () => {
     const image = join(app.dataDir, "media", "pixel.png");
     assert.equal(await app.runAsync("main", showImage, image, true), "shown 1x1");
     assert.equal(await app.runAsync("main", showImage, image, false), "refused");
+  });
+
+  test("an upload refused as too large leaves no partial file", async () => {
+    const outcome = await app.runAsync(
+      "main",
+      `const done = arguments[0];
+       window.eluvora.upload.begin("restore_notes").then(async (issued) => {
+         const response = await fetch(issued.url, { method: "PUT", body: new Uint8Array(issued.maxBytes + 1) });
+         done([response.status, await response.text()]);
+       }, (error) => done(String(error)));`,
+    );
+    assert.deepEqual(outcome, [413, "This file is larger than this import accepts."]);
+    const folder = join(app.dataDir, "uploads");
+    assert.deepEqual(existsSync(folder) ? readdirSync(folder) : [], []);
   });
 
   test("pages send events to one window or to all, and listeners filter by target", async () => {
@@ -409,6 +457,50 @@ describe("the program with its interface", () => {
       await app.waitFor(async () => (await app.labels()).join() === "main", { timeout: 20000, message: "the splash to close" });
       assert.equal(await app.run("main", "return document.visibilityState"), "visible");
       await app.screenshot("interface-main", { settle: 4000 });
+
+      // The interface's pages reach no other local listener, by any of the ways a page has.
+      const requests = [];
+      const listener = createServer((request, response) => {
+        requests.push(`${request.method} ${request.url}`);
+        response.writeHead(200, { "access-control-allow-origin": "*", "content-type": "image/png" });
+        response.end(pixelPng);
+      });
+      listener.on("upgrade", (request, socket) => {
+        requests.push(`UPGRADE ${request.url}`);
+        socket.destroy();
+      });
+      await new Promise((r) => listener.listen(0, "127.0.0.1", r));
+      try {
+        const address = `127.0.0.1:${listener.address().port}`;
+        const outcomes = await app.runAsync(
+          "main",
+          `const [address, done] = arguments;
+           const fetched = fetch("http://" + address + "/fetch").then(() => "answered", () => "refused");
+           const image = new Promise((resolve) => {
+             const img = new Image();
+             img.onload = () => resolve("loaded");
+             img.onerror = () => resolve("refused");
+             img.src = "http://" + address + "/image.png";
+           });
+           const socket = new Promise((resolve) => {
+             try {
+               const ws = new WebSocket("ws://" + address + "/socket");
+               ws.onopen = () => resolve("open");
+               ws.onerror = () => resolve("refused");
+             } catch { resolve("refused"); }
+           });
+           let beacon;
+           try { beacon = navigator.sendBeacon("http://" + address + "/beacon", "x") ? "queued" : "refused"; }
+           catch { beacon = "refused"; }
+           Promise.all([fetched, image, socket]).then((all) => done([...all, beacon]));`,
+          address,
+        );
+        assert.deepEqual(outcomes.slice(0, 3), ["refused", "refused", "refused"]);
+        // A queued beacon would have gone out by now, with the others.
+        assert.deepEqual(requests, []);
+      } finally {
+        listener.close();
+      }
     } finally {
       await app.stop();
     }

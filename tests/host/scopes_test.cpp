@@ -98,10 +98,34 @@ TEST_F(ScopeFolders, OpenerPathsOnlyDirectlyInDownloads) {
     }
 }
 
-TEST(FrameScope, OnlyTheApplicationsPagesEmptyDocumentsAndEmbeddedOrigins) {
+// An HTML page's policy lets exactly its own inline scripts run, by their digests; a script
+// element with a source, or none at all, adds nothing.
+TEST(PagePolicy, InlineScriptsAreNamedByTheirDigests) {
+    const std::string base(PAGE_CONTENT_POLICY);
+    EXPECT_EQ(page_content_policy("<p>no scripts</p>"), base);
+    EXPECT_EQ(page_content_policy("<script type=\"module\" src=\"/assets/main.js\"></script>"), base);
+    std::string expected = base;
+    expected.replace(expected.find("script-src 'self'"), 17,
+                     "script-src 'self' 'sha256-wi/qXXQo5c9H72NUyXySI8ldbc3D4NIwD/eQVrH/PYU=' "
+                     "'sha256-cf242PFc/kb7xD0Qzhsmd9vvRkc+cWFmbi+k+YvtdKc='");
+    EXPECT_EQ(page_content_policy("<head><script>a=1</script><script src=\"x.js\"></script></head>"
+                                  "<body><scripts>x</scripts><script type=\"module\">b()</script></body>"),
+              expected);
+    // Nothing reaches plain http or ws addresses, which is where other local listeners are.
+    for (const char* directive : {"connect-src", "img-src", "media-src", "default-src"}) {
+        const std::size_t at = base.find(directive);
+        ASSERT_NE(at, std::string::npos) << directive;
+        const std::string sources = base.substr(at, base.find(';', at) - at);
+        EXPECT_EQ(sources.find("http:"), std::string::npos) << sources;
+        EXPECT_EQ(sources.find("ws:"), std::string::npos) << sources;
+        EXPECT_EQ(sources.find('*'), std::string::npos) << sources;
+    }
+}
+
+TEST(FrameScope, OnlyTheApplicationsPagesAndEmbeddedOrigins) {
     const std::vector<std::string> origins{"https://www.youtube-nocookie.com", "http://127.0.0.1:43127"};
-    for (const char* uri : {"eluvora://localhost/index.html", "eluvora://localhost/__test/frames.html#x", "about:blank",
-                            "about:srcdoc", "about:blank#top", "http://127.0.0.1:43127/abcdefghijk",
+    for (const char* uri : {"eluvora://localhost/index.html", "eluvora://localhost/__test/frames.html#x",
+                            "http://127.0.0.1:43127/abcdefghijk",
                             "http://127.0.0.1:43127", "http://127.0.0.1:43127/corvane/abcdefghijk?x=1",
                             "https://www.youtube-nocookie.com/embed/abcdefghijk?autoplay=1"}) {
         EXPECT_TRUE(navigation_allowed(uri, origins)) << uri;
@@ -111,6 +135,7 @@ TEST(FrameScope, OnlyTheApplicationsPagesEmptyDocumentsAndEmbeddedOrigins) {
                             "https://www.youtube-nocookie.com.example.org/", "https://www.youtube.com/embed/x",
                             "http://www.youtube-nocookie.com/embed/x", "data:text/html,<p>x</p>",
                             "blob:eluvora://localhost/4f1c", "file:///etc/passwd", "about:config", "about:blankx",
+                            "about:blank", "about:blank#top", "about:blank?x", "about:srcdoc", "about:srcdoc#x",
                             "eluvora://localhost", "eluvora://elsewhere/index.html", "eluvora-asset://localhost/%2Fx",
                             "javascript:alert(1)", ""}) {
         EXPECT_FALSE(navigation_allowed(uri, origins)) << uri;

@@ -158,6 +158,27 @@ TEST(InstallBuiltinBibles, FailureStopsTheWalkAndIsRetried) {
     EXPECT_EQ(error_of(read_bundled_bible(source.entries[0], missing)), "Missing kjv.json in the resource ZIP.");
 }
 
+// A Bible and its mark are written together: when the mark cannot be written (as when the
+// program is killed between the two), the Bible is not installed either, so no later listing
+// finds a Bible that its first-use install never recorded.
+TEST(InstallBuiltinBibles, ABibleIsNeverInstalledWithoutItsMark) {
+    TempFolder folder;
+    const std::string path = folder.file("library.sqlite");
+    BuiltinBibleSource source = builtin_bible_source();
+    ASSERT_EQ(source.entries.size(), 2u);
+    const std::string archive = make_zip({{"kjv.json", small_package}, {"web.json", small_package}});
+    source.archive = archive;
+    auto db = open_library(path);
+    ASSERT_TRUE(db.exec("CREATE TEMP TRIGGER refuse_web BEFORE INSERT ON bundled_resources WHEN NEW.id = 'web' "
+                        "BEGIN SELECT RAISE(ABORT, 'the mark was not written'); END;")
+                    .ok());
+    auto failed = install_builtin_bibles(db, source);
+    EXPECT_NE(error_of(failed).find("the mark was not written"), std::string::npos) << error_of(failed);
+    EXPECT_EQ(column(db, "SELECT id FROM bundled_resources"), (std::vector<std::string>{"kjv"}));
+    EXPECT_EQ(column(db, "SELECT abbreviation FROM translations"), (std::vector<std::string>{"KJV"}));
+    EXPECT_EQ(column(db, "SELECT catalog_id FROM catalog_installs"), (std::vector<std::string>{"kjv"}));
+}
+
 TEST(ReadBundledBible, PublisherArchiveChecksBeforeImport) {
     scripture::CatalogBible edition = builtin_bible_source().entries[0];
     edition.id = "wordproject-am";

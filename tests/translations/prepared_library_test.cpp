@@ -184,6 +184,38 @@ TEST_F(PreparedLibrary, OnlyAMissingLibraryStartsFromThePreparedOne) {
     }
 }
 
+// A start killed in the middle of the copy leaves its partial file (and the logs SQLite kept
+// beside it while the install times were stamped); the next start, whether it copies again or
+// finds a library, removes them and nothing else.
+TEST_F(PreparedLibrary, PartialCopiesOfAnEarlierStartAreRemoved) {
+    TempFolder source;
+    const std::string small = small_prepared_library(source);
+    const std::vector<std::string> stale{"library.sqlite.part-1765931000123456789", "library.sqlite.part-1765931000123456789-wal",
+                                         "library.sqlite.part-1765931000123456789-shm", "library.sqlite.part-42-journal"};
+    const std::vector<std::string> kept{"library.sqlite.part-", "library.sqlite.part-12x", "library.sqlite.partial",
+                                        "other.sqlite.part-42", "notes.txt"};
+    for (bool existing : {false, true}) {
+        SCOPED_TRACE(existing ? "library exists" : "no library yet");
+        TempFolder folder;
+        const std::string path = folder.file("data/library.sqlite");
+        if (existing) open_library(path);
+        std::filesystem::create_directories(folder.file("data"));
+        for (const std::string& name : stale) std::ofstream(folder.file("data/" + name)) << "partial";
+        for (const std::string& name : kept) std::ofstream(folder.file("data/" + name)) << "kept";
+        auto started = start_from_prepared_library(path, small);
+        ASSERT_TRUE(started.ok()) << error_of(started);
+        EXPECT_EQ(*started, !existing);
+        std::vector<std::string> expected = kept;
+        expected.push_back("library.sqlite");
+        std::vector<std::string> left;
+        for (const std::string& name : left_in(folder.file("data")))
+            if (!name.starts_with("library.sqlite-")) left.push_back(name);  // the library's own logs
+        std::sort(expected.begin(), expected.end());
+        std::sort(left.begin(), left.end());
+        EXPECT_EQ(left, expected);
+    }
+}
+
 // At the program's start the copy is made on a thread of its own, and a command that opens the
 // library meanwhile waits for it instead of creating an empty library the copy may not replace.
 TEST_F(PreparedLibrary, CommandsAtTheStartWaitForTheCopy) {

@@ -14,8 +14,9 @@ namespace {
 using bibles_testing::error_of;
 
 TEST(PublisherVpl, LineFaults) {
+    using namespace std::string_view_literals;
     struct Case {
-        const char* text;
+        std::string_view text;
         const char* error;
     };
     const Case cases[] = {
@@ -42,6 +43,10 @@ TEST(PublisherVpl, LineFaults) {
         // SOL is the catalog's SNG: the same verse under either code repeats.
         {"SOL 1:1 a\nSNG 1:1 b", "Invalid or repeated publisher verse on line 2."},
         {"PRM 1:1 a\r\nMAN 1:1 b", "Invalid or repeated publisher verse on line 2."},
+        // No USX document can carry U+0000, so it is refused by the publisher's line.
+        {"GEN 1:1 a\n\nGEN 1:2 in the\0beginning"sv,
+         "The publisher's verse text on line 3 holds the control character U+0000, which a Bible cannot store."},
+        {"GEN 1:1 \0"sv, "The publisher's verse text on line 1 holds the control character U+0000, which a Bible cannot store."},
     };
     for (const Case& c : cases) EXPECT_EQ(error_of(parse_publisher_vpl(c.text, "en")), c.error) << c.text;
 }
