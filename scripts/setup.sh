@@ -10,7 +10,7 @@ packages=(
   libsqlite3-dev sqlite3 nlohmann-json3-dev libzip-dev zipcmp zip unzip libssl-dev libcurl4-openssl-dev openssl curl
   libgumbo-dev libcpp-httplib-dev libbrotli-dev brotli libicu-dev libxml2-dev libxml2-utils
   libgtk-3-dev libwebkit2gtk-4.1-dev webkit2gtk-driver xvfb xauth dbus-x11 at-spi2-core
-  googletest libgtest-dev libgmock-dev libbenchmark-dev rapidjson-dev
+  googletest libgtest-dev libgmock-dev libbenchmark-dev rapidjson-dev debootstrap
   sword-text-kjv sword-text-web sword-text-sparv sword-comm-tdavid sword-comm-scofield sword-dict-strongs-greek sword-dict-strongs-hebrew
   libsword-utils diatheke
   sox espeak-ng lame vorbis-tools ffmpeg
@@ -60,11 +60,17 @@ done
 
 if [ "${#missing[@]}" -gt 0 ]; then
   export DEBIAN_FRONTEND=noninteractive
+  started=$(date +%s)
   "${sudo_cmd[@]}" apt-get update
-  "${sudo_cmd[@]}" apt-get install -y --no-install-recommends "${missing[@]}"
+  # dpkg's safe I/O syncs every file it unpacks to disk; on a fresh machine with some nine hundred
+  # packages to unpack that is most of the set-up time. A machine that loses power in the middle
+  # of it is set up again.
+  "${sudo_cmd[@]}" apt-get install -y --no-install-recommends -o Dpkg::Options::=--force-unsafe-io "${missing[@]}"
+  echo "setup: apt-get installed ${#missing[@]} packages in $(( $(date +%s) - started )) s"
 fi
 
 if [ "$need_node" = 1 ]; then
+  started=$(date +%s)
   if ! "${sudo_cmd[@]}" npm install --global --prefix "$node_prefix" --no-audit --no-fund "node@$node_version"; then
     echo "setup: npm could not install Node.js $node_version (the npm registry's \"node\" package) into $node_prefix." >&2
     exit 1
@@ -79,6 +85,7 @@ if [ "$need_node" = 1 ]; then
     echo "setup: Node.js $node_version is in $node_prefix/bin, but the PATH finds $(command -v node) ($(node --version)) first; put $node_prefix/bin before it on the PATH." >&2
     exit 1
   fi
+  echo "setup: Node.js $node_version installed in $(( $(date +%s) - started )) s"
 fi
 
 # npm packages, under the lock every npm step of the build holds (several build folders may
@@ -90,7 +97,9 @@ if [ -f "$web/package.json" ]; then
     stamp="$web/node_modules/.package-lock.json"
     if [ ! -f "$stamp" ] || [ "$web/package.json" -nt "$stamp" ] ||
        { [ -f "$web/package-lock.json" ] && [ "$web/package-lock.json" -nt "$stamp" ]; }; then
+      started=$(date +%s)
       cd "$web" && npm ci --no-audit --no-fund
+      echo "setup: npm ci in $(( $(date +%s) - started )) s"
     fi
   ) 9>"$web/.build-lock"
 fi

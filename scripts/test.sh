@@ -1,12 +1,38 @@
 #!/usr/bin/env bash
 # Sets up the machine, builds, and runs every test: native (ctest), interface (ESLint, vitest) and
 # end to end (the real program under Xvfb). ELUVORA_SANITIZE=1 builds with ASan/UBSan.
+# Each stage prints its time ("stage <name>: <seconds> s"), and a table of them closes the run.
 set -euo pipefail
 here="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
-bash "$here/scripts/setup.sh"
-# The build is kept free of warnings: here a new one fails the build. The sanitizer build,
-# which CI does not run, keeps warnings as warnings.
-options=(-DELUVORA_WERROR=ON)
+
+stage_names=()
+stage_seconds=()
+run_start=$(date +%s)
+stage_table() {
+  local i
+  echo "stage times:"
+  for i in "${!stage_names[@]}"; do printf '  %-32s %6s s\n' "${stage_names[$i]}" "${stage_seconds[$i]}"; done
+  printf '  %-32s %6s s\n' total "$(( $(date +%s) - run_start ))"
+}
+trap stage_table EXIT
+# stage <name> <command...>: runs the command and records how long it took.
+stage() {
+  local name="$1" started status=0
+  shift
+  started=$(date +%s)
+  "$@" || status=$?
+  stage_names+=("$name")
+  stage_seconds+=("$(( $(date +%s) - started ))")
+  echo "stage $name: ${stage_seconds[-1]} s$([ "$status" -eq 0 ] || echo " (failed, exit $status)")"
+  return "$status"
+}
+
+stage setup bash "$here/scripts/setup.sh"
+# The build is kept free of warnings: here a new one fails the build. The tests need no debug
+# information, and writing it is a large part of compiling; the optimisation is the one the
+# default build (RelWithDebInfo) has. The sanitizer build, which CI does not run, keeps its
+# debug information and its warnings as warnings.
+options=(-DELUVORA_WERROR=ON -DCMAKE_BUILD_TYPE=Release "-DCMAKE_CXX_FLAGS_RELEASE=-O2 -DNDEBUG" "-DCMAKE_C_FLAGS_RELEASE=-O2 -DNDEBUG")
 if [ "${ELUVORA_SANITIZE:-0}" = "1" ]; then
   options=(-DELUVORA_SANITIZE=ON -DELUVORA_WERROR=OFF)
   export BUILD_DIR="${BUILD_DIR:-$here/build-sanitize}"
@@ -16,14 +42,51 @@ if [ "${ELUVORA_SANITIZE:-0}" = "1" ]; then
   # Leaks that belong to the system libraries (GTK, WebKit, fontconfig, GLib type system).
   export LSAN_OPTIONS="${LSAN_OPTIONS:-suppressions=$here/scripts/lsan.supp:print_suppressions=0}"
 fi
-bash "$here/scripts/build.sh" "${options[@]}"
+stage build bash "$here/scripts/build.sh" "${options[@]}"
 build="${BUILD_DIR:-$here/build}"
-# The Linux installer (Eluvora_{version}_linux-amd64.deb); an end-to-end test installs it.
-(cd "$build" && cpack -G DEB >/dev/null)
-(cd "$build" && ctest --output-on-failure -j"$(nproc)")
+# The Linux installer (Eluvora_{version}_linux-amd64.deb); end-to-end tests install it.
+stage package bash -c 'cd "$1" && cpack -G DEB >/dev/null && ls -l Eluvora_*_linux-amd64.deb' _ "$build"
+stage ctest ctest --test-dir "$build" --output-on-failure -j"$(nproc)"
 if [ -f "$here/web/package.json" ]; then
-  (cd "$here/web" && npx eslint --max-warnings 0 . && npx vitest run)
+  stage eslint bash -c 'cd "$1" && npx eslint --max-warnings 0 .' _ "$here/web"
+  stage vitest bash -c 'cd "$1" && npx vitest run' _ "$here/web"
 fi
 if compgen -G "$here/tests/e2e/*.test.mjs" >/dev/null; then
-  ELUVORA_BINARY="$build/eluvora" node --test --test-concurrency=1 "$here"/tests/e2e/*.test.mjs
+  # The end-to-end files are independent (each starts its own Xvfb, programs and profiles), so
+  # several run at once; most of their time is spent waiting on the program. The longest files
+  # (by size) start first. Each program runs several web processes of its own, so half as many
+  # files as there are cores run at once (two at least). ELUVORA_E2E_JOBS overrides it.
+  jobs="${ELUVORA_E2E_JOBS:-$(( $(nproc) / 2 > 2 ? $(nproc) / 2 : 2 ))}"
+  logs="$build/e2e-logs"
+  rm -rf "$logs" && mkdir -p "$logs"
+  export ELUVORA_BINARY="$build/eluvora" logs
+  e2e_file() {
+    local file="$1" name started status=0
+    name="$(basename "$file" .test.mjs)"
+    started=$(date +%s)
+    node --test "$file" >"$logs/$name.log" 2>&1 || status=$?
+    echo "$name $(( $(date +%s) - started )) $status" >>"$logs/times"
+    if [ "$status" -eq 0 ]; then
+      echo "e2e $name: $(( $(date +%s) - started )) s"
+    else
+      echo "e2e $name: $(( $(date +%s) - started )) s (failed, exit $status)"
+      cat "$logs/$name.log"
+    fi
+    return "$status"
+  }
+  export -f e2e_file
+  echo "end-to-end files: $jobs at a time"
+  e2e_started=$(date +%s)
+  status=0
+  # The fresh-machine package test waits mostly on debootstrap and apt downloads: it goes first.
+  # shellcheck disable=SC2016
+  { ls "$here"/tests/e2e/package_fresh_root.test.mjs; ls -S "$here"/tests/e2e/*.test.mjs | grep -v '/package_fresh_root\.test\.mjs$'; } |
+    xargs -P "$jobs" -I{} bash -c 'e2e_file "$1"' _ {} || status=$?
+  stage_names+=("e2e (all files, $jobs at a time)")
+  stage_seconds+=("$(( $(date +%s) - e2e_started ))")
+  while read -r name seconds result; do
+    stage_names+=("  e2e $name$([ "$result" = 0 ] || echo " (failed)")")
+    stage_seconds+=("$seconds")
+  done < <(sort -k2,2nr "$logs/times")
+  [ "$status" -eq 0 ]
 fi

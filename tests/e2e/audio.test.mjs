@@ -16,7 +16,6 @@ import { chooseTranslation, choosePassage } from "./passagePicker.mjs";
 import { copyHome, sourceDir, startApp } from "./harness.mjs";
 import { loopbackHostUnavailable, startLoopbackHost } from "./loopback_host.mjs";
 
-const sleep = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
 const env = { WEBKIT_DISABLE_COMPOSITING_MODE: "1" };
 
 
@@ -82,9 +81,8 @@ describe("listening to a chapter", { skip: loopbackHostUnavailable ?? false }, (
     try {
       await setup.waitFor(async () => (await setup.labels()).join() === "main", { timeout: 60000, message: "only main left" });
       await setup.run("main", `localStorage.setItem("eluvora-app-preferences", JSON.stringify({ startPage: "Bible" }));`);
-      await sleep(2000);
-      setup.run("main", "window.eluvora.window.close()").catch(() => {});
-      await Promise.race([setup.exited, sleep(15000)]);
+      await setup.waitForLocalStorageSaved();
+      await setup.close();
       saved = join(folder, "home");
       mkdirSync(saved);
       copyHome(setup.home, saved);
@@ -158,8 +156,7 @@ describe("listening to a chapter", { skip: loopbackHostUnavailable ?? false }, (
       .catch((error) => {
         throw new Error(`${error.message}; kept ${kept}, stored ${stored}`);
       });
-    first.run("main", "window.eluvora.window.close()").catch(() => {});
-    await Promise.race([first.exited, sleep(15000)]);
+    await first.close();
     const home = join(folder, "after");
     mkdirSync(home);
     copyHome(first.home, home);

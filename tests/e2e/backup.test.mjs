@@ -12,21 +12,11 @@ import { startApp } from "./harness.mjs";
 const env = { WEBKIT_DISABLE_COMPOSITING_MODE: "1" };
 
 const text = (app, css) => app.run("main", "return document.querySelector(arguments[0])?.textContent ?? null", css);
-async function clickButton(app, label, scope = "body") {
-  const clicked = await app.run(
-    "main",
-    `const button = [...document.querySelectorAll(arguments[1] + " button")].find((b) => b.textContent.trim() === arguments[0] && !b.disabled);
-     if (button) button.click();
-     return !!button;`,
-    label,
-    scope,
-  );
-  assert.ok(clicked, `button ${label}`);
-}
+const clickButton = (app, label, scope = "body") => app.click("main", { css: `${scope} button`, text: label });
 async function openPrivacy(app) {
   await app.waitFor(async () => (await app.labels()).join() === "main", { timeout: 60000, message: "only main left" });
   await app.waitFor(async () => app.run("main", "return !!document.querySelector('button[aria-label=Settings], button')"), { message: "the shell" });
-  await app.run("main", "[...document.querySelectorAll('button')].find((b) => b.textContent.trim() === 'Settings' || b.getAttribute('aria-label') === 'Settings').click()");
+  await app.click("main", { xpath: "//button[@aria-label='Settings' or normalize-space()='Settings']" });
   await app.waitFor(async () => app.run("main", "return !!document.querySelector('[data-settings]')"), { message: "the settings dialog" });
   await clickButton(app, "Privacy & data", "[data-settings]");
   await app.waitFor(async () => app.run("main", "return !!document.querySelector('[data-study-backup]')"), { message: "the backup controls" });
@@ -84,7 +74,9 @@ describe("study backup and restore in the real window", () => {
     const recovery = readdirSync(join(second.home, "Downloads")).filter((entry) => entry.startsWith("eluvora-before-restore-"));
     assert.equal(recovery.length, 1, "the recovery copy");
 
-    await second.run("main", "document.querySelector('[data-settings]')?.closest('[role=dialog]')?.querySelector('[aria-label=\"Close settings\"]')?.click()");
+    if (await second.run("main", "return !!document.querySelector('[data-settings]')")) {
+      await second.click("main", "[role=dialog] [aria-label='Close settings']");
+    }
     await second.run("main", "window.location.hash = '#/notes'");
     await second.waitFor(async () => (await second.run("main", "return document.body.textContent")).includes("Backed-up note"), { timeout: 30000, message: "the note on the Notes page" });
     await second.screenshot("backup-restored-notes");

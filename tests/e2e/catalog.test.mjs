@@ -18,10 +18,7 @@ async function element(app, css) {
   return Object.values(found)[0];
 }
 
-async function click(app, css) {
-  await app.run("main", "document.querySelector(arguments[0])?.scrollIntoView({ block: 'center' })", css);
-  await app.webdriver("POST", `/element/${await element(app, css)}/click`, {});
-}
+const click = (app, css) => app.click("main", css);
 
 async function type(app, css, text) {
   await app.use("main");

@@ -69,7 +69,7 @@ describe("the commentaries panel in the real window", { skip: loopbackHostUnavai
       timeout: 30000,
       message: "Home's reading card",
     });
-    await app.run("main", "[...document.querySelectorAll('[data-home-reading] button')].find((b) => b.textContent.trim() === 'Continue reading').click()");
+    await app.click("main", { css: "[data-home-reading] button", text: "Continue reading" });
     await app.waitFor(async () => (await app.run("main", "return document.querySelector('[data-chapter-heading]')?.textContent ?? null")) === "John 3", {
       timeout: 30000,
       message: "the reader at John 3",
@@ -89,7 +89,7 @@ describe("the commentaries panel in the real window", { skip: loopbackHostUnavai
     await openVerseMenu(app, verse16);
     const items = () => app.run("main", "return [...document.querySelectorAll('[role=menuitem]')].map((i) => i.textContent)");
     await app.waitFor(async () => (await items()).includes("Commentaries"), { message: "the Commentaries item" });
-    await app.run("main", "[...document.querySelectorAll('[role=menuitem]')].find((i) => i.textContent === 'Commentaries').click()");
+    await app.click("main", { css: "[role=menuitem]", text: "Commentaries" });
     await app.waitFor(async () => (await panelText(app)).includes("Download commentaries"), { timeout: 20000, message: "the panel" });
     assert.ok((await app.run("main", "return document.body.innerText")).includes("John 3:16 · Study verse"));
     const text = await panelText(app);
@@ -112,7 +112,7 @@ describe("the commentaries panel in the real window", { skip: loopbackHostUnavai
     assert.ok(all.includes("Saved to your offline library."));
     await app.screenshot("commentaries-imported");
 
-    await app.run("main", "document.querySelector('button[aria-label=\"Remove commentary.json\"]').click()");
+    await app.click("main", "button[aria-label='Remove commentary.json']");
     await app.waitFor(async () => !(await panelText(app)).includes("Saved commentaries"), { timeout: 20000, message: "the removal" });
     assert.ok((await panelText(app)).includes("Your commentaries have no entry for this verse."));
     const sources = await app.invoke("main", "get_commentary_sources", {});

@@ -89,7 +89,7 @@ describe("study documents in the real window", () => {
   test("imports and reads a Markdown file, an EPUB and a PDF", async () => {
     writeFileSync(join(folder, "genesis.pdf"), textPdf(GENESIS));
     await app.waitFor(() => app.run("main", "return !!Array.from(document.querySelectorAll('button')).find((b) => b.textContent === 'Study resources')"), { timeout: 30000, message: "the sidebar button" });
-    await app.run("main", "Array.from(document.querySelectorAll('button')).find((b) => b.textContent === 'Study resources').click()");
+    await app.click("main", { css: "button", text: "Study resources" });
     await app.waitFor(async () => (await text(app, "[role=dialog]"))?.includes("Your study resource library"), { timeout: 15000, message: "the empty library" });
     const markdown = Buffer.from(`# Creation\n\n${GENESIS[0]}\n\n<script>window.hacked = 1</script>`);
     await chooseFiles(app, [["Creation.md", markdown], ["Genesis.epub", epub(folder)], ["Genesis.pdf", readFileSync(join(folder, "genesis.pdf"))]]);
@@ -111,12 +111,12 @@ describe("study documents in the real window", () => {
     await app.screenshot("documents-pdf");
 
     // Find in the PDF's text: the hit names its page and leads to it.
-    await app.run("main", "Array.from(document.querySelectorAll('[data-pdf-viewer] button')).find((b) => b.textContent === 'Find in PDF').click()");
+    await app.click("main", { css: "[data-pdf-viewer] button", text: "Find in PDF" });
     await app.waitFor(() => app.run("main", "return !!document.querySelector('[data-pdf-find] input')"), { message: "the find panel" });
     await app.run("main", `const field = document.querySelector('[data-pdf-find] input'); Object.getOwnPropertyDescriptor(HTMLInputElement.prototype, "value").set.call(field, "face of the DEEP"); field.dispatchEvent(new Event("input", { bubbles: true }));`);
     await app.waitFor(async () => (await text(app, "[data-pdf-find] [role=status]")) === "Matching pages 1", { timeout: 15000, message: "one matching page" });
     assert.match(await text(app, '[data-pdf-hit="1"]'), /^Page 1 .*darkness was upon the face of the deep/);
-    await app.run("main", "document.querySelector('[data-pdf-hit=\"1\"]').click()");
+    await app.click("main", "[data-pdf-hit='1']");
     await app.waitFor(() => app.run("main", "return !document.querySelector('[data-pdf-find]')"), { message: "the find panel closed at the hit" });
 
     // A selection in the text layer is highlighted, kept for the PDF, and drawn again when the
@@ -125,7 +125,7 @@ describe("study documents in the real window", () => {
       const range = document.createRange(); range.selectNodeContents(span); const selection = document.getSelection(); selection.removeAllRanges(); selection.addRange(range);`);
     const bar = '[aria-label="PDF text selection"]';
     await app.waitFor(() => app.run("main", "return !!document.querySelector(arguments[0])", bar), { message: "the selection's action bar" });
-    await app.run("main", "Array.from(document.querySelectorAll(arguments[0] + ' button')).find((b) => b.textContent === 'Highlight').click()", bar);
+    await app.click("main", { css: `${bar} button`, text: "Highlight" });
     const drawnRects = () => app.run("main", "return document.querySelectorAll('[data-pdf-page=\"1\"] [data-pdf-highlight]').length");
     await app.waitFor(async () => (await drawnRects()) > 0, { message: "the highlight drawn on page 1" });
     const stored = await app.run("main", "return Object.keys(localStorage).filter((k) => k.startsWith('eluvora-pdf-highlights:')).map((k) => JSON.parse(localStorage.getItem(k)))");
@@ -144,7 +144,7 @@ describe("study documents in the real window", () => {
 
   test("marks find hits in the page and moves by thumbnails, bookmarks, single pages and zoom", async () => {
     const viewer = '[data-pdf-viewer="Genesis pages.pdf"]';
-    const tool = (label) => app.run("main", "Array.from(document.querySelectorAll(arguments[0] + ' button')).find((b) => b.textContent === arguments[1]).click()", viewer, label);
+    const tool = (label) => app.click("main", { css: `${viewer} button`, text: label });
     const pageField = () => app.run("main", "return document.querySelector(arguments[0] + ' [data-pdf-page-field]').value", viewer);
     await chooseFiles(app, [["Genesis pages.pdf", bookPdf()]]);
     await app.waitFor(() => app.run("main", "return !!document.querySelector(arguments[0] + ' [data-pdf-page=\"1\"] .textLayer span')", viewer), { timeout: 30000, message: "page 1 drawn" });
@@ -153,7 +153,7 @@ describe("study documents in the real window", () => {
     await tool("Find in PDF");
     await setValue(app, "[data-pdf-find] input", "LIGHT");
     await app.waitFor(async () => (await text(app, "[data-pdf-find] [role=status]")) === "Matching pages 1", { timeout: 15000, message: "one matching page" });
-    await app.run("main", "document.querySelector('[data-pdf-hit=\"3\"]').click()");
+    await app.click("main", "[data-pdf-hit='3']");
     const marks = () => app.run("main", "return Array.from(document.querySelectorAll(arguments[0] + ' [data-pdf-page=\"3\"] mark[data-pdf-mark]'), (m) => m.textContent)", viewer);
     await app.waitFor(async () => (await marks()).length === 2, { timeout: 15000, message: "the matches marked on page 3" });
     assert.deepEqual(await marks(), ["light", "light"]);
@@ -164,24 +164,24 @@ describe("study documents in the real window", () => {
     await tool("Pages");
     await app.waitFor(() => app.run("main", "return document.querySelectorAll('[data-pdf-thumbnail] canvas').length === 3"), { timeout: 15000, message: "three thumbnails drawn" });
     await app.screenshot("documents-pdf-thumbnails");
-    await app.run("main", "document.querySelector('[data-pdf-thumbnail=\"1\"]').click()");
+    await app.click("main", "[data-pdf-thumbnail='1']");
     await app.waitFor(async () => (await pageField()) === "1", { message: "page 1 from its thumbnail" });
     await tool("Pages");
-    await app.run("main", "Array.from(document.querySelectorAll('[data-pdf-pages-panel] [role=tab]')).find((b) => b.textContent === 'Bookmarks').click()");
+    await app.click("main", { css: "[data-pdf-pages-panel] [role=tab]", text: "Bookmarks" });
     await app.waitFor(async () => (await text(app, "[data-pdf-bookmarks]"))?.includes("Lost page"), { message: "the bookmarks" });
     assert.deepEqual(await app.run("main", "return Array.from(document.querySelectorAll('[data-pdf-bookmarks] li'), (li) => [li.textContent, !!li.querySelector('button')])"), [
       ["Genesis 1:2", true], ["Genesis 1:3", true], ["Notes", false], ["Lost page", true],
     ]);
-    const bookmark = (title) => app.run("main", "Array.from(document.querySelectorAll('[data-pdf-bookmark]')).find((b) => b.textContent === arguments[0]).click()", title);
+    const bookmark = (title) => app.click("main", { css: "[data-pdf-bookmark]", text: title });
     await bookmark("Lost page");
     await app.waitFor(async () => (await text(app, "[data-pdf-bookmarks] [role=alert]")) === "This bookmark has no readable destination.", { message: "the broken bookmark refused" });
     await bookmark("Genesis 1:2");
     await app.waitFor(async () => (await pageField()) === "2", { message: "page 2 from its named destination" });
 
     // Single-page mode shows one page, turned by the arrow keys.
-    await app.run("main", "Array.from(document.querySelectorAll(arguments[0] + ' button')).find((b) => b.textContent === 'View').click()", viewer);
+    await app.click("main", { css: `${viewer} button`, text: "View" });
     await app.waitFor(() => app.run("main", "return !!Array.from(document.querySelectorAll('[role=menuitemradio]')).find((b) => b.textContent.includes('Single page'))"), { message: "the View menu" });
-    await app.run("main", "Array.from(document.querySelectorAll('[role=menuitemradio]')).find((b) => b.textContent.includes('Single page')).click()");
+    await app.click("main", { css: "[role=menuitemradio]", prefix: "Single page" });
     await app.waitFor(() => app.run("main", "return !document.querySelector('[role=menuitemradio]')"), { message: "the View menu closed by the choice" });
     const shownPages = () => app.run("main", "return Array.from(document.querySelectorAll(arguments[0] + ' [data-pdf-page]'), (p) => p.dataset.pdfPage)", viewer);
     await app.waitFor(async () => (await shownPages()).join() === "2", { message: "only page 2 shown" });
@@ -201,7 +201,7 @@ describe("study documents in the real window", () => {
     const page = '[data-pdf-viewer="Genesis scan.pdf"] [data-pdf-page="1"] canvas';
     await app.waitFor(() => app.run("main", "return !!document.querySelector(arguments[0])", page), { timeout: 30000, message: "the scanned page drawn" });
     assert.equal(await text(app, '[data-pdf-viewer="Genesis scan.pdf"] .textLayer'), "", "the scan has no text of its own");
-    await app.run("main", "Array.from(document.querySelectorAll('button')).find((b) => b.textContent === 'Extract text').click()");
+    await app.click("main", { css: "button", text: "Extract text" });
     const panel = '[role="status"][aria-label^="Extract text"]';
     let shown = null;
     await app

@@ -11,10 +11,7 @@ const env = { WEBKIT_DISABLE_COMPOSITING_MODE: "1" };
 
 const bodyText = (app) => app.run("main", "return document.body.innerText");
 
-async function click(app, xpath) {
-  const element = await app.webdriver("POST", "/element", { using: "xpath", value: xpath });
-  await app.webdriver("POST", `/element/${Object.values(element)[0]}/click`, {});
-}
+const click = (app, xpath) => app.click("main", { xpath });
 
 describe("the downloads drawer", () => {
   let app;

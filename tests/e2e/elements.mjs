@@ -1,5 +1,6 @@
 // Finding, pressing and typing into elements of the main window through WebDriver itself, for the
 // tests that press controls by their visible text or CSS selector.
+import { windowGone } from "./harness.mjs";
 
 export async function find(app, using, value) {
   await app.use("main");
@@ -7,13 +8,8 @@ export async function find(app, using, value) {
   return Object.values(found)[0];
 }
 
-export async function click(app, using, value) {
-  const id = await find(app, using, value);
-  await app.run("main", "arguments[0].scrollIntoView({ block: 'center' })", { "element-6066-11e4-a52e-4f735466cecf": id });
-  // Let the page settle (paragraphs out of view get their real height once shown).
-  await app.runAsync("main", "const done = arguments[arguments.length - 1]; requestAnimationFrame(() => requestAnimationFrame(() => done(null)))");
-  await app.webdriver("POST", `/element/${id}/click`, {});
-}
+/** Presses an element of the main window by the harness's hit-tested click. */
+export const click = (app, using, value) => app.click("main", using === "xpath" ? { xpath: value } : value);
 
 export const clickCss = (app, css) => click(app, "css selector", css);
 
@@ -21,13 +17,13 @@ export async function type(app, css, text) {
   await app.webdriver("POST", `/element/${await find(app, "css selector", css)}/value`, { text });
 }
 
-/** Clicks an element whose click closes the window it is in. The click waits until the script
- * has answered; if the window still goes first, the driver cannot read the answer, and the
- * caller's wait for the window to close shows whether the click worked. */
+/** Clicks an element whose click closes the window it is in, through the hit-tested click. The
+ * window may go before the driver has answered the press; the caller's wait for the window to
+ * close shows whether the click worked. */
 export async function clickClosingWindow(app, label, elementId) {
   try {
-    await app.run(label, `setTimeout(() => document.getElementById(${JSON.stringify(elementId)}).click(), 300)`);
+    await app.click(label, `#${elementId}`);
   } catch (error) {
-    if (!/Could not parse script result|no such window/.test(error.message)) throw error;
+    if (!windowGone(error)) throw error;
   }
 }

@@ -9,7 +9,6 @@ import { after, before, describe, test } from "node:test";
 
 import { copyHome, startApp } from "./harness.mjs";
 
-const sleep = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
 // Xvfb has no GPU: without this WebKitGTK paints nothing into the screenshots.
 const env = { WEBKIT_DISABLE_COMPOSITING_MODE: "1" };
 
@@ -29,10 +28,8 @@ async function emptyLibraryHome() {
     const after = await app.invoke("main", "get_library");
     assert.deepEqual(after.value.translations, []);
     await app.run("main", `localStorage.removeItem("eluvora-app-preferences");`);
-    await sleep(1000);
-    // Not awaited: the driver may never answer a script whose window goes away.
-    app.run("main", "window.eluvora.window.close()").catch(() => {});
-    await Promise.race([app.exited, sleep(15000)]);
+    await app.waitForLocalStorageSaved();
+    await app.close();
     const saved = mkdtempSync(join(tmpdir(), "eluvora-e2e-setup-"));
     copyHome(app.home, saved);
     return saved;

@@ -15,8 +15,8 @@
 //
 // The program is started by the harness (not by the driver), so its exit code and standard
 // error are observed; the driver attaches to its inspector server (--target).
-import { spawn } from "node:child_process";
-import { cpSync, mkdtempSync, mkdirSync, rmSync } from "node:fs";
+import { execFileSync, spawn } from "node:child_process";
+import { cpSync, existsSync, mkdtempSync, mkdirSync, readdirSync, rmSync } from "node:fs";
 import { createServer } from "node:net";
 import { tmpdir } from "node:os";
 import { dirname, join, resolve } from "node:path";
@@ -84,15 +84,30 @@ async function waitForHttp(url, timeoutMs) {
 
 class WebDriverError extends Error {}
 
+/** Whether a driver error says that the window the command ran in went away during it. */
+export const windowGone = (error) => /no such window|Could not parse script result/.test(error?.message ?? "");
+
 // Runs in the page: scrolls the element to the middle when it is not there yet, lets a few
 // frames be drawn, and answers "ready" when its box stayed the same over them and the element
 // at its centre point is the element itself or inside it; otherwise "moving", "covered",
 // "hidden" or "missing", with a short description of what lies under its centre.
+// Finds the target of a click in the page: `using` is "css selector", "xpath" or "text" (the
+// first enabled element that matches value.css and whose trimmed text is value.text, or starts
+// with value.prefix).
+const findScript = `
+  const find = () => {
+    if (using === "xpath") return document.evaluate(value, document, null, XPathResult.FIRST_ORDERED_NODE_TYPE, null).singleNodeValue;
+    if (using !== "text") return document.querySelector(value);
+    return [...document.querySelectorAll(value.css)].find((node) => {
+      const text = node.textContent.trim();
+      const named = value.text !== undefined ? text === value.text : text.startsWith(value.prefix);
+      return named && !node.disabled && !node.hasAttribute("data-disabled");
+    }) ?? null;
+  };
+`;
 const settleScript = `
   const [using, value, covered, done] = arguments;
-  const find = () => using === "xpath"
-    ? document.evaluate(value, document, null, XPathResult.FIRST_ORDERED_NODE_TYPE, null).singleNodeValue
-    : document.querySelector(value);
+  ${findScript}
   const frame = () => new Promise((resolve) => { requestAnimationFrame(() => resolve()); setTimeout(resolve, 100); });
   const describe = (node) => node ? node.tagName.toLowerCase() + (node.id ? "#" + node.id : "") +
     [...node.classList].slice(0, 3).map((name) => "." + name).join("") +
@@ -121,6 +136,22 @@ const settleScript = `
     done({ state: "ready" });
   })();
 `;
+
+/** What the web view has written to disk of its pages' local storage in the profile `home`, as
+ *  { key: value } (WebKit keeps it in SQLite files, the values as UTF-16). */
+export function localStorageOnDisk(home) {
+  const stored = {};
+  const data = join(home, ".local/share");
+  for (const app of existsSync(data) ? readdirSync(data) : []) {
+    const folder = join(data, app, "localstorage");
+    if (!existsSync(folder)) continue;
+    for (const name of readdirSync(folder).filter((file) => file.endsWith(".localstorage"))) {
+      const rows = String(execFileSync("sqlite3", ["-readonly", "-json", join(folder, name), "SELECT key, hex(value) AS value FROM ItemTable"]));
+      for (const row of rows.trim() ? JSON.parse(rows) : []) stored[row.key] = Buffer.from(row.value, "hex").toString("utf16le");
+    }
+  }
+  return stored;
+}
 
 /** Copies a profile (its home folder) for a later start, leaving out caches. A file that the
  *  program still running in it removes during the copy starts the copy again. */
@@ -204,6 +235,19 @@ export async function startApp({ args = [], env = {}, testPages = false, setupHo
   const sid = `/session/${session.sessionId}`;
   const handleOf = new Map();
 
+  // Whether a read of the window `handle` failed because the window went away during it: the
+  // driver answers "no such window", or cannot parse the answer of a page torn down under the
+  // script. The window is then gone from the handles, or goes within a moment.
+  async function closedWhileRead(error, handle) {
+    if (!(error instanceof WebDriverError) || !windowGone(error)) return false;
+    const deadline = Date.now() + 5000;
+    while (Date.now() < deadline) {
+      if (!(await wd("GET", `${sid}/window/handles`)).includes(handle)) return true;
+      await sleep(50);
+    }
+    return false;
+  }
+
   const app = {
     home,
     dataDir,
@@ -213,16 +257,23 @@ export async function startApp({ args = [], env = {}, testPages = false, setupHo
     stderr: () => stderr,
     webdriver: (method, path, body) => wd(method, `${sid}${path}`, body),
 
-    // Labels of the windows that have a page with the bridge, by their WebDriver handles.
+    // Labels of the windows that have a page with the bridge, by their WebDriver handles. A
+    // window that closes while it is looked at (the splash handing over) is not among them.
     async labels() {
       const handles = await wd("GET", `${sid}/window/handles`);
       handleOf.clear();
       for (const handle of handles) {
-        await wd("POST", `${sid}/window`, { handle });
-        const label = await wd("POST", `${sid}/execute/sync`, {
-          script: "return window.eluvora ? window.eluvora.label : null",
-          args: [],
-        });
+        let label;
+        try {
+          await wd("POST", `${sid}/window`, { handle });
+          label = await wd("POST", `${sid}/execute/sync`, {
+            script: "return window.eluvora ? window.eluvora.label : null",
+            args: [],
+          });
+        } catch (error) {
+          if (!(await closedWhileRead(error, handle))) throw error;
+          continue;
+        }
         if (label) handleOf.set(label, handle);
       }
       return [...handleOf.keys()].sort();
@@ -262,9 +313,12 @@ export async function startApp({ args = [], env = {}, testPages = false, setupHo
     // Clicks an element as a person would: brings it to the middle of the window, waits until
     // it has stopped moving (parts of a page laid out late can push it after the scroll) and
     // is what lies under its own centre point, then presses it there. `target` is a CSS
-    // selector, or { xpath }. A control that stays covered fails with what covers it.
+    // selector, { xpath }, or { css, text } / { css, prefix } for the first enabled element
+    // matching css whose text is (or starts with) the one given. A control that stays covered
+    // fails with what covers it.
     async click(label, target, { timeout = 10000 } = {}) {
-      const [using, value] = typeof target === "string" ? ["css selector", target] : ["xpath", target.xpath];
+      const [using, value] =
+        typeof target === "string" ? ["css selector", target] : target.xpath ? ["xpath", target.xpath] : ["text", target];
       await app.use(label);
       const deadline = Date.now() + timeout;
       let seen;
@@ -272,11 +326,14 @@ export async function startApp({ args = [], env = {}, testPages = false, setupHo
         seen = await wd("POST", `${sid}/execute/async`, { script: settleScript, args: [using, value, seen?.state === "covered"] });
         if (seen.state === "ready") break;
         if (Date.now() > deadline) {
-          throw new Error(`could not click ${value}: ${seen.state}${seen.by ? ` (under its centre: ${seen.by})` : ""}`);
+          throw new Error(`could not click ${typeof value === "string" ? value : JSON.stringify(value)}: ${seen.state}${seen.by ? ` (under its centre: ${seen.by})` : ""}`);
         }
         await sleep(100);
       }
-      const found = await wd("POST", `${sid}/element`, { using, value });
+      const found =
+        using === "text"
+          ? await wd("POST", `${sid}/execute/sync`, { script: `const [using, value] = arguments; ${findScript} return find();`, args: [using, value] })
+          : await wd("POST", `${sid}/element`, { using, value });
       await wd("POST", `${sid}/element/${Object.values(found)[0]}/click`, {});
     },
 
@@ -295,6 +352,19 @@ export async function startApp({ args = [], env = {}, testPages = false, setupHo
       throw new Error(`timed out waiting for ${message} (last: ${last})`);
     },
 
+    // Waits until the web view has written the page's local storage to disk as the page holds
+    // it now (it writes a moment after a change), so that a profile copied or reopened from here
+    // has it.
+    async waitForLocalStorageSaved(label = "main", { timeout = 30000 } = {}) {
+      const same = async () => {
+        const page = await app.run(label, "return Object.fromEntries(Object.entries(localStorage))");
+        const disk = localStorageOnDisk(home);
+        const keys = new Set([...Object.keys(page), ...Object.keys(disk)]);
+        return [...keys].every((key) => page[key] === disk[key]);
+      };
+      await app.waitFor(same, { timeout, message: "the local storage written to disk" });
+    },
+
     // The whole virtual screen, as the user would see it. The first frames of a new web view
     // take a moment under software rendering, so it waits a little first.
     async screenshot(name, { settle = 2500 } = {}) {
@@ -306,6 +376,16 @@ export async function startApp({ args = [], env = {}, testPages = false, setupHo
         shot.on("exit", (code) => (code === 0 ? resolveShot() : reject(new Error(`import failed (${code})`))));
       });
       return file;
+    },
+
+    // Asks the main window to close as a person would (the interface flushes, then the program
+    // ends with its window) and waits until the program has ended: { code, signal }. The script
+    // is not awaited: the driver may never answer a script whose window goes away.
+    async close({ timeout = 60000 } = {}) {
+      app.run("main", "window.eluvora.window.close()").catch(() => {});
+      const exit = await Promise.race([exited, sleep(timeout).then(() => null)]);
+      if (!exit) throw new Error(`the program did not end within ${timeout} ms of its window's close`);
+      return exit;
     },
 
     async stop() {

@@ -17,17 +17,7 @@ const verse16 = "[data-chapter-text] [data-verse='16']";
 
 const text = (app, css) => app.run("main", "return document.querySelector(arguments[0])?.textContent ?? null", css);
 const exists = (app, css) => app.run("main", "return !!document.querySelector(arguments[0])", css);
-async function clickButton(app, label, scope = "") {
-  const clicked = await app.run(
-    "main",
-    `const button = [...document.querySelectorAll(arguments[1] + " button, " + arguments[1] + " [role=menuitem]")].find((b) => b.textContent.trim() === arguments[0] && !b.disabled);
-     if (button) button.click();
-     return !!button;`,
-    label,
-    scope || "body",
-  );
-  assert.ok(clicked, `button ${label}`);
-}
+const clickButton = (app, label, scope = "body") => app.click("main", { css: `${scope} button, ${scope} [role=menuitem]`, text: label });
 describe("Home, plans, bookmarks and verse cards in the real window", () => {
   let app;
   before(async () => {
@@ -73,7 +63,7 @@ describe("Home, plans, bookmarks and verse cards in the real window", () => {
     await app.run("main", "window.location.hash = '#/plans'");
     for (let i = 0; i < 3; i += 1) {
       await app.waitFor(async () => app.run("main", "return document.querySelectorAll(\"[data-plan-day='1'] input:checked\").length === arguments[0] && !document.querySelector(\"[data-plan-day='1'] input:disabled\")", i), { message: `passage ${i} marked` });
-      await app.run("main", "document.querySelectorAll(\"[data-plan-day='1'] input\")[arguments[0]].click()", i);
+      await app.click("main", `[data-plan-day='1'] label:nth-of-type(${i + 1}) input`);
     }
     await app.waitFor(async () => (await text(app, "[data-page-screen='Plans'] article"))?.includes("You’ve completed all readings due today."), { message: "today's reading complete" });
     const stored = await app.invoke("main", "get_personal_library");
@@ -89,6 +79,9 @@ describe("Home, plans, bookmarks and verse cards in the real window", () => {
   test("a bookmark from the verse menu opens from Bookmarks", async () => {
     await app.run("main", "window.location.hash = '#/bible'");
     await verseMenu(app, "Bookmark passage");
+    // The bookmark dialog names the passage first.
+    await app.waitFor(async () => (await text(app, "#bookmark-dialog-title")) === "Save passage bookmark", { message: "the bookmark dialog" });
+    await app.click("main", { xpath: "//*[@role='dialog']//button[normalize-space()='Save bookmark']" });
     await app.waitFor(async () => (await app.invoke("main", "get_personal_library")).value.bookmarks.length === 1, { message: "the saved bookmark" });
     await app.run("main", "window.location.hash = '#/bookmarks'");
     await app.waitFor(async () => (await text(app, "[data-bookmark]"))?.includes("John 3:16 · KJV"), { message: "the bookmark listed" });
@@ -96,7 +89,7 @@ describe("Home, plans, bookmarks and verse cards in the real window", () => {
     await app.run("main", "window.location.hash = '#/history'");
     await app.run("main", "window.location.hash = '#/bookmarks'");
     await app.waitFor(async () => await exists(app, "[data-bookmark]"), { message: "the bookmark listed again" });
-    await app.run("main", "document.querySelector('[data-bookmark]').click()");
+    await app.click("main", "[data-bookmark]");
     await app.waitFor(async () => (await app.run("main", "return window.location.hash")) === "#/bible" && (await exists(app, verse16)), { timeout: 30000, message: "the reader at the bookmark" });
   });
 
@@ -104,7 +97,7 @@ describe("Home, plans, bookmarks and verse cards in the real window", () => {
     await verseMenu(app, "Share verses");
     await app.waitFor(async () => app.run("main", "return (document.querySelector('[data-verse-card]')?.width ?? 0) === 1080"), { message: "the card drawn" });
     await app.screenshot("verse-card");
-    await app.run("main", "[...document.querySelectorAll('[role=dialog] label')].find((l) => l.textContent.startsWith('Portrait')).querySelector('input').click()");
+    await app.click("main", { xpath: "//*[@role='dialog']//label[starts-with(normalize-space(), 'Portrait')]//input" });
     await clickButton(app, "Save image", "[role=dialog]");
     const downloads = join(app.home, "Downloads");
     const name = await app.waitFor(async () => readdirSync(downloads).find((file) => file.endsWith(".png")) ?? null, { message: "the card in Downloads" });

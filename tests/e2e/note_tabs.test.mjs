@@ -20,9 +20,7 @@ async function element(app, css) {
   const found = await app.webdriver("POST", "/element", { using: "css selector", value: css });
   return Object.values(found)[0];
 }
-async function click(app, css) {
-  await app.webdriver("POST", `/element/${await element(app, css)}/click`, {});
-}
+const click = (app, css) => app.click("main", css);
 async function type(app, css, text) {
   await app.webdriver("POST", `/element/${await element(app, css)}/value`, { text });
 }
@@ -52,9 +50,9 @@ describe("note tabs", () => {
     // "Add to workspace" in the second pane, its Notes list, "New note".
     await click(app, `${pane(2)} button[aria-label='Add to workspace']`);
     await app.waitFor(async () => run(app, "return [...document.querySelectorAll('[role=dialog] [role=tab]')].some((tab) => tab.textContent === 'Notes')"), { message: "the picker" });
-    await run(app, "[...document.querySelectorAll('[role=dialog] [role=tab]')].find((tab) => tab.textContent === 'Notes').click()");
+    await app.click("main", { css: "[role=dialog] [role=tab]", text: "Notes" });
     await app.waitFor(async () => run(app, "return [...document.querySelectorAll('[role=dialog] li button')].some((button) => button.textContent === 'New note')"), { message: "the Notes list" });
-    await run(app, "[...document.querySelectorAll('[role=dialog] li button')].find((button) => button.textContent === 'New note').click()");
+    await app.click("main", { css: "[role=dialog] li button", text: "New note" });
     await app.waitFor(async () => run(app, "return !!document.querySelector(arguments[0] + \" [aria-label='Note content']\")", noteTab), { timeout: 20000, message: "the note tab's editor" });
     assert.ok(await run(app, "return !!document.querySelector(arguments[0] + ' [data-note-tab]')", pane(2)), "the note is in the second pane");
     assert.ok(await run(app, "return !!document.querySelector(arguments[0] + ' [data-chapter-text]')", pane(1)), "the Bible pane beside it");
@@ -70,7 +68,7 @@ describe("note tabs", () => {
 
     await click(app, `${pane(2)} button[aria-label='Pane and tab actions']`);
     await app.waitFor(async () => run(app, "return [...document.querySelectorAll('[role=menuitem]')].some((item) => item.textContent === 'Reopen closed tab')"), { message: "the pane menu" });
-    await run(app, "[...document.querySelectorAll('[role=menuitem]')].find((item) => item.textContent === 'Reopen closed tab').click()");
+    await app.click("main", { css: "[role=menuitem]", text: "Reopen closed tab" });
     await app.waitFor(
       async () => (await run(app, "return document.querySelector(arguments[0] + \" [aria-label='Note content']\")?.textContent ?? null", noteTab)) === "The wind blows where it wishes.",
       { timeout: 20000, message: "the reopened note's text" },
@@ -90,18 +88,18 @@ describe("note tabs", () => {
     // A note tab to quote into: the one reopened above, else a new one.
     if (!(await run(app, "return !!document.querySelector(arguments[0])", noteTab))) {
       await click(app, `${pane(2)} button[aria-label='Add to workspace']`);
-      await run(app, "[...document.querySelectorAll('[role=dialog] [role=tab]')].find((tab) => tab.textContent === 'Notes').click()");
+      await app.click("main", { css: "[role=dialog] [role=tab]", text: "Notes" });
       await app.waitFor(async () => run(app, "return [...document.querySelectorAll('[role=dialog] li button')].some((button) => button.textContent === 'New note')"), { message: "the Notes list" });
-      await run(app, "[...document.querySelectorAll('[role=dialog] li button')].find((button) => button.textContent === 'New note').click()");
+      await app.click("main", { css: "[role=dialog] li button", text: "New note" });
     }
     await app.waitFor(async () => run(app, "return !!document.querySelector(arguments[0] + \" [aria-label='Note content']\")", noteTab), { timeout: 20000, message: "the note tab's editor" });
 
     // "Add to workspace" in the Bible pane, Resources, "Add or open resource", and the PDF chosen there.
     await click(app, `${pane(1)} button[aria-label='Add to workspace']`);
     await app.waitFor(async () => run(app, "return [...document.querySelectorAll('[role=dialog] [role=tab]')].some((tab) => tab.textContent === 'Resources')"), { message: "the picker" });
-    await run(app, "[...document.querySelectorAll('[role=dialog] [role=tab]')].find((tab) => tab.textContent === 'Resources').click()");
+    await app.click("main", { css: "[role=dialog] [role=tab]", text: "Resources" });
     await app.waitFor(async () => run(app, "return [...document.querySelectorAll('[role=dialog] li button')].some((button) => button.textContent === 'Add or open resource')"), { message: "the Resources list" });
-    await run(app, "[...document.querySelectorAll('[role=dialog] li button')].find((button) => button.textContent === 'Add or open resource').click()");
+    await app.click("main", { css: "[role=dialog] li button", text: "Add or open resource" });
     await app.waitFor(async () => run(app, "return !!document.querySelector(arguments[0] + ' input[type=file]')", pane(1)), { message: "the resource tab's file chooser" });
     await chooseFiles(app, [["Genesis.pdf", textPdf([verse])]]);
     const span = `${pane(1)} [data-pdf-page="1"] .textLayer span`;
@@ -129,7 +127,7 @@ describe("note tabs", () => {
     await run(app, "const range = document.createRange(); range.selectNodeContents(document.querySelector(arguments[0])); const selection = document.getSelection(); selection.removeAllRanges(); selection.addRange(range);", span);
     const bar = `${pane(1)} [aria-label="PDF text selection"]`;
     await app.waitFor(() => run(app, "return [...document.querySelectorAll(arguments[0] + ' button')].some((b) => b.textContent === 'Quote in note')", bar), { message: "the selection's action bar" });
-    await run(app, "[...document.querySelectorAll(arguments[0] + ' button')].find((b) => b.textContent === 'Quote in note').click()", bar);
+    await app.click("main", { css: `${bar} button`, text: "Quote in note" });
     await app.waitFor(async () => (await run(app, "return [...document.querySelectorAll(arguments[0] + ' blockquote')].map((quote) => quote.textContent)", noteTab)).includes(verse), {
       timeout: 20000,
       message: "the quotation in the note tab",

@@ -13,14 +13,11 @@ import { after, before, describe, test } from "node:test";
 import { copyHome, setValue, startApp } from "./harness.mjs";
 import { openVerseMenu } from "./verseMenu.mjs";
 
-const sleep = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
 // Xvfb has no GPU: without this WebKitGTK paints nothing into the screenshots.
 const env = { WEBKIT_DISABLE_COMPOSITING_MODE: "1" };
 
 async function closeAndSave(app) {
-  // Not awaited: the driver may never answer a script whose window goes away.
-  app.run("main", "window.eluvora.window.close()").catch(() => {});
-  await Promise.race([app.exited, sleep(15000)]);
+  await app.close();
   const saved = mkdtempSync(join(tmpdir(), "eluvora-e2e-notes-"));
   copyHome(app.home, saved);
   return saved;
@@ -31,10 +28,7 @@ async function element(app, label, css) {
   const found = await app.webdriver("POST", "/element", { using: "css selector", value: css });
   return Object.values(found)[0];
 }
-async function click(app, label, css) {
-  await app.run(label, "document.querySelector(arguments[0])?.scrollIntoView({ block: 'center' })", css);
-  await app.webdriver("POST", `/element/${await element(app, label, css)}/click`, {});
-}
+const click = (app, label, css) => app.click(label, css);
 async function type(app, label, css, text) {
   await app.webdriver("POST", `/element/${await element(app, label, css)}/value`, { text });
 }
@@ -57,7 +51,7 @@ async function johnThreeHome() {
     assert.ok(kjv, "the built-in KJV");
     const saved = await app.invoke("main", "save_reading_position", { position: { translationId: kjv.id, bookCode: "JHN", chapter: 3 }, recordHistory: true });
     assert.equal(saved.ok, true, saved.error);
-    await sleep(1500);
+    await app.waitForLocalStorageSaved();
     return await closeAndSave(app);
   } finally {
     await app.stop();
@@ -86,7 +80,7 @@ describe("notes in the real window", () => {
     await openVerseMenu(first, verse16);
     await first.waitFor(async () => (await first.run("main", "return [...document.querySelectorAll('[role=menuitem]')].some((item) => item.textContent === 'Add note')")), { message: "the verse menu" });
     await first.screenshot("notes-verse-menu");
-    await first.run("main", "[...document.querySelectorAll('[role=menuitem]')].find((item) => item.textContent === 'Add note').click()");
+    await first.click("main", { css: "[role=menuitem]", text: "Add note" });
     await first.waitFor(async () => (await first.run("main", "return !!document.querySelector('[aria-label=\"Note content\"]')")), { message: "the note editor" });
     assert.match(await text(first, "main", "[data-note-sheet]"), /John 3:16 · KJV/);
 
@@ -168,10 +162,9 @@ describe("notes in the real window", () => {
     const verse = "[role=dialog] input[aria-label='Verse 16']";
     await second.waitFor(async () => await second.run(label, "return !!document.querySelector(arguments[0])", verse), { timeout: 20000, message: "the chooser's verses" });
     assert.equal(await second.run(label, "return document.querySelector('[role=dialog]').getAttribute('aria-label')"), "Insert Bible verses");
-    // The check box's own click: WebDriver finds its label's text on top of it.
-    await second.run(label, "document.querySelector(arguments[0]).click()", verse);
+    await second.click(label, verse);
     await second.screenshot("notes-window-chooser");
-    await second.run(label, "document.querySelector('[role=dialog] button:last-child').click()");
+    await second.click(label, "[role=dialog] button:last-child");
     await second.waitFor(async () => ((await content()) ?? "").includes("16 For God so loved the world"), { timeout: 20000, message: "the quoted verse" });
     await second.waitFor(async () => (await second.invoke(label, "get_notes")).value?.[0]?.plainText.includes("For God so loved the world"), { timeout: 20000, message: "the quotation saved" });
     await second.screenshot("notes-window-study-tools");

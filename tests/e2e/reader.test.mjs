@@ -11,7 +11,6 @@ import { after, before, describe, test } from "node:test";
 import { copyHome, startApp } from "./harness.mjs";
 import { chooseChapter, choosePassage, chooseTranslation, shownTranslation } from "./passagePicker.mjs";
 
-const sleep = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
 // A profile copy without the caches (they hold the session's sockets). WebKit's helper
 // processes can outlive the program for a moment and remove a database's "-shm" file while
 // it is copied; a copy that meets a vanished file starts again.
@@ -24,10 +23,8 @@ async function bibleStartHome() {
   try {
     await app.waitFor(async () => (await app.labels()).join() === "main", { timeout: 60000, message: "only main left" });
     await app.run("main", `localStorage.setItem("eluvora-app-preferences", JSON.stringify({ startPage: "Bible" }));`);
-    await sleep(2000);
-    // Not awaited: the driver may never answer a script whose window goes away.
-    app.run("main", "window.eluvora.window.close()").catch(() => {});
-    await Promise.race([app.exited, sleep(15000)]);
+    await app.waitForLocalStorageSaved();
+    await app.close();
     const saved = mkdtempSync(join(tmpdir(), "eluvora-e2e-reader-"));
     copyHome(app.home, saved);
     return saved;
@@ -153,10 +150,13 @@ describe("the reader", () => {
   });
 
   test("after a restart the reader reopens at the last position with the highlight", async () => {
-    await sleep(1500);
-    first.run("main", "window.eluvora.window.close()").catch(() => {});
-    const exit = await Promise.race([first.exited, sleep(15000).then(() => null)]);
-    assert.ok(exit, "the program did not end after its window closed");
+    // The reading position is saved a moment after the chapter opens, and the interface's own
+    // preferences a moment after they change.
+    await first.waitFor(async () => (await first.invoke("main", "get_reading_history")).value?.some((entry) => entry.bookCode === "JHN" && entry.chapter === 3), {
+      message: "John 3 in the reading history",
+    });
+    await first.waitForLocalStorageSaved();
+    const exit = await first.close();
     const home = mkdtempSync(join(tmpdir(), "eluvora-e2e-reader-"));
     copyHome(first.home, home);
     await first.stop();

@@ -14,11 +14,10 @@ async function find(app, css) {
   const found = await app.webdriver("POST", "/element", { using: "css selector", value: css });
   return Object.values(found)[0];
 }
-const click = async (app, css) => app.webdriver("POST", `/element/${await find(app, css)}/click`, {});
+const click = (app, css) => app.click("main", css);
 const type = async (app, css, text) => app.webdriver("POST", `/element/${await find(app, css)}/value`, { text });
 const text = (app, css) => app.run("main", "return document.querySelector(arguments[0])?.textContent ?? null", css);
-const clickButton = (app, label) =>
-  app.run("main", "Array.from(document.querySelectorAll('button')).find((b) => b.textContent === arguments[0]).click()", label);
+const clickButton = (app, label) => app.click("main", { css: "button", text: label });
 /** The drawn matches: highlight ranges where the web view has them, else marks. */
 const drawn = (app) =>
   app.run(

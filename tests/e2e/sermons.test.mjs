@@ -14,16 +14,7 @@ import { setValue, startApp } from "./harness.mjs";
 const env = { WEBKIT_DISABLE_COMPOSITING_MODE: "1" };
 
 const exists = (app, css) => app.run("main", "return !!document.querySelector(arguments[0])", css);
-async function clickButton(app, label) {
-  const clicked = await app.run(
-    "main",
-    `const button = [...document.querySelectorAll("button")].find((b) => b.textContent.trim() === arguments[0] && !b.disabled);
-     if (button) button.click();
-     return !!button;`,
-    label,
-  );
-  assert.ok(clicked, `button ${label}`);
-}
+const clickButton = (app, label) => app.click("main", { css: "button", text: label });
 async function sermons(app) {
   const library = await app.invoke("main", "get_personal_library");
   assert.equal(library.ok, true, library.error);
@@ -79,7 +70,7 @@ describe("Sermon projects in the real window", () => {
       timeout: 15000,
       message: "John 3's verses",
     });
-    await app.run("main", "document.querySelector(\"input[aria-label='Verse 16']\").click()");
+    await app.click("main", "input[aria-label='Verse 16']");
     await app.screenshot("sermon-chooser");
     await clickButton(app, "Add 1 verse");
     await app.waitFor(async () => (await sermons(app))[0]?.quotations?.length === 1, { timeout: 15000, message: "the quotation saved" });
@@ -106,7 +97,7 @@ describe("Sermon projects in the real window", () => {
       timeout: 30000,
       message: "the project listed after the reload",
     });
-    await app.run("main", "[...document.querySelectorAll('[aria-label=\"Sermon projects\"] button')].find((b) => b.textContent.startsWith('Grace upon grace')).click()");
+    await app.click("main", { css: "[aria-label='Sermon projects'] button", prefix: "Grace upon grace" });
     await app.waitFor(async () => app.run("main", "return [...document.querySelectorAll('button')].some((b) => b.textContent === 'Preparation')"), { timeout: 15000, message: "the project open" });
     await clickButton(app, "Preparation");
     await app.waitFor(async () => await exists(app, `select[aria-label='Attach study note'] option[value='${note.value.linkKey}']`), { timeout: 15000, message: "the note offered" });
@@ -132,7 +123,7 @@ describe("Sermon projects in the real window", () => {
       message: "the linked note open",
     });
     await app.screenshot("sermon-linked-note");
-    await app.run("main", "document.querySelector(\"button[aria-label='Close note editor']\").click()");
+    await app.click("main", "button[aria-label='Close note editor']");
     await app.waitFor(async () => !(await exists(app, "input[aria-label='Note title']")), { timeout: 15000, message: "the note editor closed" });
   });
 

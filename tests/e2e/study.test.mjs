@@ -14,7 +14,6 @@ import { after, before, describe, test } from "node:test";
 import { chooseTranslation, choosePassage } from "./passagePicker.mjs";
 import { copyHome, sourceDir, startApp } from "./harness.mjs";
 
-const sleep = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
 const env = { WEBKIT_DISABLE_COMPOSITING_MODE: "1" };
 const buildDir = process.env.ELUVORA_BINARY ? join(process.env.ELUVORA_BINARY, "..") : join(sourceDir, "build");
 
@@ -47,9 +46,8 @@ async function preparedHome() {
     await app.waitFor(async () => (await app.labels()).join() === "main", { timeout: 60000, message: "only main left" });
     await app.run("main", `localStorage.setItem("eluvora-app-preferences", JSON.stringify({ startPage: "Bible" }));`);
     await app.invoke("main", "get_library");
-    await sleep(2000);
-    app.run("main", "window.eluvora.window.close()").catch(() => {});
-    await Promise.race([app.exited, sleep(15000)]);
+    await app.waitForLocalStorageSaved();
+    await app.close();
     const saved = mkdtempSync(join(tmpdir(), "eluvora-e2e-study-"));
     copyHome(app.home, saved);
     return { saved, dataDir: app.dataDir.replace(app.home, saved) };
@@ -90,7 +88,7 @@ describe("the passage study pane", () => {
     await app.waitFor(() => app.run("main", "return document.querySelector(\"button[aria-label='Study mode']\").getAttribute('aria-pressed') === 'true'"), { message: "study mode" });
     await app.click("main", "button[aria-label='Select John 3:16']");
     await app.waitFor(() => app.run("main", "return !!document.querySelector('[data-selection-bar]')"), { message: "the selection bar" });
-    await app.run("main", "[...document.querySelectorAll('[data-selection-bar] button')].find((b) => b.textContent === 'Strong’s').click()");
+    await app.click("main", { css: "[data-selection-bar] button", text: "Strong’s" });
     await app.waitFor(async () => (await bodyText(app)).includes("Strong’s tags for the KJV passage at 3:16"), { timeout: 20000, message: "the Strong's tab" });
 
     const text = await bodyText(app);
@@ -98,12 +96,12 @@ describe("the passage study pane", () => {
     const love = rows.entries.find((entry) => entry.number === "G25");
     assert.ok(love, "G25 is tagged in John 3:16");
     assert.ok(text.includes(`G25 ${love.lemma} ${love.transliteration}`), "the dictionary entry of G25");
-    await app.run("main", "[...document.querySelectorAll('details > summary')].find((s) => s.textContent.startsWith('G25 ')).click()");
+    await app.click("main", { css: "details > summary", prefix: "G25 " });
     await app.waitFor(async () => (await bodyText(app)).includes(love.definition), { message: "G25's definition" });
     await app.screenshot("passage-study-strongs");
 
     // The cross reference shows its verse from the installed KJV and opens it in the reader.
-    await app.run("main", "[...document.querySelectorAll('[role=tab]')].find((b) => b.textContent === 'Cross-references').click()");
+    await app.click("main", { css: "[role=tab]", text: "Cross-references" });
     const romansVerse = 'article[aria-label="Romans 5:8"] [data-study-verse]';
     await app.waitFor(() => app.run("main", `return !!document.querySelector(${JSON.stringify(romansVerse)})`), { timeout: 20000, message: "the reference passage" });
     const passage = await app.run("main", "return document.querySelector('article[aria-label=\"Romans 5:8\"]').innerText");
@@ -139,9 +137,9 @@ describe("the passage study pane", () => {
     // Back to the study of John 3:16: the reference's heading opens it in the reader.
     await app.click("main", "button[aria-label='Select John 3:16']");
     await app.waitFor(() => app.run("main", "return !!document.querySelector('[data-selection-bar]')"), { message: "the selection bar again" });
-    await app.run("main", "[...document.querySelectorAll('[data-selection-bar] button')].find((b) => b.textContent === 'Cross-references').click()");
+    await app.click("main", { css: "[data-selection-bar] button", text: "Cross-references" });
     await app.waitFor(() => app.run("main", `return !!document.querySelector(${JSON.stringify(romansVerse)})`), { timeout: 20000, message: "the reference passage again" });
-    await app.run("main", "[...document.querySelectorAll('article[aria-label=\"Romans 5:8\"] button')].find((b) => b.textContent.startsWith('Romans 5:8')).click()");
+    await app.click("main", { css: "article[aria-label='Romans 5:8'] button", prefix: "Romans 5:8" });
     await app.waitFor(async () => (await heading(app)) === "Romans 5", { timeout: 20000, message: "Romans 5 in the reader" });
     await app.waitFor(() => app.run("main", "return !!document.querySelector('[data-chapter-text] [data-highlight=\"8\"]')"), { timeout: 20000, message: "Romans 5:8 highlighted in the reader" });
   });

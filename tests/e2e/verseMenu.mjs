@@ -16,5 +16,5 @@ export async function verseMenu(app, item, verse = "[data-chapter-text] [data-ve
   await app.waitFor(async () => app.run("main", "return !!document.querySelector(arguments[0])", verse), { timeout: 30000, message: `the verse ${verse}` });
   await openVerseMenu(app, verse);
   await app.waitFor(async () => app.run("main", "return [...document.querySelectorAll('[role=menuitem]')].some((i) => i.textContent === arguments[0])", item), { message: `menu item ${item}` });
-  await app.run("main", "[...document.querySelectorAll('[role=menuitem]')].find((i) => i.textContent === arguments[0]).click()", item);
+  await app.click("main", { css: "[role=menuitem]", text: item });
 }

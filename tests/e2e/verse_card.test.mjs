@@ -21,17 +21,7 @@ const photoPath = "/wikipedia/commons/thumb/a/ab/Quiet_lake.png/1280px-Quiet_lak
 const photo = execFileSync("convert", ["-size", "1600x900", "xc:#3366aa", "png:-"]);
 
 const text = (app, css) => app.run("main", "return document.querySelector(arguments[0])?.textContent ?? null", css);
-async function clickButton(app, label, scope = "[role=dialog]") {
-  const clicked = await app.run(
-    "main",
-    `const button = [...document.querySelectorAll(arguments[1] + " button, [role=menuitem], [role=tab]")].find((b) => b.textContent.trim() === arguments[0] && !b.disabled && !b.hasAttribute("data-disabled"));
-     if (button) button.click();
-     return !!button;`,
-    label,
-    scope,
-  );
-  assert.ok(clicked, `button ${label}`);
-}
+const clickButton = (app, label, scope = "[role=dialog]") => app.click("main", { css: `${scope} button, [role=menuitem], [role=tab]`, text: label });
 const cardDrawn = (app) => app.waitFor(async () => app.run("main", "return !document.querySelector('[role=dialog] [role=status]') && !![...document.querySelectorAll('[role=dialog] button')].find((b) => b.textContent === 'Save image' && !b.disabled)"), { timeout: 30000, message: "the card drawn" });
 const downloaded = (app, extension) => app.waitFor(async () => readdirSync(join(app.home, "Downloads")).find((file) => file.endsWith(extension)) ?? null, { timeout: 30000, message: `a ${extension} file in Downloads` });
 
@@ -128,7 +118,7 @@ describe("Verse cards in the real window", () => {
     assert.equal(searches[0].gsrsearch, 'mountain landscape filetype:bitmap incategory:"CC-Zero"');
     assert.equal(searches[0].iiurlwidth, "1280");
     assert.equal(await app.run("main", "return document.querySelector('[aria-label=\"Online photos\"] img').closest('button').getAttribute('aria-label')"), "Quiet lake");
-    await app.run("main", "document.querySelector('[aria-label=\"Online photos\"] img').closest('button').click()");
+    await app.click("main", { xpath: "//*[@aria-label='Online photos']//button[.//img]" });
     // White text on the photo gets the dark veil: 72 % of rgb(13, 20, 17) over rgb(51, 102, 170).
     const veiled = [24, 43, 60];
     const near = (pixel) => pixel.length === 3 && pixel.every((channel, i) => Math.abs(channel - veiled[i]) <= 3);

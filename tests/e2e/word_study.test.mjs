@@ -8,7 +8,6 @@ import { join } from "node:path";
 import { after, describe, test } from "node:test";
 import { copyHome, startApp } from "./harness.mjs";
 
-const sleep = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
 const env = { WEBKIT_DISABLE_COMPOSITING_MODE: "1" };
 const text = (app, css) => app.run("main", "return document.querySelector(arguments[0])?.textContent ?? null", css);
 
@@ -53,8 +52,7 @@ describe("a word-study attachment", () => {
     const saved = await first.invoke("main", "save_note", { request: { verses: [], title: "In the beginning", content } });
     assert.equal(saved.ok, true, saved.error);
 
-    first.run("main", "window.eluvora.window.close()").catch(() => {});
-    await Promise.race([first.exited, sleep(15000)]);
+    await first.close();
     const kept = mkdtempSync(join(tmpdir(), "eluvora-e2e-word-study-"));
     homes.push(kept);
     copyHome(first.home, kept);
@@ -64,7 +62,7 @@ describe("a word-study attachment", () => {
     await second.waitFor(async () => (await second.labels()).join() === "main", { timeout: 60000, message: "only main left" });
     await second.run("main", "window.location.hash = '#/notes'");
     await second.waitFor(async () => (await text(second, "[data-testid=notes-list]"))?.includes("In the beginning"), { timeout: 20000, message: "the note in the list" });
-    await second.run("main", "document.querySelector('[data-testid=notes-list] li button').click()");
+    await second.click("main", "[data-testid=notes-list] li button");
     await second.waitFor(async () => (await text(second, "[aria-label='Note content']"))?.includes("λόγος · λόγος · G3056"), { timeout: 20000, message: "the attachment's card" });
     const card = await text(second, "[aria-label='Note content']");
     assert.match(card, /John 1:1 · SBLGNT \/ MorphGNT/);

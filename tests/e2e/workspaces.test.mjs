@@ -12,7 +12,6 @@ import { after, before, describe, test } from "node:test";
 import { copyHome, startApp } from "./harness.mjs";
 import { choosePassage, chooseTranslation, shownTranslation } from "./passagePicker.mjs";
 
-const sleep = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
 // Xvfb has no GPU: without this WebKitGTK paints nothing into the screenshots.
 const env = { WEBKIT_DISABLE_COMPOSITING_MODE: "1" };
 
@@ -73,10 +72,8 @@ const versesInView = (app, verse) =>
 const pageShown = (app) => app.run("main", "return document.querySelector('[data-page]')?.dataset.page ?? null");
 
 async function restart(app) {
-  await sleep(1500);
-  app.run("main", "window.eluvora.window.close()").catch(() => {});
-  const exit = await Promise.race([app.exited, sleep(15000).then(() => null)]);
-  assert.ok(exit, "the program did not end after its window closed");
+  await app.waitForLocalStorageSaved();
+  const exit = await app.close();
   const home = mkdtempSync(join(tmpdir(), "eluvora-e2e-workspaces-"));
   copyHome(app.home, home);
   await app.stop();
@@ -221,7 +218,7 @@ describe("the split view", () => {
     assert.equal(includeLast, true, "the last session is offered, checked");
     await fresh.click("main", { xpath: "//*[@data-study-restore]//button[normalize-space()='Restore study']" });
     await fresh.waitFor(async () => (await bodyText(fresh)).includes("Imported 2 workspaces"), { timeout: 30000, message: "the workspaces imported" });
-    await fresh.run("main", "document.querySelector('[aria-label=\"Close settings\"]')?.click()");
+    if (await fresh.run("main", "return !!document.querySelector('[aria-label=\"Close settings\"]')")) await fresh.click("main", "[aria-label='Close settings']");
 
     await fresh.run("main", "location.hash = '#/bible/split'");
     await fresh.waitFor(async () => (await pageShown(fresh)) === "Split view", { message: "the split view" });
@@ -257,8 +254,7 @@ describe("the split view", () => {
     // The hit's verse is on screen, not the top of the chapter, once both panes have settled with
     // synchronised scrolling on; the linked pane stands at the same verse in its translation.
     await waitForChapter(app, pane(2), "John 3", "WEB");
-    await sleep(1500);
-    assert.deepEqual(await versesInView(app, "16"), [true, true], "John 3:16 in view in both panes");
+    await app.waitFor(async () => (await versesInView(app, "16")).every(Boolean), { message: "John 3:16 in view in both panes" });
     await app.screenshot("workspaces-search-hit");
   });
 });

@@ -1,6 +1,7 @@
 // The docked player on a stubbed bridge, with a stand-in media element whose starts the test
 // allows or refuses, as the web view does for starts that come without a person's press.
 import { act } from "react";
+import { lastActivity } from "../preferences/lastActivity";
 import { createRoot, type Root } from "react-dom/client";
 import { afterEach, beforeEach, describe, expect, test, vi } from "vitest";
 import { installFakeHost, tick, type FakeHost } from "../test/fakeHost";
@@ -310,6 +311,15 @@ describe("the kept position of a recording whose length comes late", () => {
     await act(async () => void vi.advanceTimersByTime(ms));
     await settle();
   };
+
+  test("a saved listening position is remembered as the last activity", async () => {
+    reportedLength = 19.5;
+    await wait(500);
+    await act(async () => void element().dispatchEvent(new Event("pause")));
+    await settle();
+    expect(savedPositions()).toContain(6.6);
+    expect(lastActivity()).toMatchObject({ kind: "audio", sourceId: "kjv-elwyth-JHN-3", seconds: 6.6, completed: false });
+  });
 
   test("a length learned without an event still brings the element to the kept position, and nothing is saved before", async () => {
     expect([element().currentTime, element().paused, mainButton()]).toEqual([0, true, "Play"]);

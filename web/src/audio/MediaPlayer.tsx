@@ -20,11 +20,12 @@ import { PLAYBACK_RATES } from "../preferences/appPreferences";
 import { useAppPreferences } from "../preferences/AppPreferencesProvider";
 import { audioEditions } from "../native/contentCatalog";
 import { fill, useTranslation } from "../preferences/i18n";
+import { rememberActivity } from "../preferences/lastActivity";
 import { useStore } from "../stores/store";
 import { useDownloads } from "../downloads/DownloadsContext";
 import type { MediaLibraryStore } from "../stores/mediaLibraryStore";
 import { adjacentChapter, currentVerse, formatTime, resumeTime, savedPosition, sleepDeadline, SLEEP_CHOICES, type SleepChoice } from "../stores/playerLogic";
-import type { Translation } from "../native/types";
+import type { SavedPassage, Translation } from "../native/types";
 import { ShellContext } from "../shared/ShellContext";
 import { Lyrics } from "./Lyrics";
 import { NowPlayingHeader } from "./NowPlayingHeader";
@@ -43,6 +44,11 @@ const noTranslations: readonly Translation[] = [];
 const SAVE_INTERVAL_MS = 5000;
 const LENGTH_WAIT_MS = 3000;
 const ELEMENT_TRIES = 3;
+
+/** The last activity of a recording being listened to. */
+export function listeningActivity(source: { id: string; name: string; passage: SavedPassage | null }, seconds: number, completed: boolean, at: number) {
+  return { kind: "audio" as const, name: source.name, at, passage: source.passage, sourceId: source.id, seconds, completed };
+}
 
 export function MediaPlayer({ playback, media, onMessage, translations = noTranslations }: Props) {
   const { t } = useTranslation();
@@ -149,7 +155,10 @@ export function MediaPlayer({ playback, media, onMessage, translations = noTrans
       // and saving it would overwrite the kept position with 0.
       if (!nowPlaying || !element || !metadataLoaded.current || pendingStart.current) return Promise.resolve();
       lastSave.current = Date.now();
-      return saveMediaPosition(nowPlaying.id, savedPosition(position ?? element.currentTime)).then(
+      const seconds = savedPosition(position ?? element.currentTime);
+      // Listening is the last activity too, so Home can offer to continue it.
+      if (nowPlaying.kind === "audio") rememberActivity(listeningActivity(nowPlaying, seconds, element.ended, lastSave.current));
+      return saveMediaPosition(nowPlaying.id, seconds).then(
         () => undefined,
         (error) => onMessage(fill(t("Playback position could not be saved: {message}"), { message: errorText(error) })),
       );

@@ -2,6 +2,7 @@
 // remembered in the library, saved as the reading position (and history), and kept as the last
 // activity.
 
+import { PlanReadingBar } from "../personal/PlanReadingBar";
 import { useCallback, useMemo, useState, useSyncExternalStore } from "react";
 import { useAppPreferences } from "../preferences/AppPreferencesProvider";
 import { defaultTranslation } from "../preferences/appPreferences";
@@ -15,7 +16,7 @@ import { ReaderView } from "../reader/ReaderView";
 import { useVerseActions } from "../personal/verseActions";
 import type { ReaderPosition } from "../pickers/visitHistory";
 import { PassageStudyDialog, type StudyRequest } from "../study/passage/PassageStudyDialog";
-import { ListenButton } from "../audio/ListenButton";
+import { chapterEditions, ListenButton } from "../audio/ListenButton";
 import { contentCatalogStore } from "../native/contentCatalog";
 import type { SelectedVerse } from "../reader/verseActions";
 import type { StudyTool } from "../reader/SelectionBar";
@@ -52,6 +53,15 @@ export function BibleScreen({ active }: { active: boolean }) {
   const [studied, setStudied] = useState<SelectedVerse | null>(null);
   const onAddNote = editors ? (verses: SelectedVerse[]) => void editors.addNote(verses).catch((error) => shell.showMessage(String(error?.message ?? error))) : undefined;
   const onInsertVerses = editors ? (verses: SelectedVerse[]) => editors.quoteVerses(verses) : undefined;
+  // "Listen from verse": the first audio edition of the verse's translation that reads its chapter,
+  // started at the verse (at its timing, when the edition has one).
+  const listenEdition = (verse: SelectedVerse) => chapterEditions(editions, verse, verse.bookCode, verse.chapter)[0];
+  const onListenVerses = (verses: SelectedVerse[]) => {
+    const [verse] = verses;
+    const edition = verse && listenEdition(verse);
+    if (edition) void stores.playback.playChapter({ bookCode: verse.bookCode, chapter: verse.chapter, editionId: edition.id, startVerse: verse.verse });
+  };
+  const listenOffered = (verse: SelectedVerse) => !!listenEdition(verse);
   const leavingStudy =
     <R,>(action: (verses: SelectedVerse[]) => R) =>
     (verses: SelectedVerse[]) => {
@@ -110,6 +120,9 @@ export function BibleScreen({ active }: { active: boolean }) {
       onInsertVerses={onInsertVerses}
       onBookmark={personal.bookmark}
       onShareVerses={personal.share}
+      onListenVerses={onListenVerses}
+      onBookmarkChapter={personal.bookmarkChapter}
+      listenOffered={listenOffered}
       quoteIntoOpenNote={!!editors?.open}
       onOpenNote={editors ? (note) => void editors.openSavedNote(note) : undefined}
       focus={shell.focusReading}
@@ -155,6 +168,7 @@ export function BibleScreen({ active }: { active: boolean }) {
         onStudyVerse,
       }}
     />
+    <PlanReadingBar />
     {personal.dialog}
     <CommentariesDrawer verse={studied} downloads={downloads} onClose={() => setStudied(null)} />
     </>

@@ -136,6 +136,7 @@ export const getStorageUsage = () =>
 // Personal library and daily progress.
 export const getPersonalLibrary = () => invoke<PersonalLibrary>("get_personal_library");
 export const getDailyProgress = () => invoke<DailyProgress[]>("get_daily_progress");
+export const saveDailyProgress = (progress: DailyProgress) => invoke<null>("save_daily_progress", { progress });
 export type PersonalKind = "plan" | "bookmark" | "sermon";
 export const savePersonalItem = (entry: { kind: PersonalKind; item: PersonalRecord }) => invoke<null>("save_personal_item", { entry });
 export const deletePersonalItem = (kind: PersonalKind, id: string) => invoke<null>("delete_personal_item", { kind, id });

@@ -51,3 +51,24 @@ describe("adding a bookmark from the Bookmarks page", () => {
     expect([...app.container.querySelectorAll("[data-bookmark] span:first-child")].map((row) => row.textContent)).toEqual(rows);
   });
 });
+
+describe("searching bookmarks", () => {
+  it("matches title, passage label and abbreviation, counts what it shows, and offers to clear", async () => {
+    app = await mountApp("#/bookmarks", {
+      get_library: async () => ({ translations: [web], position: null }),
+      get_personal_library: async () => ({ plans: [], bookmarks: [kept, other], sermons: [] }),
+    });
+    const rows = () => [...app.container.querySelectorAll("[data-bookmark] span:first-child")].map((row) => row.textContent);
+    const count = () => app.container.querySelector("[data-bookmark-count]")?.textContent;
+    await vi.waitFor(() => expect(rows()).toEqual(["Love", "John 3:1"]));
+    expect(count()).toBe("2 bookmarks");
+    const search = app.container.querySelector("input[type=search]");
+    for (const [query, shown, summary] of [["  LOVE ", ["Love"], "1 of 2 bookmarks"], ["john 3:1", ["Love", "John 3:1"], "2 of 2 bookmarks"], ["web", ["Love", "John 3:1"], "2 of 2 bookmarks"], ["kjv", [], "0 of 2 bookmarks"]] as const) {
+      await app.type(search, query);
+      expect([rows(), count()]).toEqual([shown, summary]);
+    }
+    expect(app.container.textContent).toContain("No matching bookmarks");
+    await app.press(app.button("Clear search"));
+    expect(rows()).toEqual(["Love", "John 3:1"]);
+  });
+});

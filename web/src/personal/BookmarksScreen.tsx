@@ -13,6 +13,7 @@ import type { PassageBookmark } from "./plans";
 import { PassageChooser } from "../notes/PassageChooser";
 import { copyPassage, passageLabel, resolvePassage } from "./savedPassage";
 import { primaryButton, secondaryButton, StatusLine } from "../shared/StatusLine";
+import { BookmarkDialog, sameBookmark } from "./BookmarkDialog";
 
 /** Opens a saved passage in the reader, or says which Bible to import. */
 export function useOpenSavedPassage(): (passage: SavedPassage) => boolean {
@@ -30,40 +31,99 @@ export function useOpenSavedPassage(): (passage: SavedPassage) => boolean {
   };
 }
 
+/** Whether a bookmark matches a search: its "{title} {passage label} {abbreviation}", lower-cased,
+ * holds the trimmed, lower-cased query. */
+export function bookmarkMatches(bookmark: PassageBookmark, query: string): boolean {
+  const wanted = query.trim().toLowerCase();
+  return `${bookmark.title} ${passageLabel(bookmark.passage)} ${bookmark.passage.abbreviation}`.toLowerCase().includes(wanted);
+}
+
 export function BookmarksScreen() {
   const { t } = useTranslation();
   const stores = useShellStores();
   const state = useStore(stores.personal);
   const openPassage = useOpenSavedPassage();
   const [deleting, setDeleting] = useState<PassageBookmark | null>(null);
+  const [editing, setEditing] = useState<PassageBookmark | null>(null);
   const [error, setError] = useState("");
   const [choosing, setChoosing] = useState(false);
+  const [query, setQuery] = useState("");
   const translations = useStoreSelection(stores.library, (state) => state.library.translations);
+  // Newest saved first: the store puts each save at the top.
   const bookmarks = state.bookmarks as unknown as PassageBookmark[];
+  const searching = query.trim() !== "";
+  const shown = searching ? bookmarks.filter((bookmark) => bookmarkMatches(bookmark, query)) : bookmarks;
   const ready = isNative() && !state.loading && !state.error;
+  const canAdd = ready && translations.length > 0 && !state.busy;
+  const nameOf = (bookmark: PassageBookmark) => bookmark.title || passageLabel(bookmark.passage);
+  const addButton = (
+    <button type="button" className={primaryButton} disabled={!canAdd} onClick={() => setChoosing(true)}>
+      {t("Add bookmark")}
+    </button>
+  );
   return (
     <section className="mx-auto flex w-full max-w-3xl flex-col gap-4 p-6" aria-labelledby="bookmarks-title">
       <header className="flex items-end gap-3">
-        <h2 id="bookmarks-title" className="flex-1 font-display text-2xl font-semibold tracking-tight">{t("Bookmarks")}</h2>
-        <button type="button" className={primaryButton} disabled={!ready || translations.length === 0 || state.busy} onClick={() => setChoosing(true)}>
-          {t("Add bookmark")}
-        </button>
+        <div className="flex-1">
+          <h2 id="bookmarks-title" className="font-display text-2xl font-semibold tracking-tight">{t("Bookmarks")}</h2>
+          <p className="text-sm text-muted-foreground">{t("Quick access to the passages you want to return to.")}</p>
+        </div>
+        {addButton}
       </header>
-      <StatusLine state={state} store={stores.personal} />
-      {!state.loading && bookmarks.length === 0 && <p className="text-sm text-muted-foreground">{t("No bookmarks yet. Choose Bookmark passage in the verse menu to keep a passage here.")}</p>}
+      {!ready && <StatusLine state={state} store={stores.personal} />}
+      <div className="relative">
+        <input
+          type="search"
+          aria-label={t("Search bookmarks")}
+          placeholder={t("Find a bookmark or passage…")}
+          className="h-10 w-full rounded-xl border border-input bg-background px-3 pr-10 text-sm"
+          value={query}
+          onChange={(event) => setQuery(event.target.value)}
+        />
+        {query && (
+          <button type="button" aria-label={t("Clear bookmark search")} className="absolute right-1 top-1 h-8 w-8 rounded-lg text-muted-foreground hover:bg-muted" onClick={() => setQuery("")}>
+            ×
+          </button>
+        )}
+      </div>
+      <p className="flex gap-2 text-xs text-muted-foreground">
+        <span className="flex-1" data-bookmark-count="">
+          {searching
+            ? fill(t("{shown} of {total} bookmarks"), { shown: shown.length, total: bookmarks.length })
+            : fill(t(bookmarks.length === 1 ? "{n} bookmark" : "{n} bookmarks"), { n: bookmarks.length })}
+        </span>
+        <span>{t("Saved on this device")}</span>
+      </p>
+      {!state.loading && shown.length === 0 && (
+        <div className="flex flex-col items-center gap-2 rounded-2xl border border-border p-6 text-center">
+          <h3 className="font-semibold">{t(searching ? "No matching bookmarks" : "Your saved passages")}</h3>
+          <p className="text-sm text-muted-foreground">
+            {t(searching ? "Try a passage, Bible abbreviation, or bookmark name." : "Select verses while reading to bookmark them, or save a whole chapter from the reader toolbar.")}
+          </p>
+          {searching ? (
+            <button type="button" className={secondaryButton} onClick={() => setQuery("")}>{t("Clear search")}</button>
+          ) : (
+            translations.length > 0 && addButton
+          )}
+        </div>
+      )}
       <ul className="flex flex-col gap-2" aria-label={t("Bookmarks")}>
-        {bookmarks.map((bookmark) => (
-          <li key={bookmark.id} className="flex items-center gap-3 rounded-xl border border-border p-3">
+        {shown.map((bookmark) => (
+          <li key={bookmark.id} className="flex items-center gap-2 rounded-xl border border-border p-3">
             <button type="button" className="flex-1 text-left" data-bookmark={bookmark.id} onClick={() => openPassage(bookmark.passage)}>
-              <span className="block font-medium">{bookmark.title || passageLabel(bookmark.passage)}</span>
+              <span className="block font-medium">{nameOf(bookmark)}</span>
               <span className="block text-xs text-muted-foreground">{`${passageLabel(bookmark.passage)} · ${bookmark.passage.abbreviation}`}</span>
             </button>
-            <button type="button" className={secondaryButton} disabled={state.busy} onClick={() => setDeleting(bookmark)}>
+            <button type="button" className={secondaryButton} disabled={state.busy} aria-label={fill(t("Edit {name}"), { name: nameOf(bookmark) })} onClick={() => setEditing(bookmark)}>
+              {t("Edit")}
+            </button>
+            <button type="button" className={secondaryButton} disabled={state.busy} aria-label={fill(t("Delete {name}"), { name: nameOf(bookmark) })} onClick={() => setDeleting(bookmark)}>
               {t("Delete")}
             </button>
           </li>
         ))}
       </ul>
+      {editing && <BookmarkDialog passage={editing.passage} existing={editing} onClose={() => setEditing(null)} />}
       {choosing && (
         <PassageChooser
           translations={translations}
@@ -101,8 +161,6 @@ export function BookmarksScreen() {
 /** The bookmark for selected verses of one chapter: an existing bookmark of the identical passage
  * is saved again (moving to the top) rather than duplicated. */
 export function bookmarkFor(passage: SavedPassage, existing: readonly PersonalRecord[], now: number, newId: () => string): PassageBookmark {
-  const equal = (a: SavedPassage, b: SavedPassage) =>
-    a.abbreviation === b.abbreviation && a.language === b.language && a.bookCode === b.bookCode && a.bookName === b.bookName && a.chapter === b.chapter && a.verses.join("\n") === b.verses.join("\n") && a.verses.length === b.verses.length;
-  const same = (existing as unknown as PassageBookmark[]).find((b) => equal(b.passage, passage));
+  const same = sameBookmark(passage, existing);
   return same ? { ...same } : { id: newId(), title: "", passage, createdAt: now };
 }

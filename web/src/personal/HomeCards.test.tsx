@@ -3,6 +3,7 @@ import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 import type { HighlightEntry, Note, Translation } from "../native/types";
 import { para, verse } from "../reader/testNodes";
 import { mountApp, type MountedApp } from "../test/mountApp";
+import { rememberActivity } from "../preferences/lastActivity";
 
 let app: MountedApp;
 beforeEach(() => {
@@ -97,5 +98,15 @@ describe("Home's highlights", () => {
     localStorage.setItem("eluvora-app-preferences", JSON.stringify({ homeHighlights: false }));
     app = await mountApp("#/home", { get_highlights: async () => [highlight] });
     expect(region("Your highlights")).toBeUndefined();
+  });
+});
+
+describe("Home's listening card", () => {
+  it("offers an unfinished recording first, with its paused time, and reading instead", async () => {
+    rememberActivity({ kind: "audio", name: "John 3 · KJV audio", at: 1, passage: { abbreviation: "WEB", language: "en", bookCode: "JHN", bookName: "John", chapter: 3, verses: [] }, sourceId: "kjv-JHN-3", seconds: 125.7, completed: false });
+    app = await mountApp("#/home", { get_library: async () => ({ translations: [web], position: null }) });
+    const card = () => app.container.querySelector("[data-home-listening]");
+    await vi.waitFor(() => expect(card()?.textContent).toContain("Paused at 2:05"));
+    expect([...card()!.querySelectorAll("button")].map((button) => button.textContent)).toEqual(["Continue listening", "Read instead"]);
   });
 });

@@ -3,7 +3,7 @@
 // sections follow the Home switches of the app preferences.
 
 import { isNative } from "../native/bridge";
-import type { Note, SavedPassage, Translation } from "../native/types";
+import type { Note, ReadingPosition, SavedPassage, Translation } from "../native/types";
 import { useAppPreferences } from "../preferences/AppPreferencesProvider";
 import { defaultTranslation } from "../preferences/appPreferences";
 import { fill, useTranslation } from "../preferences/i18n";
@@ -13,10 +13,12 @@ import { useShellStores } from "../shared/ShellStores";
 import { builtPages, type Page } from "../shared/pages";
 import { HomeDraftsCard } from "../notes/DraftsCard";
 import { useNoteEditors } from "../notes/NoteEditors";
-import { useStore } from "../stores/store";
+import { useStore, useStoreSelection } from "../stores/store";
 import { useOpenSavedPassage } from "./BookmarksScreen";
 import { planProgress, todaysTarget, type ReadingPlan } from "./plans";
 import { passageLabel, resolvePassage } from "./savedPassage";
+import { VerseOfTheDayCard } from "./daily/VerseOfTheDay";
+import { ProgressBar } from "../shared/ProgressBar";
 import { primaryButton, secondaryButton, StatusLine } from "../shared/StatusLine";
 
 export function greeting(hour: number): string {
@@ -42,6 +44,9 @@ export function HomeScreen() {
           <p className="text-sm text-muted-foreground">{dateText}</p>
           <h2 className="font-display text-3xl font-semibold tracking-tight">{t(greeting(now.getHours()))}</h2>
         </div>
+        <button type="button" className={secondaryButton} aria-label={t("Customize Home")} onClick={() => shell.openSettings("Home screen")}>
+          {t("Customize")}
+        </button>
       </header>
       <HomeDraftsCard />
       <ReadingCard />
@@ -52,6 +57,7 @@ export function HomeScreen() {
           </button>
         ))}
       </nav>
+      {preferences.homeDaily && <HomeVerseCard />}
       {preferences.homePlans && isNative() && <PlansCard />}
       {preferences.homeRecent && <RecentCard />}
       <NotesCard />
@@ -60,16 +66,70 @@ export function HomeScreen() {
   );
 }
 
+interface HomeReading {
+  chosen: Translation | undefined;
+  known: ReadingPosition | null;
+  resolved: ReadingPosition | null;
+  readingPassage: SavedPassage | null;
+}
+
+/** The reading card's Bible and place: the last reading activity's passage when it resolves in
+ * the library, else the library's position when it belongs to the chosen Bible, else the chosen
+ * Bible's first chapter. Only Bibles with chapters count. */
+function useHomeReading(): HomeReading {
+  const preferences = useAppPreferences();
+  const stores = useShellStores();
+  const library = useStoreSelection(stores.library, (state) => state.library);
+  const { activity } = useLastActivity();
+  const translations = library.translations.filter((tr) => tr.books.some((b) => b.chapters.length > 0));
+  const readingPassage: SavedPassage | null = activity?.passage ?? null;
+  const resolved = readingPassage ? resolvePassage(readingPassage, translations) : null;
+  const position = library.position;
+  const chosen: Translation | undefined =
+    (resolved && translations.find((tr) => tr.id === resolved.translationId)) ||
+    (position && translations.find((tr) => tr.id === position.translationId)) ||
+    defaultTranslation(translations, preferences);
+  const known = !chosen
+    ? null
+    : (resolved ?? (position && position.translationId === chosen.id ? position : null) ?? { translationId: chosen.id, bookCode: chosen.books[0].code, chapter: chosen.books[0].chapters[0] });
+  return { chosen, known, resolved, readingPassage };
+}
+
+function HomeVerseCard() {
+  const { chosen } = useHomeReading();
+  return <VerseOfTheDayCard preferredId={chosen?.id ?? null} />;
+}
+
 function ReadingCard() {
   const { t } = useTranslation();
-  const preferences = useAppPreferences();
   const shell = useShell();
   const stores = useShellStores();
   const state = useStore(stores.library);
   const { activity } = useLastActivity();
   const openSaved = useOpenSavedPassage();
+  const { chosen, known, resolved, readingPassage } = useHomeReading();
   const translations = state.library.translations.filter((tr) => tr.books.some((b) => b.chapters.length > 0));
 
+  // An unfinished recording is offered first.
+  if (activity?.kind === "audio" && !activity.completed) {
+    const seconds = Math.floor(activity.seconds);
+    return (
+      <div className={card} data-home-listening="">
+        <h3 className="font-display text-2xl font-semibold">{activity.name}</h3>
+        <p className="text-sm text-muted-foreground">
+          {fill(t("Paused at {minutes}:{seconds}"), { minutes: Math.floor(seconds / 60), seconds: String(seconds % 60).padStart(2, "0") })}
+        </p>
+        <div className="flex flex-wrap gap-2">
+          <button type="button" className={primaryButton} onClick={() => void stores.playback.playItem(activity.sourceId)}>{t("Continue listening")}</button>
+          {known && (
+            <button type="button" className={secondaryButton} onClick={() => (resolved && readingPassage ? openSaved(readingPassage) : shell.openPassage?.(known))}>
+              {t("Read instead")}
+            </button>
+          )}
+        </div>
+      </div>
+    );
+  }
   if (state.loading) return <div className={card} role="status">{t("Opening your library…")}</div>;
   if (state.error)
     return (
@@ -87,23 +147,10 @@ function ReadingCard() {
         <button type="button" className={primaryButton} onClick={() => shell.navigate("Catalog")}>{t(isNative() ? "Quick setup" : "Browse Bibles")}</button>
       </div>
     );
-
-  // The last reading when it still resolves, else the library's position, else the chosen
-  // Bible's first chapter.
-  const readingPassage: SavedPassage | null = activity?.kind === "reading" ? activity.passage : activity?.passage ?? null;
-  const resolved = readingPassage ? resolvePassage(readingPassage, translations) : null;
-  const position = state.library.position;
-  const chosen: Translation | undefined =
-    (resolved && translations.find((tr) => tr.id === resolved.translationId)) ||
-    (position && translations.find((tr) => tr.id === position.translationId)) ||
-    defaultTranslation(translations, preferences);
-  if (!chosen) return null;
-  const known =
-    resolved ??
-    (position && position.translationId === chosen.id ? position : null) ?? { translationId: chosen.id, bookCode: chosen.books[0].code, chapter: chosen.books[0].chapters[0] };
+  if (!chosen || !known) return null;
   const book = chosen.books.find((b) => b.code === known.bookCode);
   const heading = known.chapter === 0 ? `${book?.name ?? known.bookCode} — ${t("Introduction")}` : `${book?.name ?? known.bookCode} ${known.chapter}`;
-  const continuing = !!position || activity?.kind === "reading";
+  const continuing = !!state.library.position || activity?.kind === "reading";
   return (
     <div className={card} data-home-reading="">
       <h3 className="font-display text-2xl font-semibold">{heading}</h3>
@@ -142,7 +189,7 @@ function PlansCard() {
               {fill(t("Day {n}"), { n: target!.day + 1 })} · {day.passages.map(passageLabel).join(" · ")}
             </span>
             <div className="flex items-center gap-2 text-xs">
-              <progress className="h-1.5 flex-1" max={100} value={progress.percent} />
+              <ProgressBar className="flex-1" value={progress.percent} label={plan.title} />
               <span>{progress.percent}%</span>
             </div>
             <button type="button" className={`${primaryButton} self-start`} onClick={() => openSaved(day.passages[target!.passage])}>

@@ -9,9 +9,11 @@ import { useTranslation, fill } from "../preferences/i18n";
 import { useShell } from "../shared/ShellContext";
 import { useShellStores } from "../shared/ShellStores";
 import { useStore, useStoreSelection } from "../stores/store";
-import { buildCustomPlan, chaptersFor, markPassage, planProgress, todaysTarget, type ReadingPlan } from "./plans";
-import { addDays, passageLabel, resolvePassage } from "./savedPassage";
+import { buildCustomPlan, chaptersFor, markPassage, planPageOf, planProgress, PLAN_PAGE_DAYS, todaysTarget, type ReadingPlan } from "./plans";
+import { addDays, passageLabel } from "./savedPassage";
 import { primaryButton, secondaryButton, StatusLine } from "../shared/StatusLine";
+import { ProgressBar } from "../shared/ProgressBar";
+import { planReading, useReadPlanPassage } from "./PlanReadingBar";
 
 const asPlan = (record: PersonalRecord) => record as unknown as ReadingPlan;
 
@@ -33,7 +35,10 @@ export function PlansScreen() {
   const [chosen, setChosen] = useState<string | null>(null);
   const [creating, setCreating] = useState(false);
   const [error, setError] = useState("");
-  const plan = plans.find((p) => p.id === chosen) ?? plans[0];
+  // The plan reading followed in the reader is the initial reading: its plan and day show first.
+  const { reading } = useStore(planReading);
+  const plan = plans.find((p) => p.id === chosen) ?? plans.find((p) => p.id === reading?.planId) ?? plans[0];
+  const readPlanPassage = useReadPlanPassage();
   const ready = isNative() && !state.loading && !state.error;
 
   const save = async (next: ReadingPlan) => {
@@ -44,12 +49,7 @@ export function PlansScreen() {
       setError(errorText(e));
     }
   };
-  const open = (p: ReadingPlan, day: number, index: number) => {
-    const position = resolvePassage(p.days[day].passages[index], installed);
-    const passage = p.days[day].passages[index];
-    if (position) shell.openPassage?.(position);
-    else shell.showMessage(fill(t("Import {abbreviation} ({language}) with {passage} to open this saved passage."), { abbreviation: passage.abbreviation, language: passage.language, passage: passageLabel(passage) }));
-  };
+  const open = readPlanPassage;
 
   return (
     <section className="mx-auto flex w-full max-w-4xl flex-col gap-4 p-6" aria-labelledby="plans-title">
@@ -82,13 +82,13 @@ export function PlansScreen() {
                       {p.archived ? t("Paused · ") : ""}
                       {fill(t("{complete}/{total} passages"), { complete: progress.complete, total: progress.total })}
                     </span>
-                    <progress className="mt-2 h-1.5 w-full" max={100} value={progress.percent} />
+                    <ProgressBar className="mt-2" value={progress.percent} label={p.title} />
                   </button>
                 </li>
               );
             })}
           </ul>
-          {plan && <PlanDetail plan={plan} today={shell.today} language={language} busy={state.busy} onSave={save} onOpen={open} onDelete={() => void stores.personal.remove("plan", plan.id).catch((e) => setError(errorText(e)))} />}
+          {plan && <PlanDetail key={plan.id} plan={plan} initialDay={reading?.planId === plan.id ? reading.day : undefined} today={shell.today} language={language} busy={state.busy} onSave={save} onOpen={open} onDelete={() => void stores.personal.remove("plan", plan.id).catch((e) => setError(errorText(e)))} />}
         </div>
       )}
       {creating && (
@@ -113,6 +113,7 @@ function PlanDetail(props: {
   today: string;
   language: string;
   busy: boolean;
+  initialDay?: number;
   onSave: (plan: ReadingPlan) => Promise<void>;
   onOpen: (plan: ReadingPlan, day: number, passage: number) => void;
   onDelete: () => void;
@@ -122,6 +123,13 @@ function PlanDetail(props: {
   const progress = planProgress(plan);
   const target = todaysTarget(plan, props.today);
   const [confirming, setConfirming] = useState(false);
+  // Days in pages of 14, first showing the page of the asked day, else today's target's day.
+  const [page, setPage] = useState<{ plan: string; page: number } | null>(null);
+  const initialDay = props.initialDay ?? target?.day ?? 0;
+  const shownPage = page && page.plan === plan.id ? page.page : planPageOf(initialDay);
+  const first = shownPage * PLAN_PAGE_DAYS;
+  const last = Math.min(plan.days.length - 1, first + PLAN_PAGE_DAYS - 1);
+  const setPageOf = (next: number) => setPage({ plan: plan.id, page: next });
   let notice = "";
   if (!target && !plan.archived) {
     if (progress.total > 0 && progress.complete === progress.total) notice = t("Plan complete. Every passage, one day at a time.");
@@ -160,27 +168,42 @@ function PlanDetail(props: {
         </div>
       )}
       <ol className="flex flex-col gap-2">
-        {plan.days.map((day, index) => (
-          <li key={index} className="rounded-xl border border-border p-3" data-plan-day={index + 1}>
-            <div className="text-sm font-medium">
-              {fill(t("Day {n}"), { n: index + 1 })} <span className="font-normal text-muted-foreground">· {formatDate(addDays(plan.startDate, index), props.language)}</span>
-            </div>
-            {day.passages.map((passage, p) => (
-              <label key={p} className="mt-1 flex items-center gap-2 text-sm">
-                <input
-                  type="checkbox"
-                  checked={day.completed[p] !== null}
-                  disabled={props.busy}
-                  onChange={(event) => void props.onSave(markPassage(plan, index, p, event.target.checked, Date.now()))}
-                />
-                <button type="button" className="underline-offset-2 hover:underline" onClick={() => props.onOpen(plan, index, p)}>
-                  {passageLabel(passage)}
-                </button>
-              </label>
-            ))}
-          </li>
-        ))}
+        {plan.days.slice(first, last + 1).map((day, offset) => {
+          const index = first + offset;
+          const date = addDays(plan.startDate, index);
+          const complete = day.passages.length > 0 && day.completed.every((time) => time !== null);
+          return (
+            <li key={index} className="rounded-xl border border-border p-3" data-plan-day={index + 1}>
+              <div className="flex items-center gap-2 text-sm font-medium">
+                <span>{fill(t("Day {n}"), { n: index + 1 })}</span>
+                <span className="font-normal text-muted-foreground">· {date === props.today ? t("Today") : formatDate(date, props.language)}</span>
+                {complete && <span className="ml-auto rounded-full bg-primary/10 px-2 text-xs text-primary" data-day-complete="">{t("Day complete")}</span>}
+              </div>
+              {day.passages.map((passage, p) => (
+                <div key={p} className="mt-1 flex items-center gap-2 text-sm">
+                  <input
+                    type="checkbox"
+                    aria-label={fill(t("Day {n} · {passage}"), { n: index + 1, passage: passageLabel(passage) })}
+                    checked={day.completed[p] !== null}
+                    disabled={props.busy}
+                    onChange={(event) => void props.onSave(markPassage(plan, index, p, event.target.checked, Date.now()))}
+                  />
+                  <button type="button" className="underline-offset-2 hover:underline" onClick={() => props.onOpen(plan, index, p)}>
+                    {passageLabel(passage)} <span className="text-xs text-muted-foreground">{passage.abbreviation}</span>
+                  </button>
+                </div>
+              ))}
+            </li>
+          );
+        })}
       </ol>
+      {plan.days.length > PLAN_PAGE_DAYS && (
+        <nav aria-label={t("Reading schedule")} className="flex items-center justify-between gap-2 text-sm">
+          <button type="button" className={secondaryButton} disabled={first === 0} onClick={() => setPageOf(shownPage - 1)}>{t("Earlier days")}</button>
+          <span>{fill(t("{first}–{last} of {n} days"), { first: first + 1, last: last + 1, n: plan.days.length })}</span>
+          <button type="button" className={secondaryButton} disabled={last >= plan.days.length - 1} onClick={() => setPageOf(shownPage + 1)}>{t("Later days")}</button>
+        </nav>
+      )}
     </article>
   );
 }
@@ -230,7 +253,8 @@ function NewPlanDialog(props: { translations: Translation[]; today: string; busy
           <label className="grid gap-1 text-sm">
             {t("Read through")}
             <select className={field} value={set} onChange={(e) => setSet(e.target.value)}>
-              <option value="all">{t("All imported books")}</option>
+              <option value="all">{t("All books in this Bible")}</option>
+              <option value="ot">{t("Old Testament")}</option>
               <option value="gospels">{t("The Gospels")}</option>
               <option value="nt">{t("New Testament")}</option>
               {bible?.books.map((b) => (

@@ -2,6 +2,7 @@
 // plan from the books of an installed Bible.
 
 import type { SavedPassage, Translation } from "../native/types";
+import { oldTestamentCodes } from "../native/books";
 import { dayNumber } from "./savedPassage";
 
 export interface PlanDay {
@@ -78,11 +79,12 @@ export const newTestament = [
   "1PE", "2PE", "1JN", "2JN", "3JN", "JUD", "REV",
 ];
 
-/** "all", "gospels", "nt" or one book code. */
+/** "all", "ot", "gospels", "nt" or one book code. */
 export type BookSet = string;
 
 export function chaptersFor(bible: Translation, set: BookSet): SavedPassage[] {
-  const wanted = (code: string) => set === "all" || (set === "gospels" ? gospels.includes(code) : set === "nt" ? newTestament.includes(code) : code === set);
+  const sets: Record<string, readonly string[]> = { ot: oldTestamentCodes, gospels, nt: newTestament };
+  const wanted = (code: string) => set === "all" || (sets[set] ? sets[set].includes(code) : code === set);
   const out: SavedPassage[] = [];
   for (const book of bible.books) {
     if (!wanted(book.code)) continue;
@@ -114,4 +116,12 @@ export function buildCustomPlan(input: CustomPlanInput, newId: () => string): Re
     days.push({ passages, completed: passages.map(() => null) });
   }
   return { id: newId(), title, startDate: input.startDate, days, archived: false };
+}
+
+/** The plan detail shows its days in pages of this many. */
+export const PLAN_PAGE_DAYS = 14;
+
+/** The page (from 0) that holds a day index. */
+export function planPageOf(day: number): number {
+  return Math.floor(Math.max(0, day) / PLAN_PAGE_DAYS);
 }

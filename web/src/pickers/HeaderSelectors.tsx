@@ -64,6 +64,24 @@ export function HeaderSelectors({ translations, position, loading, onPassage, on
     setOpen(null);
     if (next) onPassage(next);
   };
+  /** The passage typed after a book's name ("John 3", "John 3:16"), when the book has that chapter. */
+  const typedPassage = (book: Book | undefined): ReaderPosition | null => {
+    const { chapter, verse } = bookQuery(books, query);
+    if (!book || chapter === null || !book.chapters.includes(chapter)) return null;
+    return { translationId: translation.id, bookCode: book.code, chapter, ...(verse ? { verse } : {}) };
+  };
+  const typedFirst = query ? matchingBooks(books, query)[0] : undefined;
+  const typed = typedPassage(typedFirst);
+  const typedRow = typed && typedFirst && (
+    <button
+      type="button"
+      data-typed-passage=""
+      className="mb-1 flex w-full items-center gap-2 rounded-lg bg-accent px-2 py-1.5 text-left text-sm font-medium hover:bg-accent/70"
+      onClick={() => finish(typed)}
+    >
+      {fill(t("Open {reference}"), { reference: `${typedFirst.name} ${typed.chapter}${typed.verse ? `:${typed.verse}` : ""}` })}
+    </button>
+  );
   const chooseBook = (book: Book) => {
     setChosenBook(book.code);
     setQuery("");
@@ -155,12 +173,13 @@ export function HeaderSelectors({ translations, position, loading, onPassage, on
                       // Enter takes the first book listed; a chapter typed after its name opens at once.
                       const first = matchingBooks(books, query)[0];
                       if (!first) return;
-                      const typed = bookQuery(books, query).chapter;
-                      if (typed !== null && first.chapters.includes(typed)) finish({ translationId: translation.id, bookCode: first.code, chapter: typed });
+                      const typed = typedPassage(first);
+                      if (typed) finish(typed);
                       else chooseBook(first);
                     }}
                   />
                   <div className="min-h-0 flex-1 overflow-y-auto">
+                    {typedRow}
                     <BookPicker
                       books={books}
                       currentBook={shownBook?.code ?? null}

@@ -28,10 +28,11 @@ export function ReaderSelectors({ translations, translation, position, disabled,
   const book = translation.books.find((candidate) => candidate.code === position.bookCode);
   /** Opens a book: at the chapter typed after its name when the book has it, else its opening chapter. */
   const pick = (candidate: (typeof books)[number]) => {
-    const typed = bookQuery(books, query).chapter;
-    const chapter = typed !== null && candidate.chapters.includes(typed) ? typed : openingChapter(candidate);
+    const { chapter: typed, verse } = bookQuery(books, query);
+    const found = typed !== null && candidate.chapters.includes(typed);
+    const chapter = found ? typed : openingChapter(candidate);
     setOpen(false);
-    if (chapter !== undefined) onPassage({ translationId: translation.id, bookCode: candidate.code, chapter });
+    if (chapter !== undefined) onPassage({ translationId: translation.id, bookCode: candidate.code, chapter, ...(found && verse ? { verse } : {}) });
   };
   const control = "h-8 rounded-lg border border-border bg-background px-2 text-sm hover:bg-accent disabled:opacity-50";
 

@@ -1,6 +1,6 @@
-import { describe, expect, test } from "vitest";
+import { describe, expect, it, test } from "vitest";
 import type { Book, Translation } from "../native/types";
-import { bookPickerView, bookQuery, initialTab, selectableTranslations } from "./bookGroups";
+import { bookPickerView, bookQuery, initialTab, matchingBooks, selectableTranslations } from "./bookGroups";
 
 const book = (code: string, name: string): Book => ({ code, name, chapters: [1] });
 const whole = [book("GEN", "Genesis"), book("TOB", "Tobit"), book("MAT", "Matthew"), book("1CO", "1 Corinthians"), book("2CO", "2 Corinthians")];
@@ -41,7 +41,7 @@ describe("book picker grouping", () => {
     ["3", { text: "3", chapter: null }],
     ["xyz 3", { text: "xyz 3", chapter: null }],
   ])("the typed chapter of %j", (query, expected) => {
-    expect(bookQuery(johns, query)).toEqual(expected);
+    expect(bookQuery(johns, query)).toEqual({ verse: null, ...expected });
   });
 
   test("the tab: the user's choice, else the current book's group, else the first", () => {
@@ -56,5 +56,23 @@ describe("book picker grouping", () => {
     const empty = { id: 3, books: [{ code: "GEN", name: "Genesis", chapters: [] }] } as unknown as Translation;
     const full = { id: 4, books: [book("GEN", "Genesis")] } as unknown as Translation;
     expect(selectableTranslations([empty, full]).map((t) => t.id)).toEqual([4]);
+  });
+});
+
+describe("a typed reference in the book search", () => {
+  const books = [
+    { code: "JHN", name: "John", chapters: [1, 2, 3] },
+    { code: "1JN", name: "1 John", chapters: [1, 2] },
+    { code: "PSA", name: "Psalms", chapters: [1, 119] },
+  ];
+  it.each([
+    ["John 3:16", "JHN", 3, "16"],
+    ["john 3:16-18", "JHN", 3, "16"],
+    ["Joh 3:16", "JHN", 3, "16"],
+    ["1 John 2", "1JN", 2, null],
+    ["Psalm 119:105", "PSA", 119, "105"],
+  ])("%s", (query, code, chapter, verse) => {
+    expect(matchingBooks(books, query).map((book) => book.code)[0]).toBe(code);
+    expect(bookQuery(books, query)).toMatchObject({ chapter, verse });
   });
 });

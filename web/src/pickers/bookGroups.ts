@@ -3,6 +3,7 @@
 
 import type { Book, Translation } from "../native/types";
 import { newTestamentCodes, oldTestamentCodes } from "../native/books";
+import { parseReference, resolveBookCode } from "./references";
 
 export type BookGroupName = "Old Testament" | "New Testament" | "Other books";
 
@@ -33,13 +34,32 @@ export const normalizeQuery = (text: string): string => text.trim().normalize("N
 
 const containing = (books: readonly Book[], wanted: string) => books.filter((book) => normalizeQuery(`${book.name} ${book.code}`).includes(wanted));
 
-/** A typed "<book> <chapter>" ("john 3", "1 john 2"): the book's text and the chapter, when
- * the text names a book; otherwise the whole text and no chapter. */
-export function bookQuery(books: readonly Book[], query: string): { text: string; chapter: number | null } {
+/** A typed "<book> <chapter>" or reference ("john 3", "1 john 2", "John 3:16", "Jn 3:16-18"): the
+ * book's text, the chapter and the verse (the first of a range), when the text names a book of
+ * these; otherwise the whole text and no chapter. References are read as the palette reads them. */
+export function bookQuery(books: readonly Book[], query: string): { text: string; chapter: number | null; verse: string | null } {
   const wanted = normalizeQuery(query);
   const found = /^(.*\p{L}.*?)\s*(\d+)$/u.exec(wanted);
-  if (found && containing(books, found[1].trim()).length > 0) return { text: found[1].trim(), chapter: Number(found[2]) };
-  return { text: wanted, chapter: null };
+  if (found && containing(books, found[1].trim()).length > 0) return { text: found[1].trim(), chapter: Number(found[2]), verse: null };
+  const reference = parseReference(query);
+  if (reference) {
+    const verse = reference.verse?.split("-")[0] ?? null;
+    const name = normalizeQuery(reference.book);
+    if (containing(books, name).length > 0) return { text: name, chapter: reference.chapter, verse };
+    const code = bookCodeOf(reference.book, books);
+    if (code) return { text: code.toLowerCase(), chapter: reference.chapter, verse };
+  }
+  return { text: wanted, chapter: null, verse: null };
+}
+
+/** The code of the one book of these that a name or abbreviation stands for, if any. */
+function bookCodeOf(name: string, books: readonly Book[]): string | null {
+  try {
+    const code = resolveBookCode(name, [{ books }]);
+    return books.some((book) => book.code === code) ? code : null;
+  } catch {
+    return null;
+  }
 }
 
 export function matchingBooks(books: readonly Book[], query: string): Book[] {

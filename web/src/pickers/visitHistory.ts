@@ -6,10 +6,24 @@ import type { ReadingPosition } from "../native/types";
 /** A reading position with the verse the reader should show, if any. */
 export type ReaderPosition = ReadingPosition;
 
+/** The verse at the top of the view when a visit was left, and how far (px) below the view's top
+ * its number stood: the place comes back by this verse, whatever the heights laid out around it. */
+export interface VerseAnchor {
+  verse: string;
+  offset: number;
+}
+
 export interface Visit {
   position: ReaderPosition;
   /** Scroll progress 0–1 last seen on this visit. */
   progress: number;
+  anchor?: VerseAnchor;
+}
+
+/** Where the reader was on a visit: its progress, and the verse at the top when one was shown. */
+export interface Place {
+  progress: number;
+  anchor?: VerseAnchor;
 }
 
 export interface VisitHistory {
@@ -41,17 +55,18 @@ export function scrollProgress(element: { scrollTop: number; scrollHeight: numbe
   return Math.min(1, Math.max(0, element.scrollTop / range));
 }
 
-/** Stores the progress on the current visit (only when given, i.e. the current chapter is shown). */
-export function withProgress(history: VisitHistory, progress: number | null): VisitHistory {
-  if (progress === null || history.index < 0) return history;
+/** Stores the place on the current visit (only when given, i.e. the current chapter is shown). */
+export function withProgress(history: VisitHistory, place: Place | number | null): VisitHistory {
+  if (place === null || history.index < 0) return history;
+  const { progress, anchor } = typeof place === "number" ? { progress: place, anchor: undefined } : place;
   const visits = history.visits.slice();
-  visits[history.index] = { ...visits[history.index], progress };
+  visits[history.index] = { ...visits[history.index], progress, anchor };
   return { ...history, visits };
 }
 
 /** Opens a position: the same position replaces the current visit, a new one drops the forward
  * visits and is appended; at most 100 visits are kept. */
-export function navigate(history: VisitHistory, position: ReaderPosition, progress: number | null = null): VisitHistory {
+export function navigate(history: VisitHistory, position: ReaderPosition, progress: Place | number | null = null): VisitHistory {
   const saved = withProgress(history, progress);
   const current = currentVisit(saved);
   if (current && samePosition(current.position, position)) {
@@ -65,7 +80,7 @@ export function navigate(history: VisitHistory, position: ReaderPosition, progre
 
 /** Back (−1) or forward (+1): the reached visit gets a fresh copy of its position, so that its
  * chapter is loaded again, and becomes the restoration. Unchanged at the ends. */
-export function move(history: VisitHistory, delta: -1 | 1, progress: number | null = null): VisitHistory {
+export function move(history: VisitHistory, delta: -1 | 1, progress: Place | number | null = null): VisitHistory {
   const target = history.index + delta;
   if (history.index < 0 || target < 0 || target >= history.visits.length) return history;
   const saved = withProgress(history, progress);

@@ -1,7 +1,7 @@
 // Every theme's text, secondary text and button text reach WCAG AA (4.5:1) on the surfaces they
 // are drawn on, and so does text in every built-in highlight as the reader draws it.
 import { describe, expect, it } from "vitest";
-import { blend, contrast, legibleHighlight } from "../reading-settings/legibility";
+import { arrivalMark, blend, contrast, legibleHighlight } from "../reading-settings/legibility";
 import { builtInColors } from "../reading-settings/palette";
 import { themes } from "./themes";
 
@@ -15,6 +15,7 @@ const cases = themes.flatMap((theme) => {
     [theme.label, "secondary text on a surface", p.mutedText, p.surface],
     [theme.label, "secondary text on muted", p.mutedText, p.muted],
     [theme.label, "button text", p.primaryText, p.primary],
+    [theme.label, "text of the verse arrived at", p.foreground, arrivalMark(p)],
     ...builtInColors.map((color) => [theme.label, `text in a ${color.name.toLowerCase()} highlight`, p.foreground, legibleHighlight(color.value, p)]),
   ] as Array<[string, string, string, string]>;
 });
@@ -35,5 +36,11 @@ describe("highlights as drawn", () => {
     ["Paper", "not a colour", null],
   ])("%s, %s", (theme, token, drawn) => {
     expect(legibleHighlight(token, page(theme))).toBe(drawn);
+  });
+});
+
+describe("the verse arrived at", () => {
+  it("is marked visibly on every page", () => {
+    for (const theme of themes) if (theme.palette) expect(arrivalMark(theme.palette)).not.toBe(theme.palette.background);
   });
 });

@@ -76,3 +76,8 @@ it("the study-mode hint names the next mode and closes when the button is presse
   expect(button.getAttribute("aria-pressed")).toBe("true");
   expect(hint()).toBeNull();
 });
+
+it("the study-mode toggle says its name on screen, not only to a screen reader", async () => {
+  await render(false, () => {});
+  expect(container.querySelector("[data-study-mode]")?.textContent).toBe("Study mode");
+});

@@ -2,7 +2,7 @@
 // reading tools menu.
 
 import { Menu } from "@base-ui/react/menu";
-import { Ellipsis, GraduationCap, Minimize2 } from "lucide-react";
+import { Bookmark, Ellipsis, GraduationCap, Minimize2 } from "lucide-react";
 import { useTranslation } from "../preferences/i18n";
 import { Hint } from "../shared/Hint";
 
@@ -27,6 +27,7 @@ export interface ChapterActionsProps {
   onStudyWorkspace?: () => void;
   onCatalog?: () => void;
   onStep: (delta: -1 | 1) => void;
+  onBookmarkChapter?: () => void;
 }
 
 /** The reader's bottom controls: study mode, focus reading and the reading tools menu. */
@@ -39,8 +40,9 @@ export function ChapterActions(props: ChapterActionsProps) {
       <div ref={props.boxRef} className="pointer-events-auto flex items-center gap-1 rounded-full border border-border bg-popover p-1 shadow-lg">
         {!props.pane && (
           <Hint text={props.studyMode ? t("Switch to Reading mode") : t("Switch to Study mode")}>
-            <button type="button" className={`${button} aria-pressed:bg-accent aria-pressed:text-foreground`} aria-pressed={props.studyMode} aria-label={t("Study mode")} onClick={props.onMode}>
+            <button type="button" className={`${button} aria-pressed:bg-accent aria-pressed:text-foreground`} aria-pressed={props.studyMode} aria-label={t("Study mode")} onClick={props.onMode} data-study-mode="">
               <GraduationCap className="h-4 w-4" aria-hidden />
+              <span className="whitespace-nowrap">{t("Study mode")}</span>
             </button>
           </Hint>
         )}
@@ -49,6 +51,13 @@ export function ChapterActions(props: ChapterActionsProps) {
             <button type="button" className={button} onClick={() => props.onFocusChange!(false)}>
               <Minimize2 className="h-4 w-4" aria-hidden />
               {t("Exit focus reading")}
+            </button>
+          </Hint>
+        )}
+        {props.onBookmarkChapter && (
+          <Hint text={t("Bookmark chapter")}>
+            <button type="button" className={button} aria-label={t("Bookmark chapter")} disabled={!props.chapterShown} onClick={props.onBookmarkChapter} data-bookmark-chapter="">
+              <Bookmark className="h-4 w-4" aria-hidden />
             </button>
           </Hint>
         )}
@@ -67,6 +76,11 @@ export function ChapterActions(props: ChapterActionsProps) {
                 <Menu.Item className={item} disabled={!props.chapterShown} onClick={props.onFind}>
                   {t("Find in chapter")}
                 </Menu.Item>
+                {props.onBookmarkChapter && (
+                  <Menu.Item className={item} disabled={!props.chapterShown} onClick={props.onBookmarkChapter}>
+                    {t("Bookmark chapter")}
+                  </Menu.Item>
+                )}
                 {!props.pane && props.onFocusChange && (
                   <Menu.Item className={item} onClick={() => props.onFocusChange!(!props.focus)}>
                     {t(props.focus ? "Exit focus reading" : "Focus reading")}

@@ -51,7 +51,9 @@ export interface ChapterTextProps {
   arrivalVerse?: string | null;
   /** The verse a recording is reading (its label in this text), marked while it plays. */
   audioVerse?: string | null;
-  dimOtherVerses?: boolean;
+  /** The colour behind the verse just arrived at, while it is marked (the other verses are drawn
+   * as always: the chapter stays readable around it). */
+  arrivalMark?: string | null;
   notesByVerse?: ReadonlyMap<string, Note[]>;
   onOpenNote?: (note: Note) => void;
   /** Given in study mode: opens a cross reference. */
@@ -136,17 +138,21 @@ function renderText(node: TextNode, key: string, ctx: Context): ReactNode {
   if (label === undefined) return <span key={key} {...at}>{textPieces(node, ctx)}</span>;
   const color = ctx.display.showHighlights ? ctx.colors.get(label) : undefined;
   const selected = ctx.selection.has(label);
-  const dimmed = ctx.dimOtherVerses && ctx.arrivalVerse && ctx.arrivalVerse !== label;
+  const arrived = ctx.arrivalVerse === label;
+  // A highlighted verse keeps its colour and is outlined instead.
+  const marked = arrived && !!ctx.arrivalMark;
+  const markStyle = marked && !color ? { background: ctx.arrivalMark! } : undefined;
   const classes = [
     ctx.location ? "cursor-pointer" : "",
     selected ? "underline decoration-dotted decoration-2 underline-offset-4" : "",
-    dimmed ? "opacity-40 transition-opacity" : "",
-    ctx.arrivalVerse === label ? "eluvora-arrival-verse" : "",
+    arrived ? "eluvora-arrival-verse" : "",
+    marked ? "rounded-[0.2em] transition-colors [box-decoration-break:clone]" : "",
+    marked && color ? "outline-2 outline-offset-2 outline-primary" : "",
     ctx.audioVerse === label ? "rounded-[0.2em] bg-primary/15 transition-colors" : "",
   ].join(" ");
   const content = textPieces(node, ctx);
   return (
-    <span key={key} {...at} data-verse={label} data-selected={selected ? "" : undefined} data-audio-verse={ctx.audioVerse === label ? "" : undefined} className={classes}>
+    <span key={key} {...at} data-verse={label} data-selected={selected ? "" : undefined} data-audio-verse={ctx.audioVerse === label ? "" : undefined} data-arrival-mark={marked ? "" : undefined} className={classes} style={markStyle}>
       {color ? (
         <mark data-highlight={label} className="rounded-[0.2em] px-[0.12em] text-inherit [box-decoration-break:clone]" style={{ background: color }}>
           {content}
@@ -524,14 +530,14 @@ const Block = memo(
 export const ChapterText = memo(function ChapterText(props: ChapterTextProps) {
   const { t } = useTranslation();
   const { matches: drawn, activeMatch, onCommit } = props;
-  const { nodes, display, index, search, anchorPrefix, location, colors, selection, selectedVerse, arrivalVerse, audioVerse, dimOtherVerses, notesByVerse, onOpenNote, onOpenReference, onToggleVerse } = props;
+  const { nodes, display, index, search, anchorPrefix, location, colors, selection, selectedVerse, arrivalVerse, audioVerse, arrivalMark, notesByVerse, onOpenNote, onOpenReference, onToggleVerse } = props;
   // Everything but the find state, so that a new query leaves the blocks without matches alone.
   const ctx = useMemo<Context>(
     () => ({
-      nodes, display, index, search, anchorPrefix, location, colors, selection, selectedVerse, arrivalVerse, audioVerse, dimOtherVerses, notesByVerse, onOpenNote, onOpenReference, onToggleVerse,
+      nodes, display, index, search, anchorPrefix, location, colors, selection, selectedVerse, arrivalVerse, audioVerse, arrivalMark, notesByVerse, onOpenNote, onOpenReference, onToggleVerse,
       matches: [], activeMatch: -1, t, referencesEnabled: !!onOpenReference, matchBase: 0,
     }),
-    [nodes, display, index, search, anchorPrefix, location, colors, selection, selectedVerse, arrivalVerse, audioVerse, dimOtherVerses, notesByVerse, onOpenNote, onOpenReference, onToggleVerse, t],
+    [nodes, display, index, search, anchorPrefix, location, colors, selection, selectedVerse, arrivalVerse, audioVerse, arrivalMark, notesByVerse, onOpenNote, onOpenReference, onToggleVerse, t],
   );
   const ranges = useMemo(() => blockRanges(props.nodes, props.search), [props.nodes, props.search]);
   useLayoutEffect(() => onCommit?.());

@@ -14,7 +14,7 @@ import type { Note, Translation } from "../native/types";
 import { fill, useTranslation } from "../preferences/i18n";
 import { useReadingPreferences } from "../preferences/ReadingPreferencesProvider";
 import { cssColor } from "../reading-settings/palette";
-import { legibleHighlight } from "../reading-settings/legibility";
+import { arrivalMark, legibleHighlight } from "../reading-settings/legibility";
 import { useTheme } from "../preferences/ThemeProvider";
 import { findTheme } from "../preferences/themes";
 import type { HighlightStore } from "../stores/highlightStore";
@@ -37,6 +37,7 @@ import { useVerseSelection } from "./useVerseSelection";
 import { useZoom } from "./useZoom";
 import { VerseContextMenu } from "./VerseContextMenu";
 import { buildVerseIndex } from "./verseIndex";
+import { holdAnchor, topVerse } from "./verseAnchor";
 import { labelHoldsVerse } from "../stores/playerLogic";
 import type { AudioReading } from "../stores/playbackStore";
 import {
@@ -71,6 +72,8 @@ export interface ReaderViewProps extends VerseActionCallbacks {
   onOpenStudyWorkspace?: () => void;
   onOpenNote?: (note: Note) => void;
   onHistoryNavigation?: () => void;
+  /** "Bookmark chapter": keeps the chapter shown as a bookmark. */
+  onBookmarkChapter?: (chapter: ChapterLocation) => void;
   /** Chapter actions for the toolbar, given the chapter in view and whether it is shown. */
   toolbarActions?: (chapter: { translation: Translation; bookCode: string; chapter: number; shown: boolean }) => ReactNode;
   /** The verse a recording is reading; followed when it is of this translation and chapter. */
@@ -137,12 +140,15 @@ export function ReaderView(props: ReaderViewProps) {
   const handledRequest = useRef<ReaderPosition | null>(null);
   const restoredFor = useRef<ReaderPosition | null>(null);
   const restoredRevision = useRef<number | null>(null);
+  const cancelHold = useRef<() => void>(() => {});
+  useEffect(() => () => cancelHold.current(), []);
 
   const current = currentVisit(history)?.position ?? null;
   const translation = current ? translations.find((candidate) => candidate.id === current.translationId) ?? null : null;
   const book = translation && current ? translation.books.find((candidate) => candidate.code === current.bookCode) : undefined;
   const studyMode = props.pane || preferences.mode === "study";
-  // Reading mode keeps to reading: the note actions and the study tools belong to study mode.
+  // Reading mode keeps the selection bar to reading: its note actions and study tools belong to
+  // study mode. A right-click on a verse offers "Add note" in either mode.
   const notesOnlyInStudy = studyMode ? {} : { onAddNote: undefined, onInsertVerses: undefined, onStudyVerse: undefined };
   const libraryReady = !loadingLibrary;
   const waitingForRequest = !!props.requestedPassage && handledRequest.current !== props.requestedPassage;
@@ -154,7 +160,10 @@ export function ReaderView(props: ReaderViewProps) {
 
   /** The current visit's progress, when its chapter is the one shown. */
   const currentProgress = useCallback(
-    () => (shown && current && shown.position === current ? scrollProgress(scroller.current) : null),
+    () =>
+      shown && current && shown.position === current && scroller.current
+        ? { progress: scrollProgress(scroller.current), anchor: topVerse(scroller.current, textView.current) }
+        : null,
     [shown, current],
   );
   const open = useCallback(
@@ -227,6 +236,7 @@ export function ReaderView(props: ReaderViewProps) {
 
   // A newly shown chapter: top of the page, or the restored scroll (once per visit).
   const restoration = useLatest(history.restoration);
+  const onScrollPlaced = useLatest(props.onScrollPlaced);
   const paneRestore = useLatest(props.restoredScroll);
   const { clear: clearSelection } = selection;
   const { reset: resetFind } = find;
@@ -239,13 +249,20 @@ export function ReaderView(props: ReaderViewProps) {
     if (restoring && restoring.position === shown.position && restoredFor.current !== shown.position) {
       restoredFor.current = shown.position;
       element.scrollTop = restoring.progress * (element.scrollHeight - element.clientHeight);
+      if (restoring.anchor) {
+        cancelHold.current();
+        cancelHold.current = holdAnchor(element, textView.current, restoring.anchor, 4, () => onScrollPlaced.current?.(element));
+      }
     } else if (restoresPane(paneRestore.current, shown.position, restoredRevision.current)) {
       restoredRevision.current = paneRestore.current!.revision;
       element.scrollTop = paneRestore.current!.progress * (element.scrollHeight - element.clientHeight);
     } else {
       element.scrollTop = 0;
     }
-  }, [shown, clearSelection, resetFind, restoration, paneRestore]);
+    // With nothing else focused, the keys that scroll (PageDown, End, the arrows) go to the text
+    // without a click into it first.
+    if (props.active && (document.activeElement === document.body || document.activeElement === null)) element.focus({ preventScroll: true });
+  }, [props.active, shown, clearSelection, resetFind, restoration, paneRestore, onScrollPlaced]);
   // After the scroll above, in the same commit: a verse arrived at is scrolled to from the top or
   // the restored progress, never overridden by them. Going back or forward keeps the visit's own
   // progress instead.
@@ -258,7 +275,6 @@ export function ReaderView(props: ReaderViewProps) {
     restoring: history.restoration?.position ?? null,
     onPlaced: props.onScrollPlaced,
   });
-  const onScrollPlaced = useLatest(props.onScrollPlaced);
   useLayoutEffect(() => {
     if (shown && scroller.current) onScrollPlaced.current?.(scroller.current);
   }, [shown, onScrollPlaced]);
@@ -475,7 +491,7 @@ export function ReaderView(props: ReaderViewProps) {
                   selectedVerse={current.verse}
                   arrivalVerse={arrival?.verse ?? null}
                   audioVerse={audioVerse}
-                  dimOtherVerses={arrival?.dim ?? false}
+                  arrivalMark={arrival?.dim && page ? arrivalMark(page) : null}
                   notesByVerse={notesByVerse}
                   onOpenNote={openNote}
                   onOpenReference={studyMode ? openReference : undefined}
@@ -537,6 +553,7 @@ export function ReaderView(props: ReaderViewProps) {
         onStudyWorkspace={props.onOpenStudyWorkspace}
         onCatalog={props.onOpenCatalog}
         onStep={step}
+        onBookmarkChapter={props.onBookmarkChapter && location ? () => props.onBookmarkChapter!(location) : undefined}
       />
 
       {verses.length > 0 && (
@@ -561,7 +578,7 @@ export function ReaderView(props: ReaderViewProps) {
       )}
       <VerseContextMenu
         {...props}
-        {...notesOnlyInStudy}
+        {...(studyMode ? {} : { onStudyVerse: undefined })}
         target={selection.menuTarget}
         highlights={highlightState}
         colorOf={colorOf}

@@ -19,10 +19,16 @@ export interface VerseActionCallbacks {
   quoteIntoOpenNote?: boolean;
   onBookmark?: (verses: SelectedVerse[]) => void;
   onListenVerses?: (verses: SelectedVerse[]) => void;
+  /** Whether "Listen from verse" is offered for this verse (its chapter has a recording to play). */
+  listenOffered?: (verse: SelectedVerse) => boolean;
   onStudyVerse?: (verse: SelectedVerse, tool: StudyTool) => void;
   /** The study tools this build offers (all of them when absent). */
   studyToolsOffered?: readonly StudyTool[];
 }
+
+/** Whether "Listen from verse" is offered on this verse. */
+export const listensFrom = (actions: VerseActionCallbacks, verse: SelectedVerse | undefined): boolean =>
+  !!actions.onListenVerses && !!verse && (actions.listenOffered?.(verse) ?? true);
 
 /** The study tools of the verse actions, in their menu order. */
 export function offeredStudyTools(offered: readonly StudyTool[] | undefined): ReadonlyArray<{ tool: StudyTool; label: string }> {
@@ -228,7 +234,7 @@ export function SelectionBar(props: Props) {
           </button>
         )}
         {props.onBookmark && <button type="button" className={action} onClick={run(props.onBookmark)}>{t("Bookmark passage")}</button>}
-        {props.onListenVerses && <button type="button" className={action} onClick={run(() => props.onListenVerses!([verses[0]]))}>{t("Listen from verse")}</button>}
+        {listensFrom(props, verses[0]) && <button type="button" className={action} onClick={run(() => props.onListenVerses!([verses[0]]))}>{t("Listen from verse")}</button>}
       </div>
       {props.onStudyVerse && (
         <div className="flex flex-wrap gap-1 border-t border-border pt-2">

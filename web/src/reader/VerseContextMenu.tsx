@@ -11,7 +11,7 @@ import { useTranslation } from "../preferences/i18n";
 import { usePalette } from "../reading-settings/ColorPicker";
 import { cssColor } from "../reading-settings/palette";
 import type { HighlightState } from "../stores/highlightStore";
-import { copyVerses, offeredStudyTools, sharedColor, type VerseActionCallbacks } from "./SelectionBar";
+import { copyVerses, listensFrom, offeredStudyTools, sharedColor, type VerseActionCallbacks } from "./SelectionBar";
 import type { SelectedVerse } from "./verseActions";
 import { referenceLine } from "./verseActions";
 import { verseLabelList } from "./verseLabels";
@@ -156,13 +156,13 @@ export function VerseContextMenu(props: Props) {
                 {t("Bookmark passage")}
               </Menu.Item>
             )}
-            {(props.onShareVerses || props.onListenVerses) && <Menu.Separator className="my-1 h-px bg-border" />}
+            {(props.onShareVerses || listensFrom(props, verses[0])) && <Menu.Separator className="my-1 h-px bg-border" />}
             {props.onShareVerses && (
               <Menu.Item className={item} onClick={later(() => props.onShareVerses!(verses))}>
                 {t("Share verses")}
               </Menu.Item>
             )}
-            {props.onListenVerses && (
+            {listensFrom(props, verses[0]) && (
               <Menu.Item className={item} onClick={later(() => props.onListenVerses!([verses[0]]))}>
                 {t("Listen from verse")}
               </Menu.Item>

@@ -51,6 +51,9 @@ export function useArrival({ shown, current, anchorPrefix, dimOnArrival, request
       };
       settle(SETTLE_FRAMES);
     }
+    // A jump (palette, search hit, Continue reading) brings the keyboard to the verse as well: its
+    // number takes the focus, so that Tab and the arrow keys go on from there.
+    if (target && current === requestedPassage) target.querySelector<HTMLElement>("[data-verse-number-button]")?.focus({ preventScroll: true });
     setArrival({ verse: current.verse, dim: dimOnArrival && current === requestedPassage });
   }, [shown, current, anchorPrefix, dimOnArrival, requestedPassage, restoring]);
 

@@ -41,3 +41,13 @@ export function legibleHighlight(token: string | null | undefined, page: Pick<Pa
   }
   return page.background;
 }
+
+/** The colour behind a verse just arrived at: the page's accent, as strong as it can be drawn (at
+ * most 22%) while the page's text on it keeps WCAG AA contrast. */
+export function arrivalMark(page: Pick<Palette, "background" | "foreground" | "primary">): string {
+  for (let opacity = 22; opacity > 0; opacity -= 1) {
+    const drawn = blend(page.primary, opacity, page.background);
+    if (contrast(page.foreground, drawn) >= AA_CONTRAST) return drawn;
+  }
+  return page.background;
+}

@@ -60,6 +60,12 @@ describe("the highlights page", () => {
     expect(page()).toBe("Bible");
     expect(heading()).toBe("John 3");
     expect(app.container.querySelector<HTMLElement>("[data-page-screen=Bible] .eluvora-arrival-verse")?.dataset.verse).toBe("16");
+    // The verse arrived at is marked; the verses around it stay as readable as ever.
+    expect(app.container.querySelector<HTMLElement>("[data-page-screen=Bible] [data-arrival-mark]")?.dataset.verse).toBe("16");
+    const faded = [...app.container.querySelectorAll<HTMLElement>("[data-page-screen=Bible] [data-verse]")].filter((element) => /opacity/.test(element.className));
+    expect(faded.map((element) => element.dataset.verse)).toEqual([]);
+    // The keyboard arrives with it.
+    expect((document.activeElement as HTMLElement | null)?.dataset.verseNumberButton).toBe("16");
   });
 
   it("offers the reader when there are no highlights, and a retry after a load error", async () => {

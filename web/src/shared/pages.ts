@@ -53,7 +53,7 @@ export function initialPage(preferences: { resumeWorkspace: boolean; startPage: 
 
 /** The title shown in the page header (Sermons belongs to Notes). */
 export function pageTitle(page: Page): string {
-  return page === "Sermons" ? "Notes" : page;
+  return page === "Sermons" ? "Notes" : page === "Daily" ? "Daily reading" : page;
 }
 
 /** The pages this build has a screen for, in the order of `pages`. The shell's route table has
@@ -71,6 +71,7 @@ export const builtPageNames = [
   "History",
   "Bookmarks",
   "Highlights",
+  "Daily",
   "Split view",
 ] as const satisfies readonly Page[];
 

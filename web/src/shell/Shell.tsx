@@ -171,6 +171,14 @@ function ShellFrame() {
   const [studySearch] = useState(() => new StudySearch(isNative()));
   useEffect(() => () => studySearch.dispose(), [studySearch]);
   const searchOpener = useRef<HTMLElement | null>(null);
+  const mainRef = useRef<HTMLElement>(null);
+  /** The skip link: past the title bar and the sidebar, to the page shown (the reading text on the
+   * Bible page, where the keys that scroll then work at once). */
+  const skipToContent = () => {
+    const main = mainRef.current;
+    const reading = [...(main?.querySelectorAll<HTMLElement>("[data-reader-scroll]") ?? [])].find((element) => element.offsetParent !== null);
+    (reading ?? main)?.focus();
+  };
   const openSearch = useCallback(() => {
     if (!searchOpen) searchOpener.current = document.activeElement instanceof HTMLElement ? document.activeElement : null;
     setSearchOpen(true);
@@ -432,6 +440,9 @@ function ShellFrame() {
       <NoteEditorsProvider store={stores.notes} library={() => stores.library.getSnapshot().library} onOpenPassage={openPassage} onMessage={setShellMessage}>
       <NoteEditorsBridge target={noteEditors} />
       <div className="flex h-[var(--app-viewport-height,100dvh)] flex-col bg-background text-foreground">
+        <button type="button" className="sr-only z-50 rounded-lg bg-primary px-3 py-2 text-sm text-primary-foreground focus:not-sr-only focus:fixed focus:top-2 focus:left-2" onClick={skipToContent} data-skip-link="">
+          {t("Skip to content")}
+        </button>
         {showTitleBar && (
           <TitleBar updateAvailable={!!updateState.release && !updateState.storeManaged} onViewUpdate={() => setUpdatesOpen(true)} />
         )}
@@ -448,7 +459,7 @@ function ShellFrame() {
               onToggle={() => setSidebarCollapsed((value) => !value)}
             />
           )}
-          <main className="flex min-w-0 flex-1 flex-col">
+          <main ref={mainRef} tabIndex={-1} className="flex min-w-0 flex-1 flex-col outline-none">
             <AppActionsMenu
               enabled={!mobile}
               current={page}

@@ -9,6 +9,7 @@ import { CatalogScreen } from "../catalog/CatalogScreen";
 import { CorvaneRoute } from "../corvane/CorvaneRoute";
 import { NotesScreen } from "../notes/NotesScreen";
 import { BookmarksScreen } from "../personal/BookmarksScreen";
+import { DailyScreen } from "../personal/daily/DailyScreen";
 import { HomeScreen } from "../personal/HomeScreen";
 import { PlansScreen } from "../personal/PlansScreen";
 import { HighlightsScreen } from "../saved/HighlightsScreen";
@@ -30,6 +31,7 @@ const screenTable: Record<BuiltPage, ComponentType<{ active: boolean }>> = {
   Bookmarks: BookmarksScreen,
   History: HistoryScreen,
   Highlights: HighlightsScreen,
+  Daily: DailyScreen,
   "Split view": SplitViewScreen,
 };
 

@@ -21,4 +21,5 @@ export const pickersAmharic: Record<string, string> = {
   "Results loaded:": "የተጫኑ ውጤቶች፦",
   "Command menu": "የትእዛዝ ምናሌ",
   "Keep results open": "ውጤቶቹን ክፍት አቆይ",
+  "Open {reference}": "{reference}ን ክፈት",
 };

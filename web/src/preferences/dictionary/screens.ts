@@ -284,4 +284,6 @@ export const amharicScreens: Record<string, string> = {
   "Notes saved": "ማስታወሻዎች ተቀምጠዋል",
   "Restored {added} notes. {skipped} notes were already in your library.": "{added} ማስታወሻዎች ተመልሰዋል። {skipped} ማስታወሻዎች ቀድሞውኑ በቤተ መጻሕፍትዎ ውስጥ ነበሩ።",
   "Saving or restoring your notes…": "ማስታወሻዎችዎን በማስቀመጥ ወይም በመመለስ ላይ…",
+  "Skip to content": "ወደ ይዘቱ እለፍ",
+  "Bookmark chapter": "ምዕራፉን በዕልባት አስቀምጥ",
 };
