@@ -16,7 +16,7 @@ afterEach(async () => {
 const buttonTexts = (scope: Element | null) => [...(scope?.querySelectorAll("button") ?? [])].map((b) => b.textContent?.trim());
 
 describe("the study backup controls on the pages", () => {
-  it.each(["#/plans", "#/bookmarks"])("are a captioned bar on %s", async (hash) => {
+  it.each(["#/plans", "#/bookmarks", "#/home/daily"])("are a captioned bar on %s", async (hash) => {
     app = await mountApp(hash, {});
     const bar = document.querySelector('[data-study-backup="bar"]');
     expect(bar?.textContent).toContain("Personal study, reading progress and settings");
