@@ -6,12 +6,12 @@
 import { useRef, useState } from "react";
 import { AlertDialog } from "@base-ui/react/alert-dialog";
 import { Dialog } from "@base-ui/react/dialog";
-import { deleteMediaFile } from "../native/commands";
 import { errorText } from "../native/errors";
 import { importMediaFile } from "../native/media";
 import type { MediaItem } from "../native/types";
 import { fill, useTranslation } from "../preferences/i18n";
 import { useShellStores } from "../shared/ShellStores";
+import { removeSavedMedia } from "../shared/removeMedia";
 import { useStoreSelection } from "../stores/store";
 
 export const mediaButton = "h-9 rounded-lg border border-border px-3 text-sm hover:bg-accent disabled:opacity-40";
@@ -66,11 +66,8 @@ export function RemoveMediaDialog({ item, onClose }: { item: MediaItem | null; o
   const [error, setError] = useState("");
   const remove = async (target: MediaItem) => {
     setError("");
-    const playing = stores.playback.getSnapshot().nowPlaying?.id === target.id;
     try {
-      if (playing) await stores.playback.flushPlayer();
-      await deleteMediaFile(target.id);
-      if (playing) stores.playback.close();
+      await removeSavedMedia(stores, target.id);
       onClose();
       await stores.media.reload();
     } catch (failure) {

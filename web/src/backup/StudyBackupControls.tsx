@@ -4,6 +4,8 @@
 // then merges the file.
 
 import { useContext, useRef, useState } from "react";
+import { createPortal } from "react-dom";
+import { FileClock } from "lucide-react";
 import { getStudyBackup, previewStudyRestore, restoreStudy, saveExport } from "../native/commands";
 import { isNative, opener } from "../native/bridge";
 import { errorText } from "../native/errors";
@@ -16,6 +18,7 @@ import { validateAppPreferences } from "../preferences/appPreferences";
 import { normalizeReadingPreferences } from "../preferences/readingPreferences";
 import { notify } from "../shared/notifications";
 import { ShellStoresContext } from "../shared/ShellStores";
+import { ShellContext } from "../shared/ShellContext";
 import { useStore } from "../stores/store";
 import { LibraryStore } from "../stores/libraryStore";
 import { backupKeys, checkBackupWorkspaces, portableWorkspaces } from "../workspaces/backupWorkspaces";
@@ -53,8 +56,14 @@ const fallbackLibrary = new LibraryStore();
 const count = (value: unknown) => (Array.isArray(value) ? value.length : 0);
 const objectOf = (value: unknown): Record<string, unknown> => (typeof value === "object" && value !== null && !Array.isArray(value) ? (value as Record<string, unknown>) : {});
 
-export function StudyBackupControls() {
+/** Where the controls sit: inside the settings block; as a bar with its caption at the top of a
+ * page; or with the buttons in the page header (`active`: the hosting page is the current one). */
+type Placement = { form?: "settings" | "bar" } | { form: "header"; active: boolean };
+
+export function StudyBackupControls(placement: Placement = {}) {
   const { t } = useTranslation();
+  const shell = useContext(ShellContext);
+  const headerSlot = placement.form === "header" && placement.active ? (shell?.pageActions ?? null) : null;
   const app = useAppPreferences();
   const reading = useReadingPreferences();
   const theme = useTheme();
@@ -80,6 +89,8 @@ export function StudyBackupControls() {
     setError(null);
     return true;
   };
+  // In the header form a failure is an error notification; elsewhere it is a line under the buttons.
+  const showError = (text: string) => (placement.form === "header" ? notify.error(text) : setError(text));
   const finish = () => {
     busy.current = false;
     setWorking(false);
@@ -106,7 +117,7 @@ export function StudyBackupControls() {
       const path = await saveExport(`eluvora-study-${utcDate()}.json`, await backupText());
       notify.saved(path, "Study backup saved");
     } catch (failure) {
-      setError(shownError(failure, t));
+      showError(shownError(failure, t));
     } finally {
       finish();
     }
@@ -134,7 +145,7 @@ export function StudyBackupControls() {
       setRestore(opened);
       setRestore(await runPreview(opened));
     } catch (failure) {
-      setError(shownError(failure, t));
+      showError(shownError(failure, t));
     } finally {
       finish();
     }
@@ -206,7 +217,7 @@ export function StudyBackupControls() {
       const restored = merged;
       setRestore((current) => (current ? { ...current, recoveryPath, restored } : current));
       const lead = restored ? "Study data is restored. Some local settings or layouts could not be applied; retry to finish." : "No backup data was imported.";
-      setError(t(lead) + " " + shownError(failure, t));
+      showError(t(lead) + " " + shownError(failure, t));
     } finally {
       finish();
     }
@@ -239,37 +250,56 @@ export function StudyBackupControls() {
         ["Listening positions", count(readingData.listening), added?.addedListeningPositions],
       ]
     : [];
+  const headerIcon = "grid h-8 w-8 place-items-center rounded-lg text-muted-foreground hover:bg-accent hover:text-foreground";
+  const buttons = (
+  <div className="flex flex-wrap items-center gap-2" data-study-backup-buttons>
+    <button type="button" className={buttonClass} disabled={working || !native} onClick={() => void backUp()}>
+      {t("Back up study")}
+    </button>
+    <button type="button" className={buttonClass} disabled={working || !native} onClick={() => fileInput.current?.click()}>
+      {t("Restore study")}
+    </button>
+    <input
+      ref={fileInput}
+      type="file"
+      accept=".json,application/json"
+      aria-label={t("Choose study backup")}
+      className="hidden"
+      onChange={(event) => {
+        const file = event.currentTarget.files?.[0];
+        event.currentTarget.value = "";
+        void choose(file);
+      }}
+    />
+    {placement.form === "header" && recoveryCopy && (
+        <button type="button" className={headerIcon} aria-label={t("Open recovery copy")} title={recoveryCopy} onClick={() => openRecoveryCopy(recoveryCopy)}>
+          <FileClock className="h-4 w-4" aria-hidden />
+        </button>
+      )}
+    </div>
+  );
+
   const title = finishing ? t("Finish restoring your study") : t("Restore preview");
   const previewing = restore !== null && !restore.preview && !restore.previewError && !finishing;
 
   return (
-    <div className="flex flex-col gap-3" data-study-backup>
-      <div className="flex flex-wrap gap-2">
-        <button type="button" className={buttonClass} disabled={working || !native} onClick={() => void backUp()}>
-          {t("Back up study")}
-        </button>
-        <button type="button" className={buttonClass} disabled={working || !native} onClick={() => fileInput.current?.click()}>
-          {t("Restore study")}
-        </button>
-        <input
-          ref={fileInput}
-          type="file"
-          accept=".json,application/json"
-          aria-label={t("Choose study backup")}
-          className="hidden"
-          onChange={(event) => {
-            const file = event.currentTarget.files?.[0];
-            event.currentTarget.value = "";
-            void choose(file);
-          }}
-        />
-      </div>
+    <div className={placement.form === "bar" ? "flex flex-col gap-3 rounded-xl border border-border bg-card px-4 py-3" : "flex flex-col gap-3"} data-study-backup={placement.form ?? "settings"}>
+      {placement.form === "bar" ? (
+        <div className="flex flex-wrap items-center justify-between gap-2">
+          <p className="text-sm text-muted-foreground">{t("Personal study, reading progress and settings")}</p>
+          {buttons}
+        </div>
+      ) : placement.form === "header" ? (
+        headerSlot && createPortal(buttons, headerSlot)
+      ) : (
+        buttons
+      )}
       {error && (
         <p role="alert" className="rounded-lg border border-border bg-muted px-3 py-2 text-sm">
           {error}
         </p>
       )}
-      {recoveryCopy && (
+      {recoveryCopy && placement.form !== "header" && (
         <p className="flex flex-wrap items-center gap-2 text-sm" data-recovery-copy>
           <span className="break-all">{fill(t("Recovery copy: {path}"), { path: recoveryCopy })}</span>
           <button type="button" className={buttonClass} title={recoveryCopy} onClick={() => openRecoveryCopy(recoveryCopy)}>

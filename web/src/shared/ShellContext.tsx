@@ -23,6 +23,8 @@ export interface ShellContextValue {
   openResource?: (id: number) => void;
   /** The page header's place for the reader's passage selectors (null while the header is hidden). */
   readerHeader: HTMLElement | null;
+  /** The page header's place for a page's own actions (null while the header is hidden). */
+  pageActions?: HTMLElement | null;
   /** Removes a Bible with the shell's steps around the command (refusal, flush, reloads). */
   removeBible: (translationId: number) => Promise<void>;
 }

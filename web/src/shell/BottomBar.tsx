@@ -1,7 +1,7 @@
 // The mobile layout's bottom bar and its "More" drawer.
 
 import { Dialog } from "@base-ui/react/dialog";
-import { BookOpen, Download, Ellipsis, NotebookPen, Search, Settings } from "lucide-react";
+import { BookOpen, Download, Ellipsis, HardDrive, NotebookPen, Search, Settings } from "lucide-react";
 import { useTranslation } from "../preferences/i18n";
 import { moreTiles, pageIcons } from "./navigation";
 import { builtPages, type Page } from "../shared/pages";
@@ -17,6 +17,7 @@ interface Props {
   onSearch: () => void;
   onSettings: () => void;
   onDownloads?: () => void;
+  onStorage?: () => void;
 }
 
 export function pressedItem(current: Page | null, searchOpen: boolean): "Read" | "Search" | "Notes" | "More" {
@@ -26,7 +27,7 @@ export function pressedItem(current: Page | null, searchOpen: boolean): "Read" |
   return "More";
 }
 
-export function BottomBar({ current, searchOpen, moreOpen, onMoreOpenChange, onNavigate, onSearch, onSettings, onDownloads }: Props) {
+export function BottomBar({ current, searchOpen, moreOpen, onMoreOpenChange, onNavigate, onSearch, onSettings, onDownloads, onStorage }: Props) {
   const { t } = useTranslation();
   const pressed = pressedItem(current, searchOpen);
   const items = [
@@ -97,6 +98,19 @@ export function BottomBar({ current, searchOpen, moreOpen, onMoreOpenChange, onN
                 >
                   <Download className="h-5 w-5" aria-hidden />
                   {t("Downloads")}
+                </button>
+              )}
+              {onStorage && (
+                <button
+                  type="button"
+                  className="flex flex-col items-center gap-1 rounded-xl bg-muted p-3 text-xs"
+                  onClick={() => {
+                    onMoreOpenChange(false);
+                    onStorage();
+                  }}
+                >
+                  <HardDrive className="h-5 w-5" aria-hidden />
+                  {t("Storage")}
                 </button>
               )}
             </div>

@@ -17,9 +17,11 @@ interface Props {
   onToggleFullScreen: () => void;
   /** Receives the element the Bible page draws its passage selectors and reading settings into. */
   readerSlot?: (element: HTMLDivElement | null) => void;
+  /** Receives the element a page draws its own header actions into. */
+  actionsSlot?: (element: HTMLDivElement | null) => void;
 }
 
-export function PageHeader({ page, showSidebarTrigger, fullScreen, onToggleSidebar, onBack, onOpenSplit, onCloseSplit, onToggleFullScreen, readerSlot }: Props) {
+export function PageHeader({ page, showSidebarTrigger, fullScreen, onToggleSidebar, onBack, onOpenSplit, onCloseSplit, onToggleFullScreen, readerSlot, actionsSlot }: Props) {
   const { t } = useTranslation();
   const icon = "grid h-8 w-8 place-items-center rounded-lg text-muted-foreground hover:bg-accent hover:text-foreground";
   const fullScreenPage = page === "Bible" || page === "Split view";
@@ -40,6 +42,7 @@ export function PageHeader({ page, showSidebarTrigger, fullScreen, onToggleSideb
       ) : (
         <h1 className="min-w-0 flex-1 truncate font-display text-lg font-semibold tracking-tight">{page ? t(pageTitle(page)) : ""}</h1>
       )}
+      {page !== "Bible" && actionsSlot && <div ref={actionsSlot} className="flex shrink-0 items-center gap-2" data-page-actions="" />}
       {page !== "Split view" && isBuilt("Split view") && (
         <button type="button" className={icon} onClick={onOpenSplit} aria-label={t("Open split view")} title={t("Open split view")}>
           <Columns2 className="h-4 w-4" />

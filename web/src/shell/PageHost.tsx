@@ -4,6 +4,22 @@ import { useEffect, useState } from "react";
 import { EmptyPage } from "./EmptyPage";
 import { type Page } from "../shared/pages";
 import { screens } from "./routes";
+import { StudyBackupControls } from "../backup/StudyBackupControls";
+
+// The pages that carry the study backup controls: in the page header on Notes and Sermons, as a
+// bar above the page elsewhere.
+const studyBackup: Partial<Record<Page, "header" | "bar">> = { Notes: "header", Sermons: "header", Plans: "bar", Bookmarks: "bar", Daily: "bar" };
+
+function BackupControls({ page, active }: { page: Page; active: boolean }) {
+  const form = studyBackup[page];
+  if (form === "header") return <StudyBackupControls form="header" active={active} />;
+  if (form !== "bar") return null;
+  return (
+    <div className="mx-auto w-full max-w-4xl px-6 pt-6">
+      <StudyBackupControls form="bar" />
+    </div>
+  );
+}
 
 // Pages stay mounted once shown, hidden while another is current, so that each keeps its
 // history, scroll and fields; a screen learns whether it is the current one from `active`.
@@ -21,6 +37,7 @@ export function PageHost({ page }: { page: Page | null }) {
         const active = shownPage === page;
         return (
           <div key={shownPage} className={`flex min-h-0 flex-1 flex-col overflow-auto ${active ? "" : "invisible absolute inset-0"}`} data-page-screen={shownPage} aria-hidden={!active || undefined} inert={!active}>
+            {Screen && <BackupControls page={shownPage} active={active} />}
             {Screen ? <Screen active={active} /> : <EmptyPage page={shownPage} />}
           </div>
         );

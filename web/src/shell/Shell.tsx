@@ -29,6 +29,7 @@ import { UpdatePanel } from "../updates/UpdatePanel";
 import { DownloadController } from "../downloads/downloadController";
 import { DownloadsContext } from "../downloads/DownloadsContext";
 import { DownloadsDrawer } from "../downloads/DownloadsDrawer";
+import { StorageDrawer } from "../backup/StorageDrawer";
 import { StudyResourcesDialog } from "../documents/StudyResourcesDialog";
 import { chooseStoredResource } from "../documents/ResourcesPanel";
 import type { ResourceLocation } from "../documents/ResourcesPanel";
@@ -134,6 +135,7 @@ function ShellFrame() {
   }, []);
   const [requestedPassage, setRequestedPassage] = useState<ReadingPosition | null>(null);
   const [readerHeader, setReaderHeader] = useState<HTMLElement | null>(null);
+  const [pageActions, setPageActions] = useState<HTMLElement | null>(null);
   const shellDidFullScreen = useRef(false);
   const noteEditors = useRef<NoteEditorsApi | null>(null);
   const fullScreenBusy = useRef(false);
@@ -214,6 +216,9 @@ function ShellFrame() {
   // The one download controller of the main window, and its drawer.
   const [downloads] = useState(() => new DownloadController({ language: () => languageRef.current }));
   const [downloadsOpen, setDownloadsOpen] = useState(false);
+  const [storageOpen, setStorageOpen] = useState(false);
+  const downloadRunning = useStoreSelection(downloads, (state) => state.active !== null);
+  const removalsBlocked = downloadRunning || highlightsSaving;
   const [resourcesOpen, setResourcesOpen] = useState(false);
   const [resourceLocation, setResourceLocation] = useState<ResourceLocation | null>(null);
 
@@ -430,8 +435,8 @@ function ShellFrame() {
   );
 
   const shellContext = useMemo(
-    () => ({ today, page, navigate, requestedPassage, openPassage: openReader, focusReading, setFocusReading, showMessage: setShellMessage, openSettings, openResource, readerHeader, removeBible }),
-    [today, page, navigate, requestedPassage, openReader, focusReading, openSettings, setShellMessage, openResource, readerHeader, removeBible],
+    () => ({ today, page, navigate, requestedPassage, openPassage: openReader, focusReading, setFocusReading, showMessage: setShellMessage, openSettings, openResource, readerHeader, pageActions, removeBible }),
+    [today, page, navigate, requestedPassage, openReader, focusReading, openSettings, setShellMessage, openResource, readerHeader, pageActions, removeBible],
   );
 
   const desktopHost = isNative() && !isAndroid();
@@ -495,6 +500,7 @@ function ShellFrame() {
                   onCloseSplit={() => navigate("Bible")}
                   onToggleFullScreen={() => void toggleFullScreen(!fullScreen)}
                   readerSlot={setReaderHeader}
+                  actionsSlot={setPageActions}
                 />
               )}
               {desktopHost && <ReminderBanner readerShown={page === "Bible" || page === "Split view"} onRead={() => navigate("Bible")} />}
@@ -533,6 +539,7 @@ function ShellFrame() {
             onSearch={toggleSearch}
             onSettings={() => openSettings()}
             onDownloads={() => setDownloadsOpen(true)}
+            onStorage={isNative() ? () => setStorageOpen(true) : undefined}
           />
         )}
         <DownloadsDrawer
@@ -545,6 +552,7 @@ function ShellFrame() {
             void stores.media.reload();
           }}
         />
+        <StorageDrawer open={storageOpen} onClose={() => setStorageOpen(false)} blocked={removalsBlocked} removeBible={removeBible} />
         <StudyResourcesDialog
           open={resourcesOpen}
           location={resourceLocation}

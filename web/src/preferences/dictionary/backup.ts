@@ -3,6 +3,20 @@
 // the interface dictionary.
 
 export const backupAmharic: Record<string, string> = {
+  "Personal study, reading progress and settings": "የግል ጥናት፣ የንባብ እድገት እና ቅንብሮች",
+  // The storage drawer.
+  Storage: "ማከማቻ",
+  "Bible and study database: {size}": "የመጽሐፍ ቅዱስ እና የጥናት ዳታቤዝ፦ {size}",
+  "Audio and video: {size}": "ድምፅ እና ቪዲዮ፦ {size}",
+  "Free on device: {size}": "በመሣሪያው ላይ ያለ ነፃ ቦታ፦ {size}",
+  "Database space may be reused after removal. Personal notes and backups are kept.": "ከተወገደ በኋላ የዳታቤዙ ቦታ እንደገና ጥቅም ላይ ሊውል ይችላል። የግል ማስታወሻዎች እና ምትኬዎች ይጠበቃሉ።",
+  "Installed Bibles": "የተጫኑ መጽሐፍ ቅዱሶች",
+  "Audio and video": "ድምፅ እና ቪዲዮ",
+  "No saved recordings": "የተቀመጡ ቅጂዎች የሉም",
+  "Remove: {name}": "አስወግድ፦ {name}",
+  "Remove downloaded content?": "የወረደውን ይዘት ያስወግዱ?",
+  "{name}. Your notes stay available. Reinstall the matching Bible to reconnect passage links and highlights.":
+    "{name}። ማስታወሻዎችዎ ይቆያሉ። የክፍል አገናኞችን እና ድምቀቶችን መልሰው ለማገናኘት ተዛማጁን መጽሐፍ ቅዱስ እንደገና ይጫኑ።",
   // The restore dialog.
   "Restore preview": "የመመለሻ ቅድመ እይታ",
   "Finish restoring your study": "ጥናትዎን መመለስ ይጨርሱ",

@@ -22,7 +22,9 @@ export function Row({ title, children, wide, description, label }: { title: stri
       tabIndex={-1}
       className={`flex gap-3 rounded-xl text-sm outline-none focus-visible:ring-2 focus-visible:ring-ring ${wide ? "flex-col" : "flex-wrap items-center justify-between"} [[data-match]_&]:transition-colors`}
     >
-      <span className="min-w-0 flex-1">
+      {/* The title keeps room for its words: with no width of its own it would shrink under a wide
+          control on the same line (the update status) instead of the control moving below it. */}
+      <span className="min-w-[min(100%,10rem)] flex-1">
         <span className="block font-medium">{t(title)}</span>
         {text && <span className="block text-muted-foreground">{text}</span>}
       </span>
