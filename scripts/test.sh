@@ -27,3 +27,8 @@ fi
 if compgen -G "$here/tests/e2e/*.test.mjs" >/dev/null; then
   ELUVORA_BINARY="$build/eluvora" node --test --test-concurrency=1 "$here"/tests/e2e/*.test.mjs
 fi
+# The fuzz targets (tests/fuzz/): every seed, then a few seconds of fuzzing each, built by clang
+# into build-fuzz/. ELUVORA_FUZZ=0 leaves them out.
+if [ "${ELUVORA_FUZZ:-1}" = "1" ]; then
+  bash "$here/tests/fuzz/regress.sh"
+fi
