@@ -49,13 +49,28 @@ export fuzz_build fuzz_dir out seconds
 printf '%s\n' "${targets[@]}" | xargs -P "$jobs" -I{} bash -c 'campaign_one {}'
 
 count() { find "$out/artifacts/$1" -maxdepth 1 -name "$2-*" 2>/dev/null | wc -l; }
-printf '%-18s %8s %12s %8s %12s %6s %5s %8s\n' target seconds executions crashes "hangs>1s" leaks ooms corpus
+# A slow report is made while other targets share the cores, and a first input pays for the
+# target's own start (a scratch library, the built-in tables); a hang is an input that takes
+# over 1 s when it runs again alone, after an empty input has paid for that start.
+hangs() {
+  local name="$1" reported=0 slow=0 found ms warm="$out/warm-up"
+  : >"$warm"
+  while IFS= read -r found; do
+    reported=$((reported + 1))
+    ms="$("$fuzz_build/fuzz_$name" -rss_limit_mb=2048 -timeout=30 "$warm" "$found" 2>&1 | grep -a -o 'in [0-9]* ms' |
+          tail -n 1 | grep -o '[0-9]*' || echo 30000)"
+    if [ "$ms" -gt 1000 ]; then slow=$((slow + 1)); fi
+  done < <(find "$out/artifacts/$name" -maxdepth 1 \( -name 'slow-unit-*' -o -name 'timeout-*' \) 2>/dev/null)
+  echo "$slow ($reported)"
+}
+echo "hangs: inputs over 1 s when run again alone (in brackets: slow or time-out reports during the run)"
+printf '%-18s %8s %12s %8s %12s %6s %5s %8s\n' target seconds executions crashes hangs leaks ooms corpus
 for name in "${targets[@]}"; do
   log="$out/logs/$name.log"
   executions="$(grep -o 'stat::number_of_executed_units: [0-9]*' "$log" | awk '{s += $2} END {print s + 0}')"
   # A leak or an out-of-memory is also written as its own kind of artifact; a crash is any other
   # sanitizer or property finding.
   printf '%-18s %8s %12s %8s %12s %6s %5s %8s\n' "$name" "$seconds" "$executions" "$(count "$name" crash)" \
-    "$(( $(count "$name" slow-unit) + $(count "$name" timeout) ))" "$(count "$name" leak)" "$(count "$name" oom)" \
+    "$(hangs "$name")" "$(count "$name" leak)" "$(count "$name" oom)" \
     "$(find "$out/corpus/$name" -type f | wc -l)"
 done

@@ -8,6 +8,8 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+
 namespace eluvora::scripture {
 namespace {
 
@@ -44,6 +46,24 @@ TEST(PublisherVpl, LineFaults) {
         {"PRM 1:1 a\r\nMAN 1:1 b", "Invalid or repeated publisher verse on line 2."},
     };
     for (const Case& c : cases) EXPECT_EQ(error_of(parse_publisher_vpl(c.text, "en")), c.error) << c.text;
+}
+
+// The text becomes USX, which can carry neither bytes that are no UTF-8 nor NUL: such a text is
+// refused as it is read, not later by the USX reader with a sentence about the USX.
+TEST(PublisherVpl, CharactersUsxCannotCarry) {
+    using namespace std::string_literals;
+    const std::string texts[] = {
+        "GEN 1:1 In the\0 beginning"s,
+        "GEN 1:1 a\nGEN 1:2 And the earth\xF2\xFF\n"s,
+        "GEN 1:1 \xE1\x88"s,
+        "GEN 1:1 \xED\xA0\x80"s,
+        "GEN 1:1 \xC0\x80"s,
+        "G\xFFN 1:1 a"s,
+    };
+    for (const std::string& text : texts)
+        for (const char* language : {"en", "am"})
+            EXPECT_EQ(error_of(parse_publisher_vpl(text, language)), "The publisher text contains invalid characters.") << text;
+    ASSERT_TRUE(parse_publisher_vpl("GEN 1:1 \xE1\x89\xA0\xE1\x88\x98", "am").ok());
 }
 
 TEST(PublisherVpl, AcceptedForms) {
