@@ -284,7 +284,16 @@ const std::string& ScratchLibrary::fresh() {
     std::error_code ignored;
     for (const auto& item : std::filesystem::directory_iterator(folder, ignored))
         std::filesystem::remove_all(item.path(), ignored);
-    std::filesystem::copy_file(m_template, m_path, std::filesystem::copy_options::overwrite_existing);
+    // libFuzzer's time-out alarm interrupts the copy's system calls: try again then.
+    std::error_code error;
+    do {
+        error.clear();
+        std::filesystem::copy_file(m_template, m_path, std::filesystem::copy_options::overwrite_existing, error);
+    } while (error == std::errc::interrupted);
+    if (error) {
+        std::fprintf(stderr, "fuzz: cannot copy the scratch library: %s\n", error.message().c_str());
+        std::abort();
+    }
     return m_path;
 }
 
