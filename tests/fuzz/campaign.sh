@@ -3,8 +3,9 @@
 # number at once, with its corpus kept outside the tree, then a table per target of
 # executions, crashes, hangs (inputs over 1 s, and time-outs over 2 s), leaks and OOMs.
 #
-#   bash tests/fuzz/campaign.sh [-t seconds per target] [-j targets at once] [-o folder] [target...]
+#   bash tests/fuzz/campaign.sh [-t seconds per target] [-j targets at once] [-o folder] [-r] [target...]
 #
+# -r prints the table of the folder's last campaign again, without running anything.
 # Defaults: 600 s, 3 at once, folder $HOME/.cache/eluvora-fuzz. The folder keeps
 # corpus/<target>/ (grown from seeds/<target>/ and kept between campaigns), artifacts/<target>/
 # (the inputs of every finding: crash-*, leak-*, timeout-*, oom-*, slow-unit-*) and
@@ -13,12 +14,13 @@
 set -euo pipefail
 here="$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)"
 source "$here/tests/fuzz/common.sh"
-seconds=600 jobs=3 out="${HOME:-/tmp}/.cache/eluvora-fuzz"
-while getopts "t:j:o:" option; do
+seconds=600 jobs=3 out="${HOME:-/tmp}/.cache/eluvora-fuzz" report_only=0
+while getopts "t:j:o:r" option; do
   case "$option" in
     t) seconds="$OPTARG" ;;
     j) jobs="$OPTARG" ;;
     o) out="$OPTARG" ;;
+    r) report_only=1 ;;
     *) echo "usage: $0 [-t seconds] [-j jobs] [-o folder] [target...]" >&2; exit 2 ;;
   esac
 done
@@ -46,7 +48,9 @@ campaign_one() {
 }
 export -f campaign_one
 export fuzz_build fuzz_dir out seconds
-printf '%s\n' "${targets[@]}" | xargs -P "$jobs" -I{} bash -c 'campaign_one {}'
+if [ "$report_only" = 0 ]; then
+  printf '%s\n' "${targets[@]}" | xargs -P "$jobs" -I{} bash -c 'campaign_one {}'
+fi
 
 count() { find "$out/artifacts/$1" -maxdepth 1 -name "$2-*" 2>/dev/null | wc -l; }
 # A slow report is made while other targets share the cores, and a first input pays for the
