@@ -90,3 +90,8 @@ if compgen -G "$here/tests/e2e/*.test.mjs" >/dev/null; then
   done < <(sort -k2,2nr "$logs/times")
   [ "$status" -eq 0 ]
 fi
+# The fuzz targets (tests/fuzz/): every seed, then a few seconds of fuzzing each, built by clang
+# into build-fuzz/. ELUVORA_FUZZ=0 leaves them out.
+if [ "${ELUVORA_FUZZ:-1}" = "1" ]; then
+  bash "$here/tests/fuzz/regress.sh"
+fi

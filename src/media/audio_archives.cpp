@@ -64,11 +64,16 @@ Result<std::vector<ArchiveChapter>> fetch_audio_book_archive(const catalogs::Con
                                                              const std::atomic<bool>& cancel, host::Channel* progress,
                                                              const AudioNetwork& network) {
     const auto bytes = TRY(network.engine->download_bytes(book.download_url, MAX_AUDIO_ARCHIVE_BYTES, cancel, progress));
-    TRY(::eluvora::downloads::verify_published_checksum(bytes.view(), book.download_bytes, book.sha256));
+    return check_audio_book_archive(book, bytes.view(), cancel);
+}
+
+Result<std::vector<ArchiveChapter>> check_audio_book_archive(const catalogs::ContentAudioBook& book, std::string_view bytes,
+                                                             const std::atomic<bool>& cancel) {
+    TRY(::eluvora::downloads::verify_published_checksum(bytes, book.download_bytes, book.sha256));
     std::set<std::uint32_t> expected;
     for (const auto& chapter : book.chapters) expected.insert(chapter.chapter);
 
-    auto opened = zip::Archive::open_memory(bytes.view());
+    auto opened = zip::Archive::open_memory(bytes);
     if (!opened.ok()) return fail("The publisher did not send an audio book ZIP.");
     const zip::Archive& archive = *opened;
     if (archive.entry_count() > MAX_AUDIO_ARCHIVE_ENTRIES) return fail("The audio archive has too many files.");

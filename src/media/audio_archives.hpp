@@ -43,6 +43,10 @@ Result<std::vector<ArchiveChapter>> fetch_audio_book_archive(const catalogs::Con
                                                              const std::atomic<bool>& cancel, host::Channel* progress,
                                                              const AudioNetwork& network);
 
+// The checks and unpacking of fetch_audio_book_archive on an archive's bytes as received.
+Result<std::vector<ArchiveChapter>> check_audio_book_archive(const catalogs::ContentAudioBook& book, std::string_view bytes,
+                                                             const std::atomic<bool>& cancel);
+
 // Saves one chapter of a book under its chapter media id. Looks at no cancel flag.
 Result<MediaItem> add_audio_book_chapter(sqlite::Database& db, const std::filesystem::path& media_folder,
                                          const catalogs::ContentAudioEdition& edition,

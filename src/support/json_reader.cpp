@@ -311,7 +311,7 @@ Status Reader::read_word(std::string_view word) {
 Status Reader::read_key() {
     if (at_end()) return error_here("EOF while parsing an object");
     if (m_s[m_i] != '"') return error_next("key must be a string");
-    m_members.emplace_back();
+    m_members.emplace_back(std::string(), Value());
     if (auto s = read_string(m_members.back().first); !s.ok()) return s;
     skip_white_space();
     if (at_end()) return error_here("EOF while parsing an object");

@@ -102,6 +102,13 @@ Result<std::pair<std::string, std::string>> lookup_publisher_book(std::string_vi
 Result<std::vector<UsxFile>> parse_publisher_vpl(std::string_view text, std::string_view language) {
     constexpr std::string_view BOM = "\xEF\xBB\xBF";
     while (text.starts_with(BOM)) text.remove_prefix(BOM.size());
+    // Every verse becomes USX text, which carries UTF-8 only (a NUL is refused below, by its line).
+    for (std::size_t at = 0; at < text.size();) {
+        char32_t scalar = 0;
+        const std::size_t length = unicode::decode_utf8(text, at, scalar);
+        if (length == 0) return fail("The publisher text contains invalid characters.");
+        at += length;
+    }
 
     std::map<std::string, std::map<std::uint32_t, Verses>> books;
     std::set<std::tuple<std::string, std::uint32_t, std::string>> seen;

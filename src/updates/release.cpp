@@ -68,22 +68,6 @@ const json::RecordShape channel_shape{"ChannelInfo", {"schema", "version", "mani
 const json::RecordShape manifest_shape{"Manifest", {"schema", "version", "assets"}};
 const json::RecordShape asset_shape{"Asset", {"name", "bytes", "sha256"}};
 
-struct ChannelInfo {
-    std::uint8_t schema = 0;
-    std::string version, manifest_url, manifest_sha256;
-};
-
-Result<ChannelInfo> read_channel(std::string_view text) {
-    auto value = TRY(json::parse(text));
-    auto fields = TRY(json::Fields::read(value, channel_shape));
-    ChannelInfo info;
-    info.schema = TRY(json::required_field(fields, "schema", json::read_u8));
-    info.version = TRY(json::required_field(fields, "version", json::read_string));
-    info.manifest_url = TRY(json::required_field(fields, "manifestUrl", json::read_string));
-    info.manifest_sha256 = TRY(json::required_field(fields, "manifestSha256", json::read_string));
-    return info;
-}
-
 Result<Asset> read_asset(const json::Value& value) {
     auto fields = TRY(json::Fields::read(value, asset_shape));
     Asset asset;
@@ -266,6 +250,17 @@ Result<std::string> fetch_update_document(const UpdateClient& client, const std:
     return std::move(sink.body);
 }
 
+Result<ReleaseChannel> read_release_channel(std::string_view text) {
+    auto value = TRY(json::parse(text));
+    auto fields = TRY(json::Fields::read(value, channel_shape));
+    ReleaseChannel info;
+    info.schema = TRY(json::required_field(fields, "schema", json::read_u8));
+    info.version = TRY(json::required_field(fields, "version", json::read_string));
+    info.manifest_url = TRY(json::required_field(fields, "manifestUrl", json::read_string));
+    info.manifest_sha256 = TRY(json::required_field(fields, "manifestSha256", json::read_string));
+    return info;
+}
+
 Result<ReleaseCheck> parse_release_manifest(std::string_view manifest_text, const SemanticVersion& channel_version,
                                             std::string_view manifest_sha256, const std::vector<std::string>& suffixes,
                                             const std::string& release_url) {
@@ -304,7 +299,7 @@ Result<ReleaseCheck> fetch_available_release(const UpdateServiceSettings& settin
     const std::string channel_text = TRY(fetch_update_document(client, channel_address(settings)));
 
     const Error unverified = fail(UNVERIFIED_SENTENCE);
-    auto channel = read_channel(channel_text);
+    auto channel = read_release_channel(channel_text);
     if (!channel.ok() || channel->schema != 1) return unverified;
     auto version = parse_semantic_version(channel->version);
     if (!version) return unverified;

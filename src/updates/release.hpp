@@ -101,6 +101,14 @@ private:
 // A document of at most 250,000 bytes, or one of the two sentences above.
 Result<std::string> fetch_update_document(const UpdateClient& client, const std::string& address);
 
+// The channel document as it reads: {schema, version, manifestUrl, manifestSha256} (or an
+// array of the four); what its values must be is fetch_available_release's check.
+struct ReleaseChannel {
+    std::uint8_t schema = 0;
+    std::string version, manifest_url, manifest_sha256;
+};
+Result<ReleaseChannel> read_release_channel(std::string_view text);
+
 Result<ReleaseCheck> parse_release_manifest(std::string_view manifest, const SemanticVersion& channel_version,
                                             std::string_view manifest_sha256, const std::vector<std::string>& suffixes,
                                             const std::string& release_url);

@@ -8,6 +8,8 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+
 namespace eluvora::scripture {
 namespace {
 
@@ -49,6 +51,23 @@ TEST(PublisherVpl, LineFaults) {
         {"GEN 1:1 \0"sv, "The publisher's verse text on line 1 holds the control character U+0000, which a Bible cannot store."},
     };
     for (const Case& c : cases) EXPECT_EQ(error_of(parse_publisher_vpl(c.text, "en")), c.error) << c.text;
+}
+
+// The text becomes USX, which carries UTF-8 only: bytes that are no UTF-8 are refused as the text
+// is read, not later by the USX reader with a sentence about the USX (a NUL: LineFaults above).
+TEST(PublisherVpl, CharactersUsxCannotCarry) {
+    using namespace std::string_literals;
+    const std::string texts[] = {
+        "GEN 1:1 a\nGEN 1:2 And the earth\xF2\xFF\n"s,
+        "GEN 1:1 \xE1\x88"s,
+        "GEN 1:1 \xED\xA0\x80"s,
+        "GEN 1:1 \xC0\x80"s,
+        "G\xFFN 1:1 a"s,
+    };
+    for (const std::string& text : texts)
+        for (const char* language : {"en", "am"})
+            EXPECT_EQ(error_of(parse_publisher_vpl(text, language)), "The publisher text contains invalid characters.") << text;
+    ASSERT_TRUE(parse_publisher_vpl("GEN 1:1 \xE1\x89\xA0\xE1\x88\x98", "am").ok());
 }
 
 TEST(PublisherVpl, AcceptedForms) {
