@@ -55,7 +55,36 @@ afterEach(async () => {
   vi.unstubAllGlobals();
 });
 
+/** The two split-view toggles as Settings stores them, for tests of the panes following each other. */
+const linkedAndSynced = () => {
+  localStorage.setItem("eluvora-linked-passages", "true");
+  localStorage.setItem("eluvora-sync-scrolling", "true");
+};
+
+describe("a new profile", () => {
+  it("a profile that never set the toggles starts with the panes neither linked nor scrolling together", async () => {
+    app = await mountApp("#/bible/split", handlers());
+    await app.press(pane(1).querySelector("[data-next-chapter]"));
+    expect([place(1), place(2)]).toEqual(["KJV John 4", "WEB John 3"]);
+    await app.press(pane(1).querySelector("button[aria-label='Pane and tab actions']"));
+    const checks = [...document.querySelectorAll("[role=menuitemcheckbox]")].map((item) => [item.textContent, item.getAttribute("aria-checked")]);
+    expect(checks).toEqual([
+      ["Link passages", "false"],
+      ["Sync scrolling", "false"],
+    ]);
+    await act(async () => document.dispatchEvent(new KeyboardEvent("keydown", { key: "Escape", bubbles: true })));
+    await app.settle();
+    await app.press(app.button("Settings"));
+    await app.press(app.button("Reading"));
+    await app.press(app.button("Study tools"));
+    const toggle = (label: string) => [...document.querySelectorAll("[data-settings] label")].find((row) => row.textContent?.startsWith(label))!.querySelector("input")!;
+    expect([toggle("Link Bible passages").checked, toggle("Synchronize scrolling").checked]).toEqual([false, false]);
+  });
+});
+
 describe("the split view", () => {
+  beforeEach(linkedAndSynced);
+
   it("compares the reader's passage in a second translation, and linked panes follow each other", async () => {
     app = await mountApp("#/bible/split", handlers());
     expect([place(1), place(2)]).toEqual(["KJV John 3", "WEB John 3"]);
@@ -134,6 +163,33 @@ describe("the split view", () => {
     // The follower's own scroll event leaves the leader where it is, and the follower is set once.
     expect(scroller(1).scrollTop).toBe(750);
     expect(writes).toEqual([300]);
+  });
+
+  it("keeps the same verse at the top of two Bibles of one chapter, however long each verse is", async () => {
+    app = await mountApp("#/bible/split", handlers());
+    // No layout here: each pane's verses stand at these offsets (top, height) in its scrolled text.
+    const verses: Record<number, Record<string, [number, number]>> = { 1: { "1": [0, 400], "2": [400, 600] }, 2: { "1": [0, 100], "2": [100, 150] } };
+    for (const [n, height, client] of [
+      [1, 2000, 500],
+      [2, 1000, 400],
+    ]) {
+      Object.defineProperty(scroller(n), "scrollHeight", { configurable: true, value: height });
+      Object.defineProperty(scroller(n), "clientHeight", { configurable: true, value: client });
+    }
+    vi.spyOn(Element.prototype, "getBoundingClientRect").mockImplementation(function (this: Element) {
+      const scroll = this.closest<HTMLElement>("[data-reader-scroll]");
+      const label = this.getAttribute("data-verse");
+      const n = scroll === scroller(1) ? 1 : 2;
+      const [top, height] = label && scroll && this !== scroll ? (verses[n][label] ?? [0, 0]) : [scroll?.scrollTop ?? 0, 0];
+      return DOMRect.fromRect({ x: 0, y: top - (scroll?.scrollTop ?? 0), width: 100, height });
+    });
+    await act(async () => {
+      scroller(1).scrollTop = 500;
+      scroller(1).dispatchEvent(new Event("scroll"));
+    });
+    // A sixth of the way into verse 2 in each pane (by proportion the follower would be at 200).
+    await vi.waitFor(() => expect(scroller(2).scrollTop).toBe(125));
+    vi.restoreAllMocks();
   });
 
   describe("a verse asked for while the panes scroll together is shown, not the top of its chapter", () => {
@@ -501,6 +557,7 @@ describe("drag and drop in the tab workspace", () => {
 });
 
 describe("the two-pane split of the mobile layout", () => {
+  beforeEach(linkedAndSynced);
   beforeEach(() => {
     vi.stubGlobal("matchMedia", (query: string) => ({ matches: query === "(max-width: 767px)", media: query, addEventListener() {}, removeEventListener() {} }));
   });

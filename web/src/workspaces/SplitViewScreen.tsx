@@ -20,7 +20,7 @@ import { layoutFromTwoPane, otherTranslationPosition, type LayoutContext } from 
 import { mergePanes, moveTab, openItem, setFlags, setLinked, setRootAxis } from "./layout";
 import { emptySnapshot, panesOf, readItemPosition, type SnapshotPosition, type WorkspaceLayout, type WorkspaceSnapshot } from "./model";
 import { SavedWorkspacesDialog } from "./SavedWorkspacesDialog";
-import { setSplitViewFlags, splitViewFlags, storedSplitViewFlags, subscribeSplitViewFlags } from "./splitViewFlags";
+import { setSplitViewFlags, splitViewFlags, subscribeSplitViewFlags } from "./splitViewFlags";
 import { TabWorkspace } from "./TabWorkspace";
 import { TwoPaneSplit } from "./TwoPaneSplit";
 import { workspaceStore } from "./workspaceStore";
@@ -109,10 +109,9 @@ export function SplitViewScreen({ active }: { active: boolean }) {
     const store = workspaceStore();
     const resumed = preferences.resumeWorkspace ? store.initial : null;
     if (preferences.resumeWorkspace && !resumed && readStorage(storageKeys.lastWorkspace) !== null) setMessage(UNREADABLE_MESSAGE);
-    // A first workspace compares two translations, so its Bible panes follow each other unless
-    // the toggles were turned off in Settings.
-    const flags = storedSplitViewFlags();
-    apply(resumed ?? { ...emptySnapshot(), linked: flags.linked ?? true, syncScrolling: flags.syncScrolling ?? true }, !mobile);
+    // A first workspace takes the toggles as stored in Settings; both stay off until turned on.
+    const flags = splitViewFlags();
+    apply(resumed ?? { ...emptySnapshot(), linked: flags.linked, syncScrolling: flags.syncScrolling }, !mobile);
   }, [ready, translations.length, preferences.resumeWorkspace, apply, mobile]);
 
   // The mobile and wide forms share the snapshot; the wide one builds its layout when it first needs one.
