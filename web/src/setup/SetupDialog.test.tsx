@@ -52,7 +52,7 @@ describe("first-run setup", () => {
     expect(dialog()?.querySelector("[data-testid=setup-status]")?.textContent).toBe("1 / 3 · Language");
 
     await app.press(app.button("አማርኛ"));
-    expect(dialog()?.textContent).toContain("ወደ ኤሉቮራ እንኳን ደህና መጡ");
+    expect(dialog()?.textContent).toContain("ወደ Eluvora እንኳን ደህና መጡ");
     expect(stored()).toMatchObject({ uiLanguage: "am", dateLocale: "am" });
 
     await app.press(app.button("ቀጣይ"));
