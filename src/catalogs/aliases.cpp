@@ -24,7 +24,7 @@ std::string_view book_aliases_text() {
 
 namespace {
 
-// Names the interface's own book table shows (web/src/bible/books.ts) where the catalog writes
+// Names the interface's own book table shows (web/src/native/books.ts) where the catalog writes
 // another name; tried after the catalog.
 constexpr std::pair<std::string_view, std::string_view> INTERFACE_BOOK_NAMES[] = {{"Song of Songs", "SNG"}};
 
@@ -50,7 +50,9 @@ std::string normalize_book_name(std::string_view text) {
     return out;
 }
 
-Result<std::string> resolve_book_alias(std::string_view name) {
+Result<std::string> resolve_book_alias(std::string_view name) { return resolve_book_alias(name, BookNames::Catalog); }
+
+Result<std::string> resolve_book_alias(std::string_view name, BookNames names) {
     const auto table = read_alias_table();
     const std::string normal = normalize_book_name(name);
     if (auto found = table.find(normal); found != table.end()) return found->second;
@@ -59,8 +61,9 @@ Result<std::string> resolve_book_alias(std::string_view name) {
             normalize_book_name(book.name) == normal)
             return book.code;
     }
-    for (const auto& [shown, code] : INTERFACE_BOOK_NAMES)
-        if (normalize_book_name(shown) == normal) return std::string(code);
+    if (names == BookNames::CatalogAndInterface)
+        for (const auto& [shown, code] : INTERFACE_BOOK_NAMES)
+            if (normalize_book_name(shown) == normal) return std::string(code);
     return fail("Unknown Bible book '" + std::string(name) + "'. Use a normalized package with an explicit book code.");
 }
 

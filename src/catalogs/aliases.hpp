@@ -22,6 +22,11 @@ std::string normalize_book_name(std::string_view text);
 // "ኦሪት ዘፍጥረት"). Fails with "Unknown Bible book '<name>'. Use a normalized package with an
 // explicit book code." quoting the name as passed.
 Result<std::string> resolve_book_alias(std::string_view name);
+// Which names a reader takes: the catalog's table and books only (a Bible package's bare book
+// names), or those and the names the interface itself shows (a commentary file, which people
+// write with the names they read).
+enum class BookNames { Catalog, CatalogAndInterface };
+Result<std::string> resolve_book_alias(std::string_view name, BookNames names);
 
 // A chapter or verse number in canonical decimal between 1 and max. Any failure reads
 // "Invalid commentary reference: <reference>".

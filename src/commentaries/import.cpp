@@ -31,7 +31,7 @@ Result<CommentaryReference> parse_commentary_reference(std::string_view referenc
     if (auto cached = cache.find(book); cached != cache.end()) {
         parsed.book_code = cached->second;
     } else {
-        parsed.book_code = TRY(scripture::resolve_book_alias(book));
+        parsed.book_code = TRY(scripture::resolve_book_alias(book, scripture::BookNames::CatalogAndInterface));
         cache.emplace(std::string(book), parsed.book_code);
     }
     parsed.chapter = TRY(scripture::parse_canonical_number(reference, rest.substr(0, colon), MAX_COMMENTARY_CHAPTER));

@@ -98,8 +98,10 @@ Result<bool> start_from_prepared_library(const std::string& path, std::string_vi
         TRY(flush(folder, O_RDONLY | O_DIRECTORY));
         return true;
     }();
+    // The stamp's connection keeps its (checkpointed, empty) write-ahead log files: they belong
+    // to the temporary name and go with it.
     std::error_code ignored;
-    std::filesystem::remove(temporary, ignored);
+    for (const char* suffix : {"", "-wal", "-shm"}) std::filesystem::remove(temporary.string() + suffix, ignored);
     return made;
 }
 

@@ -128,8 +128,6 @@ Result<std::vector<PublisherBook>> read_publisher_book_list(const std::map<std::
     if (!found->second.is_array()) return fail("Invalid publisher book list.");
     std::vector<PublisherBook> books;
     for (const json::Value& item : found->second.items) books.push_back(TRY(read_book(item)));
-    // Without its books there is nothing to fetch; say so before any page is requested.
-    if (books.empty()) return fail(std::string(EMPTY_PUBLISHER_BOOK_LIST));
     return books;
 }
 

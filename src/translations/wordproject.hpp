@@ -27,9 +27,6 @@ struct PublisherBook {
 
 // The "books" list of a catalog entry's extra fields: objects {number, code, name, sourceUrl}
 // in any order (other keys ignored) or arrays of the four in that order.
-/// The refusal for a catalog edition whose book list is empty.
-inline constexpr std::string_view EMPTY_PUBLISHER_BOOK_LIST =
-    "This edition cannot be downloaded yet: the catalog lists none of its books.";
 Result<std::vector<PublisherBook>> read_publisher_book_list(const std::map<std::string, json::Value>& extra);
 
 // One book's USX from its chapters' verses, ascending by chapter; the chapters must run from

@@ -75,8 +75,8 @@ TEST(BookAliases, TableOf362NamesFor84Codes) {
 // Every book name the interface shows (its own table of the 66 books) names its book here too,
 // so a commentary file written with the names a reader sees is accepted.
 TEST(ResolveBookAlias, EveryNameOfTheInterfaceBookTable) {
-    std::ifstream file(std::string(ELUVORA_SOURCE_DIR) + "/web/src/bible/books.ts");
-    ASSERT_TRUE(file) << "web/src/bible/books.ts";
+    std::ifstream file(std::string(ELUVORA_SOURCE_DIR) + "/web/src/native/books.ts");
+    ASSERT_TRUE(file) << "web/src/native/books.ts";
     std::stringstream text;
     text << file.rdbuf();
     const std::string source = text.str();
@@ -85,7 +85,7 @@ TEST(ResolveBookAlias, EveryNameOfTheInterfaceBookTable) {
     for (auto it = std::sregex_iterator(source.begin(), source.end(), entry); it != std::sregex_iterator(); ++it) {
         ++names;
         const std::string code = (*it)[1], name = (*it)[2];
-        auto found = resolve_book_alias(name);
+        auto found = resolve_book_alias(name, BookNames::CatalogAndInterface);
         ASSERT_TRUE(found.ok()) << name << ": " << error_of(found);
         EXPECT_EQ(*found, code) << name;
     }
@@ -101,7 +101,7 @@ TEST(ResolveBookAlias, Table) {
         {"1 Corinthians", "1CO"}, {"1corinthians", "1CO"}, {"1-CORINTHIANS", "1CO"}, {"1.Corinthians", "1CO"},
         {"Gen.", "GEN"}, {"Song of Solomon", "SNG"}, {"EZE", "EZK"}, {"Ezekiel", "EZK"}, {"Psalm", "PSA"},
         {"Psalms", "PSA"}, {"1 Maccabees", "1MQ"}, {"1MA", "1MA"}, {"Tobit", "TOB"}, {"ኦሪት ዘፍጥረት", "GEN"},
-        {"ትንቢትህዝቅኤ", "EZK"}, {"Song of Songs", "SNG"}, {"TOB", ""}, {"Song of Psalms", ""}, {"", ""}, {" .-, ", ""},
+        {"ትንቢትህዝቅኤ", "EZK"}, {"Song of Songs", ""}, {"TOB", ""}, {"Song of Psalms", ""}, {"", ""}, {" .-, ", ""},
     };
     for (const Case& c : cases) {
         auto code = resolve_book_alias(c.name);

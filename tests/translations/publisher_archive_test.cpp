@@ -57,7 +57,6 @@ Result<std::vector<UsxFile>> import(const std::map<std::string, json::Value>& fi
 
 TEST(PublisherBookList, Format) {
     EXPECT_EQ(error_of(read_publisher_book_list({})), "Missing publisher book list.");
-    EXPECT_EQ(error_of(read_publisher_book_list({{"books", json::Value::array({})}})), EMPTY_PUBLISHER_BOOK_LIST);
     const std::vector<json::Value> invalid = {
         json::Value::null(),
         json::Value::object({}),
