@@ -54,9 +54,9 @@ fi
 if compgen -G "$here/tests/e2e/*.test.mjs" >/dev/null; then
   # The end-to-end files are independent (each starts its own Xvfb, programs and profiles), so
   # several run at once; most of their time is spent waiting on the program. The longest files
-  # (by size) start first. Each program runs several web processes of its own, so half as many
-  # files as there are cores run at once (two at least). ELUVORA_E2E_JOBS overrides it.
-  jobs="${ELUVORA_E2E_JOBS:-$(( $(nproc) / 2 > 2 ? $(nproc) / 2 : 2 ))}"
+  # (by size) start first. Each program runs several web processes of its own and some steps
+  # wait on its timers: two files run at once. ELUVORA_E2E_JOBS overrides it.
+  jobs="${ELUVORA_E2E_JOBS:-2}"
   logs="$build/e2e-logs"
   rm -rf "$logs" && mkdir -p "$logs"
   export ELUVORA_BINARY="$build/eluvora" logs

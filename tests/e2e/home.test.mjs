@@ -63,7 +63,7 @@ describe("Home, plans, bookmarks and verse cards in the real window", () => {
     await app.run("main", "window.location.hash = '#/plans'");
     for (let i = 0; i < 3; i += 1) {
       await app.waitFor(async () => app.run("main", "return document.querySelectorAll(\"[data-plan-day='1'] input:checked\").length === arguments[0] && !document.querySelector(\"[data-plan-day='1'] input:disabled\")", i), { message: `passage ${i} marked` });
-      await app.click("main", `[data-plan-day='1'] label:nth-of-type(${i + 1}) input`);
+      await app.click("main", { xpath: `(//*[@data-plan-day='1']//input[@type='checkbox'])[${i + 1}]` });
     }
     await app.waitFor(async () => (await text(app, "[data-page-screen='Plans'] article"))?.includes("You’ve completed all readings due today."), { message: "today's reading complete" });
     const stored = await app.invoke("main", "get_personal_library");

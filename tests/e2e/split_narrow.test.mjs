@@ -46,6 +46,9 @@ describe("the two-pane split of a narrow window", () => {
   });
 
   test("a version read from the word study opens in the secondary pane and unlinks the panes", async () => {
+    // Linked passages and synchronised scrolling start off; this profile has them on, as the
+    // Settings toggles would leave them.
+    await app.run("main", "localStorage.setItem('eluvora-linked-passages', 'true'); localStorage.setItem('eluvora-sync-scrolling', 'true')");
     await app.run("main", "location.hash = '#/bible'");
     await app.waitFor(async () => (await pageShown(app)) === "Bible", { message: "the Bible page" });
     await app.waitFor(async () => (await headingOf(app, reader)) !== null, { timeout: 30000, message: "a chapter" });

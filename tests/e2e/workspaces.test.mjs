@@ -108,6 +108,9 @@ describe("the split view", () => {
   });
 
   test("compares John 3 in KJV and WEB in two clicks from the reader", async () => {
+    // Linked passages and synchronised scrolling start off; this profile has them on, as the
+    // Settings toggles would leave them.
+    await app.run("main", "localStorage.setItem('eluvora-linked-passages', 'true'); localStorage.setItem('eluvora-sync-scrolling', 'true')");
     await app.run("main", "location.hash = '#/bible'");
     await app.waitFor(async () => (await pageShown(app)) === "Bible", { message: "the Bible page" });
     await app.waitFor(async () => (await headingOf(app, reader)) !== null, { timeout: 30000, message: "a chapter" });

@@ -259,10 +259,15 @@ export function ReaderView(props: ReaderViewProps) {
     } else {
       element.scrollTop = 0;
     }
-    // With nothing else focused, the keys that scroll (PageDown, End, the arrows) go to the text
-    // without a click into it first.
+  }, [shown, clearSelection, resetFind, restoration, paneRestore, onScrollPlaced]);
+  // With nothing else focused, the keys that scroll (PageDown, End, the arrows) go to the text
+  // without a click into it first. Its own effect: the page being shown again must not place the
+  // chapter anew.
+  useLayoutEffect(() => {
+    const element = scroller.current;
+    if (!shown || !element) return;
     if (props.active && (document.activeElement === document.body || document.activeElement === null)) element.focus({ preventScroll: true });
-  }, [props.active, shown, clearSelection, resetFind, restoration, paneRestore, onScrollPlaced]);
+  }, [props.active, shown]);
   // After the scroll above, in the same commit: a verse arrived at is scrolled to from the top or
   // the restored progress, never overridden by them. Going back or forward keeps the visit's own
   // progress instead.

@@ -165,33 +165,6 @@ describe("the split view", () => {
     expect(writes).toEqual([300]);
   });
 
-  it("keeps the same verse at the top of two Bibles of one chapter, however long each verse is", async () => {
-    app = await mountApp("#/bible/split", handlers());
-    // No layout here: each pane's verses stand at these offsets (top, height) in its scrolled text.
-    const verses: Record<number, Record<string, [number, number]>> = { 1: { "1": [0, 400], "2": [400, 600] }, 2: { "1": [0, 100], "2": [100, 150] } };
-    for (const [n, height, client] of [
-      [1, 2000, 500],
-      [2, 1000, 400],
-    ]) {
-      Object.defineProperty(scroller(n), "scrollHeight", { configurable: true, value: height });
-      Object.defineProperty(scroller(n), "clientHeight", { configurable: true, value: client });
-    }
-    vi.spyOn(Element.prototype, "getBoundingClientRect").mockImplementation(function (this: Element) {
-      const scroll = this.closest<HTMLElement>("[data-reader-scroll]");
-      const label = this.getAttribute("data-verse");
-      const n = scroll === scroller(1) ? 1 : 2;
-      const [top, height] = label && scroll && this !== scroll ? (verses[n][label] ?? [0, 0]) : [scroll?.scrollTop ?? 0, 0];
-      return DOMRect.fromRect({ x: 0, y: top - (scroll?.scrollTop ?? 0), width: 100, height });
-    });
-    await act(async () => {
-      scroller(1).scrollTop = 500;
-      scroller(1).dispatchEvent(new Event("scroll"));
-    });
-    // A sixth of the way into verse 2 in each pane (by proportion the follower would be at 200).
-    await vi.waitFor(() => expect(scroller(2).scrollTop).toBe(125));
-    vi.restoreAllMocks();
-  });
-
   describe("a verse asked for while the panes scroll together is shown, not the top of its chapter", () => {
     // The page has no layout here: the panes hold 2000 and 3000 px of text in 500 px, and bringing
     // a verse into view puts it 300 px per verse number down, with the scroll event a browser sends.

@@ -61,14 +61,6 @@ export function useTabHosts(layout: WorkspaceLayout, latest: RefObject<Workspace
           .filter((tab): tab is WorkspaceTab => !!tab && tab.item.kind === "bible")
           .map((tab) => hosts.get(tab.id)?.querySelector<HTMLElement>("[data-reader-scroll]") ?? null)
           .filter((element): element is HTMLElement => !!element && element !== leader);
-      }, (leader, follower) => {
-        const position = (element: HTMLElement) => {
-          const host = element.closest<HTMLElement>("[id^=workspace-content-]");
-          const item = host ? findTab(latest.current, host.id.slice("workspace-content-".length))?.item : undefined;
-          return item?.kind === "bible" ? item.position : null;
-        };
-        const [a, b] = [position(leader), position(follower)];
-        return !!a && !!b && a.bookCode === b.bookCode && a.chapter === b.chapter;
       }),
     [hosts, latest],
   );
