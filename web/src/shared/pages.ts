@@ -56,24 +56,11 @@ export function pageTitle(page: Page): string {
   return page === "Sermons" ? "Notes" : page === "Daily" ? "Daily reading" : page;
 }
 
-/** The pages this build has a screen for, in the order of `pages`. The shell's route table has
- * exactly these keys, so the compiler keeps the two in step. */
-export const builtPageNames = [
-  "Home",
-  "Bible",
-  "Catalog",
-  "Corvane",
-  "Audio",
-  "Videos",
-  "Plans",
-  "Notes",
-  "Sermons",
-  "History",
-  "Bookmarks",
-  "Highlights",
-  "Daily",
-  "Split view",
-] as const satisfies readonly Page[];
+/** The pages this build has a screen for, in the order of `pages`: every page, now that the daily
+ * reading has its screen. The shell's route table has exactly these keys, so the compiler keeps
+ * the two in step; a page added without a screen goes into `pages` only, and this list names the
+ * ones that have one. */
+export const builtPageNames = pages;
 
 export type BuiltPage = (typeof builtPageNames)[number];
 
