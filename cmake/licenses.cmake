@@ -5,8 +5,9 @@
 # (cmake/embedded_files.cmake) and the package installs it in /usr/share/doc/eluvora.
 set(ELUVORA_LICENSES_DIR ${CMAKE_BINARY_DIR}/licenses)
 
-# Header-only libraries compiled in: the Debian package that owns each header.
-set(eluvora_compiled_in_headers /usr/include/httplib.h)
+# Header-only libraries compiled in: the Debian package that owns each header. (None today: the
+# HTTP library the tests serve their loopback hosts with is not part of the program.)
+set(eluvora_compiled_in_headers)
 set(eluvora_debian_licences)
 set(eluvora_debian_copyrights)
 foreach(header IN LISTS eluvora_compiled_in_headers)

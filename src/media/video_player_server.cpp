@@ -5,12 +5,12 @@
 #include "support/json.hpp"
 #include "support/os_error.hpp"
 
-#include <httplib.h>
 #include <pthread.h>
 
 #include <algorithm>
 #include <cerrno>
 #include <strings.h>
+#include <system_error>
 #include <thread>
 
 namespace eluvora::video_player {
@@ -99,63 +99,62 @@ VideoPlayerServer::VideoPlayerServer(std::vector<std::string> catalog_ids, Servi
 }
 
 VideoPlayerServer::~VideoPlayerServer() {
-    if (m_server) m_server->stop();
+    if (m_listener) m_listener->stop();
     if (m_thread.joinable()) m_thread.join();
 }
+
+namespace {
+
+// The whole answer, as the listener sends it. A refusal carries no header of its own beyond the
+// message's length (and, when the connection ends with it, "Connection: close").
+std::string response_text(const VideoResponse& answer, bool close) {
+    std::string text = answer.status == 200 ? "HTTP/1.1 200 OK\r\n" : "HTTP/1.1 404 Not Found\r\n";
+    if (answer.status == 200) {
+        text += "Content-Type: text/html; charset=utf-8\r\n";
+        text += "Content-Security-Policy: " + video_page_policy() + "\r\n";
+    }
+    text += "Content-Length: " + std::to_string(answer.body.size()) + "\r\n";
+    if (close) text += "Connection: close\r\n";
+    text += "\r\n";
+    text += answer.body;
+    return text;
+}
+
+// The "video-player" thread: one request at a time, in the order they came, until the listener
+// stops (it never does in the program; a failure to accept ends it for good).
+void serve_video_pages(PageListener& listener, const std::string& host_value, CatalogIds& catalog, SelectedVideo& selected) {
+    while (auto request = listener.next_request()) {
+        VideoResponse answer;
+        if (request->well_formed) {
+            answer = answer_video_request(VideoRequest{request->method, request->target, request->headers}, host_value,
+                                          catalog, selected);
+        }
+        bool close = !request->well_formed || !request->keep_alive;
+        listener.answer(request->connection, response_text(answer, close), close);
+    }
+}
+
+}  // namespace
 
 Result<std::string> VideoPlayerServer::origin() {
     std::lock_guard lock(m_origin_lock);
     if (m_origin) return *m_origin;
 
-    auto server = std::make_unique<httplib::Server>();
-    // Each worker serves one connection from its first request to its close. With a single
-    // worker an idle keep-alive connection (a web view keeps one open after each page) made
-    // every other client wait until it timed out; so a few workers, and short time-outs.
-    const std::size_t workers = std::max<std::size_t>(1, m_limits.workers);
-    server->new_task_queue = [workers] { return new httplib::ThreadPool(workers); };
-    server->set_keep_alive_timeout(m_limits.keep_alive.count());
-    server->set_read_timeout(m_limits.read.count(), 0);
-    server->set_write_timeout(m_limits.write.count(), 0);
-    // Requests the HTTP library itself refuses (a method it does not know, a target too long,
-    // a request line or header it cannot read, a range it cannot parse) get the same empty 404
-    // as every other refusal, so that nothing tells a caller why.
-    // (Unhandled: the answer is sent as it now stands, without applying a requested range.)
-    httplib::Server::HandlerWithResponse refuse = [](const httplib::Request&, httplib::Response& res) {
-        res.status = 404;
-        res.body.clear();
-        res.headers.clear();
-        return httplib::Server::HandlerResponse::Unhandled;
-    };
-    server->set_error_handler(std::move(refuse));
-    errno = 0;
-    int port = server->bind_to_any_port("127.0.0.1");
-    if (port <= 0) return fail(os_error_text(errno == 0 ? EADDRNOTAVAIL : errno));
-
-    std::string host_value = "127.0.0.1:" + std::to_string(port);
+    auto listener = TRY(PageListener::bind_loopback(m_limits));
+    std::string host_value = "127.0.0.1:" + std::to_string(listener->port());
+    TRY(listener->start());
+    PageListener* raw = listener.get();
     auto catalog = m_catalog;
     auto corvane = m_corvane;
-    server->set_pre_routing_handler([host_value, catalog, corvane](const httplib::Request& req, httplib::Response& res) {
-        VideoRequest request{req.method, req.target, {}};
-        for (const auto& header : req.headers) request.headers.emplace_back(header.first, header.second);
-        VideoResponse answer = answer_video_request(request, host_value, *catalog, *corvane);
-        res.status = answer.status;
-        if (answer.status == 200) {
-            res.set_header("Content-Security-Policy", video_page_policy());
-            res.set_content(answer.body, "text/html; charset=utf-8");
-        }
-        return httplib::Server::HandlerResponse::Handled;
-    });
-
-    httplib::Server* raw = server.get();
     try {
-        m_thread = std::thread([raw] {
+        m_thread = std::thread([raw, host_value, catalog, corvane] {
             pthread_setname_np(pthread_self(), "video-player");
-            raw->listen_after_bind();
+            serve_video_pages(*raw, host_value, *catalog, *corvane);
         });
     } catch (const std::system_error& error) {
         return fail(os_error_text(error.code()));
     }
-    m_server = std::move(server);
+    m_listener = std::move(listener);
     m_origin = "http://" + host_value;
     return *m_origin;
 }

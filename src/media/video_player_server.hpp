@@ -1,9 +1,11 @@
 // The loopback video page server: one page per allowed teaching video, holding nothing but a
 // full-window privacy-enhanced player frame. Started on the first request for its origin and
-// served until the process ends. A few workers answer connections side by side, each for a
-// short time only, so that an idle or slow client cannot keep other clients waiting.
+// served until the process ends. Its listener (page_listener.hpp) reads every connection's
+// request at once, under time and count limits, so that an idle or slow client cannot keep
+// other clients waiting; the "video-player" thread answers the requests one at a time.
 #pragma once
 
+#include "media/page_listener.hpp"
 #include "support/result.hpp"
 
 #include <chrono>
@@ -18,8 +20,6 @@
 #include <unordered_set>
 #include <utility>
 #include <vector>
-
-namespace httplib { class Server; }
 
 namespace eluvora::video_player {
 
@@ -61,16 +61,6 @@ struct VideoResponse {
 VideoResponse answer_video_request(const VideoRequest& request, std::string_view host_value, CatalogIds& catalog,
                                    SelectedVideo& selected);
 
-// How the server shares itself among connections. A connection holds one worker while it is
-// open, so the time-outs bound how long a silent or slow client can keep a worker, and the
-// workers bound how many connections are answered at once (the rest wait their turn).
-struct ServingLimits {
-    std::size_t workers = 4;
-    std::chrono::seconds keep_alive{1};  // an open connection between two requests
-    std::chrono::seconds read{2};        // waiting for the next bytes of a request
-    std::chrono::seconds write{2};       // waiting for the client to take the answer
-};
-
 class VideoPlayerServer {
 public:
     explicit VideoPlayerServer(std::vector<std::string> catalog_ids, ServingLimits limits = {});
@@ -93,7 +83,7 @@ private:
     ServingLimits m_limits;
     std::mutex m_origin_lock;
     std::optional<std::string> m_origin;
-    std::unique_ptr<httplib::Server> m_server;
+    std::unique_ptr<PageListener> m_listener;
     // Serves until the process ends; only a state that is destroyed (in tests) stops and
     // joins it, so that the server outlives its thread.
     std::thread m_thread;

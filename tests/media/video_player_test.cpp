@@ -3,6 +3,11 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <memory>
+#include <thread>
+#include <vector>
+
 #include <arpa/inet.h>
 #include <netinet/in.h>
 #include <poll.h>
@@ -130,7 +135,11 @@ TEST(VideoServer, ServesOnlyAllowedPagesToTheRightHost) {
 
     EXPECT_EQ(raw_status(port, get("/" + id_a, host, "GET", "HOST")), 200) << "the header name in any case";
 
-    // Every refusal is the same empty 404, whether this server or the HTTP library refused.
+    EXPECT_EQ(raw_status(port, get("/" + id_a, host + "\r\nRange: bytes=oops")), 200) << "a range is not read";
+    EXPECT_EQ(raw_status(port, "GET /" + id_a + " HTTP/1.0\r\nHost: " + host + "\r\n\r\n"), 200)
+        << "HTTP/1.0 closes after its answer";
+
+    // Every refusal is the same empty 404, whether the request was refused or could not be read.
     const std::string refused[] = {
         get("/" + id_a + "?x=1", host),
         get("/" + id_a, host, "HEAD"),
@@ -144,7 +153,12 @@ TEST(VideoServer, ServesOnlyAllowedPagesToTheRightHost) {
         get("/", host),
         get("/%61bcDEF12_-x", host),                         // no decoding
         get("/" + id_a + "?" + std::string(9000, 'x'), host),  // a target longer than the library takes
-        get("/" + id_a, host + "\r\nRange: bytes=oops"),        // a range the library cannot read
+        get("/" + id_a, host + "\r\nContent-Length: 5"),      // a request with a body
+        get("/" + id_a, host + "\r\nTransfer-Encoding: chunked"),
+        get("/" + id_a, host + "\r\nbroken header line"),
+        "GET /" + id_a + " HTTP/2.0\r\nHost: " + host + "\r\n\r\n",
+        "GET  /" + id_a + " HTTP/1.1\r\nHost: " + host + "\r\n\r\n",
+        get("/" + id_a, host + "\r\nX-Long: " + std::string(20'000, 'y')),  // a head over the limit
         "GET /" + id_a + "\r\nHost: " + host + "\r\nConnection: close\r\n\r\n",  // no HTTP version
         "\x01\x02 nonsense\r\n\r\n",
     };
@@ -173,10 +187,9 @@ TEST(VideoServer, ServesOnlyAllowedPagesToTheRightHost) {
 }
 
 TEST(VideoServer, IdleConnectionsDoNotHoldOtherClients) {
-    // Time-outs far longer than the test waits: only side-by-side workers let the last
-    // client through while the two idle connections stay open.
-    VideoPlayerServer server({id_a}, ServingLimits{.workers = 4, .keep_alive = std::chrono::seconds(60),
-                                                   .read = std::chrono::seconds(60), .write = std::chrono::seconds(60)});
+    // Time-outs far longer than the test waits: only a listener that reads every connection at
+    // once lets the last client through while the two idle connections stay open.
+    VideoPlayerServer server({id_a}, ServingLimits{.request = std::chrono::seconds(60), .write = std::chrono::seconds(60)});
     auto origin = get_video_player_origin(server);
     ASSERT_TRUE(origin.ok()) << origin.error();
     int port = port_of(*origin);
@@ -204,6 +217,84 @@ TEST(VideoServer, IdleConnectionsDoNotHoldOtherClients) {
     EXPECT_TRUE(still_open_and_silent(silent)) << "the silent connection was closed before the other client was served";
     ::close(kept);
     ::close(silent);
+}
+
+
+// Sends the request's bytes one at a time, `gap` apart, from its own thread, until the server
+// closes the connection or the bytes run out; records whether the server closed it.
+struct Trickle {
+    int fd;
+    std::atomic<bool> closed_by_server{false};
+    std::thread thread;
+    Trickle(int port, std::string bytes, std::chrono::milliseconds gap) : fd(connect_to(port)) {
+        thread = std::thread([this, bytes = std::move(bytes), gap] {
+            for (char c : bytes) {
+                if (::send(fd, &c, 1, MSG_NOSIGNAL) != 1) {
+                    closed_by_server = true;
+                    return;
+                }
+                pollfd p{fd, POLLIN, 0};
+                if (::poll(&p, 1, static_cast<int>(gap.count())) > 0) {
+                    char b;
+                    if (::recv(fd, &b, 1, 0) == 0) closed_by_server = true;
+                    return;
+                }
+            }
+        });
+    }
+    ~Trickle() {
+        if (thread.joinable()) thread.join();
+        ::close(fd);
+    }
+};
+
+TEST(VideoServer, ClientsThatSendSlowlyOrNothingLoseTheirConnectionAndOthersAreServed) {
+    VideoPlayerServer server({id_a}, ServingLimits{.connections = 64, .request = std::chrono::milliseconds(500)});
+    auto origin = get_video_player_origin(server);
+    ASSERT_TRUE(origin.ok()) << origin.error();
+    int port = port_of(*origin);
+    std::string host = origin->substr(7);
+
+    // Four clients that send one byte of a request every 100 ms: the whole head would take 8 s.
+    std::string slow_head = "GET /" + id_a + " HTTP/1.1\r\nHost: " + host + "\r\nX-Slow: " + std::string(40, 'z') + "\r\n\r\n";
+    std::vector<std::unique_ptr<Trickle>> slow;
+    for (int i = 0; i < 4; ++i) slow.push_back(std::make_unique<Trickle>(port, slow_head, std::chrono::milliseconds(100)));
+    // And three hundred that connect and say nothing: more than the server keeps.
+    std::vector<int> idle;
+    for (int i = 0; i < 300; ++i) idle.push_back(connect_to(port));
+
+    EXPECT_EQ(raw_status(port, get("/" + id_a, host)), 200) << "a real request is answered beside them";
+    slow.clear();  // each ends when the server closes it, long before its bytes run out
+    EXPECT_EQ(raw_status(port, get("/" + id_a, host)), 200);
+    for (int fd : idle) ::close(fd);
+}
+
+TEST(VideoServer, SlowHeadIsClosedBeforeItCompletes) {
+    VideoPlayerServer server({id_a}, ServingLimits{.request = std::chrono::milliseconds(300)});
+    auto origin = get_video_player_origin(server);
+    ASSERT_TRUE(origin.ok()) << origin.error();
+    std::string head = "GET /" + id_a + " HTTP/1.1\r\nHost: " + origin->substr(7) + "\r\n\r\n";
+    Trickle trickle(port_of(*origin), head, std::chrono::milliseconds(100));
+    trickle.thread.join();
+    EXPECT_TRUE(trickle.closed_by_server) << "the head was still read after its time";
+}
+
+TEST(VideoServer, KeptAliveConnectionAnswersRequestsInOrder) {
+    VideoPlayerServer server({id_a});
+    auto origin = get_video_player_origin(server);
+    ASSERT_TRUE(origin.ok()) << origin.error();
+    std::string host = origin->substr(7);
+    int fd = connect_to(port_of(*origin));
+    ASSERT_GE(fd, 0);
+    // Two requests in one write, the second closing the connection.
+    std::string both = "GET /" + id_b + " HTTP/1.1\r\nHost: " + host + "\r\n\r\n" + get("/" + id_a, host);
+    ASSERT_EQ(::send(fd, both.data(), both.size(), MSG_NOSIGNAL), static_cast<ssize_t>(both.size()));
+    std::string response;
+    char buffer[4096];
+    for (ssize_t n; (n = ::recv(fd, buffer, sizeof buffer, 0)) > 0;) response.append(buffer, static_cast<std::size_t>(n));
+    ::close(fd);
+    EXPECT_TRUE(response.starts_with("HTTP/1.1 404 Not Found\r\nContent-Length: 0\r\n\r\nHTTP/1.1 200 OK\r\n")) << response.substr(0, 120);
+    EXPECT_TRUE(response.ends_with("</html>"));
 }
 
 }  // namespace

@@ -50,7 +50,6 @@ TEST(ProgramFiles, CarryTheLicencesOfWhatTheyBundle) {
         ASSERT_TRUE(text) << path;
         EXPECT_NE(text->find("SIL Open Font License"), std::string::npos) << path;
     }
-    EXPECT_NE(index->find("libcpp-httplib-dev"), std::string::npos);
 }
 
 }  // namespace
