@@ -167,6 +167,7 @@ function SettingsBody({ initial, updates, actions, onClose }: { initial: Setting
               <button
                 key={entry.name}
                 type="button"
+                data-category={entry.name}
                 aria-current={!searching && entry.name === category.name ? "page" : undefined}
                 className="h-9 shrink-0 rounded-lg px-3 text-left text-sm hover:bg-accent aria-[current=page]:bg-accent aria-[current=page]:font-medium"
                 onClick={() => {
