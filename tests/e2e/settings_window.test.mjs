@@ -36,8 +36,10 @@ describe("the settings dialog in the window", () => {
     await app.click("main", inSettings("Privacy & data"));
     await app.click("main", inSettings("Back up study"));
     await app.waitFor(() => app.run("main", "return !!document.querySelector('[data-sonner-toast]')"), { timeout: 20000, message: "the saved notification" });
-    await app.screenshot("settings-toast-800");
-    await app.click("main", inSettings("Done"), { timeout: 3000 });
+    // Pressed while the notification (shown for 5 seconds) is still there.
+    await app.screenshot("settings-toast-800", { settle: 200 });
+    assert.ok(await app.run("main", "return !!document.querySelector('[data-sonner-toast]')"), "the notification is still shown");
+    await app.click("main", inSettings("Done"), { timeout: 2000 });
     await app.waitFor(async () => !(await settingsOpen(app)), { message: "the dialog closed" });
   });
 
