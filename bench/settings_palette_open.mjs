@@ -6,7 +6,8 @@
 //   - Settings: the sidebar's "Settings" button to the dialog with its first section's rows;
 //     floor: the same dialog's final DOM (kept by the bench from a real opening) put into the page
 //     at once, and painted;
-//   - the palette: Ctrl+K to the palette's search field; floor: the same for the palette's DOM.
+//   - the palette: Ctrl+K to the palette drawn with its search field and status line; floor: the
+//     same for the palette's DOM (its backdrop and all it holds).
 // Medians of the runs and the ratio of the medians; the real openings and their floors take turns.
 // ELUVORA_BINARY selects the program (default build/eluvora).
 import { startApp } from "../tests/e2e/harness.mjs";
@@ -37,8 +38,9 @@ const measureInPage = `
     },
     palette: {
       press: () => window.dispatchEvent(new KeyboardEvent("keydown", { key: "k", code: "KeyK", ctrlKey: true, bubbles: true })),
-      drawn: () => document.querySelector('input[aria-label="Search study and commands"]'),
-      root: () => document.querySelector('input[aria-label="Search study and commands"]')?.closest("[role=dialog]") ?? document.querySelector('input[aria-label="Search study and commands"]')?.parentElement?.parentElement,
+      drawn: () => document.querySelector('input[aria-label="Search study and commands"]') && document.querySelector("[data-palette-status]"),
+      // The palette's backdrop with everything drawn on it.
+      root: () => document.querySelector("[data-palette-status]")?.parentElement?.parentElement,
     },
   };
   const [name, mode] = kind.split(":");
