@@ -106,6 +106,7 @@ describe("the settings dialog in the window", () => {
           ["Appearance", "appearance"],
           ["Reading", "reading"],
           ["Home screen", "home"],
+          ["Help & feedback", "help"],
         ]) {
           await app.click("main", `[data-settings] nav button[data-category='${category}']`);
           await app.screenshot(`settings-${name}-${language}-${width}`);
