@@ -261,12 +261,12 @@ function ShellFrame() {
   // translation but the built-in ones while setup has not been completed or postponed.
   const [setupOpen, setSetupOpen] = useState(false);
   const setupDecided = useRef(false);
-  const library = useStoreSelection(stores.library, (state) => state.library);
+  const onlyBuiltIns = useStoreSelection(stores.library, (state) => holdsOnlyBuiltIns(state.library));
   useEffect(() => {
     if (setupDecided.current || !isNative() || libraryLoading) return;
     setupDecided.current = true;
-    if (!libraryError && holdsOnlyBuiltIns(library) && !preferences.setupComplete) setSetupOpen(true);
-  }, [libraryLoading, libraryError, library, preferences.setupComplete]);
+    if (!libraryError && onlyBuiltIns && !preferences.setupComplete) setSetupOpen(true);
+  }, [libraryLoading, libraryError, onlyBuiltIns, preferences.setupComplete]);
 
   // Messages and loading notifications.
   useErrorNotification(mediaError);
