@@ -1,7 +1,7 @@
 # The licences of what the program bundles, collected at build time by
 # tools/licenses/collect_licenses.mjs into build/licenses: each licence file of the npm packages
-# the interface build bundles (fonts included) and the Debian copyright file of each library
-# compiled into the program from its headers. The program carries the folder under "/licenses/"
+# the interface build bundles (fonts included), the Debian copyright file of each library
+# compiled into the program from its headers and of each Debian font package the interface ships. The program carries the folder under "/licenses/"
 # (cmake/embedded_files.cmake) and the package installs it in /usr/share/doc/eluvora.
 set(ELUVORA_LICENSES_DIR ${CMAKE_BINARY_DIR}/licenses)
 
@@ -18,6 +18,17 @@ foreach(header IN LISTS eluvora_compiled_in_headers)
   endif()
   string(REGEX REPLACE "[:,].*$" "" package "${owner}")
   set(copyright /usr/share/doc/${package}/copyright)
+  list(APPEND eluvora_debian_licences --debian ${package}=${copyright})
+  list(APPEND eluvora_debian_copyrights ${copyright})
+endforeach()
+
+# Font files the interface ships from Debian's font packages (web/src/styles/debianFonts.css).
+set(eluvora_bundled_font_packages fonts-noto-core fonts-sil-abyssinica)
+foreach(package IN LISTS eluvora_bundled_font_packages)
+  set(copyright /usr/share/doc/${package}/copyright)
+  if(NOT EXISTS ${copyright})
+    message(FATAL_ERROR "${package} is not installed; the interface's fonts and their licence come from it")
+  endif()
   list(APPEND eluvora_debian_licences --debian ${package}=${copyright})
   list(APPEND eluvora_debian_copyrights ${copyright})
 endforeach()

@@ -71,7 +71,7 @@ describe("the daily reading page in the real window", () => {
   });
 
   test("in Amharic the page and the prayer speak Amharic and the prayer finishes at step 4", async () => {
-    await app.run("main", `localStorage.setItem("eluvora-app-preferences", JSON.stringify({ uiLanguage: "am" })); window.location.hash = "#/home/daily"; window.location.reload();`);
+    await app.run("main", `localStorage.setItem("eluvora-app-preferences", JSON.stringify({ setupComplete: true, uiLanguage: "am" })); window.location.hash = "#/home/daily"; window.location.reload();`);
     await app.waitFor(async () => (await text(app, "#daily-title")) === "ዕለታዊ ንባብ", { timeout: 30000, message: "the Amharic daily page" });
     await app.waitFor(async () => (await text(app, "[data-prayer-status]")) === "ከ4 ደረጃዎች 2 ተጠናቀዋል", { message: "the Amharic prayer progress" });
     await size(app, 800, 600);

@@ -1,6 +1,7 @@
-// First-run setup in the real window: a library without a translation whose setup was never
-// completed shows the setup dialog; choosing Amharic and finishing installs the starting Bible
-// from the program's own files and opens it in the reader.
+// First-run setup in the real window: a new library, which holds only the built-in Bibles, shows
+// the setup dialog until it is completed or postponed; finishing opens the starting Bible, already
+// installed, at John 1. A library whose built-in Bibles were removed shows it too, and finishing
+// in Amharic installs the starting Bible from the program's own files and opens it in the reader.
 import assert from "node:assert/strict";
 import { mkdtempSync } from "node:fs";
 import { tmpdir } from "node:os";
@@ -15,7 +16,7 @@ const env = { WEBKIT_DISABLE_COMPOSITING_MODE: "1" };
 /** A profile whose built-in Bibles were removed through the program's own command, and whose
  *  interface preferences say nothing of setup. */
 async function emptyLibraryHome() {
-  const app = await startApp({ env });
+  const app = await startApp({ env, firstRun: true });
   try {
     await app.waitFor(async () => (await app.labels()).join() === "main", { timeout: 60000, message: "only main left" });
     const library = await app.invoke("main", "get_library");
@@ -41,11 +42,37 @@ async function emptyLibraryHome() {
 const shown = (app, css) => app.run("main", "return !!document.querySelector(arguments[0])", css);
 const setupButton = (text) => ({ xpath: `//*[@data-setup]//button[normalize-space()='${text}']` });
 
-describe("first-run setup", () => {
+describe("first-run setup on a new library", () => {
+  let app;
+  before(async () => {
+    app = await startApp({ env, firstRun: true });
+    await app.waitFor(async () => (await app.labels()).join() === "main", { timeout: 60000, message: "only main left" });
+  });
+  after(async () => app && (await app.stop()));
+
+  test("opens with the built-in Bibles installed, and finishing installs nothing and opens John 1", async () => {
+    await app.waitFor(() => shown(app, "[data-setup]"), { timeout: 20000, message: "the setup dialog" });
+    const before = (await app.invoke("main", "get_library")).value.translations.map((translation) => translation.abbreviation).sort();
+    await app.screenshot("first-run-setup-en-800");
+    await app.click("main", setupButton("Next"));
+    await app.waitFor(() => app.run("main", "return document.querySelector('[data-testid=setup-bible]')?.textContent.includes('Installed') ?? false"), { message: "the starting Bible shown as installed" });
+    await app.click("main", setupButton("Next"));
+    await app.click("main", setupButton("Start reading"));
+    await app.waitFor(async () => !(await shown(app, "[data-setup]")), { timeout: 30000, message: "the dialog closed" });
+    await app.waitFor(() => shown(app, "[data-page-screen=Bible] [data-chapter-text] [data-verse]"), { timeout: 30000, message: "the reader's text" });
+    assert.equal(await app.run("main", "return document.querySelector('[data-page-screen=Bible] [data-chapter-heading]')?.textContent"), "John 1");
+    const after = (await app.invoke("main", "get_library")).value.translations.map((translation) => translation.abbreviation).sort();
+    assert.deepEqual(after, before);
+    const stored = await app.run("main", `return JSON.parse(localStorage.getItem("eluvora-app-preferences") ?? "{}")`);
+    assert.equal(stored.setupComplete, true);
+  });
+});
+
+describe("first-run setup on a library without Bibles", () => {
   let app;
   before(async () => {
     const saved = await emptyLibraryHome();
-    app = await startApp({ env, setupHome: ({ home }) => copyHome(saved, home) });
+    app = await startApp({ env, firstRun: true, setupHome: ({ home }) => copyHome(saved, home) });
     await app.waitFor(async () => (await app.labels()).join() === "main", { timeout: 60000, message: "only main left" });
   });
   after(async () => app && (await app.stop()));

@@ -153,6 +153,36 @@ export function localStorageOnDisk(home) {
   return stored;
 }
 
+/** A new library holds only the built-in Bibles, on which the program offers first-run setup. A
+ *  test starts past it (as a user who chose "Set up later") unless it asks for the first run: the
+ *  page's stored preferences are made to say setup is complete, in a profile without local storage
+ *  and in one copied from an earlier start whose preferences do not say either way. */
+function markSetupComplete(home) {
+  const folder = join(home, ".local/share/eluvora/localstorage");
+  const file = join(folder, "eluvora_localhost_0.localstorage");
+  const key = "eluvora-app-preferences";
+  const utf16 = (text) => Buffer.from(text, "utf16le").toString("hex");
+  let statements = "";
+  if (!existsSync(file)) {
+    mkdirSync(folder, { recursive: true });
+    // The table as WebKit makes it (it makes a new file over one of another form).
+    statements = "PRAGMA journal_mode=WAL; CREATE TABLE ItemTable (key TEXT UNIQUE ON CONFLICT REPLACE, value BLOB NOT NULL ON CONFLICT FAIL);";
+  }
+  let preferences = {};
+  if (!statements) {
+    const rows = String(execFileSync("sqlite3", ["-json", file, `SELECT hex(value) AS value FROM ItemTable WHERE key = '${key}'`])).trim();
+    const stored = rows ? Buffer.from(JSON.parse(rows)[0].value, "hex").toString("utf16le") : "{}";
+    try {
+      preferences = JSON.parse(stored);
+    } catch {
+      return; // a damaged record stays as the test left it
+    }
+    if (typeof preferences !== "object" || preferences === null || "setupComplete" in preferences) return;
+  }
+  statements += `INSERT INTO ItemTable VALUES ('${key}', X'${utf16(JSON.stringify({ ...preferences, setupComplete: true }))}');`;
+  execFileSync("sqlite3", [file, statements], { stdio: ["ignore", "ignore", "pipe"] });
+}
+
 /** Copies a profile (its home folder) for a later start, leaving out caches. A file that the
  *  program still running in it removes during the copy starts the copy again. */
 export function copyHome(from, to) {
@@ -171,11 +201,12 @@ export function copyHome(from, to) {
 // `launcher` (a command and its arguments) runs the program through another program, which
 // receives the binary and its arguments after its own: a test that gives the program a
 // private view of the system (its own name table and certificate roots) starts it that way.
-export async function startApp({ args = [], env = {}, testPages = false, setupHome, launcher } = {}) {
+export async function startApp({ args = [], env = {}, testPages = false, setupHome, launcher, firstRun = false } = {}) {
   const home = mkdtempSync(join(tmpdir(), "eluvora-e2e-"));
   const dataDir = join(home, ".local/share/org.eluvora.desktop");
   mkdirSync(join(home, "Downloads"), { recursive: true });
   if (setupHome) await setupHome({ home, dataDir });
+  if (!firstRun) markSetupComplete(home);
   const screen = await display();
   const inspectorPort = await freePort();
   const driverPort = await freePort();

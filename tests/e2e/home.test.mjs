@@ -111,7 +111,7 @@ describe("Home, plans, bookmarks and verse cards in the real window", () => {
     await app.screenshot("verse-card-portrait");
   });
   test("in Amharic, Home and the plans page speak Amharic", async () => {
-    await app.run("main", `localStorage.setItem("eluvora-app-preferences", JSON.stringify({ uiLanguage: "am" })); window.location.hash = "#/home"; window.location.reload();`);
+    await app.run("main", `localStorage.setItem("eluvora-app-preferences", JSON.stringify({ setupComplete: true, uiLanguage: "am" })); window.location.hash = "#/home"; window.location.reload();`);
     await app.waitFor(async () => ["እንደምን አደሩ።", "እንደምን ዋሉ።", "እንደምን አመሹ።"].includes(await text(app, "h2")), { timeout: 30000, message: "the Amharic greeting" });
     await app.waitFor(async () => (await text(app, "#home-plans-title")) === "የዕለት ንባብዎ", { message: "Home's plan card in Amharic" });
     await app.screenshot("home-amharic");

@@ -27,7 +27,8 @@ TEST(ProgramFiles, CarryNoTestPages) {
 }
 
 // Every licence text the build collected is carried under "/licenses/" byte for byte, the
-// SIL Open Font Licence of each embedded font family among them, with an index page linking them.
+// SIL Open Font Licence of each embedded font family among them (the npm packages' and the Debian
+// font packages'), with an index page linking them.
 TEST(ProgramFiles, CarryTheLicencesOfWhatTheyBundle) {
     fs::path root = fs::path(ELUVORA_BINARY_DIR) / "licenses";
     int carried = 0;
@@ -46,6 +47,14 @@ TEST(ProgramFiles, CarryTheLicencesOfWhatTheyBundle) {
         auto link = index->find("LICENSE.txt", at);
         ASSERT_NE(link, std::string::npos) << font;
         std::string path = index->substr(index->rfind("npm/", link), link + 11 - index->rfind("npm/", link));
+        auto text = embedded_file("/licenses/" + path);
+        ASSERT_TRUE(text) << path;
+        EXPECT_NE(text->find("SIL Open Font License"), std::string::npos) << path;
+    }
+    // The Ethiopic reading fonts come from Debian's font packages, their licence with them.
+    for (const char* package : {"fonts-noto-core", "fonts-sil-abyssinica"}) {
+        std::string path = std::string("debian/") + package + "/copyright.txt";
+        EXPECT_NE(index->find(path), std::string::npos) << package;
         auto text = embedded_file("/licenses/" + path);
         ASSERT_TRUE(text) << path;
         EXPECT_NE(text->find("SIL Open Font License"), std::string::npos) << path;

@@ -117,6 +117,8 @@ beforeEach(async () => {
     return made;
   });
   localStorage.clear();
+  // The layout cases name the layout the preferences hold.
+  if ((expect.getState().currentTestName ?? "").includes("the expanded layout")) localStorage.setItem("eluvora-app-preferences", JSON.stringify({ audioPlayerLayout: "expanded" }));
   chapterTimings = timingsFor(expect.getState().currentTestName ?? "");
   refreshReply = () => stream("https://files.example/audio/kjv/John_3.mp3", chapterTimings);
   host = installFakeHost({
@@ -181,6 +183,28 @@ describe("the play button follows the media element", () => {
     expect(element().currentTime).toBe(30);
     expect(element().paused).toBe(true);
     expect(mainButton()).toBe("Play");
+  });
+});
+
+describe("the player layout", () => {
+  test.each([
+    ["the minimal layout keeps the bar compact, the speed among the options", false],
+    ["the expanded layout shows the skips and the speed in the bar", true],
+  ])("%s", async (_name, full) => {
+    await loadMetadata();
+    const inBar = (css: string) => container.querySelector(`[data-media-player] ${css}`) !== null;
+    expect(container.querySelector("[data-media-player]")?.getAttribute("data-player-layout")).toBe(full ? "expanded" : "minimal");
+    expect([inBar("button[aria-label='Back 15 seconds']"), inBar("button[aria-label='Forward 15 seconds']"), inBar("select[aria-label='Playback speed']")]).toEqual([full, full, full]);
+    await act(async () => container.querySelector<HTMLButtonElement>("button[aria-label='Playback options']")!.click());
+    await settle();
+    expect(document.querySelector("[data-playback-options] select[aria-label='Playback speed']") !== null).toBe(!full);
+  });
+
+  test("the full-screen player shows every control whatever the layout", async () => {
+    await loadMetadata();
+    await act(async () => container.querySelector<HTMLButtonElement>("button[aria-label='Open full-screen player']")!.click());
+    await settle();
+    expect(container.querySelector("[data-media-player] button[aria-label='Back 15 seconds']")).not.toBeNull();
   });
 });
 

@@ -479,9 +479,24 @@ export function MediaPlayer({ playback, media, onMessage, translations = noTrans
     );
   }
 
+  // The "expanded" layout (and the full-screen player) show every control in the bar; the
+  // "minimal" one keeps the bar compact: no 15-second skips, and the speed among the options.
+  const full = expanded || preferences.audioPlayerLayout === "expanded";
+  const speed = (
+    <label className="flex items-center gap-1 text-xs">
+      <span className="sr-only">{t("Playback speed")}</span>
+      <select aria-label={t("Playback speed")} value={preferences.playbackRate} onChange={(event) => preferences.update({ playbackRate: Number(event.target.value) })} className="rounded border bg-background px-1 py-1">
+        {PLAYBACK_RATES.map((rate) => (
+          <option key={rate} value={rate}>{`${rate}×`}</option>
+        ))}
+      </select>
+    </label>
+  );
+
   return (
     <aside
       aria-label={t("Media player")}
+      data-player-layout={full ? "expanded" : "minimal"}
       className={expanded ? "fixed inset-0 z-40 flex flex-col gap-4 overflow-y-auto bg-background p-6" : "border-t bg-background px-4 py-2"}
       onKeyDown={onKeyDown}
       data-media-player=""
@@ -497,26 +512,23 @@ export function MediaPlayer({ playback, media, onMessage, translations = noTrans
         <button type="button" className={button} aria-label={t("Previous chapter")} title={t("Previous chapter")} disabled={!hasChapters || !adjacentChapter(passage!.bookCode, passage!.chapter, -1)} onClick={() => stepChapter(-1)}>
           <SkipBack className="h-4 w-4" />
         </button>
-        <button type="button" className={button} aria-label={t("Back 15 seconds")} title={t("Back 15 seconds")} onClick={() => seek((audio.current?.currentTime ?? 0) - 15)}>
-          <Rewind className="h-4 w-4" />
-        </button>
+        {full && (
+          <button type="button" className={button} aria-label={t("Back 15 seconds")} title={t("Back 15 seconds")} onClick={() => seek((audio.current?.currentTime ?? 0) - 15)}>
+            <Rewind className="h-4 w-4" />
+          </button>
+        )}
         <button type="button" className={`${button} bg-primary text-primary-foreground`} aria-label={playing ? t("Pause") : t("Play")} title={playing ? t("Pause") : t("Play")} disabled={!url} onClick={toggle}>
           {playing ? <Pause className="h-4 w-4" /> : <Play className="h-4 w-4" />}
         </button>
-        <button type="button" className={button} aria-label={t("Forward 15 seconds")} title={t("Forward 15 seconds")} onClick={() => seek((audio.current?.currentTime ?? 0) + 15)}>
-          <FastForward className="h-4 w-4" />
-        </button>
+        {full && (
+          <button type="button" className={button} aria-label={t("Forward 15 seconds")} title={t("Forward 15 seconds")} onClick={() => seek((audio.current?.currentTime ?? 0) + 15)}>
+            <FastForward className="h-4 w-4" />
+          </button>
+        )}
         <button type="button" className={button} aria-label={t("Next chapter")} title={t("Next chapter")} disabled={!hasChapters || !adjacentChapter(passage!.bookCode, passage!.chapter, 1)} onClick={() => stepChapter(1)}>
           <SkipForward className="h-4 w-4" />
         </button>
-        <label className="flex items-center gap-1 text-xs">
-          <span className="sr-only">{t("Playback speed")}</span>
-          <select aria-label={t("Playback speed")} value={preferences.playbackRate} onChange={(event) => preferences.update({ playbackRate: Number(event.target.value) })} className="rounded border bg-background px-1 py-1">
-            {PLAYBACK_RATES.map((rate) => (
-              <option key={rate} value={rate}>{`${rate}×`}</option>
-            ))}
-          </select>
-        </label>
+        {full && speed}
         <label className="flex items-center gap-1 text-xs">
           <span className="sr-only">{t("Sleep timer")}</span>
           <select
@@ -571,6 +583,7 @@ export function MediaPlayer({ playback, media, onMessage, translations = noTrans
                     className="flex-1"
                   />
                 </div>
+                {!full && speed}
                 <label className="flex items-center gap-2">
                   <input type="checkbox" checked={preferences.autoNextChapter} onChange={(event) => preferences.update({ autoNextChapter: event.target.checked })} />
                   {t("Continue to next chapter")}

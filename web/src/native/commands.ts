@@ -162,6 +162,16 @@ export const saveMediaPosition = (id: string, position: number) =>
 // Window.
 export const setAndroidSystemBars = (color: string, dark: boolean) => invoke<null>("set_android_system_bars", { color, dark });
 
+/** The phone's daily reading notification: scheduled (or cancelled) for the local time in the
+ *  language given; with requestPermission the phone first asks the user to allow notifications. */
+export interface AndroidReminderArgs {
+  enabled: boolean;
+  time: string;
+  language: "en" | "am";
+  requestPermission?: true;
+}
+export const androidReminder = (args: AndroidReminderArgs) => invoke<{ allowed: boolean }>("android_reminder", { args });
+
 // Start-up (main window and splash window).
 export const getStartupState = () => invoke<StartupStatus>("get_startup_state");
 export const setStartupStage = (stage: Exclude<StartupStage, "starting">) => invoke<null>("set_startup_stage", { stage });

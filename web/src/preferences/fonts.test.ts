@@ -4,6 +4,7 @@ import { existsSync, readFileSync } from "node:fs";
 import { dirname, join } from "node:path";
 import { describe, expect, it } from "vitest";
 import { amharicFonts, readingFonts } from "./readingPreferences";
+import { fontFamily } from "../personal/verseCard";
 
 const webRoot = join(__dirname, "../..");
 
@@ -26,6 +27,12 @@ describe("bundled fonts", () => {
   const declared = declaredFamilies(join(webRoot, "src/styles/index.css"));
   const offered = [...readingFonts, ...amharicFonts].filter((font) => font.value !== "serif");
   it.each(offered.map((font) => [font.label, /^"([^"]+)"/.exec(font.family)![1]]))("%s is declared as %s", (_, family) => {
+    expect(declared).toContain(family);
+  });
+
+  // The verse card draws each of its font pairings in Latin and in Ethiopic script.
+  const pairings = (["classic", "clean", "modern"] as const).flatMap((font) => ["en", "am"].map((language) => [`${font} (${language})`, /^"([^"]+)"/.exec(fontFamily(font, language))![1]]));
+  it.each(pairings)("the verse card's %s font is declared as %s", (_, family) => {
     expect(declared).toContain(family);
   });
 });

@@ -14,7 +14,7 @@ export const readingFonts = [
 
 export const amharicFonts = [
   { value: "noto-sans-ethiopic", label: "Noto Sans Ethiopic", family: '"Noto Sans Ethiopic", sans-serif' },
-  { value: "noto-serif-ethiopic", label: "Noto Serif Ethiopic", family: '"Noto Serif Ethiopic", serif' },
+  { value: "noto-serif-ethiopic", label: "Noto Serif Ethiopic", family: '"Noto Serif Ethiopic Variable", serif' },
   { value: "abyssinica-sil", label: "Abyssinica SIL", family: '"Abyssinica SIL", serif' },
 ] as const;
 

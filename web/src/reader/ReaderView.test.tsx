@@ -4,6 +4,7 @@ import { createRoot, type Root } from "react-dom/client";
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 import { App } from "../app/App";
 import { installFakeHost, tick, type FakeHost, type Handler } from "../test/fakeHost";
+import { markSetupComplete } from "../test/mountApp";
 import { flushPages } from "../shared/closeFlush";
 import type { Translation } from "../native/types";
 import { el, note, para, verse } from "./testNodes";
@@ -97,6 +98,8 @@ async function settle() {
 }
 
 async function mount(overrides: Record<string, Handler> = {}) {
+  // The reader past first-run setup, which a library of built-in Bibles would otherwise offer.
+  markSetupComplete();
   host = installFakeHost(handlers(overrides));
   container = document.createElement("div");
   document.body.append(container);

@@ -93,7 +93,7 @@ describe("the settings screen", () => {
     await key(dialog()!, { key: "f", ctrlKey: true });
     expect(document.activeElement).toBe(searchField());
     await app.type(searchField(), "Audio");
-    expect(dialog()!.querySelector("[data-settings-results] [role=status]")?.textContent).toBe("11 settings found");
+    expect(dialog()!.querySelector("[data-settings-results] [role=status]")?.textContent).toBe("12 settings found");
     await app.press(app.button(["Playback speed", "Audio & video"].join("")));
     expect(searchField().value).toBe("");
     expect(section()).toBe("Audio & video");
@@ -191,6 +191,70 @@ describe("the settings screen", () => {
         },
       ],
       [
+        "a font card sets the reading font, drawn in its own family",
+        "Reading",
+        undefined,
+        async () => {
+          await pressChoice("Amharic font", "ቃልAbyssinica SIL");
+        },
+        () => {
+          expect(stored("eluvora-reading-preferences").amharicFont).toBe("abyssinica-sil");
+          expect(rootStyle("--reading-amharic-font-family")).toBe('"Abyssinica SIL", serif');
+          expect(row("Amharic font")!.querySelector("[aria-checked=true] [aria-hidden]")?.getAttribute("style")).toContain("Abyssinica SIL");
+        },
+      ],
+      [
+        "text size steps by one pixel and stops at its largest size",
+        "Reading",
+        undefined,
+        async () => {
+          for (let press = 0; press < 17; press += 1) await app.press(row("Text size")!.querySelector("button[aria-label='Increase font size']"));
+        },
+        () => {
+          expect(stored("eluvora-reading-preferences").fontSize).toBe(36);
+          expect(row("Text size")!.querySelector<HTMLButtonElement>("button[aria-label='Increase font size']")!.disabled).toBe(true);
+          expect(row("Text size")!.querySelector<HTMLButtonElement>("button[aria-label='Decrease font size']")!.disabled).toBe(false);
+        },
+      ],
+      [
+        "line spacing is one of five choices",
+        "Reading",
+        undefined,
+        () => pressChoice("Line spacing", "2.1×"),
+        () => {
+          expect([...row("Line spacing")!.querySelectorAll("button")].map((button) => button.textContent)).toEqual(["1.4×", "1.6×", "1.9×", "2.1×", "2.4×"]);
+          expect(rootStyle("--reading-line-height")).toBe("2.1");
+        },
+      ],
+      [
+        "reader mode switches to Study",
+        "Reading",
+        "Study tools",
+        () => pressChoice("Reader mode", "Study"),
+        () => expect(stored("eluvora-reading-preferences").mode).toBe("study"),
+      ],
+      [
+        "the player layout is kept for the media player",
+        "Audio & video",
+        undefined,
+        () => pressChoice("Player layout", "Expanded"),
+        () => expect(stored("eluvora-app-preferences").audioPlayerLayout).toBe("expanded"),
+      ],
+      [
+        "the daily card of Home can be turned off",
+        "Home screen",
+        undefined,
+        () => app.press(row("Verse of the Day & devotional")!.querySelector("input")),
+        () => expect(stored("eluvora-app-preferences").homeDaily).toBe(false),
+      ],
+      [
+        "the licences the program carries open in the window",
+        "Help & feedback",
+        undefined,
+        () => app.press(app.button("View licences")),
+        () => expect(document.querySelector("[data-licences] iframe")?.getAttribute("src")).toBe("/licenses/index.html"),
+      ],
+      [
         "the Bible recording is the audio page's edition",
         "Audio & video",
         undefined,
@@ -221,6 +285,24 @@ describe("the settings screen", () => {
           expect(window.location.hash).toBe("#/plans");
         },
       ],
+      ...(
+        [
+          ["Open study", "Reading", "Study tools", "#/bible/split"],
+          ["Notes", "Reading", "Study tools", "#/notes"],
+          ["Bookmarks", "Reading", "Study tools", "#/bookmarks"],
+          ["Sermons", "Reading", "Study tools", "#/notes/sermons"],
+          ["View daily", "Home screen", "Progress", "#/home/daily"],
+        ] as const
+      ).map(([button, category, tab, hash]): [string, string, string | undefined, () => Promise<void>, () => void] => [
+        `${button} closes the dialog and opens its page`,
+        category,
+        tab,
+        () => app.press([...dialog()!.querySelectorAll("[data-setting-row] button")].find((candidate) => candidate.textContent === button)),
+        () => {
+          expect(dialog()).toBeNull();
+          expect(window.location.hash).toBe(hash);
+        },
+      ]),
       [
         "Manage audio opens the audio page",
         "Audio & video",

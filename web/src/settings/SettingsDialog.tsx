@@ -14,7 +14,7 @@ import { useTheme } from "../preferences/ThemeProvider";
 import { useShellStores } from "../shared/ShellStores";
 import type { Page } from "../shared/pages";
 import { ImportBibleDialog } from "../catalog/ImportBibleDialog";
-import { isNative } from "../native/bridge";
+import { isAndroid, isNative } from "../native/bridge";
 import { useShell } from "../shared/ShellContext";
 import type { UpdateController } from "../updates/updateController";
 import { categoryOf, searchSettings, sectionLabel, settingsCategories, settingsSection, shownRows, type SettingRow, type SettingsSection } from "./settingsSections";
@@ -94,7 +94,7 @@ function SettingsBody({ initial, updates, actions, onClose }: { initial: Setting
   const reading = useReadingPreferences();
   const theme = useTheme();
   const native = isNative();
-  const rows = useMemo(() => shownRows(native), [native]);
+  const rows = useMemo(() => shownRows(native, isAndroid()), [native]);
   const results = useMemo(() => searchSettings(query, rows, t), [query, rows, t]);
   const searching = query.trim() !== "";
   const category = categoryOf(current);
@@ -167,6 +167,7 @@ function SettingsBody({ initial, updates, actions, onClose }: { initial: Setting
               <button
                 key={entry.name}
                 type="button"
+                data-category={entry.name}
                 aria-current={!searching && entry.name === category.name ? "page" : undefined}
                 className="h-9 shrink-0 rounded-lg px-3 text-left text-sm hover:bg-accent aria-[current=page]:bg-accent aria-[current=page]:font-medium"
                 onClick={() => {

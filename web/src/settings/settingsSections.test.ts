@@ -45,8 +45,9 @@ describe("searching the settings", () => {
         "Audio seek",
         "Audio seek 15 seconds",
         "Audio mute",
-        "Bible recording",
+        "Player layout",
         "Automatic next chapter",
+        "Bible recording",
         "Playback speed",
         "Starting volume",
         "Play when opened",
@@ -63,6 +64,10 @@ describe("searching the settings", () => {
     ["a choice's label finds its row", "justified", ["Text alignment"]],
     ["a section's shown name finds its rows", "reminders", ["Daily reading reminder", "Reminder time"]],
     ["a row's button", "import usx", ["Browse Bibles"]],
+    ["a word of a switch's longer description", "publisher footnotes", ["Footnotes & cross-references"]],
+    ["the reminder's longer description", "gentle", ["Daily reading reminder"]],
+    ["a group's name finds its rows", "your workspaces", ["Compare, write & teach", "Your study library"]],
+    ["a word of the licence row", "licences", ["Open-source licences"]],
     ["a word that occurs nowhere", "zzqx", []],
     ["white space alone", "   ", []],
   ])("%s", (_, query, expected) => {
@@ -84,5 +89,10 @@ describe("searching the settings", () => {
     expect(titles("version", true)).toContain("App updates");
     expect(titles("version", false)).not.toContain("App updates");
     expect(titles("version", false)).toContain("App version");
+  });
+
+  it("leaves the player layout out of the phone build", () => {
+    expect(searchSettings("layout", shownRows(true), english).map((row) => row.title)).toContain("Player layout");
+    expect(searchSettings("layout", shownRows(true, true), english).map((row) => row.title)).not.toContain("Player layout");
   });
 });

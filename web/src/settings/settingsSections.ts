@@ -64,6 +64,13 @@ export const startPageChoices: ReadonlyArray<AppPreferences["startPage"]> = STAR
 
 export const playbackRateChoices: readonly number[] = PLAYBACK_RATES;
 
+export const playerLayoutChoices: ReadonlyArray<{ value: AppPreferences["audioPlayerLayout"]; label: string }> = [
+  { value: "minimal", label: "Minimal" },
+  { value: "expanded", label: "Expanded" },
+];
+
+export const lineSpacingChoices: ReadonlyArray<{ value: number; label: string }> = [1.4, 1.6, 1.9, 2.1, 2.4].map((value) => ({ value, label: `${value}×` }));
+
 export const paragraphSpacingChoices: ReadonlyArray<{ value: number; label: string }> = [
   { value: 0.3, label: "Compact" },
   { value: 0.8, label: "Comfortable" },
@@ -89,8 +96,19 @@ export interface SettingRow {
   title: string;
   description?: string;
   keywords?: readonly string[];
-  only?: "host" | "browser";
+  only?: "host" | "browser" | "desktop";
 }
+
+/** The longer descriptions of the switches whose rows show a shorter one: the search finds a row
+ *  by them too. */
+export const longDescriptions = {
+  "Verse numbers": "Show verse numbers beside the text. You can select verse text when numbers are hidden.",
+  "Section headings": "Show headings supplied by your Bible edition.",
+  "Words of Jesus in red": "Use red letters where the publisher marks Jesus’ words. Unmarked editions keep their original text.",
+  "Saved highlights": "Display your highlight colors in the reader.",
+  "Footnotes & cross-references": "Show publisher footnotes and reference markers in Study mode.",
+  "Note markers": "Show saved notes beside their verses in Study mode.",
+} as const;
 
 const themeWords = ["appearance", "colour", "color", "palette", "dark", "light", "theme", ...themes.map((theme) => theme.label)];
 const typefaceWords = ["font", "typeface", "letters", "serif", "sans"];
@@ -116,27 +134,30 @@ export const settingRows: readonly SettingRow[] = [
   { section: "Reading", title: "Amharic font", keywords: [...typefaceWords, "Ethiopic", "Ge'ez", ...amharicFonts.map((font) => font.label)] },
   { section: "Reading", title: "Font style", keywords: ["Regular", "Bold", "Italic", "typeface"] },
   { section: "Reading", title: "Text size", keywords: ["font size", "larger", "smaller", "zoom"] },
-  { section: "Reading", title: "Line spacing", keywords: ["line height", "leading", "spacing"] },
+  { section: "Reading", title: "Line spacing", keywords: ["line height", "leading", "spacing", ...lineSpacingChoices.map((choice) => choice.label)] },
   { section: "Reading", title: "Paragraph spacing", keywords: ["spacing", "paragraph", ...paragraphSpacingChoices.map((choice) => choice.label)] },
   { section: "Reading", title: "Reading width", keywords: ["width", "column", "margins", ...readingWidthChoices.map((choice) => choice.label)] },
   { section: "Reading", title: "Text alignment", keywords: ["align", "justify", ...alignmentChoices.map((choice) => choice.label)] },
-  { section: "Reading", title: "Verse numbers", description: "Small numbers beside each verse." },
-  { section: "Reading", title: "Section headings", description: "Titles supplied by your Bible edition." },
-  { section: "Reading", title: "Words of Jesus in red", description: "Red letters where your Bible marks Jesus’ words." },
-  { section: "Reading", title: "Saved highlights", description: "Show your saved colors on the page." },
+  { section: "Reading", title: "Verse numbers", description: "Small numbers beside each verse.", keywords: [longDescriptions["Verse numbers"]] },
+  { section: "Reading", title: "Section headings", description: "Titles supplied by your Bible edition.", keywords: [longDescriptions["Section headings"]] },
+  { section: "Reading", title: "Words of Jesus in red", description: "Red letters where your Bible marks Jesus’ words.", keywords: [longDescriptions["Words of Jesus in red"]] },
+  { section: "Reading", title: "Saved highlights", description: "Show your saved colors on the page.", keywords: [longDescriptions["Saved highlights"]] },
 
-  { section: "Study tools", title: "Reader mode", keywords: ["Reading", "Study", "mode"] },
-  { section: "Study tools", title: "Footnotes & cross-references", description: "Publisher notes and references in Study mode." },
-  { section: "Study tools", title: "Note markers", description: "A note icon beside verses you have written about." },
+  { section: "Study tools", title: "Reader mode", description: "Reading keeps the page simple. Study shows note, quotation and reference tools.", keywords: ["Reading", "Study", "mode"] },
+  { section: "Study tools", title: "Footnotes & cross-references", description: "Publisher notes and references in Study mode.", keywords: [longDescriptions["Footnotes & cross-references"]] },
+  { section: "Study tools", title: "Note markers", description: "A note icon beside verses you have written about.", keywords: [longDescriptions["Note markers"]] },
   { section: "Study tools", title: "Link Bible passages", description: "Keep both panes on the same passage." },
   { section: "Study tools", title: "Synchronize scrolling", description: "Scroll both Bible panes together." },
+  { section: "Study tools", title: "Compare, write & teach", keywords: ["Your workspaces", "Open study", "Split view", "workspace"] },
+  { section: "Study tools", title: "Your study library", keywords: ["Your workspaces", "Notes", "Bookmarks", "Sermons"] },
 
   { section: "Bible versions", title: "Default Bible", description: "Your starting edition. Continue reading keeps your saved passage.", keywords: ["translation", "version", "edition", "Last read / automatic"] },
   { section: "Bible versions", title: "Installed on this device", keywords: ["translation", "version", "Offline"] },
   { section: "Bible versions", title: "Browse Bibles", description: "Download or import an edition to read offline.", keywords: ["catalog", "download", "translation", "Import USX", "USX"] },
 
-  { section: "Audio & video", title: "Bible recording", keywords: ["audio", "narrator", "edition", "recording"] },
+  { section: "Audio & video", title: "Player layout", keywords: ["audio", "player", "Minimal", "Expanded"], only: "desktop" },
   { section: "Audio & video", title: "Automatic next chapter", description: "Continue when a chapter ends, unless a sleep timer stops playback.", keywords: ["audio", "playback"] },
+  { section: "Audio & video", title: "Bible recording", keywords: ["audio", "narrator", "edition", "recording"] },
   { section: "Audio & video", title: "Playback speed", keywords: ["audio", "rate", "faster", "slower", ...PLAYBACK_RATES.map((rate) => `${rate}×`)] },
   { section: "Audio & video", title: "Starting volume", keywords: ["audio", "loudness", "sound"] },
   { section: "Audio & video", title: "Play when opened", description: "Start a recording when you choose a chapter or saved file.", keywords: ["audio", "autoplay"] },
@@ -144,15 +165,17 @@ export const settingRows: readonly SettingRow[] = [
   { section: "Audio & video", title: "Your offline media", keywords: ["Saved recordings", "audio", "video", "downloads", "Manage audio", "Manage videos"] },
 
   { section: "Home screen", title: "Open on launch", keywords: ["start page", "startup", ...START_PAGES] },
+  { section: "Home screen", title: "Verse of the Day & devotional", keywords: ["Home", "daily", "verse", "card"] },
   { section: "Home screen", title: "Today’s reading plan", keywords: ["Home", "plans", "card"] },
   { section: "Home screen", title: "Study workspace shortcut", keywords: ["Home", "Split view", "card"] },
   { section: "Home screen", title: "Recently opened passages", keywords: ["Home", "recent", "card"] },
   { section: "Home screen", title: "Highlights card", keywords: ["Home", "highlights", "card"] },
 
-  { section: "Notifications", title: "Daily reading reminder", description: "A reminder while the app is open, at your device’s local time.", keywords: ["reminder", "notification"], only: "host" },
+  { section: "Notifications", title: "Daily reading reminder", description: "A reminder while the app is open, at your device’s local time.", keywords: ["reminder", "notification", "Show a gentle reminder while Eluvora is open. Uses your device’s local time."], only: "host" },
   { section: "Notifications", title: "Reminder time", keywords: ["reminder", "time", "clock"], only: "host" },
 
   { section: "Reading progress", title: "Reading plans", description: "Completion stays under your control: mark a passage complete when you finish it.", keywords: ["plans", "progress", "View plans"] },
+  { section: "Reading progress", title: "Daily progress", description: "Revisit devotional and prayer completion by date.", keywords: ["daily", "devotional", "prayer", "progress", "View daily"] },
 
   { section: "Language & region", title: "Interface language", keywords: ["English", "Amharic", "locale", "UI language", "አማርኛ"] },
   { section: "Language & region", title: "Preferred Bible language", description: "Used when choosing an automatic default Bible.", keywords: ["Any language", "English", "Amharic"] },
@@ -175,15 +198,17 @@ export const settingRows: readonly SettingRow[] = [
   { section: "Help & feedback", title: "App updates", description: "Installed version", keywords: ["update", "version", "download"], only: "host" },
   { section: "Help & feedback", title: "Check automatically", description: "Check for app updates daily while Eluvora is open.", keywords: ["updates"], only: "host" },
   { section: "Help & feedback", title: "Report a problem", description: "Open the public feedback page in your browser. A GitHub account is needed to submit a report.", keywords: ["feedback", "bug", "issue", "support"] },
+  { section: "Help & feedback", title: "Open-source licences", description: "The licences of the software and fonts Eluvora carries.", keywords: ["license", "licence", "open source", "fonts", "View licences"] },
   { section: "Help & feedback", title: "App version", keywords: ["version"], only: "browser" },
 
   ...keyboardShortcuts.map((shortcut): SettingRow => ({ section: "Keyboard shortcuts", title: shortcut.action, keywords: ["keyboard", "shortcut", "keys", shortcut.keys] })),
 ];
 
 
-/** The rows this surface shows (inside the application or in a browser). */
-export function shownRows(native: boolean): SettingRow[] {
-  return settingRows.filter((row) => row.only === undefined || row.only === (native ? "host" : "browser"));
+/** The rows this surface shows (inside the application or in a browser; "desktop" rows are left
+ *  out of the phone build only). */
+export function shownRows(native: boolean, phone = false): SettingRow[] {
+  return settingRows.filter((row) => row.only === undefined || (row.only === "desktop" ? !phone : row.only === (native ? "host" : "browser")));
 }
 
 export function settingRow(title: string): SettingRow | undefined {

@@ -122,8 +122,15 @@ describe("first-run setup", () => {
     expect(dialog()).toBeNull();
   });
 
-  it("is not offered when the library already holds a Bible", async () => {
-    app = await mountApp("#/home", { get_library: async () => ({ translations: [kjv], position: null }), get_chapter: chapter }, { firstRun: true });
-    expect(dialog()).toBeNull();
+  // A new library comes with the built-in Bibles installed: setup is offered until a Bible of
+  // the user's own is in.
+  it.each([
+    ["the built-in Bibles alone", [kjv, { ...kjv, id: 5, name: "World English Bible", abbreviation: "WEB" }], true],
+    ["a built-in Bible in another case", [{ ...kjv, abbreviation: "kjv", language: "EN" }], true],
+    ["a Bible the user added beside them", [kjv, { ...kjv, id: 9, name: "Amharic 1954", abbreviation: "AMH54", language: "am" }], false],
+    ["a built-in abbreviation in another language", [{ ...kjv, language: "am" }], false],
+  ])("with %s is offered: %s", async (_name, translations, offered) => {
+    app = await mountApp("#/home", { get_library: async () => ({ translations, position: null }), get_chapter: chapter }, { firstRun: true });
+    expect(dialog() !== null).toBe(offered);
   });
 });

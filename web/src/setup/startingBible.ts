@@ -12,6 +12,15 @@ export function startingBible(rows: CatalogRow[] = hostedBibles()): CatalogRow |
   return rows.find((row) => row.bundled) ?? null;
 }
 
+/** Whether every installed translation is one of the Bibles built into the program (matched by
+ *  abbreviation and language, without regard to case): a library nobody has added to yet. A new
+ *  library comes with the built-in Bibles installed, so first-run setup looks for this, not for
+ *  an empty library. */
+export function holdsOnlyBuiltIns(library: Library, rows: CatalogRow[] = hostedBibles()): boolean {
+  const builtIn = new Set(rows.filter((row) => row.bundled).map((row) => `${row.abbreviation.toLowerCase()}\u0000${row.language.toLowerCase()}`));
+  return library.translations.every((translation) => builtIn.has(`${translation.abbreviation.toLowerCase()}\u0000${translation.language.toLowerCase()}`));
+}
+
 /** The installed translation with the starting Bible's abbreviation and language (no case). */
 export function findStartingBible(library: Library, row: CatalogRow): Translation | null {
   const abbreviation = row.abbreviation.toLowerCase();

@@ -5,7 +5,7 @@ import { useEffect } from "react";
 import { toast, Toaster } from "sonner";
 import { isAndroid, isNative, opener } from "../native/bridge";
 import { errorText } from "../native/errors";
-import { translate } from "../preferences/i18n";
+import { fill, translate } from "../preferences/i18n";
 import type { UiLanguage } from "../preferences/appPreferences";
 
 let language: UiLanguage = "en";
@@ -58,15 +58,56 @@ export function useErrorNotification(text: string): void {
   }, [text]);
 }
 
-export function NotificationArea({ mobile, bottomBarHeight }: { mobile: boolean; bottomBarHeight: number }) {
+/** The name of a form field as its label or aria-label shows it, without the texts of controls
+ *  inside the label. */
+function fieldName(field: HTMLInputElement | HTMLTextAreaElement | HTMLSelectElement): string {
+  const named = field.getAttribute("aria-label");
+  if (named) return named.trim();
+  const label = field.labels?.[0];
+  if (!label) return "";
+  return [...label.childNodes]
+    .filter((node) => node.nodeType === Node.TEXT_NODE || (node instanceof HTMLElement && !node.matches("input, textarea, select, button")))
+    .map((node) => node.textContent ?? "")
+    .join(" ")
+    .replace(/\s+/g, " ")
+    .trim();
+}
+
+/** A required field left empty is reported in the interface's own language, in place of the web
+ *  view's bubble (which speaks the system's language): the first such field of the form is
+ *  focused and named in an error notification. */
+function useOwnValidationMessages(): void {
+  useEffect(() => {
+    const onInvalid = (event: Event) => {
+      const field = event.target;
+      if (!(field instanceof HTMLInputElement || field instanceof HTMLTextAreaElement || field instanceof HTMLSelectElement)) return;
+      if (!field.validity.valueMissing) return;
+      event.preventDefault();
+      const controls = field.form ? [...field.form.elements] : [field];
+      const first = controls.find((control) => (control instanceof HTMLInputElement || control instanceof HTMLTextAreaElement || control instanceof HTMLSelectElement) && control.validity.valueMissing);
+      if (first !== field) return;
+      field.focus();
+      const name = fieldName(field);
+      notify.error(name ? fill(tr("Fill in {field}."), { field: name }) : tr("Fill in this field."));
+    };
+    document.addEventListener("invalid", onInvalid, true);
+    return () => document.removeEventListener("invalid", onInvalid, true);
+  }, []);
+}
+
+/** The notifications stack in the bottom-right corner; while a large dialog is open they stack at
+ *  the top centre instead, over the dialog's title row, where they leave its footer's buttons
+ *  (which a small window puts in that corner) free to press. */
+export function NotificationArea({ mobile, bottomBarHeight, overDialog = false }: { mobile: boolean; bottomBarHeight: number; overDialog?: boolean }) {
   const edge = mobile ? 12 : 16;
+  useOwnValidationMessages();
   return (
     <Toaster
-      position="bottom-right"
+      position={overDialog ? "top-center" : "bottom-right"}
       closeButton
       visibleToasts={3}
-      offset={{ right: edge, bottom: edge + bottomBarHeight }}
-      mobileOffset={{ right: edge, left: edge, bottom: edge + bottomBarHeight }}
+      offset={overDialog ? { top: edge } : { right: edge, bottom: edge + bottomBarHeight }}
+      mobileOffset={overDialog ? { top: edge, right: edge, left: edge } : { right: edge, left: edge, bottom: edge + bottomBarHeight }}
       toastOptions={{ className: "eluvora-toast" }}
     />
   );

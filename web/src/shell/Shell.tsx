@@ -61,6 +61,8 @@ import { SettingsDialog } from "../settings/SettingsDialog";
 import { ImportBibleDialog } from "../catalog/ImportBibleDialog";
 import { firstChapterOf } from "../catalog/firstChapter";
 import { SetupDialog } from "../setup/SetupDialog";
+import { holdsOnlyBuiltIns } from "../setup/startingBible";
+import { usePhoneReminderSchedule, useReminderOpensReader } from "../settings/phoneReminder";
 import { findTextOf, StudySearch } from "../search/studySearch";
 import { StudySearchPane } from "./StudySearchPane";
 import type { ResourceHit } from "../search/studySearch";
@@ -213,6 +215,12 @@ function ShellFrame() {
   const workspaceRestored = !libraryLoading && !libraryError && !notesLoading && !notesError;
   useStartupReport(stores);
 
+  // The phone's reading reminder: scheduled on every change, and a pressed notification opens the
+  // reader once the library is in (the desktop shows its banner instead).
+  usePhoneReminderSchedule(preferences.reminder, preferences.reminderTime, preferences.uiLanguage);
+  const openBible = useCallback(() => navigate("Bible"), [navigate]);
+  useReminderOpensReader(!libraryLoading, openBible);
+
   // The one download controller of the main window, and its drawer.
   const [downloads] = useState(() => new DownloadController({ language: () => languageRef.current }));
   const [downloadsOpen, setDownloadsOpen] = useState(false);
@@ -250,14 +258,15 @@ function ShellFrame() {
   const { updates, updateState } = useShellUpdates(languageRef, preferences.autoCheckUpdates, () => setUpdatesOpen(true));
 
   // First-run setup opens once, when the first library read inside the host succeeds with no
-  // translation while setup has not been completed or postponed.
+  // translation but the built-in ones while setup has not been completed or postponed.
   const [setupOpen, setSetupOpen] = useState(false);
   const setupDecided = useRef(false);
+  const onlyBuiltIns = useStoreSelection(stores.library, (state) => holdsOnlyBuiltIns(state.library));
   useEffect(() => {
     if (setupDecided.current || !isNative() || libraryLoading) return;
     setupDecided.current = true;
-    if (!libraryError && translations.length === 0 && !preferences.setupComplete) setSetupOpen(true);
-  }, [libraryLoading, libraryError, translations, preferences.setupComplete]);
+    if (!libraryError && onlyBuiltIns && !preferences.setupComplete) setSetupOpen(true);
+  }, [libraryLoading, libraryError, onlyBuiltIns, preferences.setupComplete]);
 
   // Messages and loading notifications.
   useErrorNotification(mediaError);
@@ -581,7 +590,7 @@ function ShellFrame() {
         <ShellDialog open={updatesOpen} onClose={() => setUpdatesOpen(false)} title="App updates" description="Download the latest version of Eluvora." small>
           <UpdatePanel controller={updates} />
         </ShellDialog>
-        <NotificationArea mobile={mobile} bottomBarHeight={showBottomBar ? BOTTOM_BAR_HEIGHT : 0} />
+        <NotificationArea mobile={mobile} bottomBarHeight={showBottomBar ? BOTTOM_BAR_HEIGHT : 0} overDialog={settingsSection !== null || setupOpen} />
       </div>
       </NoteEditorsProvider>
       </DownloadsContext.Provider>

@@ -34,7 +34,7 @@ export interface MountedApp {
   unmount: () => Promise<void>;
 }
 
-function markSetupComplete() {
+export function markSetupComplete() {
   const key = "eluvora-app-preferences";
   let stored: unknown;
   try {

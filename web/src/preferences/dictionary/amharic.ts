@@ -19,10 +19,12 @@ import { setupAmharic } from "./setup";
 import { commentariesAmharic } from "./commentaries";
 import { backupAmharic } from "./backup";
 import { pickersAmharic } from "./pickers";
+import { settingsAmharic } from "./settings";
 
 export const amharic: Record<string, string> = {
   ...amharicScreens,
   ...pickersAmharic,
+  ...settingsAmharic,
   ...downloadsAmharic,
   ...updatesAmharic,
   ...catalogAmharic,

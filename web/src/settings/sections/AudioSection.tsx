@@ -6,8 +6,9 @@ import { useShellStores } from "../../shared/ShellStores";
 import { isBuilt, type Page } from "../../shared/pages";
 import { useStore } from "../../stores/store";
 import { audioEditions } from "../../native/contentCatalog";
-import { playbackRateChoices } from "../settingsSections";
-import { outlineButton, Row, SelectRow, SwitchRow } from "./settingRows";
+import { isAndroid } from "../../native/bridge";
+import { playerLayoutChoices, playbackRateChoices } from "../settingsSections";
+import { ChoiceRow, outlineButton, Row, SelectRow, SwitchRow } from "./settingRows";
 
 export function AudioSection({ go }: { go: (page: Page) => void }) {
   const preferences = useAppPreferences();
@@ -19,6 +20,10 @@ export function AudioSection({ go }: { go: (page: Page) => void }) {
   const videoCount = items.filter((item) => item.kind === "video").length;
   return (
     <>
+      {!isAndroid() && (
+        <ChoiceRow title="Player layout" value={preferences.audioPlayerLayout} choices={playerLayoutChoices} onChange={(audioPlayerLayout) => preferences.update({ audioPlayerLayout })} />
+      )}
+      <SwitchRow title="Automatic next chapter" checked={preferences.autoNextChapter} onChange={(on) => preferences.update({ autoNextChapter: on })} />
       {editions.length > 0 && (
         <SelectRow
           title="Bible recording"
@@ -27,7 +32,6 @@ export function AudioSection({ go }: { go: (page: Page) => void }) {
           onChange={(audioEdition) => preferences.update({ audioEdition })}
         />
       )}
-      <SwitchRow title="Automatic next chapter" checked={preferences.autoNextChapter} onChange={(on) => preferences.update({ autoNextChapter: on })} />
       <SelectRow
         title="Playback speed"
         value={String(preferences.playbackRate)}

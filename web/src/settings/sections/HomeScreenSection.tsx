@@ -11,6 +11,7 @@ export function HomeScreenSection() {
   return (
     <>
       <SelectRow title="Open on launch" value={preferences.startPage} choices={startPageChoices.map((page) => ({ value: page, label: t(page) }))} onChange={(startPage) => preferences.update({ startPage })} />
+      <SwitchRow title="Verse of the Day & devotional" checked={preferences.homeDaily} onChange={(on) => preferences.update({ homeDaily: on })} />
       <SwitchRow title="Today’s reading plan" checked={preferences.homePlans} onChange={(on) => preferences.update({ homePlans: on })} />
       <SwitchRow title="Study workspace shortcut" checked={preferences.homeStudy} onChange={(on) => preferences.update({ homeStudy: on })} />
       <SwitchRow title="Recently opened passages" checked={preferences.homeRecent} onChange={(on) => preferences.update({ homeRecent: on })} />

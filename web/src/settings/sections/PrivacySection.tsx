@@ -31,6 +31,7 @@ export function PrivacySection({ clearHistory }: { clearHistory: () => void }) {
       <Row title="Notes backup" wide>
         <NotesBackupControls />
       </Row>
+      <p className="text-xs text-muted-foreground">{t("Downloads connect to their publishers when requested. Video streams connect to YouTube when opened. Reading and local study do not require a cloud account.")}</p>
     </>
   );
 }

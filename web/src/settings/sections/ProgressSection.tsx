@@ -6,12 +6,22 @@ import { outlineButton, Row } from "./settingRows";
 
 export function ProgressSection({ go }: { go: (page: Page) => void }) {
   const { t } = useTranslation();
-  if (!isBuilt("Plans")) return null;
   return (
-    <Row title="Reading plans">
-      <button type="button" className={outlineButton} onClick={() => go("Plans")}>
-        {t("View plans")}
-      </button>
-    </Row>
+    <>
+      {isBuilt("Plans") && (
+        <Row title="Reading plans">
+          <button type="button" className={outlineButton} onClick={() => go("Plans")}>
+            {t("View plans")}
+          </button>
+        </Row>
+      )}
+      {isBuilt("Daily") && (
+        <Row title="Daily progress">
+          <button type="button" className={outlineButton} onClick={() => go("Daily")}>
+            {t("View daily")}
+          </button>
+        </Row>
+      )}
+    </>
   );
 }

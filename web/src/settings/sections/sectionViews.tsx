@@ -34,7 +34,7 @@ export interface SectionContext {
 export const sectionViews: Record<SettingsSection, (context: SectionContext) => ReactNode> = {
   Appearance: () => <AppearanceSection />,
   Reading: () => <ReadingSection />,
-  "Study tools": () => <StudyToolsSection />,
+  "Study tools": ({ actions }) => <StudyToolsSection go={actions.go} />,
   "Bible versions": ({ actions }) => <BibleVersionsSection go={actions.go} importBible={actions.importBible} />,
   "Audio & video": ({ actions }) => <AudioSection go={actions.go} />,
   "Home screen": () => <HomeScreenSection />,

@@ -33,10 +33,10 @@ export function Row({ title, children, wide, description, label }: { title: stri
   );
 }
 
-export function SwitchRow({ title, checked, onChange }: { title: string; checked: boolean; onChange: (on: boolean) => void }) {
+export function SwitchRow({ title, checked, onChange, description }: { title: string; checked: boolean; onChange: (on: boolean) => void; description?: string }) {
   const { t } = useTranslation();
   return (
-    <Row title={title} label>
+    <Row title={title} label description={description}>
       <input type="checkbox" role="switch" aria-label={t(title)} className="h-4 w-8 accent-[var(--primary)]" checked={checked} onChange={(event) => onChange(event.target.checked)} />
     </Row>
   );
