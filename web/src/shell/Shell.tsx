@@ -58,7 +58,7 @@ import { useMediaQuery, useMobileLayout } from "../shared/useMobileLayout";
 import { useToday } from "./useToday";
 import { useVisualViewport } from "./useVisualViewport";
 import { SettingsDialog } from "../settings/SettingsDialog";
-import { ImportBibleDialog } from "../catalog/ImportBibleDialog";
+import { IMPORTED_BIBLE_NOT_LOADED, ImportBibleDialog } from "../catalog/ImportBibleDialog";
 import { firstChapterOf } from "../catalog/firstChapter";
 import { SetupDialog } from "../setup/SetupDialog";
 import { findTextOf, StudySearch } from "../search/studySearch";
@@ -435,8 +435,8 @@ function ShellFrame() {
   );
 
   const shellContext = useMemo(
-    () => ({ today, page, navigate, requestedPassage, openPassage: openReader, focusReading, setFocusReading, showMessage: setShellMessage, openSettings, openResource, readerHeader, pageActions, removeBible }),
-    [today, page, navigate, requestedPassage, openReader, focusReading, openSettings, setShellMessage, openResource, readerHeader, pageActions, removeBible],
+    () => ({ today, page, navigate, requestedPassage, openPassage: openReader, focusReading, setFocusReading, showMessage: setShellMessage, openSettings, importBible, openResource, readerHeader, pageActions, removeBible }),
+    [today, page, navigate, requestedPassage, openReader, focusReading, openSettings, importBible, setShellMessage, openResource, readerHeader, pageActions, removeBible],
   );
 
   const desktopHost = isNative() && !isAndroid();
@@ -571,7 +571,7 @@ function ShellFrame() {
           onClose={() => setImportOpen(false)}
           onImported={async (id) => {
             const position = firstChapterOf((await stores.library.reload()).translations.find((candidate) => candidate.id === id));
-            if (!position) throw new Error(t("The imported Bible could not be opened."));
+            if (!position) throw new Error(t(IMPORTED_BIBLE_NOT_LOADED));
             openReader(position);
           }}
         />
