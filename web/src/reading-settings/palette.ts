@@ -123,7 +123,10 @@ export function subscribePalette(listener: () => void): () => void {
   };
 }
 
-const normalize = (text: string) => text.normalize("NFKC").toLowerCase();
+// NFKC leaves ASCII text as it is; skipping it there makes a large list's search texts many
+// times quicker to build.
+const ascii = /^[\x00-\x7f]*$/;
+const normalize = (text: string) => (ascii.test(text) ? text : text.normalize("NFKC")).toLowerCase();
 
 // Each entry's searchable text is made once: the store keeps unchanged entries as the same
 // objects, so a keystroke over a large list only compares.
@@ -138,6 +141,20 @@ function searchText(entry: HighlightEntry): string {
     searchTexts.set(entry, text);
   }
   return text;
+}
+
+/** Makes the search texts of the list ahead of the first search, a slice per task so that the
+ * page stays responsive; the returned function stops it. */
+export function prepareHighlightSearch(list: readonly HighlightEntry[], slice = 5000): () => void {
+  let at = 0;
+  let timer: ReturnType<typeof setTimeout> | undefined;
+  const step = () => {
+    const end = Math.min(at + slice, list.length);
+    for (; at < end; at += 1) searchText(list[at]);
+    if (at < list.length) timer = setTimeout(step, 0);
+  };
+  timer = setTimeout(step, 0);
+  return () => clearTimeout(timer);
 }
 
 /** The highlights page's filter: colour, translation and every word of the query. Without any

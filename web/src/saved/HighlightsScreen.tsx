@@ -2,14 +2,14 @@
 // search, colour and Bible filters. Opening a highlight hands its verse to the reader. Only the
 // rows in view are rendered, and one edit popover serves every row.
 
-import { memo, useCallback, useLayoutEffect, useMemo, useRef, useState } from "react";
+import { memo, useCallback, useEffect, useLayoutEffect, useMemo, useRef, useState } from "react";
 import { Popover } from "@base-ui/react/popover";
 import { observeElementRect, useVirtualizer } from "@tanstack/react-virtual";
 import { Highlighter, RotateCw } from "lucide-react";
 import { isNative } from "../native/bridge";
 import type { HighlightEntry } from "../native/types";
 import { fill, useTranslation } from "../preferences/i18n";
-import { cssColor, filterHighlights, palette, resolve } from "../reading-settings/palette";
+import { cssColor, filterHighlights, palette, prepareHighlightSearch, resolve } from "../reading-settings/palette";
 import { useShell } from "../shared/ShellContext";
 import { useShellStores } from "../shared/ShellStores";
 import { highlightKey } from "../stores/highlightStore";
@@ -58,6 +58,8 @@ export function HighlightsScreen() {
   const [color, setColor] = useState<string>("all");
   const [bible, setBible] = useState<BibleChoice | null>(null);
   const [editor] = useState(() => Popover.createHandle<HighlightEntry>());
+  // The first search finds every highlight's search text made.
+  useEffect(() => prepareHighlightSearch(state.highlights), [state.highlights]);
   const colors = useMemo(() => colorChoices(state.highlights), [state.highlights]);
   const bibles = useMemo(() => bibleChoices(state.highlights, bible), [state.highlights, bible]);
   const shown = useMemo(() => filterHighlights(state.highlights, query, color, bible?.id ?? null), [state.highlights, query, color, bible]);
