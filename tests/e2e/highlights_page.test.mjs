@@ -65,12 +65,9 @@ describe("the Highlights page at 100,000 highlights", () => {
       { message: "a row in the middle of the list" },
     );
     const [, reference] = /^Highlight (.+), \w+$/.exec(target.label);
-    const entry = await app.runAsync(
-      "main",
-      `const [reference, done] = arguments;
-       window.eluvora.invoke("get_highlights", {}).then((list) => done(list.filter((entry) => entry.bookName + " " + entry.chapter + ":" + entry.verse === reference)));`,
-      reference,
-    );
+    // With no filter the rows are in the answer's order: the row's index names its verse.
+    const entry = await app.runAsync("main", `const [index, done] = arguments; window.eluvora.invoke("get_highlights", {}).then((list) => done(list[index]));`, Number(target.index));
+    assert.equal(`${entry.bookName} ${entry.chapter}:${entry.verse}`, reference);
     const trigger = `${page} [data-highlights-list] > li[data-index='${target.index}'] [data-edit-highlight]`;
     const before = /, (\w+)$/.exec(target.label)[1].toLowerCase();
     const next = before === "green" ? "blue" : "green";
@@ -79,8 +76,7 @@ describe("the Highlights page at 100,000 highlights", () => {
     assert.ok((await app.run("main", "return document.querySelector('[data-edit-highlight-popover]').textContent")).includes(reference));
     await app.click("main", `[data-edit-highlight-popover] button[data-color=${next}]`);
     await app.waitFor(() => app.run("main", "return !document.querySelector('[data-edit-highlight-popover]')"), { message: "the popover closed after the save" });
-    const row = entry.find((candidate) => candidate.color === before) ?? entry[0];
-    await app.waitFor(async () => (await storedColor(app, row)) === next, { timeout: 20000, message: `${reference} saved ${next}` });
+    await app.waitFor(async () => (await storedColor(app, entry)) === next, { timeout: 20000, message: `${reference} saved ${next}` });
     // The edited verse is now the newest: first in the list.
     await app.run("main", `document.querySelector("${page}").scrollTop = 0`);
     await app.waitFor(
