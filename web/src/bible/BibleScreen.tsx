@@ -128,6 +128,7 @@ export function BibleScreen({ active }: { active: boolean }) {
       focus={shell.focusReading}
       onFocusChange={shell.setFocusReading}
       onOpenCatalog={() => shell.navigate("Catalog")}
+      onImportBible={shell.importBible}
       onOpenSettings={() => shell.openSettings("Reading")}
       onOpenStudyWorkspace={() => shell.navigate("Split view")}
       audioReading={playback.reading}

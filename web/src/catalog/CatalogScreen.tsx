@@ -22,7 +22,7 @@ import { useShell } from "../shared/ShellContext";
 import { useShellStores } from "../shared/ShellStores";
 import { useStore, useStoreSelection } from "../stores/store";
 import { PAGE_SIZE, OTHER_PROVIDER, defaultFilter, filterRows, languageOptions, localCatalog, markInstalled, sourceOptions, type Availability, type CatalogFilter, type CatalogRow } from "../native/catalogRows";
-import { ImportBibleDialog } from "./ImportBibleDialog";
+import { IMPORTED_BIBLE_NOT_LOADED, ImportBibleDialog } from "./ImportBibleDialog";
 import { firstChapterOf as firstChapter } from "./firstChapter";
 import { wordprojectPages } from "./publisherPages";
 import { button, openUrl } from "./catalogButtons";
@@ -127,7 +127,7 @@ export function CatalogScreen({ active: pageShown = true }: { active?: boolean }
     const reloaded = await stores.library.reload();
     const translation = reloaded.translations.find((candidate) => candidate.id === id);
     const position = firstChapter(translation);
-    if (!position) throw new Error(t("The imported Bible could not be opened."));
+    if (!position) throw new Error(t(IMPORTED_BIBLE_NOT_LOADED));
     shell.openPassage?.(position);
   };
 

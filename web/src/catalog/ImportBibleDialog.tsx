@@ -10,6 +10,9 @@ import { errorText } from "../native/errors";
 import { fill, useTranslation } from "../preferences/i18n";
 import { choiceError, isJsonChoice, submitError } from "./importChoice";
 
+/** The dialog's sentence when the library, reloaded after an import, lacks the new translation. */
+export const IMPORTED_BIBLE_NOT_LOADED = "The import completed, but the translation could not be loaded. Retry opening it.";
+
 interface Props {
   open: boolean;
   onClose: () => void;

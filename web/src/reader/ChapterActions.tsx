@@ -26,6 +26,8 @@ export interface ChapterActionsProps {
   onSettings: () => void;
   onStudyWorkspace?: () => void;
   onCatalog?: () => void;
+  /** Opens the import dialog; the item is disabled without it (outside the desktop app). */
+  onImport?: () => void;
   onStep: (delta: -1 | 1) => void;
   onBookmarkChapter?: () => void;
 }
@@ -110,6 +112,9 @@ export function ChapterActions(props: ChapterActionsProps) {
                     {t("Browse Bibles")}
                   </Menu.Item>
                 )}
+                <Menu.Item className={item} disabled={!props.onImport || props.loading} onClick={props.onImport}>
+                  {t("Import Bible")}
+                </Menu.Item>
               </Menu.Popup>
             </Menu.Positioner>
           </Menu.Portal>

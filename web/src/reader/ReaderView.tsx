@@ -68,6 +68,8 @@ export interface ReaderViewProps extends VerseActionCallbacks {
   onFocusChange?: (on: boolean) => void;
   pane?: boolean;
   onOpenCatalog?: () => void;
+  /** Opens the import dialog over the reader (the main page inside the desktop app). */
+  onImportBible?: () => void;
   onOpenSettings?: () => void;
   onOpenStudyWorkspace?: () => void;
   onOpenNote?: (note: Note) => void;
@@ -384,9 +386,9 @@ export function ReaderView(props: ReaderViewProps) {
               {libraryError}
             </Alert>
           )}
-          {props.onOpenCatalog && (
-            <button type="button" className="h-9 rounded-lg bg-primary px-4 text-sm font-medium text-primary-foreground" onClick={props.onOpenCatalog}>
-              {t("Browse Bibles")}
+          {isNative() && props.onImportBible && (
+            <button type="button" className="h-9 rounded-lg bg-primary px-4 text-sm font-medium text-primary-foreground" onClick={props.onImportBible}>
+              {t("Import a Bible")}
             </button>
           )}
         </div>
@@ -557,6 +559,7 @@ export function ReaderView(props: ReaderViewProps) {
         onSettings={() => setSettingsOpen(true)}
         onStudyWorkspace={props.onOpenStudyWorkspace}
         onCatalog={props.onOpenCatalog}
+        onImport={isNative() ? props.onImportBible : undefined}
         onStep={step}
         onBookmarkChapter={props.onBookmarkChapter && location ? () => props.onBookmarkChapter!(location) : undefined}
       />

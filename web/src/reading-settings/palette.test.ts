@@ -1,5 +1,6 @@
-import { afterEach, describe, expect, test } from "vitest";
-import { buildToken, cssColor, palette, resolve, savePreset, subscribePalette } from "./palette";
+import { afterEach, describe, expect, it, test } from "vitest";
+import type { HighlightEntry } from "../native/types";
+import { buildToken, cssColor, filterHighlights, palette, resolve, savePreset, subscribePalette } from "./palette";
 
 afterEach(() => localStorage.clear());
 
@@ -54,5 +55,24 @@ describe("presets", () => {
     stop();
     savePreset("custom:555555:30:Later");
     expect(heard).toBe(2);
+  });
+});
+
+describe("the highlights page's filter", () => {
+  const entry = (text: string, color: string, translationId = 1): HighlightEntry => ({
+    translationId, bookCode: "JHN", chapter: 3, bookName: "John", abbreviation: "WEB", language: "en", direction: "ltr", verse: "16", text, color,
+  });
+  const list = [entry("For God so loved the world", "yellow"), entry("The ﬁrst ﬂock", "green"), entry("Amharic ፩", "pink", 2)];
+  it.each([
+    ["", "all", null, [0, 1, 2]],
+    ["god world", "all", null, [0]],
+    ["ＪＯＨＮ 3:16 loved", "all", null, [0]],
+    ["first flock", "all", null, [1]],
+    ["green", "all", null, [1]],
+    ["john", "pink", null, [2]],
+    ["", "all", 2, [2]],
+    ["god", "green", null, []],
+  ] as const)("%j in colour %s and Bible %s", (query, color, bible, wanted) => {
+    expect(filterHighlights(list, query, color, bible)).toEqual(wanted.map((index) => list[index]));
   });
 });

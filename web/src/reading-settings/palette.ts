@@ -123,22 +123,55 @@ export function subscribePalette(listener: () => void): () => void {
   };
 }
 
-const normalize = (text: string) => text.normalize("NFKC").toLowerCase();
+// NFKC leaves ASCII text as it is; skipping it there makes a large list's search texts many
+// times quicker to build.
+const ascii = /^[\x00-\x7f]*$/;
+const normalize = (text: string) => (ascii.test(text) ? text : text.normalize("NFKC")).toLowerCase();
 
-/** The highlights page's filter: colour, translation and every word of the query. */
+// Each entry's searchable text is made once: the store keeps unchanged entries as the same
+// objects, so a keystroke over a large list only compares.
+const searchTexts = new WeakMap<HighlightEntry, string>();
+
+function searchText(entry: HighlightEntry): string {
+  let text = searchTexts.get(entry);
+  if (text === undefined) {
+    text = normalize(
+      `${entry.bookName} ${entry.bookCode} ${entry.chapter}:${entry.verse} ${entry.text} ${entry.abbreviation} ${entry.language} ${resolve(entry.color)?.name ?? ""}`,
+    );
+    searchTexts.set(entry, text);
+  }
+  return text;
+}
+
+/** Makes the search texts of the list ahead of the first search, a slice per task so that the
+ * page stays responsive; the returned function stops it. */
+export function prepareHighlightSearch(list: readonly HighlightEntry[], slice = 5000): () => void {
+  let at = 0;
+  let timer: ReturnType<typeof setTimeout> | undefined;
+  const step = () => {
+    const end = Math.min(at + slice, list.length);
+    for (; at < end; at += 1) searchText(list[at]);
+    if (at < list.length) timer = setTimeout(step, 0);
+  };
+  timer = setTimeout(step, 0);
+  return () => clearTimeout(timer);
+}
+
+/** The highlights page's filter: colour, translation and every word of the query. Without any
+ * filter the list itself is answered. */
 export function filterHighlights(
   list: readonly HighlightEntry[],
   query: string,
   color: string | "all",
   translationId: number | null,
-): HighlightEntry[] {
+): readonly HighlightEntry[] {
   const words = normalize(query).split(/\s+/).filter(Boolean);
+  if (words.length === 0 && color === "all" && translationId === null) return list;
   return list.filter((entry) => {
     if (color !== "all" && entry.color !== color) return false;
     if (translationId !== null && entry.translationId !== translationId) return false;
-    const haystack = normalize(
-      `${entry.bookName} ${entry.bookCode} ${entry.chapter}:${entry.verse} ${entry.text} ${entry.abbreviation} ${entry.language} ${resolve(entry.color)?.name ?? ""}`,
-    );
+    if (words.length === 0) return true;
+    const haystack = searchText(entry);
     return words.every((word) => haystack.includes(word));
   });
 }

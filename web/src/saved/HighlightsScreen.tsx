@@ -1,14 +1,18 @@
 // The "Highlights" page: every highlighted verse across translations, newest first, with a
-// search, colour and Bible filters. Opening a highlight hands its verse to the reader.
+// search, colour and Bible filters. Opening a highlight hands its verse to the reader. Only the
+// rows in view are rendered, and one edit popover serves every row.
 
-import { useMemo, useState } from "react";
+import { memo, useCallback, useEffect, useLayoutEffect, useMemo, useRef, useState } from "react";
+import { Popover } from "@base-ui/react/popover";
+import { observeElementRect, useVirtualizer } from "@tanstack/react-virtual";
 import { Highlighter, RotateCw } from "lucide-react";
 import { isNative } from "../native/bridge";
 import type { HighlightEntry } from "../native/types";
 import { fill, useTranslation } from "../preferences/i18n";
-import { cssColor, filterHighlights, palette, resolve } from "../reading-settings/palette";
+import { cssColor, filterHighlights, palette, prepareHighlightSearch, resolve } from "../reading-settings/palette";
 import { useShell } from "../shared/ShellContext";
 import { useShellStores } from "../shared/ShellStores";
+import { highlightKey } from "../stores/highlightStore";
 import { useStore } from "../stores/store";
 import { EditHighlightPopover } from "./EditHighlightPopover";
 import { pageFrame, SavedHeader, SavedState, SearchField } from "../shared/SavedPage";
@@ -16,19 +20,34 @@ import { pageFrame, SavedHeader, SavedState, SearchField } from "../shared/Saved
 /** The colour filter's choices: the palette, then any other readable colour in the list, once each. */
 export function colorChoices(list: readonly HighlightEntry[]): Array<{ value: string; name: string }> {
   const choices = palette().map((entry) => ({ value: entry.value, name: entry.name }));
-  for (const entry of list) {
-    const found = resolve(entry.color);
-    if (found && !choices.some((choice) => choice.value === found.value)) choices.push({ value: found.value, name: found.name });
+  const seen = new Set(choices.map((choice) => choice.value));
+  const tokens = new Set<string>();
+  for (const entry of list) tokens.add(entry.color);
+  for (const token of tokens) {
+    const found = resolve(token);
+    if (found && !seen.has(found.value)) {
+      seen.add(found.value);
+      choices.push({ value: found.value, name: found.name });
+    }
   }
   return choices;
 }
 
-/** The Bible filter's choices: one per translation in the list, sorted by label. */
-export function bibleChoices(list: readonly HighlightEntry[]): Array<{ id: number; label: string }> {
+export interface BibleChoice {
+  id: number;
+  label: string;
+}
+
+/** The Bible filter's choices: one per translation in the list, and the chosen one even when its
+ * last highlight is gone, sorted by label. */
+export function bibleChoices(list: readonly HighlightEntry[], chosen: BibleChoice | null = null): BibleChoice[] {
   const byId = new Map<number, string>();
   for (const entry of list) if (!byId.has(entry.translationId)) byId.set(entry.translationId, `${entry.abbreviation} · ${entry.language}`);
+  if (chosen && !byId.has(chosen.id)) byId.set(chosen.id, chosen.label);
   return [...byId].map(([id, label]) => ({ id, label })).sort((a, b) => a.label.localeCompare(b.label));
 }
+
+const reference = (entry: HighlightEntry) => `${entry.bookName} ${entry.chapter}:${entry.verse}`;
 
 export function HighlightsScreen() {
   const { t } = useTranslation();
@@ -37,10 +56,13 @@ export function HighlightsScreen() {
   const state = useStore(stores.highlights);
   const [query, setQuery] = useState("");
   const [color, setColor] = useState<string>("all");
-  const [bible, setBible] = useState<number | null>(null);
+  const [bible, setBible] = useState<BibleChoice | null>(null);
+  const [editor] = useState(() => Popover.createHandle<HighlightEntry>());
+  // The first search finds every highlight's search text made.
+  useEffect(() => prepareHighlightSearch(state.highlights), [state.highlights]);
   const colors = useMemo(() => colorChoices(state.highlights), [state.highlights]);
-  const bibles = useMemo(() => bibleChoices(state.highlights), [state.highlights]);
-  const shown = useMemo(() => filterHighlights(state.highlights, query, color, bible), [state.highlights, query, color, bible]);
+  const bibles = useMemo(() => bibleChoices(state.highlights, bible), [state.highlights, bible]);
+  const shown = useMemo(() => filterHighlights(state.highlights, query, color, bible?.id ?? null), [state.highlights, query, color, bible]);
   const filtered = query.trim() !== "" || color !== "all" || bible !== null;
   const total = state.highlights.length;
   const clearFilters = () => {
@@ -48,7 +70,11 @@ export function HighlightsScreen() {
     setColor("all");
     setBible(null);
   };
-  const open = (entry: HighlightEntry) => shell.openPassage({ translationId: entry.translationId, bookCode: entry.bookCode, chapter: entry.chapter, verse: entry.verse });
+  const { openPassage } = shell;
+  const open = useCallback(
+    (entry: HighlightEntry) => openPassage({ translationId: entry.translationId, bookCode: entry.bookCode, chapter: entry.chapter, verse: entry.verse }),
+    [openPassage],
+  );
   const select = "h-9 rounded-lg border border-border bg-background px-2 text-sm";
 
   return (
@@ -85,7 +111,12 @@ export function HighlightsScreen() {
                 </option>
               ))}
             </select>
-            <select aria-label={t("Filter by Bible")} className={select} value={bible ?? ""} onChange={(event) => setBible(event.target.value ? Number(event.target.value) : null)}>
+            <select
+              aria-label={t("Filter by Bible")}
+              className={select}
+              value={bible?.id ?? ""}
+              onChange={(event) => setBible(bibles.find((choice) => String(choice.id) === event.target.value) ?? null)}
+            >
               <option value="">{t("All Bibles")}</option>
               {bibles.map((choice) => (
                 <option key={choice.id} value={choice.id}>
@@ -106,37 +137,92 @@ export function HighlightsScreen() {
           {shown.length === 0 ? (
             <SavedState title="No highlights match" text="Try another search, color, or Bible." action="Show all highlights" onAction={clearFilters} />
           ) : (
-            <ul className="flex flex-col gap-2">
-              {shown.map((entry) => {
-                const reference = `${entry.bookName} ${entry.chapter}:${entry.verse}`;
-                const name = resolve(entry.color)?.name;
-                const swatch = cssColor(entry.color);
-                return (
-                  <li key={`${entry.translationId}:${entry.bookCode}:${entry.chapter}:${entry.verse}`} className="rounded-xl border border-border px-4 py-3" data-highlight-entry="">
-                    <div className="flex items-center gap-2 text-sm">
-                      {swatch && name && <span className="h-3 w-3 rounded-full border border-border" style={{ background: swatch }} role="img" aria-label={fill(t("{name} highlight"), { name: t(name) })} />}
-                      <button type="button" className="font-medium hover:underline" dir={entry.direction === "rtl" ? "rtl" : "ltr"} lang={entry.language} onClick={() => open(entry)}>
-                        {reference}
-                      </button>
-                      <span className="text-xs text-muted-foreground">{entry.abbreviation}</span>
-                      <span className="flex-1" />
-                      <EditHighlightPopover entry={entry} store={stores.highlights} />
-                      <button type="button" className="h-8 rounded-lg px-2 text-xs hover:bg-accent" onClick={() => open(entry)}>
-                        {t("Read chapter")}
-                      </button>
-                    </div>
-                    <p className="mt-1 text-sm" dir={entry.direction === "rtl" ? "rtl" : "ltr"} lang={entry.language}>
-                      <mark className="rounded-sm text-foreground" style={{ background: swatch ?? "transparent" }}>
-                        {entry.text}
-                      </mark>
-                    </p>
-                  </li>
-                );
-              })}
-            </ul>
+            <HighlightRows entries={shown} editor={editor} onOpen={open} />
           )}
         </>
       )}
+      <EditHighlightPopover handle={editor} store={stores.highlights} />
     </section>
   );
 }
+
+// Until the list has been laid out (or where nothing lays it out) the page is taken as 800 px tall.
+const assumedRect = { width: 640, height: 800 };
+const ESTIMATED_ROW = 96;
+
+/** Only the rows in view of the page's scroll (and a few around them) are in the page, so that a
+ * library of a hundred thousand highlights opens, filters and scrolls as quickly as a short one. */
+function HighlightRows({ entries, editor, onOpen }: { entries: readonly HighlightEntry[]; editor: Popover.Handle<HighlightEntry>; onOpen: (entry: HighlightEntry) => void }) {
+  const list = useRef<HTMLUListElement>(null);
+  const [scroller, setScroller] = useState<HTMLElement | null>(null);
+  const [margin, setMargin] = useState(0);
+  useLayoutEffect(() => {
+    const element = list.current;
+    const parent = element?.closest<HTMLElement>("[data-page-screen]") ?? null;
+    setScroller(parent);
+    if (!element || !parent) return;
+    // The list starts below the header and filters, which wrap with the page's width.
+    const measure = () => setMargin(element.getBoundingClientRect().top - parent.getBoundingClientRect().top + parent.scrollTop);
+    measure();
+    const observer = new ResizeObserver(measure);
+    observer.observe(parent);
+    if (element.parentElement) observer.observe(element.parentElement);
+    return () => observer.disconnect();
+  }, []);
+  const virtualizer = useVirtualizer({
+    count: entries.length,
+    getScrollElement: () => scroller,
+    estimateSize: () => ESTIMATED_ROW,
+    overscan: 6,
+    scrollMargin: margin,
+    getItemKey: (index) => highlightKey(entries[index]),
+    initialRect: assumedRect,
+    observeElementRect: (instance, report) => observeElementRect(instance, (rect) => report(rect.height > 0 ? rect : assumedRect)),
+    measureElement: (element) => element.getBoundingClientRect().height || ESTIMATED_ROW,
+  });
+  return (
+    <ul ref={list} className="relative" style={{ height: virtualizer.getTotalSize() }} data-highlights-list="">
+      {virtualizer.getVirtualItems().map((item) => (
+        <li key={item.key} data-index={item.index} ref={virtualizer.measureElement} className="absolute inset-x-0 top-0 pb-2" style={{ transform: `translateY(${item.start - margin}px)` }}>
+          <HighlightRow entry={entries[item.index]} editor={editor} onOpen={onOpen} />
+        </li>
+      ))}
+    </ul>
+  );
+}
+
+const HighlightRow = memo(function HighlightRow({ entry, editor, onOpen }: { entry: HighlightEntry; editor: Popover.Handle<HighlightEntry>; onOpen: (entry: HighlightEntry) => void }) {
+  const { t } = useTranslation();
+  const name = resolve(entry.color)?.name;
+  const swatch = cssColor(entry.color);
+  const direction = entry.direction === "rtl" ? "rtl" : "ltr";
+  return (
+    <div className="rounded-xl border border-border px-4 py-3" data-highlight-entry="">
+      <div className="flex items-center gap-2 text-sm">
+        {swatch && name && <span className="h-3 w-3 rounded-full border border-border" style={{ background: swatch }} role="img" aria-label={fill(t("{name} highlight"), { name: t(name) })} />}
+        <button type="button" className="font-medium hover:underline" dir={direction} lang={entry.language} onClick={() => onOpen(entry)}>
+          {reference(entry)}
+        </button>
+        <span className="text-xs text-muted-foreground">{entry.abbreviation}</span>
+        <span className="flex-1" />
+        <Popover.Trigger
+          handle={editor}
+          payload={entry}
+          className="h-8 rounded-lg px-2 text-xs hover:bg-accent"
+          aria-label={fill(t("Highlight {reference}, {colour}"), { reference: reference(entry), colour: name ? t(name) : entry.color })}
+          data-edit-highlight=""
+        >
+          {t("Edit highlight")}
+        </Popover.Trigger>
+        <button type="button" className="h-8 rounded-lg px-2 text-xs hover:bg-accent" onClick={() => onOpen(entry)}>
+          {t("Read chapter")}
+        </button>
+      </div>
+      <p className="mt-1 text-sm" dir={direction} lang={entry.language}>
+        <mark className="rounded-sm text-foreground" style={{ background: swatch ?? "transparent" }}>
+          {entry.text}
+        </mark>
+      </p>
+    </div>
+  );
+});

@@ -121,6 +121,39 @@ describe("editing a highlight on its page", () => {
   });
 });
 
+describe("the highlights page at a large library's size", () => {
+  it("puts only the rows in view in the page, searches all of them, and edits through one shared popover", async () => {
+    const many = Array.from({ length: 5000 }, (_, index) => ({ ...highlight("PSA", "Psalms", 1 + (index % 150), String(1 + Math.floor(index / 150)), "yellow"), text: `Saved verse number ${index}` }));
+    app = await mountApp("#/highlights", { get_library: library, get_highlights: async () => many, set_highlight: async () => null });
+    const rows = () => [...app.container.querySelectorAll("[data-highlight-entry]")];
+    expect(app.container.querySelector("[data-highlights-count]")?.textContent).toContain("5000 saved verses");
+    expect(rows().length).toBeGreaterThan(0);
+    expect(rows().length).toBeLessThan(40);
+    await app.type(app.container.querySelector("input[aria-label='Search highlights']"), "number 4999");
+    expect(rows().map((row) => row.querySelector("button")?.textContent)).toEqual(["Psalms 50:34"]);
+    await app.press(app.container.querySelector("button[aria-label='Highlight Psalms 50:34, Yellow']"));
+    expect(document.querySelectorAll("[data-edit-highlight-popover]")).toHaveLength(1);
+    expect(document.querySelector("[data-edit-highlight-popover]")?.textContent).toContain("Psalms 50:34");
+  });
+
+  it("keeps offering the chosen Bible after its last highlight is removed", async () => {
+    const other = { ...highlight("JHN", "John", 3, "16", "yellow"), translationId: 2, abbreviation: "KJV" };
+    app = await mountApp("#/highlights", { get_library: library, get_highlights: async () => [highlight("ROM", "Romans", 5, "1", "green"), other], set_highlight: async () => null });
+    const bible = app.container.querySelector<HTMLSelectElement>("select[aria-label='Filter by Bible']")!;
+    await act(async () => {
+      bible.value = "2";
+      bible.dispatchEvent(new Event("change", { bubbles: true }));
+    });
+    await app.settle();
+    await app.press(app.container.querySelector("button[aria-label='Highlight John 3:16, Yellow']"));
+    await app.press(app.button("Remove highlight"));
+    expect(app.container.textContent).toContain("No highlights match");
+    const offered = app.container.querySelector<HTMLSelectElement>("select[aria-label='Filter by Bible']")!;
+    expect([...offered.options].map((option) => option.textContent)).toEqual(["All Bibles", "KJV · en", "WEB · en"]);
+    expect(offered.value).toBe("2");
+  });
+});
+
 describe("the reading history page", () => {
   it("lists the visits, searches them, opens one, and clears the list after confirming", async () => {
     const now = Date.now();

@@ -13,7 +13,7 @@ import { useReadingPreferences } from "../preferences/ReadingPreferencesProvider
 import { useTheme } from "../preferences/ThemeProvider";
 import { useShellStores } from "../shared/ShellStores";
 import type { Page } from "../shared/pages";
-import { ImportBibleDialog } from "../catalog/ImportBibleDialog";
+import { IMPORTED_BIBLE_NOT_LOADED, ImportBibleDialog } from "../catalog/ImportBibleDialog";
 import { isAndroid, isNative } from "../native/bridge";
 import { useShell } from "../shared/ShellContext";
 import type { UpdateController } from "../updates/updateController";
@@ -54,7 +54,7 @@ export function SettingsDialog({ section, onClose, updates, onNavigate }: Props)
     const reloaded = await stores.library.reload();
     const translation = reloaded.translations.find((candidate) => candidate.id === id);
     const book = translation?.books.find((candidate) => candidate.chapters.length > 0);
-    if (!translation || !book) throw new Error(t("The imported Bible could not be opened."));
+    if (!translation || !book) throw new Error(t(IMPORTED_BIBLE_NOT_LOADED));
     shell.openPassage({ translationId: translation.id, bookCode: book.code, chapter: book.chapters.find((number) => number > 0) ?? book.chapters[0] });
   };
   return (

@@ -19,6 +19,8 @@ export interface ShellContextValue {
   /** Shows one line as an error notification. */
   showMessage: (text: string) => void;
   openSettings: (section?: string) => void;
+  /** The Bible page with the import dialog over it. */
+  importBible: () => void;
   /** Opens a study resource at its first section in the study resources panel. */
   openResource?: (id: number) => void;
   /** The page header's place for the reader's passage selectors (null while the header is hidden). */

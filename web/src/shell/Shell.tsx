@@ -58,7 +58,7 @@ import { useMediaQuery, useMobileLayout } from "../shared/useMobileLayout";
 import { useToday } from "./useToday";
 import { useVisualViewport } from "./useVisualViewport";
 import { SettingsDialog } from "../settings/SettingsDialog";
-import { ImportBibleDialog } from "../catalog/ImportBibleDialog";
+import { IMPORTED_BIBLE_NOT_LOADED, ImportBibleDialog } from "../catalog/ImportBibleDialog";
 import { firstChapterOf } from "../catalog/firstChapter";
 import { SetupDialog } from "../setup/SetupDialog";
 import { holdsOnlyBuiltIns } from "../setup/startingBible";
@@ -444,8 +444,8 @@ function ShellFrame() {
   );
 
   const shellContext = useMemo(
-    () => ({ today, page, navigate, requestedPassage, openPassage: openReader, focusReading, setFocusReading, showMessage: setShellMessage, openSettings, openResource, readerHeader, pageActions, removeBible }),
-    [today, page, navigate, requestedPassage, openReader, focusReading, openSettings, setShellMessage, openResource, readerHeader, pageActions, removeBible],
+    () => ({ today, page, navigate, requestedPassage, openPassage: openReader, focusReading, setFocusReading, showMessage: setShellMessage, openSettings, importBible, openResource, readerHeader, pageActions, removeBible }),
+    [today, page, navigate, requestedPassage, openReader, focusReading, openSettings, importBible, setShellMessage, openResource, readerHeader, pageActions, removeBible],
   );
 
   const desktopHost = isNative() && !isAndroid();
@@ -580,7 +580,7 @@ function ShellFrame() {
           onClose={() => setImportOpen(false)}
           onImported={async (id) => {
             const position = firstChapterOf((await stores.library.reload()).translations.find((candidate) => candidate.id === id));
-            if (!position) throw new Error(t("The imported Bible could not be opened."));
+            if (!position) throw new Error(t(IMPORTED_BIBLE_NOT_LOADED));
             openReader(position);
           }}
         />
