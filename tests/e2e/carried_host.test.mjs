@@ -34,6 +34,7 @@ const recordProgress = (app) =>
      };`,
   );
 
+const withoutStress = (text) => text.normalize("NFD").replace(/\u0301/g, "").normalize("NFC");
 // Text compared without its line breaks and the notes' "*" markers.
 const flat = (text) => text.replace(/\*/g, " ").replace(/\s+/g, " ").trim();
 
@@ -70,55 +71,23 @@ describe("the program's carried content host, offline", () => {
     if (app) await app.stop();
   });
 
-  test("Strong's for John 3:16 and its lexicon install from the carried copy with their progress", async () => {
-    if (!(await app.run("main", "return !!document.querySelector('[data-chapter-text] [data-verse]')"))) {
-      await press({ xpath: "//nav[@aria-label='Main navigation']//button[normalize-space()='Bible']" });
-    }
+  test("the Treasury of David on Psalm 23 installs from the carried copy with its progress and is shown", async () => {
+    const quote = davidOnPsalm23();
+    // A fresh profile starts at Home, whose reading card opens the reader.
+    await app.waitFor(async () => (await bodyText(app)).includes("Start reading"), { timeout: 30000, message: "Home's reading card" });
+    await press({ css: "[data-home-reading] button", text: "Start reading" });
     await app.waitFor(async () => !!(await shownTranslation(app)), { timeout: 30000, message: "a Bible in the reader" });
     if ((await shownTranslation(app)) !== "KJV") {
       presses += 2;
       assert.ok(await chooseTranslation(app, "KJV"), "the built-in KJV is offered");
     }
     presses += 3;
-    await choosePassage(app, { search: "John", bookCode: "JHN", chapter: 3 });
-    await app.waitFor(async () => (await heading(app)) === "John 3", { timeout: 20000, message: "John 3" });
+    await choosePassage(app, { search: "Psalms", bookCode: "PSA", chapter: 23 });
+    await app.waitFor(async () => /^Psalms? 23$/.test((await heading(app)) ?? ""), { timeout: 20000, message: "Psalm 23" });
     // The build's audio hosts are placeholders: no recording is offered for the chapter.
     assert.equal(await app.run("main", "return !!document.querySelector(\"button[aria-label='Listen to chapter']\")"), false);
 
     await press("button[aria-label='Study mode']");
-    await press("button[aria-label='Select John 3:16']");
-    await press({ css: "[data-selection-bar] button", text: "Strong’s" });
-    await app.waitFor(async () => (await bodyText(app)).includes("Add the Strong’s dictionary and KJV verse tags"), { timeout: 20000, message: "the study package card" });
-    await app.screenshot("carried-strongs-offer");
-    await press({ css: "button", prefix: "Save study resources · " });
-    await app.waitFor(async () => (await bodyText(app)).includes("Strong’s tags for the KJV passage at 3:16"), { timeout: 120000, message: "the installed package" });
-    const text = await bodyText(app);
-    assert.match(text, /G25 \S+ agapaō/, "G25 agapaō among the verse's words");
-    const phases = (await progress(app)).map((message) => message.phase);
-    for (const phase of ["downloading", "validating", "installing"]) assert.ok(phases.includes(phase), `the ${phase} progress: ${phases}`);
-    await app.screenshot("carried-strongs-installed");
-
-    const before = (await progress(app)).length;
-    await press({ css: "button", prefix: "Download · " });
-    await app.waitFor(async () => !!(await app.run("main", "return [...document.querySelectorAll('details > summary')].some((s) => s.textContent === \"Strong's Greek and Hebrew dictionaries\")")), {
-      timeout: 60000,
-      message: "the installed lexicon edition",
-    });
-    const edition = (await progress(app)).slice(before).map((message) => message.phase);
-    assert.deepEqual([...new Set(edition)], ["downloading", "validating", "installing"], String(edition));
-    for (const [number, word] of [["G25", "agapaō"], ["H430", "God"]]) {
-      const senses = await app.invoke("main", "get_step_lexicon", { number });
-      assert.equal(senses.ok, true, senses.error);
-      assert.ok(senses.value.length > 0, `${number} has senses`);
-      assert.ok(senses.value.some((sense) => `${sense.transliteration} ${sense.gloss} ${sense.definition}`.includes(word)), `${number}: ${JSON.stringify(senses.value)}`);
-    }
-  });
-
-  test("the Treasury of David on Psalm 23 installs from the carried copy and is shown", async () => {
-    const quote = davidOnPsalm23();
-    presses += 3;
-    await choosePassage(app, { search: "Psalms", bookCode: "PSA", chapter: 23 });
-    await app.waitFor(async () => (await heading(app)) === "Psalms 23" || (await heading(app)) === "Psalm 23", { timeout: 20000, message: "Psalm 23" });
     const select = await app.run("main", "return document.querySelector(\"[data-chapter-text] button[aria-label$=' 23:1']\")?.getAttribute('aria-label')");
     assert.ok(select, "verse 1 can be selected");
     await press(`button[aria-label='${select}']`);
@@ -138,6 +107,40 @@ describe("the program's carried content host, offline", () => {
     const phases = (await progress(app)).slice(before).map((message) => message.phase);
     assert.deepEqual([...new Set(phases)], ["downloading", "validating", "installing"], String(phases));
     await app.screenshot("carried-treasury-of-david");
+  });
+
+  test("Strong's for John 3:16 and its lexicon install from the carried copy with their progress", async () => {
+    presses += 3;
+    await choosePassage(app, { search: "John", bookCode: "JHN", chapter: 3 });
+    await app.waitFor(async () => (await heading(app)) === "John 3", { timeout: 20000, message: "John 3" });
+    await press("button[aria-label='Select John 3:16']");
+    await press({ css: "[data-selection-bar] button", text: "Strong’s" });
+    await app.waitFor(async () => (await bodyText(app)).includes("Add the Strong’s dictionary and KJV verse tags"), { timeout: 20000, message: "the study package card" });
+    await app.screenshot("carried-strongs-offer");
+    const first = (await progress(app)).length;
+    await press({ css: "button", prefix: "Save study resources · " });
+    await app.waitFor(async () => (await bodyText(app)).includes("Strong’s tags for the KJV passage at 3:16"), { timeout: 120000, message: "the installed package" });
+    // The dictionary writes the stress accent too ("agapáō"): compared without it.
+    const text = withoutStress(await bodyText(app));
+    assert.match(text, /G25 \S+ agapaō/, "G25 agapaō among the verse's words");
+    const phases = (await progress(app)).slice(first).map((message) => message.phase);
+    assert.deepEqual([...new Set(phases)], ["downloading", "validating", "installing"], String(phases));
+    await app.screenshot("carried-strongs-installed");
+
+    const before = (await progress(app)).length;
+    await press({ css: "button", prefix: "Download · " });
+    await app.waitFor(async () => !!(await app.run("main", "return [...document.querySelectorAll('details > summary')].some((s) => s.textContent === \"Strong's Greek and Hebrew dictionaries\")")), {
+      timeout: 60000,
+      message: "the installed lexicon edition",
+    });
+    const edition = (await progress(app)).slice(before).map((message) => message.phase);
+    assert.deepEqual([...new Set(edition)], ["downloading", "validating", "installing"], String(edition));
+    for (const [number, word] of [["G25", "agapaō"], ["H430", "God"]]) {
+      const senses = await app.invoke("main", "get_step_lexicon", { number });
+      assert.equal(senses.ok, true, senses.error);
+      assert.ok(senses.value.length > 0, `${number} has senses`);
+      assert.ok(senses.value.some((sense) => withoutStress(`${sense.transliteration} ${sense.gloss} ${sense.definition}`).includes(word)), `${number}: ${JSON.stringify(senses.value)}`);
+    }
     assert.ok(presses < 16, `${presses} presses`);
   });
 });
