@@ -32,12 +32,28 @@ if(ELUVORA_BUILD_WEB AND EXISTS ${ELUVORA_WEB_DIR}/package.json)
     ${ELUVORA_WEB_DIR}/*.html ${ELUVORA_WEB_DIR}/*.json ${ELUVORA_WEB_DIR}/*.ts ${ELUVORA_WEB_DIR}/*.js
     ${ELUVORA_WEB_DIR}/*.mjs ${ELUVORA_WEB_DIR}/*.cjs)
   set(web_stamp ${CMAKE_BINARY_DIR}/web-build.stamp)
+  # The native settings the interface learns (which audio hosts are real): written to a file the
+  # web build depends on, so that a changed setting rebuilds the interface.
+  file(READ ${CMAKE_SOURCE_DIR}/data/hosted_catalog.json eluvora_hosted_template)
+  string(JSON eluvora_hosted_audio_count LENGTH "${eluvora_hosted_template}" audio)
+  if(eluvora_hosted_audio_count GREATER 0)
+    set(eluvora_hosted_amharic_audio true)
+  else()
+    set(eluvora_hosted_amharic_audio "")
+  endif()
+  # The interface imports the built-in data texts of data/ as well.
+  file(GLOB web_data CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/data/*.json)
+  set(web_settings_file ${CMAKE_BINARY_DIR}/generated/web-settings.txt)
+  file(CONFIGURE OUTPUT ${web_settings_file} CONTENT
+    "ELUVORA_AUDIO_FILE_HOST=${ELUVORA_AUDIO_FILE_HOST}\nELUVORA_AUDIO_TIMING_HOST=${ELUVORA_AUDIO_TIMING_HOST}\nELUVORA_HOSTED_AMHARIC_AUDIO=${eluvora_hosted_amharic_audio}\n")
   add_custom_command(
     OUTPUT ${web_stamp}
-    COMMAND ${ELUVORA_FLOCK} ${ELUVORA_WEB_LOCK} ${ELUVORA_NPM} run build
+    COMMAND ${CMAKE_COMMAND} -E env ELUVORA_AUDIO_FILE_HOST=${ELUVORA_AUDIO_FILE_HOST}
+            ELUVORA_AUDIO_TIMING_HOST=${ELUVORA_AUDIO_TIMING_HOST} ELUVORA_HOSTED_AMHARIC_AUDIO=${eluvora_hosted_amharic_audio}
+            ${ELUVORA_FLOCK} ${ELUVORA_WEB_LOCK} ${ELUVORA_NPM} run build
     COMMAND ${CMAKE_COMMAND} -E touch ${web_stamp}
     WORKING_DIRECTORY ${ELUVORA_WEB_DIR}
-    DEPENDS ${ELUVORA_WEB_DIR}/node_modules/.package-lock.json ${web_sources} ${web_top_files}
+    DEPENDS ${ELUVORA_WEB_DIR}/node_modules/.package-lock.json ${web_sources} ${web_top_files} ${web_data} ${web_settings_file}
     COMMENT "Building the web interface (npm run build)")
   add_custom_target(eluvora_web DEPENDS ${web_stamp})
 endif()

@@ -7,6 +7,12 @@ install(TARGETS eluvora RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
 install(FILES ${CMAKE_SOURCE_DIR}/packaging/org.eluvora.desktop.desktop DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
 install(FILES ${CMAKE_SOURCE_DIR}/web/public/app-icon.svg DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/scalable/apps
         RENAME org.eluvora.desktop.svg)
+# The carried content host (cmake/builtin_bibles.cmake), at the folder the file: content base names.
+if(ELUVORA_CONTENT_BASE_URL MATCHES "^file:///usr/(.+)$")
+  install(DIRECTORY ${ELUVORA_CONTENT_HOST_DIR}/ DESTINATION ${CMAKE_MATCH_1})
+elseif(ELUVORA_CONTENT_BASE_URL MATCHES "^file://(/.+)$")
+  install(DIRECTORY ${ELUVORA_CONTENT_HOST_DIR}/ DESTINATION ${CMAKE_MATCH_1})
+endif()
 # The licences of the bundled software (cmake/licenses.cmake), beside the program's own.
 install(DIRECTORY ${ELUVORA_LICENSES_DIR}/ DESTINATION ${CMAKE_INSTALL_DATADIR}/doc/eluvora)
 

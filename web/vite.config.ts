@@ -89,12 +89,19 @@ function firstPaintColours(): Plugin {
 }
 
 const setting = (name: string, fallback: string) => JSON.stringify(process.env[name] || fallback);
+const unitTests = process.env.VITEST !== undefined;
 
 export default defineConfig({
   plugins: [react(), tailwindcss(), debianFontFiles(), documentViewerFiles(), firstPaintColours()],
   define: {
     __ELUVORA_CONTENT_BASE_URL__: setting("ELUVORA_CONTENT_BASE_URL", "https://content.eluvora.invalid"),
     __ELUVORA_CONTENT_FALLBACK_URL__: setting("ELUVORA_CONTENT_FALLBACK_URL", "https://content-fallback.eluvora.invalid"),
+    // The native build's audio publisher hosts, and whether its hosted catalog carries the Amharic
+    // chapters. The interface's unit tests stand for a build whose hosts are real, so that the
+    // audio screens have editions to show; the placeholder case is tested with its own settings.
+    __ELUVORA_AUDIO_FILE_HOST__: setting("ELUVORA_AUDIO_FILE_HOST", unitTests ? "files.audio.example" : "files.audio-publisher.invalid"),
+    __ELUVORA_AUDIO_TIMING_HOST__: setting("ELUVORA_AUDIO_TIMING_HOST", unitTests ? "timing.audio.example" : "timing.audio-publisher.invalid"),
+    __ELUVORA_HOSTED_AMHARIC_AUDIO__: setting("ELUVORA_HOSTED_AMHARIC_AUDIO", unitTests ? "true" : ""),
     __ELUVORA_VIDEO_EXCLUDED_PUBLISHER__: setting("ELUVORA_VIDEO_EXCLUDED_PUBLISHER", ""),
     __ELUVORA_VIDEO_EXCLUDED_TEACHER__: setting("ELUVORA_VIDEO_EXCLUDED_TEACHER", ""),
     __ELUVORA_WORDPROJECT_URL__: setting("ELUVORA_WORDPROJECT_URL", "https://www.wordproject.org/"),

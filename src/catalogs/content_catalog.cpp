@@ -120,9 +120,10 @@ bool is_catalog_download_url(std::string_view url, std::uint64_t size, std::stri
     if (!is_hex_digest(digest)) return false;
     auto parsed = downloads::parse_url(url);
     if (!parsed) return false;
-    if (!downloads::is_trusted_content_url(*parsed, hosting)) return false;
-    // The parser has resolved dot segments, so a path cannot climb out of the prefix.
-    return parsed->path_text().starts_with(path_prefix);
+    // The path as the content host serves it (below the carried folder for a file: base). The
+    // parser has resolved dot segments, so a path cannot climb out of the prefix.
+    const auto path = downloads::content_path(*parsed, hosting);
+    return path && path->starts_with(path_prefix);
 }
 
 Status validate_content_catalog(const ContentCatalog& catalog, const downloads::ContentHosting& hosting) {

@@ -44,8 +44,8 @@ Result<std::int64_t> download_passage_commentary(const std::string& library_path
     if (!entry) return fail("This commentary is not in the download catalog.");
     const auto url = downloads::parse_url(entry->download_url);
     if (!url) return fail("Invalid commentary download URL.");
-    if (!downloads::is_trusted_content_url(*url, engine.settings().hosting) ||
-        !url->path_text().starts_with("/study/commentaries/"))
+    const auto path = downloads::content_path(*url, engine.settings().hosting);
+    if (!path || !path->starts_with("/study/commentaries/"))
         return fail("Untrusted commentary download URL.");
     const std::atomic<bool>& cancel = *operation.cancel_flag();
     TRY(scripture::downloads::check_download_cancelled(cancel));

@@ -10,12 +10,15 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace eluvora::downloads {
 
 struct ContentHosting {
-    std::string base_url;      // "baseUrl": an https origin, no path, no trailing "/"
-    std::string fallback_url;  // "fallbackUrl": the same form, on another host
+    // "baseUrl": an https origin, no path, no trailing "/"; or, for a build that carries its
+    // content host, a file: URL naming the carried folder (no trailing "/").
+    std::string base_url;
+    std::string fallback_url;  // "fallbackUrl": an https origin on another host
 };
 
 // The built-in settings texts (JSON objects), made from the build settings.
@@ -32,18 +35,34 @@ const ContentHosting& load_content_hosting();
 // True only for an https URL without user name, password, port other than 443, query or
 // fragment (an empty "?" or "#" counts), whose domain is that of the base or the fallback
 // URL. Text the URL parser had to repair first is never trusted, nor is an IP address.
+// When the base is a file: URL (the carried folder), a file: URL is trusted only inside that
+// folder: no host, query or fragment, and every segment below the folder made of ASCII
+// letters, digits, "-", "." and "_" and neither "." nor ".." (so no percent-encoded escape
+// either). No other file: URL is ever trusted, and the fallback is always https.
 bool is_trusted_content_url(const Url& url, const ContentHosting& hosting);
 bool is_trusted_content_url(std::string_view url, const ContentHosting& hosting);
 
+// The path of a trusted content URL as the content host serves it ("/bibles/kjv/v1/bible.zip"):
+// an https URL's own path, or a file: URL's path below the carried folder. None for a URL
+// that is not trusted.
+std::optional<std::string> content_path(const Url& url, const ContentHosting& hosting);
+
+// The carried folder's path segments when the base is a file: URL; none otherwise.
+std::optional<std::vector<std::string>> carried_folder_segments(const ContentHosting& hosting);
+
 // The application resource base URL from its settings text, its path ending in "/"; none
 // when the text does not read, is not https, has no host, or carries a user name, password,
-// query or fragment.
+// query or fragment. A file: base is taken only inside the carried folder of `hosting` (the
+// build's own when none is given).
 std::optional<Url> app_resource_base_url(std::string_view settings_text);
+std::optional<Url> app_resource_base_url(std::string_view settings_text, const ContentHosting& hosting);
 
 // The download URL of a hosted object: the resource base followed by the object key.
 // "Invalid resource object key." for a key that is empty, over 299 bytes, or has an empty,
 // "." or ".." segment or a character other than ASCII letters, digits, "-", "." and "_";
 // "Resource hosting is not configured yet." when there is no resource base.
 Result<std::string> hosted_resource_url(std::string_view object_key, std::string_view settings_text);
+Result<std::string> hosted_resource_url(std::string_view object_key, std::string_view settings_text,
+                                        const ContentHosting& hosting);
 
 }  // namespace eluvora::downloads

@@ -13,6 +13,11 @@
 #include <curl/curl.h>
 
 #include <array>
+#include <cerrno>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace eluvora::downloads {
 
@@ -221,6 +226,74 @@ int on_transfer_info(void* user, curl_off_t, curl_off_t, curl_off_t, curl_off_t)
     return 0;
 }
 
+struct FileCloser {
+    int fd = -1;
+    ~FileCloser() {
+        if (fd >= 0) ::close(fd);
+    }
+};
+
+// A file of the carried content folder, read like a response body: its size is the declared
+// length, it is read in blocks of 64 KiB with the same limit, progress and cancel checks.
+Result<DownloadedBytes> read_carried_file(const std::filesystem::path& folder, const std::vector<std::string>& below,
+                                          std::uint64_t max_bytes, const std::atomic<bool>& cancel,
+                                          host::Channel* progress) {
+    const char* missing = "The publisher download is unavailable: the program's copy of this file is missing.";
+    std::error_code error;
+    const std::filesystem::path root = std::filesystem::canonical(folder, error);
+    if (error || folder.empty()) return fail(missing);
+    std::filesystem::path wanted = root;
+    for (const std::string& segment : below) wanted /= segment;
+    // Symbolic links are followed only while they stay inside the folder.
+    const std::filesystem::path resolved = std::filesystem::canonical(wanted, error);
+    if (error) return fail(missing);
+    const std::string root_text = root.string() + "/";
+    if (!resolved.string().starts_with(root_text)) return fail("This publisher is not in the built-in catalog.");
+
+    FileCloser file{::open(resolved.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW)};
+    if (file.fd < 0) return fail(missing);
+    struct stat info {};
+    if (::fstat(file.fd, &info) != 0 || !S_ISREG(info.st_mode)) return fail(missing);
+    const auto declared = static_cast<std::uint64_t>(info.st_size);
+    if (declared > max_bytes) return fail("This download exceeds the supported size.");
+
+    Transfer t;
+    t.cancel = &cancel;
+    t.progress = progress;
+    t.max_bytes = max_bytes;
+    t.declared = declared;
+    t.last_progress = std::chrono::steady_clock::now();
+    t.send(DownloadPhase::Downloading);
+    if (cancel.load()) return fail("Download cancelled.");
+    DownloadedBytes body;
+    if (!body.reserve(static_cast<std::size_t>(declared)))
+        return fail("The download was interrupted. Your installed content is unchanged; try again.");
+    std::vector<char> block(READ_BLOCK_BYTES);
+    while (true) {
+        const ssize_t count = ::read(file.fd, block.data(), block.size());
+        if (count < 0) {
+            if (errno == EINTR) continue;
+            return fail("The download was interrupted. Your installed content is unchanged; try again.");
+        }
+        if (count == 0) break;
+        t.total += static_cast<std::uint64_t>(count);
+        if (t.total > max_bytes) return fail("This download exceeds the supported size.");
+        if (!body.append(block.data(), static_cast<std::size_t>(count)))
+            return fail("This download exceeds the supported size.");
+        const auto now = std::chrono::steady_clock::now();
+        if (now - t.last_progress > PROGRESS_INTERVAL) {
+            t.send(DownloadPhase::Downloading);
+            t.last_progress = now;
+        }
+        if (cancel.load()) return fail("Download cancelled.");
+    }
+    if (cancel.load()) return fail("Download cancelled.");
+    if (t.total == 0 || t.total != declared) return fail("The publisher sent an incomplete download. Try again.");
+    t.send(DownloadPhase::Validating);
+    body.shrink_to_fit();
+    return body;
+}
+
 void global_init() {
     static std::once_flag once;
     std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
@@ -244,9 +317,23 @@ struct DownloadEngine::Client {
     static void unlock(CURL*, curl_lock_data data, void* user) { static_cast<Client*>(user)->locks[data].unlock(); }
 };
 
+std::filesystem::path carried_content_folder(const ContentHosting& hosting, const std::filesystem::path& program_dir) {
+    auto segments = carried_folder_segments(hosting);
+    if (!segments) return {};
+    std::error_code error;
+    const std::filesystem::path beside = program_dir / "content-host";
+    if (!program_dir.empty() && std::filesystem::is_regular_file(beside / "catalog.json", error)) return beside;
+    std::filesystem::path installed = "/";
+    for (const std::string& segment : *segments) installed /= segment;
+    return installed;
+}
+
 DownloadSettings DownloadSettings::program() {
     DownloadSettings settings;
     settings.hosting = load_content_hosting();
+    std::error_code error;
+    const std::filesystem::path program = std::filesystem::read_symlink("/proc/self/exe", error);
+    settings.content_folder = carried_content_folder(settings.hosting, error ? std::filesystem::path() : program.parent_path());
     settings.resource_base_text = app_resource_base_text();
     settings.publisher_hosts = split_hosts(build_settings::PUBLISHER_HOSTS);
     settings.publisher_hosts.push_back(build_settings::AUDIO_TIMING_HOST);
@@ -258,6 +345,7 @@ DownloadEngine::DownloadEngine(DownloadSettings settings) : m_settings(std::move
 DownloadEngine::~DownloadEngine() = default;
 
 bool DownloadEngine::is_allowed_publisher_url(const Url& url) const {
+    if (url.scheme == "file") return is_trusted_content_url(url, m_settings.hosting);
     if (url.repaired || url.scheme != "https" || url.has_credentials()) return false;
     if (url.host_kind != HostKind::Domain) return false;
     if (is_trusted_content_url(url, m_settings.hosting)) return true;
@@ -334,6 +422,12 @@ Result<DownloadedBytes> DownloadEngine::download_bytes(std::string_view url_text
     if (!parsed) return fail("Invalid publisher URL.");
     if (!is_allowed_publisher_url(*parsed)) return fail("This publisher is not in the built-in catalog.");
     if (cancel.load()) return fail("Download cancelled.");
+    if (parsed->scheme == "file") {
+        // Allowed only inside the carried folder; its segments below it name the file.
+        const std::vector<std::string> folder = carried_folder_segments(m_settings.hosting).value_or(std::vector<std::string>{});
+        const std::vector<std::string> below(parsed->path.begin() + static_cast<std::ptrdiff_t>(folder.size()), parsed->path.end());
+        return read_carried_file(m_settings.content_folder, below, max_bytes, cancel, progress);
+    }
     const RequestPlan plan = plan_request(*parsed, max_bytes);
     Client* pool = TRY(client(plan.catalog_client));
 

@@ -3,6 +3,8 @@
 // at most four redirects (each target checked like the first URL), caps the body at the
 // caller's limit, reports progress on the caller's channel, stops when the operation's
 // cancel flag is set, and turns every failure into one sentence. It writes nothing anywhere.
+// When the build carries its content host (a file: content base), URLs inside that folder are
+// read from disk through the same steps: size limit, progress, cancellation, exact length.
 //
 // Everything the engine trusts or where it connects comes from one DownloadSettings value:
 // the program builds its own from the build settings (system certificate roots, real names,
@@ -20,6 +22,7 @@
 #include <atomic>
 #include <chrono>
 #include <cstdint>
+#include <filesystem>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -32,6 +35,9 @@ struct DownloadSettings {
     ContentHosting hosting;
     std::string resource_base_text;            // {"baseUrl": …}, read afresh at every check
     std::vector<std::string> publisher_hosts;  // exact host names
+    // The folder on disk that a file: content base names (the carried content host). A file:
+    // URL inside the base is read from here; nothing outside it is ever read.
+    std::filesystem::path content_folder;
     // A PEM file of trusted roots in place of the system's. The program leaves it empty.
     std::string ca_file;
     // curl CONNECT_TO entries ("name:443:127.0.0.1:port"), so that URLs keep their names and
@@ -89,6 +95,11 @@ private:
     mutable std::unique_ptr<Client> m_catalog_client, m_publisher_client;
     mutable std::string m_catalog_failure, m_publisher_failure;
 };
+
+// The folder a file: content base names for this program: the copy beside the program when it
+// runs from its build folder ("content-host" next to it, holding "catalog.json"), else the
+// folder the URL names (the installed copy). Empty when the base is not a file: URL.
+std::filesystem::path carried_content_folder(const ContentHosting& hosting, const std::filesystem::path& program_dir);
 
 // The program's engine, made from DownloadSettings::program() on first use.
 const DownloadEngine& program_download_engine();

@@ -107,6 +107,8 @@ protected:
         s.ca_file = certificates->ca_file();
         s.connect_to = {"::127.0.0.1:" + std::to_string(server->port())};
         s.catalog_request_timeout = 1s;
+        // A build whose content base is a file: URL reads its carried copy: the build's folder.
+        s.content_folder = std::string(ELUVORA_BINARY_DIR) + "/content-host";
         return s;
     }
 
@@ -237,8 +239,9 @@ TEST_F(PublicCatalogTest, CommandNeedsALibraryDirectory) {
         << *good;
 }
 
-// The folder the build makes is a working content host: served as static files under the
-// build's own host names, its catalog is accepted and its Bible archives download intact.
+// The folder the build makes is a working content host: read as the program's carried copy
+// (or served as static files under the build's own host names when its base is https), its
+// catalog is accepted and its Bible archives download intact.
 TEST_F(PublicCatalogTest, BuiltContentHostFolderServesItsOwnCatalog) {
     const downloads::ContentHosting build = downloads::load_content_hosting();
     Process process(build);

@@ -5,6 +5,7 @@
 #include "commentaries/import.hpp"
 #include "commentaries/records.hpp"
 #include "catalogs/hosted.hpp"
+#include "downloads/content_hosting.hpp"
 #include "support/sha256.hpp"
 
 #include <gtest/gtest.h>
@@ -32,7 +33,8 @@ TEST(CommentaryCatalog, InterfaceCopyEqualsTheBuiltCatalog) {
 TEST(CommentaryCatalog, EveryEntryDescribesItsHostedPackage) {
     ASSERT_FALSE(commentary_catalog().empty());
     for (const CommentaryCatalogEntry& entry : commentary_catalog()) {
-        EXPECT_EQ(entry.download_url, "https://content.eluvora.invalid/study/commentaries/" + entry.id + "/v1/commentary.zip");
+        EXPECT_EQ(entry.download_url,
+                  downloads::load_content_hosting().base_url + "/study/commentaries/" + entry.id + "/v1/commentary.zip");
         const std::string package = read_file(std::string(ELUVORA_BINARY_DIR) + "/content-host/study/commentaries/" +
                                               entry.id + "/v1/commentary.zip");
         EXPECT_EQ(package.size(), entry.download_bytes) << entry.id;

@@ -1,7 +1,7 @@
-// The commentary download from a loopback content host serving the build's content host
-// folder: the real converted commentaries installed with progress, their quotations for
+// The commentary download from the program's carried copy of its content host (the build's
+// folder): the real converted commentaries installed with progress, their quotations for
 // John 3:16 and Psalm 23:1 compared with what diatheke reads from the same SWORD modules, and
-// the refusals of a tampered package, a catalog that miscounts, a busy slot and a cancel.
+// the refusals of a tampered copy, a catalog that miscounts, a busy slot and a cancel.
 #include "commentaries/catalog.hpp"
 #include "commentaries/download.hpp"
 #include "commentaries/import.hpp"
@@ -9,7 +9,8 @@
 #include "commentaries/sources.hpp"
 #include "catalogs/hosted.hpp"
 #include "commentary_test_support.hpp"
-#include "support/https_test_server.hpp"
+#include "downloads/download_slot.hpp"
+#include "support/temp_folder.hpp"
 #include "support/route_call.hpp"
 #include "support/unicode.hpp"
 
@@ -17,6 +18,7 @@
 
 #include <array>
 #include <cstdio>
+#include <filesystem>
 #include <fstream>
 #include <mutex>
 #include <sstream>
@@ -24,9 +26,7 @@
 namespace eluvora::commentaries {
 namespace {
 
-using test_support::HttpsTestServer;
 using test_support::TempFolder;
-using test_support::TestCertificates;
 
 class RecordingChannel : public host::Channel {
 public:
@@ -91,42 +91,28 @@ std::string diatheke(const std::string& module, const std::string& key) {
     return squeeze(out.substr(colon + 2, tail - colon - 2));
 }
 
-enum class Serve { Built, Tampered };
-
+// The build's content host folder, copied so that a test can change or remove its files; the
+// program's engine reads it as the carried copy that the build's file: content base names.
 class CommentaryDownload : public ::testing::Test {
 protected:
-    static void SetUpTestSuite() {
-        folder = new TempFolder();
-        certificates = new TestCertificates(folder->path());
-        certificates->issue("host", {"content.eluvora.invalid"});
-        server = new HttpsTestServer(*certificates, "host");
-        server->routes().Get("/study/commentaries/.*", [](const httplib::Request& req, httplib::Response& res) {
-            ++requests;
-            std::string bytes = content_host_file(req.path.substr(1));
-            if (bytes.empty() || req.path.find("..") != std::string::npos) {
-                res.status = 404;
-                return;
-            }
-            if (serve == Serve::Tampered) bytes[bytes.size() / 2] ^= 1;
-            res.set_content(bytes, "application/zip");
-        });
-        server->start();
-    }
-    static void TearDownTestSuite() {
-        delete server;
-        delete certificates;
-        delete folder;
-    }
     void SetUp() override {
-        serve = Serve::Built;
-        requests = 0;
+        if (!downloads::carried_folder_segments(downloads::load_content_hosting()))
+            GTEST_SKIP() << "this build's content base is not the carried folder";
+        std::filesystem::copy(std::string(ELUVORA_BINARY_DIR) + "/content-host/study", carried.path() / "study",
+                              std::filesystem::copy_options::recursive);
     }
 
-    static downloads::DownloadSettings settings() {
+    std::string carried_file(const CommentaryCatalogEntry& entry) const { return carried.file(package_key(entry)); }
+    void tamper(const CommentaryCatalogEntry& entry) const {
+        std::string bytes = read_file(carried_file(entry));
+        bytes[bytes.size() / 2] ^= 1;
+        std::ofstream(carried_file(entry), std::ios::binary | std::ios::trunc) << bytes;
+    }
+
+    downloads::DownloadSettings settings() const {
         downloads::DownloadSettings s;
         s.hosting = downloads::load_content_hosting();
-        s.ca_file = certificates->ca_file();
-        s.connect_to = {"::127.0.0.1:" + std::to_string(server->port())};
+        s.content_folder = carried.path();
         return s;
     }
 
@@ -151,12 +137,7 @@ protected:
         return *found;
     }
 
-    static inline TempFolder* folder = nullptr;
-    static inline TestCertificates* certificates = nullptr;
-    static inline HttpsTestServer* server = nullptr;
-    static inline std::atomic<Serve> serve{Serve::Built};
-    static inline std::atomic<int> requests{0};
-
+    TempFolder carried;
     testing::Library library;
     downloads::DownloadEngine engine{settings()};
     scripture::downloads::DownloadManager slot;
@@ -175,7 +156,6 @@ TEST_F(CommentaryDownload, RealCommentariesInstallAndReadAsDiathekeReadsTheModul
 
     auto david = download("treasury-of-david");
     ASSERT_TRUE(david.ok()) << david.error();
-    EXPECT_EQ(requests.load(), 2);
 
     const std::string scofield_john = diatheke("Scofield", "John 3:16");
     const std::string david_psalm = diatheke("TDavid", "Psalm 23:1");
@@ -196,12 +176,12 @@ TEST_F(CommentaryDownload, RealCommentariesInstallAndReadAsDiathekeReadsTheModul
     ASSERT_TRUE(*ranged->step());
     EXPECT_GT(ranged->column_int64(0), 0);
 
-    // Installed already: the same id at once, nothing downloaded, no progress.
+    // Installed already: the same id at once, nothing read (the file is gone), no progress.
+    std::filesystem::remove(carried_file(entry("scofield-notes")));
     RecordingChannel quiet;
     auto again = download("scofield-notes", &quiet);
-    ASSERT_TRUE(again.ok());
+    ASSERT_TRUE(again.ok()) << again.error();
     EXPECT_EQ(*again, *scofield);
-    EXPECT_EQ(requests.load(), 2);
     EXPECT_TRUE(quiet.messages().empty());
 }
 
@@ -210,10 +190,10 @@ TEST_F(CommentaryDownload, ImportedCatalogFileCountsAsTheCatalogCopy) {
     auto text = scripture::read_resource_zip_entry(content_host_file(package_key(notes)), "commentary.json", 80'000'000);
     ASSERT_TRUE(text.ok()) << text.error();
     ASSERT_TRUE(import_passage_commentaries(library.path, "scofield.json", *text).ok());
+    std::filesystem::remove(carried_file(notes));  // so any read would fail
     auto id = download("scofield-notes");
     ASSERT_TRUE(id.ok()) << id.error();
     EXPECT_EQ(*id, 1);
-    EXPECT_EQ(requests.load(), 0);
 
     // The catalog's file with one quotation changed claims the published checksum by being
     // that file no more; the same content under the published checksum is refused.
@@ -228,17 +208,28 @@ TEST_F(CommentaryDownload, ImportedCatalogFileCountsAsTheCatalogCopy) {
 }
 
 TEST_F(CommentaryDownload, RefusalsInstallNothing) {
-    serve = Serve::Tampered;
+    // The carried copy changed on disk: its digest no longer matches the catalog.
+    tamper(entry("scofield-notes"));
     auto tampered = download("scofield-notes");
     ASSERT_FALSE(tampered.ok());
     EXPECT_EQ(tampered.error(), "The downloaded file does not match its published checksum. Nothing was installed.");
-    serve = Serve::Built;
+    // Cancelled while the carried file is read: the engine stops after the block it read.
+    class CancelOnFirstMessage : public host::Channel {
+    public:
+        explicit CancelOnFirstMessage(scripture::downloads::DownloadManager& manager) : m_manager(manager) {}
+        void send(std::string) override { (void)scripture::downloads::cancel_download(m_manager, "op-treasury-of-david"); }
+
+    private:
+        scripture::downloads::DownloadManager& m_manager;
+    } canceller(slot);
+    EXPECT_EQ(download("treasury-of-david", &canceller).error(), "Download cancelled.");
+    EXPECT_TRUE(scripture::downloads::begin_download_operation(slot, "after").ok()) << "the slot is free again";
 
     EXPECT_EQ(download("Scofield-Notes").error(), "This commentary is not in the download catalog.");
 
     // A catalog that miscounts, or names another payload, is refused after the download.
     const CommentaryCatalogEntry& published = entry("scofield-notes");
-    const std::string bytes = content_host_file(package_key(published));
+    const std::string bytes = content_host_file(package_key(published));  // the build's own, untouched
     const std::atomic<bool> running{false};
     struct Case {
         const char* what;

@@ -52,7 +52,13 @@ const audioState = (app) =>
      return audio ? { src: audio.src, time: audio.currentTime, duration: audio.duration, paused: audio.paused, readyState: audio.readyState, verse: verse ? verse.dataset.verse : null } : null;`,
   );
 
-describe("listening to a chapter", { skip: loopbackHostUnavailable ?? false }, () => {
+// A build whose audio hosts are placeholders (".invalid") offers none of their editions, so there
+// is nothing to listen to (carried_host.test.mjs checks that "Listen" is not offered then).
+const placeholderHosts = [timingHost, fileHost].some((host) => host === "invalid" || host.endsWith(".invalid"))
+  ? "this build's audio publisher hosts are placeholders, so their editions are not offered"
+  : null;
+
+describe("listening to a chapter", { skip: loopbackHostUnavailable ?? placeholderHosts ?? false }, () => {
   let folder;
   let host;
   let timings;

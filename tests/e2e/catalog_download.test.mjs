@@ -8,20 +8,22 @@
 // removed with a highlight on it, and installed again: the highlight comes back.
 import assert from "node:assert/strict";
 import { readFileSync } from "node:fs";
-import { join } from "node:path";
+import { dirname, join } from "node:path";
 import { after, before, describe, test } from "node:test";
 
-import { sourceDir, startApp } from "./harness.mjs";
-import { loopbackHostUnavailable, startLoopbackHost } from "./loopback_host.mjs";
+import { binary, sourceDir, startApp } from "./harness.mjs";
+import { fallbackContentHost, loopbackHostUnavailable, startLoopbackHost } from "./loopback_host.mjs";
 
 const env = { WEBKIT_DISABLE_COMPOSITING_MODE: "1" };
 const contentHostDir = process.env.ELUVORA_CONTENT_HOST_DIR ?? join(sourceDir, "build/content-host");
 const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
 
-// The content host names of this build, from the built catalog's download addresses.
+// The program carries its content host; with that copy hidden it asks the build's https
+// fallback host, which the loopback host serves here.
 const builtCatalog = JSON.parse(readFileSync(join(contentHostDir, "catalog.json"), "utf8"));
 const webEntry = builtCatalog.bibles.find((bible) => bible.id === "web");
-const contentHost = new URL(webEntry.downloadUrl).hostname;
+const contentHost = fallbackContentHost(dirname(binary));
+const carriedCopy = join(dirname(binary), "content-host");
 
 describe("a catalog Bible from a loopback content host", { skip: loopbackHostUnavailable ?? false }, () => {
   let app;
@@ -32,7 +34,14 @@ describe("a catalog Bible from a loopback content host", { skip: loopbackHostUna
   before(async () => {
     const catalog = structuredClone(builtCatalog);
     catalog.revision = "e2e-2";
-    catalog.bibles.push({ ...webEntry, id: "web-online", name: "World English Bible (online)", abbreviation: "WEBO", bundled: false });
+    catalog.bibles.push({
+      ...webEntry,
+      id: "web-online",
+      name: "World English Bible (online)",
+      abbreviation: "WEBO",
+      bundled: false,
+      downloadUrl: `https://${contentHost}/bibles/web/v1/bible.zip`,
+    });
     const archive = readFileSync(join(contentHostDir, "bibles/web/v1/bible.zip"));
     host = await startLoopbackHost(contentHost, async (req, res) => {
       requests.push(req.url);
@@ -45,7 +54,7 @@ describe("a catalog Bible from a loopback content host", { skip: loopbackHostUna
         if (slow) await sleep(100);
       }
       res.end();
-    });
+    }, { hide: [carriedCopy] });
     app = await startApp({ env, launcher: host.launcher });
     await app.waitFor(async () => (await app.labels()).join() === "main", { timeout: 60000, message: "only main left" });
     await app.use("main");

@@ -1,18 +1,17 @@
 // The commentaries panel in the real window: John 3:16 opens in the reader, its verse menu
 // opens "Commentaries" beside the text, a commentary file (the converted Scofield notes of the
 // build's content host) is imported through the panel's file chooser, its quotation for the
-// verse is read, and the source is removed again; then the same commentary is downloaded from a
-// loopback copy of the build's content host, with its progress, and read.
+// verse is read, and the source is removed again; then the same commentary is downloaded from
+// the program's own carried copy of its content host, and read.
 import assert from "node:assert/strict";
 import { execFileSync } from "node:child_process";
-import { existsSync, mkdtempSync, readFileSync, rmSync } from "node:fs";
+import { mkdtempSync, rmSync } from "node:fs";
 import { tmpdir } from "node:os";
 import { join } from "node:path";
 import { after, before, describe, test } from "node:test";
 
 import { sourceDir, startApp } from "./harness.mjs";
 import { openVerseMenu } from "./verseMenu.mjs";
-import { loopbackHostUnavailable, startLoopbackHost } from "./loopback_host.mjs";
 
 // Xvfb has no GPU: without this WebKitGTK paints nothing into the screenshots.
 const env = { WEBKIT_DISABLE_COMPOSITING_MODE: "1" };
@@ -29,31 +28,14 @@ async function element(app, css) {
 }
 
 const contentHostDir = join(buildDir, "content-host");
-const contentHost = new URL(JSON.parse(readFileSync(join(contentHostDir, "catalog.json"), "utf8")).bibles[0].downloadUrl).hostname;
-const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
 
-describe("the commentaries panel in the real window", { skip: loopbackHostUnavailable ?? false }, () => {
+describe("the commentaries panel in the real window", () => {
   let app;
   let folder;
-  let host;
-  const requests = [];
   before(async () => {
     folder = mkdtempSync(join(tmpdir(), "eluvora-e2e-commentary-"));
     execFileSync("unzip", ["-q", join(contentHostDir, "study/commentaries/scofield-notes/v1/commentary.zip"), "-d", folder]);
-    // The build's content host, file for file, sending its files slowly enough to be watched.
-    host = await startLoopbackHost(contentHost, async (req, res) => {
-      requests.push(req.url);
-      const file = join(contentHostDir, new URL(req.url, "https://host").pathname);
-      if (!file.startsWith(contentHostDir + "/") || !existsSync(file)) return res.writeHead(404).end();
-      const bytes = readFileSync(file);
-      res.writeHead(200, { "content-length": bytes.length });
-      for (let at = 0; at < bytes.length && !res.destroyed; at += 16384) {
-        res.write(bytes.subarray(at, at + 16384));
-        await sleep(100);
-      }
-      res.end();
-    });
-    app = await startApp({ env, launcher: host.launcher });
+    app = await startApp({ env });
     await app.waitFor(async () => (await app.labels()).join() === "main", { timeout: 60000, message: "only main left" });
     const library = await app.invoke("main", "get_library");
     assert.equal(library.ok, true, library.error);
@@ -77,7 +59,6 @@ describe("the commentaries panel in the real window", { skip: loopbackHostUnavai
   });
   after(async () => {
     if (app) await app.stop();
-    host?.close();
     if (folder) rmSync(folder, { recursive: true, force: true });
   });
 
@@ -119,17 +100,14 @@ describe("the commentaries panel in the real window", { skip: loopbackHostUnavai
     assert.deepEqual(sources, { ok: true, value: [] });
   });
 
-  test("a catalog commentary downloads from the content host with progress and shows its quotation", async () => {
+  test("a catalog commentary downloads from the program's carried copy and shows its quotation", async () => {
     // With no commentary saved the download list is open.
     const download = "//section[@aria-label='Commentaries']//div[@aria-label='Scofield Reference Notes (1917)']//button[starts-with(normalize-space(), 'Download ·')]";
     await app.click("main", { xpath: download });
-    await app.waitFor(async () => /\d+%/.test(await panelText(app)), { timeout: 15000, message: "the download's progress" });
-    await app.screenshot("commentaries-downloading", { settle: 200 });
     await app.waitFor(async () => (await panelText(app)).includes("In no N.T. instance does it signify cessation of existence"), {
       timeout: 60000,
       message: "the downloaded quotation",
     });
-    assert.ok(requests.includes("/study/commentaries/scofield-notes/v1/commentary.zip"), requests.join());
     const sources = await app.invoke("main", "get_commentary_sources", {});
     assert.equal(sources.ok, true);
     assert.equal(sources.value.length, 1);

@@ -4,7 +4,7 @@
 // address and whose system roots include the CA. Nothing in the program knows it is tested.
 // Needs root (port 443 and the private mounts).
 import { execFileSync } from "node:child_process";
-import { appendFileSync, copyFileSync, mkdtempSync, readFileSync, rmSync, writeFileSync } from "node:fs";
+import { appendFileSync, copyFileSync, mkdirSync, mkdtempSync, readFileSync, rmSync, writeFileSync } from "node:fs";
 import { createServer } from "node:https";
 import { tmpdir } from "node:os";
 import { join } from "node:path";
@@ -38,9 +38,11 @@ function makeCertificates(folder, hostnames) {
 /**
  * Serves `handler` as https://<hostname>/ (one name or a list of names, told apart by the Host
  * header) on a random loopback address. Returns the launcher that startApp runs the program
- * through, and close().
+ * through, and close(). The folders of `hide` look empty to the program (an empty folder is
+ * mounted over each): hiding the program's carried content host makes it ask its https
+ * fallback host, which a test can serve here.
  */
-export async function startLoopbackHost(hostname, handler) {
+export async function startLoopbackHost(hostname, handler, { hide = [] } = {}) {
   const hostnames = [hostname].flat();
   const folder = mkdtempSync(join(tmpdir(), "eluvora-e2e-host-"));
   makeCertificates(folder, hostnames);
@@ -51,7 +53,9 @@ export async function startLoopbackHost(hostname, handler) {
   const server = createServer({ key: readFileSync(join(folder, "host.key")), cert: readFileSync(join(folder, "host.pem")) }, handler);
   await new Promise((resolve) => server.listen(443, address, resolve));
   // The program sees the name table and roots above as the system's, and nothing else changes.
-  const sandbox = `mount --bind ${join(folder, "hosts")} /etc/hosts && mount --bind ${join(folder, "roots.pem")} /etc/ssl/certs/ca-certificates.crt && exec "$@"`;
+  mkdirSync(join(folder, "empty"));
+  const hidden = hide.map((path) => ` && mount --bind ${join(folder, "empty")} ${path}`).join("");
+  const sandbox = `mount --bind ${join(folder, "hosts")} /etc/hosts && mount --bind ${join(folder, "roots.pem")} /etc/ssl/certs/ca-certificates.crt${hidden} && exec "$@"`;
   return {
     launcher: ["unshare", "--mount", "--propagation", "private", "--", "sh", "-c", sandbox, "sh"],
     close() {
@@ -59,4 +63,10 @@ export async function startLoopbackHost(hostname, handler) {
       rmSync(folder, { recursive: true, force: true });
     },
   };
+}
+
+/** The build's https fallback content host (a setting of the build, in its CMake cache). */
+export function fallbackContentHost(buildDir) {
+  const cache = readFileSync(join(buildDir, "CMakeCache.txt"), "utf8");
+  return new URL(/^ELUVORA_CONTENT_FALLBACK_URL:STRING=(.*)$/m.exec(cache)[1]).hostname;
 }

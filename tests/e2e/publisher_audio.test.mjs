@@ -8,16 +8,19 @@ import { execFileSync } from "node:child_process";
 import { mkdtempSync, readFileSync, rmSync } from "node:fs";
 import { createHash } from "node:crypto";
 import { tmpdir } from "node:os";
-import { join } from "node:path";
+import { dirname, join } from "node:path";
 import { after, before, describe, test } from "node:test";
 
-import { sourceDir, startApp } from "./harness.mjs";
-import { loopbackHostUnavailable, startLoopbackHost } from "./loopback_host.mjs";
+import { binary, sourceDir, startApp } from "./harness.mjs";
+import { fallbackContentHost, loopbackHostUnavailable, startLoopbackHost } from "./loopback_host.mjs";
 
 const env = { WEBKIT_DISABLE_COMPOSITING_MODE: "1" };
 const contentHostDir = process.env.ELUVORA_CONTENT_HOST_DIR ?? join(sourceDir, "build/content-host");
 const builtCatalog = JSON.parse(readFileSync(join(contentHostDir, "catalog.json"), "utf8"));
-const contentHost = new URL(builtCatalog.bibles.find((bible) => bible.id === "web").downloadUrl).hostname;
+// The program carries its content host; with that copy hidden it asks the build's https
+// fallback host, which the loopback host serves here.
+const contentHost = fallbackContentHost(dirname(binary));
+const carriedCopy = join(dirname(binary), "content-host");
 const sha256 = (bytes) => createHash("sha256").update(bytes).digest("hex");
 
 describe("a publisher book ZIP imported through the publisher audio dialog", { skip: loopbackHostUnavailable ?? false }, () => {
@@ -62,7 +65,7 @@ describe("a publisher book ZIP imported through the publisher audio dialog", { s
       requests.push(req.url);
       if (req.url === "/catalog.json") return res.end(JSON.stringify(catalog));
       res.writeHead(404).end();
-    });
+    }, { hide: [carriedCopy] });
     app = await startApp({ env, launcher: host.launcher });
     await app.waitFor(async () => (await app.labels()).join() === "main", { timeout: 60000, message: "only main left" });
     await app.use("main");

@@ -17,7 +17,7 @@
 // this tool cannot produce is left out (content catalog) or keeps no object (hosted catalog).
 //
 // usage: build_content_host --bibles builtin_bibles.zip --template data/content_host.json
-//          --hosted-template data/hosted_catalog.json --base-url https://… --output DIR
+//          --hosted-template data/hosted_catalog.json --base-url https://…|file:///… --output DIR
 //          --content-catalog FILE --hosted-catalog FILE [--study study.json]
 //          --commentary-template data/commentary_host.json --books data/book_catalog.json
 //          --mod2imp PATH --sword-path DIR --commentary-catalog FILE
@@ -162,7 +162,8 @@ int main(int argc, char** argv) {
                                  "--mod2imp", "--sword-path", "--commentary-catalog"})
         if (!options.count(required)) die(std::string("missing option ") + required);
     const std::string base_url = options["--base-url"];
-    if (base_url.rfind("https://", 0) != 0 || base_url.back() == '/') die("the base URL must be an https origin without a trailing /");
+    if ((base_url.rfind("https://", 0) != 0 && base_url.rfind("file:///", 0) != 0) || base_url.back() == '/')
+        die("the base URL must be an https origin or a file: folder URL, without a trailing /");
     const fs::path output = options["--output"];
 
     const auto packages = read_archive(options["--bibles"]);

@@ -57,6 +57,9 @@ export function AudioScreen() {
   const [importingChapter, setImportingChapter] = useState(false);
   const downloads = useDownloads();
   const { active } = useStore(downloads);
+  // Browsing lists the editions this build can play; with none there is nothing to browse.
+  const browsable = useAudioEditions().length > 0;
+  const shown = browsable ? view : "saved";
 
   return (
     <section className={pageFrame} aria-labelledby="audio-title" data-audio-page="">
@@ -81,19 +84,19 @@ export function AudioScreen() {
       {notice && <p role="status" className="text-sm">{notice}</p>}
       {failure && <p role="alert" className="text-sm text-destructive">{failure}</p>}
       <div role="tablist" className="flex gap-1 rounded-lg bg-muted p-1 text-sm">
-        {(["saved", "browse"] as const).map((name) => (
-          <button key={name} type="button" role="tab" aria-selected={view === name} className="flex-1 rounded-md px-3 py-1.5 aria-selected:bg-background aria-selected:shadow-sm" onClick={() => setView(name)}>
+        {(browsable ? (["saved", "browse"] as const) : (["saved"] as const)).map((name) => (
+          <button key={name} type="button" role="tab" aria-selected={shown === name} className="flex-1 rounded-md px-3 py-1.5 aria-selected:bg-background aria-selected:shadow-sm" onClick={() => setView(name)}>
             {name === "saved" ? t("Saved audio") : t("Browse audio")}
           </button>
         ))}
       </div>
       <ImportChapterDialog open={importingChapter} onClose={() => setImportingChapter(false)} onImported={(name) => setNotice(fill(t("{name} was added for offline playback."), { name }))} />
-      {view === "saved" ? <SavedAudio onBrowse={() => setView("browse")} /> : <BrowseAudio />}
+      {shown === "saved" ? <SavedAudio onBrowse={browsable ? () => setView("browse") : undefined} /> : <BrowseAudio />}
     </section>
   );
 }
 
-function SavedAudio({ onBrowse }: { onBrowse: () => void }) {
+function SavedAudio({ onBrowse }: { onBrowse?: () => void }) {
   const { t } = useTranslation();
   const stores = useShellStores();
   const media = useStore(stores.media);
@@ -119,7 +122,7 @@ function SavedAudio({ onBrowse }: { onBrowse: () => void }) {
     return (
       <div className="mt-6 flex flex-col items-center gap-3 text-center text-sm text-muted-foreground">
         <p>{media.loading ? t("Loading saved audio…") : t("Download a Bible or import recordings to listen offline.")}</p>
-        {!media.loading && (
+        {!media.loading && onBrowse && (
           <button type="button" className={primary} onClick={onBrowse}>
             {t("Browse audio")}
           </button>

@@ -113,6 +113,12 @@ describe("the Corvane page", () => {
     expect(button("Download for offline reading")).toBeDefined();
   });
 
+  it("offers no download while the build's article API is a placeholder host", async () => {
+    await mount(new CorvaneStore({ origin: "https://api.corvane.invalid", imagePrefix: "https://images.corvane.invalid/" }, () => factory));
+    expect(button("Download for offline reading")).toBeUndefined();
+    expect(text()).not.toContain("Download Corvane’s devotionals");
+  });
+
   it("lists topics by theme, searched over titles and article titles and filtered by theme", async () => {
     await mount(await storedLibrary());
     expect(text()).toContain("Available offline · Last updated");

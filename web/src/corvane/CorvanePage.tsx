@@ -321,7 +321,7 @@ export function CorvanePage({ store = corvaneStore(), resourcesUrl = buildSettin
             <option value="en">{t("English")}</option>
           </select>
         </label>
-        {!state.loading && state.error !== "read" && (
+        {store.offered && !state.loading && state.error !== "read" && (
           <button type="button" className="h-9 rounded-lg bg-primary px-3 text-sm text-primary-foreground disabled:opacity-50" disabled={busy} onClick={() => void store.update()}>
             {t(state.library ? "Update contents" : "Download for offline reading")}
           </button>
@@ -358,7 +358,7 @@ export function CorvanePage({ store = corvaneStore(), resourcesUrl = buildSettin
       {state.library && state.library.missingGraphics > 0 && <p className="text-sm text-muted-foreground">{fill(t("Some graphics are unavailable from Corvane. ({n})"), { n: state.library.missingGraphics })}</p>}
 
       {state.loading ? null : !state.library ? (
-        state.error !== "read" && <p className="max-w-xl text-muted-foreground">{t("Download Corvane’s devotionals, Bible studies, and graphics in Amharic and English to read on this device.")}</p>
+        store.offered && state.error !== "read" && <p className="max-w-xl text-muted-foreground">{t("Download Corvane’s devotionals, Bible studies, and graphics in Amharic and English to read on this device.")}</p>
       ) : topic ? (
         <TopicView key={topic.id} store={store} topic={topic} language={language} onBack={() => openTopic(null)} />
       ) : (

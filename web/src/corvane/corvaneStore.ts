@@ -2,6 +2,7 @@
 // that replaces it. An update runs once at a time, cannot start while the library is read, and can
 // be cancelled until it saves.
 
+import { isPlaceholderUrl } from "../native/placeholder";
 import { Store } from "../stores/store";
 import { openCorvaneDatabase, readGraphic, readStoredLibrary, type CorvaneLibrary } from "./database";
 import { CorvaneCancelled } from "./requests";
@@ -46,6 +47,11 @@ export class CorvaneStore extends Store<CorvaneState> {
       throw error;
     });
     return this.database;
+  }
+
+  /** Whether the build names a real article API to download from (not a placeholder host). */
+  get offered(): boolean {
+    return !isPlaceholderUrl(this.settings.origin);
   }
 
   /** Reads the stored library the first time (and again after a failed read). */

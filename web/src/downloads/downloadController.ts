@@ -168,7 +168,7 @@ export class DownloadController extends Store<DownloadControllerState> {
     return this.start("download_catalog_bible", catalogId, name, { catalogId }) as Promise<number>;
   }
   study(): Promise<unknown> {
-    return this.start("download_study_resources", "kjv-study", "Strong’s & cross-references", {});
+    return this.start("download_study_resources", "kjv-study", "Strong’s dictionary and verse tags", {});
   }
   studyEdition(id: string, name: string): Promise<unknown> {
     return this.start("download_study_resources", id, name, { resourceId: id });

@@ -1,5 +1,5 @@
 import { describe, expect, it, vi } from "vitest";
-import { buildAudioEditions, ContentCatalogStore, REFRESH_INTERVAL_MS } from "./contentCatalog";
+import { buildAudioEditions, ContentCatalogStore, REFRESH_INTERVAL_MS, type AudioSources } from "./contentCatalog";
 import type { ContentAudioEdition, ContentCatalog } from "./types";
 
 const edition = (id: string): ContentAudioEdition => ({
@@ -27,13 +27,25 @@ const catalog = (bibles: number, audio: ContentAudioEdition[] = []): ContentCata
   audio,
 });
 
+// A build whose audio hosts are real, and one whose hosts are the placeholders of this build.
+const real: AudioSources = { fileHost: "files.example.org", timingHost: "timing.example.org", hostedAmharic: true };
+const placeholders: AudioSources = { fileHost: "files.audio-publisher.invalid", timingHost: "timing.audio-publisher.invalid", hostedAmharic: false };
+
 describe("audio edition list", () => {
-  it("is the five built-in editions for a catalog without audio", () => {
-    expect(buildAudioEditions(catalog(0)).map((entry) => entry.id)).toEqual(["bsb-tarvell", "bsb-quillam", "bsb-pomrany", "kjv-elwyth", "amh-wordproject"]);
+  it("is the five built-in editions for a catalog without audio, when their hosts are real", () => {
+    expect(buildAudioEditions(catalog(0), real).map((entry) => entry.id)).toEqual(["bsb-tarvell", "bsb-quillam", "bsb-pomrany", "kjv-elwyth", "amh-wordproject"]);
+  });
+
+  it("offers no built-in edition whose recordings this build cannot reach", () => {
+    expect(buildAudioEditions(catalog(0), placeholders)).toEqual([]);
+    expect(buildAudioEditions(catalog(0), { ...placeholders, timingHost: "timing.example.org" })).toEqual([]);
+    expect(buildAudioEditions(catalog(0), { ...placeholders, hostedAmharic: true }).map((entry) => entry.id)).toEqual(["amh-wordproject"]);
+    // A catalog's own editions are offered whatever the built-in hosts are.
+    expect(buildAudioEditions(catalog(0, [edition("amharic-nasv-audio")]), placeholders).map((entry) => entry.id)).toEqual(["amharic-nasv-audio"]);
   });
 
   it("lets a catalog edition replace the built-in one of the same id, at its catalog place", () => {
-    const list = buildAudioEditions(catalog(0, [edition("amharic-nasv-audio"), edition("amh-wordproject"), edition("AMH-WORDPROJECT")]));
+    const list = buildAudioEditions(catalog(0, [edition("amharic-nasv-audio"), edition("amh-wordproject"), edition("AMH-WORDPROJECT")]), real);
     expect(list.map((entry) => entry.id)).toEqual(["bsb-tarvell", "bsb-quillam", "bsb-pomrany", "kjv-elwyth", "amharic-nasv-audio", "amh-wordproject", "AMH-WORDPROJECT"]);
     expect(list.find((entry) => entry.id === "amh-wordproject")?.timing).toBe("");
   });

@@ -4,10 +4,14 @@
 import builtIn from "../../../data/content_catalog.json";
 import { invoke, isNative } from "./bridge";
 import { cleanCatalogEntry } from "./attribution";
+import { isPlaceholderHost } from "./placeholder";
 import type { ContentAudioEdition, ContentCatalog } from "./types";
 
 declare const __ELUVORA_CONTENT_BASE_URL__: string;
 declare const __ELUVORA_CONTENT_FALLBACK_URL__: string;
+declare const __ELUVORA_AUDIO_FILE_HOST__: string;
+declare const __ELUVORA_AUDIO_TIMING_HOST__: string;
+declare const __ELUVORA_HOSTED_AMHARIC_AUDIO__: string;
 
 /** Base URLs of the content host (settings of the build). */
 export const contentHost = {
@@ -31,6 +35,27 @@ export interface AudioEdition {
 }
 
 export const builtInAudioEditions: readonly AudioEdition[] = builtIn.audioEditions;
+
+/** Where the built-in editions' recordings come from (settings of the build, as the native side has them). */
+export interface AudioSources {
+  /** The audio publisher's recording and timing-file hosts, which the publisher editions stream from. */
+  fileHost: string;
+  timingHost: string;
+  /** Whether the hosted resource catalog carries the Amharic WordProject chapters. */
+  hostedAmharic: boolean;
+}
+
+export const buildAudioSources: AudioSources = {
+  fileHost: typeof __ELUVORA_AUDIO_FILE_HOST__ === "string" ? __ELUVORA_AUDIO_FILE_HOST__ : "files.audio-publisher.invalid",
+  timingHost: typeof __ELUVORA_AUDIO_TIMING_HOST__ === "string" ? __ELUVORA_AUDIO_TIMING_HOST__ : "timing.audio-publisher.invalid",
+  hostedAmharic: typeof __ELUVORA_HOSTED_AMHARIC_AUDIO__ === "string" && __ELUVORA_HOSTED_AMHARIC_AUDIO__ === "true",
+};
+
+/** A built-in edition this build can play: its recordings' host is real. */
+export function playableBuiltIn(edition: Pick<AudioEdition, "id">, sources: AudioSources = buildAudioSources): boolean {
+  if (edition.id === "amh-wordproject") return sources.hostedAmharic;
+  return !isPlaceholderHost(sources.fileHost) && !isPlaceholderHost(sources.timingHost);
+}
 const builtInCatalog = builtIn.catalog as ContentCatalog;
 
 export const REFRESH_INTERVAL_MS = 300_000;
@@ -49,11 +74,11 @@ export function isValidCatalog(value: unknown): value is ContentCatalog {
   );
 }
 
-/** Built-in editions not replaced by the catalog's, then the catalog's audio editions in order. */
-export function buildAudioEditions(catalog: ContentCatalog): AudioEdition[] {
+/** Built-in editions this build can play and the catalog does not replace, then the catalog's audio editions in order. */
+export function buildAudioEditions(catalog: ContentCatalog, sources: AudioSources = buildAudioSources): AudioEdition[] {
   const hosted = new Set(catalog.audio.map((edition) => edition.id));
   return [
-    ...builtInAudioEditions.filter((edition) => !hosted.has(edition.id)),
+    ...builtInAudioEditions.filter((edition) => !hosted.has(edition.id) && playableBuiltIn(edition, sources)),
     ...catalog.audio.map((edition) => ({
       id: edition.id,
       abbreviation: edition.abbreviation,
@@ -156,6 +181,7 @@ export function audioEditionById(id: string | null | undefined): AudioEdition {
   return list.find((edition) => edition.id === id) ?? list[0];
 }
 
+/** The first edition this build can play; empty when it has none. */
 export function defaultAudioEditionId(): string {
-  return audioEditions()[0]?.id ?? "bsb-tarvell";
+  return audioEditions()[0]?.id ?? "";
 }

@@ -56,7 +56,7 @@ export function PlansScreen() {
       <header className="flex items-start gap-4">
         <div className="flex-1">
           <h2 id="plans-title" className="font-display text-2xl font-semibold tracking-tight">{t("Reading plans")}</h2>
-          <p className="text-sm text-muted-foreground">{t("Follow a published reading schedule or build your own.")}</p>
+          <p className="text-sm text-muted-foreground">{t("Build a reading plan from the books of an installed Bible.")}</p>
         </div>
         <button type="button" className={primaryButton} disabled={!ready || translations.length === 0 || state.busy} onClick={() => setCreating(true)}>
           {t("New plan")}
@@ -67,7 +67,7 @@ export function PlansScreen() {
       {plans.length === 0 ? (
         <div className="rounded-2xl border border-border p-6 text-center">
           <h3 className="font-semibold">{t("No saved plans yet")}</h3>
-          <p className="text-sm text-muted-foreground">{t("Choose a reading schedule or create one with your own daily pace.")}</p>
+          <p className="text-sm text-muted-foreground">{t("Create a plan with your own daily pace.")}</p>
         </div>
       ) : (
         <div className="flex gap-4">

@@ -20,7 +20,7 @@ describe("validateAppPreferences", () => {
     ["start page Plans", { startPage: "Plans" }, { startPage: "Plans" }],
     ["defaultBible null", { defaultBible: null }, { defaultBible: null }],
     ["a defaultBible over 120 characters", { defaultBible: "x".repeat(121) }, { defaultBible: "en/BSB" }],
-    ["an unknown audio edition", { audioEdition: "bsb-nobody" }, { audioEdition: "bsb-tarvell" }],
+    ["an unknown audio edition", { audioEdition: "bsb-nobody" }, { audioEdition: "" }],
     ["a built-in audio edition", { audioEdition: "kjv-elwyth" }, { audioEdition: "kjv-elwyth" }],
     ["dateLocale system stays the default", { dateLocale: "fr" }, { dateLocale: "system" }],
     ["videoLanguage all", { videoLanguage: "all" }, { videoLanguage: "all" }],
@@ -56,7 +56,7 @@ describe("loading and saving", () => {
     localStorage.setItem("eluvora-audio-edition", "bsb-quillam");
     expect(loadAppPreferences().audioEdition).toBe("bsb-quillam");
     localStorage.setItem("eluvora-app-preferences", JSON.stringify({ uiLanguage: "am" }));
-    expect(loadAppPreferences()).toMatchObject({ uiLanguage: "am", audioEdition: "bsb-tarvell" });
+    expect(loadAppPreferences()).toMatchObject({ uiLanguage: "am", audioEdition: "" });
   });
 
   it("falls back to the defaults for unreadable JSON", () => {

@@ -69,7 +69,8 @@ export const defaultAppPreferences: Readonly<AppPreferences> = Object.freeze({
   autoplay: true,
   followAudio: true,
   playbackRate: 1,
-  audioEdition: "bsb-tarvell",
+  // None until the user picks one: the first edition this build can play is used.
+  audioEdition: "",
   volume: 0.8,
   reminder: false,
   reminderTime: "08:00",
@@ -152,7 +153,7 @@ export function loadAppPreferences(): AppPreferences {
   const speed = Number(readStorage(storageKeys.playbackSpeed));
   return validateAppPreferences({
     playbackRate: speed || 1,
-    audioEdition: readStorage(storageKeys.audioEdition) ?? "bsb-tarvell",
+    audioEdition: readStorage(storageKeys.audioEdition) ?? "",
   });
 }
 

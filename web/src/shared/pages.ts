@@ -2,7 +2,10 @@
 // Screens ask for a page by name; the shell's route table (shell/routes.ts) maps each built page to
 // its screen, and a page whose screen is not built yet shows the empty page.
 
+import { isPlaceholderUrl } from "../native/placeholder";
 import type { StartPage } from "../preferences/appPreferences";
+
+declare const __ELUVORA_CORVANE_API_URL__: string;
 
 export const pages = [
   "Home",
@@ -64,13 +67,22 @@ export const builtPageNames = pages;
 
 export type BuiltPage = (typeof builtPageNames)[number];
 
-/** Whether this build has a screen for the page. Navigation lists only such pages, so no link
- * leads to a page that cannot do anything yet. */
-export function isBuilt(page: Page): boolean {
-  return (builtPageNames as readonly Page[]).includes(page);
+/** Pages whose whole content comes from an outside host, a setting of the build: the article
+ * library reads everything from its API. */
+export const outsideHostOf: Readonly<Partial<Record<Page, string>>> = {
+  Corvane: typeof __ELUVORA_CORVANE_API_URL__ === "string" ? __ELUVORA_CORVANE_API_URL__ : "",
+};
+
+/** Whether this build has a screen for the page, and, for a page served by an outside host, a
+ * real host for it (not a placeholder). Navigation lists only such pages, so no link leads to a
+ * page that cannot do anything. */
+export function isBuilt(page: Page, hosts: Readonly<Partial<Record<Page, string>>> = outsideHostOf): boolean {
+  if (!(builtPageNames as readonly Page[]).includes(page)) return false;
+  const host = hosts[page];
+  return host === undefined || !isPlaceholderUrl(host);
 }
 
 /** The pages of a navigation list that this build has screens for, in their order. */
 export function builtPages(list: readonly Page[]): Page[] {
-  return list.filter(isBuilt);
+  return list.filter((page) => isBuilt(page));
 }

@@ -26,7 +26,7 @@ export function VideosScreen() {
       <SavedHeader
         icon={Film}
         title={t("Bible videos")}
-        description={t("Watch book overviews and passage lessons online, or import videos to watch offline.")}
+        description={t("Import videos to watch them offline.")}
         actions={
           isNative() && (
             <ImportMediaButton label={t("Import video")} accept=".mp4,.webm" onFile={(file) => void importFile(file)} />

@@ -7,6 +7,7 @@ import { errorText } from "../../native/errors";
 import { useAppPreferences } from "../../preferences/AppPreferencesProvider";
 import { bibleKey } from "../../preferences/appPreferences";
 import { fill, useTranslation } from "../../preferences/i18n";
+import { isBuilt } from "../../shared/pages";
 import { useShell } from "../../shared/ShellContext";
 import { useShellStores } from "../../shared/ShellStores";
 import { primaryButton, secondaryButton } from "../../shared/StatusLine";
@@ -165,10 +166,12 @@ function DevotionsTab() {
   const shell = useShell();
   return (
     <>
-      <button type="button" className={`${card} text-left hover:bg-muted`} onClick={() => shell.navigate("Corvane")}>
-        <span className="font-semibold">{t("Corvane library")}</span>
-        <span className="text-sm text-muted-foreground">{t("Devotions and Bible studies in Amharic and English")}</span>
-      </button>
+      {isBuilt("Corvane") && (
+        <button type="button" className={`${card} text-left hover:bg-muted`} onClick={() => shell.navigate("Corvane")}>
+          <span className="font-semibold">{t("Corvane library")}</span>
+          <span className="text-sm text-muted-foreground">{t("Devotions and Bible studies in Amharic and English")}</span>
+        </button>
+      )}
       <LinkList title="Online devotions" links={devotionLinks} />
     </>
   );

@@ -39,10 +39,10 @@ export const personalAmharic: Record<string, string> = {
     "ይህን የተቀመጠ ክፍል ለመክፈት {passage}ን የያዘውን {abbreviation} ({language}) ያስገቡ።",
 
   // Reading plans.
-  "Follow a published reading schedule or build your own.": "የታተመ የንባብ መርሐ ግብር ይከተሉ ወይም የራስዎን ያዘጋጁ።",
+  "Build a reading plan from the books of an installed Bible.": "ከተጫነ መጽሐፍ ቅዱስ መጻሕፍት የንባብ ዕቅድ ያዘጋጁ።",
   "New plan": "አዲስ ዕቅድ",
   "No saved plans yet": "እስካሁን የተቀመጠ ዕቅድ የለም",
-  "Choose a reading schedule or create one with your own daily pace.": "የንባብ መርሐ ግብር ይምረጡ ወይም በራስዎ የዕለት ፍጥነት አንዱን ይፍጠሩ።",
+  "Create a plan with your own daily pace.": "በራስዎ የዕለት ፍጥነት ዕቅድ ይፍጠሩ።",
   "Your reading plans": "የንባብ ዕቅዶችዎ",
   "Paused · ": "ቆሟል · ",
   "{complete}/{total} passages": "{complete}/{total} ክፍሎች",

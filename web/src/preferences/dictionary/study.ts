@@ -14,9 +14,10 @@ export const studyAmharic: Record<string, string> = {
   "No dictionary entries are available for this verse.": "ለዚህ ቁጥር የመዝገበ ቃላት ግቤቶች የሉም።",
   "Pronunciation:": "አጠራር፦",
   "KJV usage:": "በKJV ያለው አጠቃቀም፦",
-  "Add Strong’s and cross-references": "የStrong መዝገበ ቃላትንና ተዛማጅ ጥቅሶችን ያክሉ",
-  "Save the dictionary, KJV verse tags and cross-references once, then use them alongside any Bible offline.":
-    "መዝገበ ቃላቱን፣ የKJV ቁጥር መለያዎችንና ተዛማጅ ጥቅሶችን አንድ ጊዜ ያስቀምጡ፤ ከዚያ ከማንኛውም መጽሐፍ ቅዱስ ጋር ያለ ኢንተርኔት ይጠቀሙባቸው።",
+  "Add the Strong’s dictionary and KJV verse tags": "የStrong መዝገበ ቃላትንና የKJV ቁጥር መለያዎችን ያክሉ",
+  "Save Strong’s Greek and Hebrew dictionary and the KJV text tagged with Strong’s numbers once, then use them alongside any Bible offline.":
+    "የStrong የግሪክና የዕብራይስጥ መዝገበ ቃላትንና በStrong ቁጥሮች የተለየውን የKJV ጽሑፍ አንድ ጊዜ ያስቀምጡ፤ ከዚያ ከማንኛውም መጽሐፍ ቅዱስ ጋር ያለ ኢንተርኔት ይጠቀሙባቸው።",
+  "Strong’s dictionary and verse tags": "የStrong መዝገበ ቃላትና የቁጥር መለያዎች",
   "Save study resources · {size} MB": "የጥናት ግብዓቶችን አስቀምጥ · {size} MB",
   "Resource downloads are being prepared.": "የግብዓት ማውረጃዎች በዝግጅት ላይ ናቸው።",
   "Download · {size} MB": "አውርድ · {size} MB",

@@ -1,8 +1,7 @@
 // Amharic texts of the "Bible videos" page and the video player.
 export const videosAmharic: Record<string, string> = {
   "Watch and explore": "ይመልከቱና ያስሱ",
-  "Watch book overviews and passage lessons online, or import videos to watch offline.":
-    "የመጻሕፍት አጠቃላይ እይታዎችንና የክፍል ትምህርቶችን በመስመር ላይ ይመልከቱ፣ ወይም ከመስመር ውጭ ለማየት ቪዲዮዎችን ያስገቡ።",
+  "Import videos to watch them offline.": "ቪዲዮዎችን ያስገቡና ከመስመር ውጭ ይመልከቷቸው።",
   "Import video": "ቪዲዮ አስገባ",
   "Open the desktop app for audio playback, downloads, and a persistent local media library. Official video streams are available here.":
     "ለድምፅ ማጫወት፣ ለማውረድና ለቋሚ የሚዲያ ቤተ መጻሕፍት የዴስክቶፕ መተግበሪያውን ይክፈቱ። ይፋዊ የቪዲዮ ስርጭቶች እዚህ ይገኛሉ።",

@@ -139,7 +139,10 @@ describe("the passage study pane", () => {
       }),
     );
     await show("16");
-    expect(text()).toContain("Add Strong’s and cross-references");
+    // The card says what the package holds, and promises no cross-references: it has none.
+    expect(text()).toContain("Add the Strong’s dictionary and KJV verse tags");
+    const card = [...container.querySelectorAll("h3")].find((h) => h.textContent === "Add the Strong’s dictionary and KJV verse tags")!.parentElement!;
+    expect(card.textContent).not.toMatch(/cross-reference/i);
     const save = button("Save study resources · ");
     expect(save.textContent).toMatch(/^Save study resources · \d+\.\d MB$/);
     await act(async () => {
@@ -215,6 +218,15 @@ describe("the passage study pane", () => {
     await act(async () => web.querySelector<HTMLButtonElement>("button[data-study-verse]")!.click());
     await act(async () => [...document.querySelectorAll<HTMLElement>("[data-verse-menu] [role=menuitem]")].find((item) => item.textContent?.includes("Add note"))!.click());
     expect(added.map((verses) => verses.map((v) => `${v.abbreviation} ${v.bookCode} ${v.chapter}:${v.verse}`))).toEqual([["WEB JHN 3:16"]]);
+  });
+
+  it("offers no treasury edition that the build has no archive for", async () => {
+    host = installFakeHost(handlers());
+    await show("16", "references");
+    expect(text()).toContain("No cross-references are available for this verse.");
+    expect(text()).not.toContain("Treasury of Scripture Knowledge");
+    expect(text()).not.toContain("This study edition is not available yet.");
+    expect([...container.querySelectorAll("button")].map((b) => b.textContent).filter((label) => label?.startsWith("Download"))).toEqual([]);
   });
 
   it("shows each cross reference's verses, opens it and its treasury links, and loads a long range whole", async () => {

@@ -24,8 +24,8 @@ export function PackageCard({ downloads, onDone, onError }: { downloads: Downloa
   const { busy, start } = useDownload(downloads, onDone, onError);
   return (
     <div className={card}>
-      <h3 className="font-medium">{t("Add Strong’s and cross-references")}</h3>
-      <p className="text-sm">{t("Save the dictionary, KJV verse tags and cross-references once, then use them alongside any Bible offline.")}</p>
+      <h3 className="font-medium">{t("Add the Strong’s dictionary and KJV verse tags")}</h3>
+      <p className="text-sm">{t("Save Strong’s Greek and Hebrew dictionary and the KJV text tagged with Strong’s numbers once, then use them alongside any Bible offline.")}</p>
       {hostedStudyPackage ? (
         <button type="button" className={buttonClass} disabled={busy} onClick={() => start(() => downloads.study())}>
           {fill(t("Save study resources · {size} MB"), { size: sizeMb(hostedStudyPackage.downloadBytes) })}
@@ -59,16 +59,14 @@ export function EditionCard(props: {
       </details>
     );
   }
+  // An edition this build has no archive for is not offered at all.
+  if (!editionAvailable(edition)) return null;
   return (
     <div className={card}>
       <h3 className="font-medium">{edition.name}</h3>
-      {editionAvailable(edition) ? (
-        <button type="button" className={buttonClass} disabled={busy} onClick={() => start(() => downloads.studyEdition(edition.id, edition.name))}>
-          {fill(t("Download · {size} MB"), { size: sizeMb(edition.downloadBytes) })}
-        </button>
-      ) : (
-        <p className="text-sm text-muted-foreground">{t("This study edition is not available yet.")}</p>
-      )}
+      <button type="button" className={buttonClass} disabled={busy} onClick={() => start(() => downloads.studyEdition(edition.id, edition.name))}>
+        {fill(t("Download · {size} MB"), { size: sizeMb(edition.downloadBytes) })}
+      </button>
       <DownloadProgressView controller={downloads} targetId={edition.id} />
     </div>
   );
