@@ -47,6 +47,36 @@ export function insertBlocks(editor: Editor, blocks: DocNode[]): void {
   else editor.chain().focus().insertContentAt(end, blocks).run();
 }
 
+// The editor hook can hand a render an instance it has already destroyed, and builds a new one
+// once that render is done; a destroyed editor has no schema and cannot be read, so until then
+// the manuscript counts as still opening.
+const live = (current: Editor | null) => (current?.schema ? current : null);
+
+/** The toolbar's state and the word count of the editor the hook handed this render. The state
+ * hook's own snapshot keeps the instance it saw first until that one's next transaction, which a
+ * replaced (destroyed) instance never has: read from it, the count stayed 0 and "Export Word"
+ * disabled until the text was changed. */
+export function useManuscriptStatus(editor: Editor | null) {
+  return useEditorState({
+    editor,
+    selector: () => {
+      const current = live(editor);
+      return {
+        words: current ? wordCount(current.getText()) : 0,
+        heading: current ? ([1, 2, 3].find((level) => current.isActive("heading", { level })) ?? 0) : 0,
+        bold: !!current?.isActive("bold"),
+        italic: !!current?.isActive("italic"),
+        underline: !!current?.isActive("underline"),
+        bulletList: !!current?.isActive("bulletList"),
+        orderedList: !!current?.isActive("orderedList"),
+        blockquote: !!current?.isActive("blockquote"),
+        canUndo: !!current?.can().undo(),
+        canRedo: !!current?.can().redo(),
+      };
+    },
+  });
+}
+
 export function ManuscriptEditor(props: {
   project: SermonProject;
   translations: readonly Translation[];
@@ -84,28 +114,7 @@ export function ManuscriptEditor(props: {
     editor.commands.setContent(props.project.manuscript ?? emptyDocument(), { emitUpdate: false });
   }, [editor, projectId, props.project.manuscript]);
 
-  // The editor hook can hand a render an instance it has already destroyed, and builds a new one
-  // once that render is done; a destroyed editor has no schema and cannot be read, so until then
-  // the manuscript counts as still opening.
-  const live = (current: Editor | null) => (current?.schema ? current : null);
-  const status = useEditorState({
-    editor,
-    selector: ({ editor: current }) => {
-      const editor = live(current);
-      return {
-        words: editor ? wordCount(editor.getText()) : 0,
-        heading: editor ? ([1, 2, 3].find((level) => editor.isActive("heading", { level })) ?? 0) : 0,
-        bold: !!editor?.isActive("bold"),
-        italic: !!editor?.isActive("italic"),
-        underline: !!editor?.isActive("underline"),
-        bulletList: !!editor?.isActive("bulletList"),
-        orderedList: !!editor?.isActive("orderedList"),
-        blockquote: !!editor?.isActive("blockquote"),
-        canUndo: !!editor?.can().undo(),
-        canRedo: !!editor?.can().redo(),
-      };
-    },
-  });
+  const status = useManuscriptStatus(editor);
 
   const runExport = async () => {
     const current = live(editor);
