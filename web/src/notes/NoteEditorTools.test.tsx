@@ -229,6 +229,14 @@ describe("the advanced editor's Bible study tools", () => {
     expect(dialog().getAttribute("aria-label")).toBe("Link note to a passage");
   });
 
+  it("offers Text and the six heading levels as paragraph styles, each saved as its level", async () => {
+    await mount(headed("Grace"));
+    const styles = () => container.querySelector<HTMLSelectElement>("select[aria-label='Paragraph style']")!;
+    expect([...styles().options].map((option) => option.textContent)).toEqual(["Paragraph style", "Text", "Heading 1", "Heading 2", "Heading 3", "Heading 4", "Heading 5", "Heading 6"]);
+    await pick(styles(), "h6");
+    expect((await lastSaved()).content![0]).toMatchObject({ type: "heading", attrs: { level: 6 } });
+  });
+
   it("inserts and opens the linked passage, and links a note, inside the advanced document", async () => {
     const hope = { ...headed("Hope"), id: 7, linkKey: "7".padStart(32, "0") };
     await mount(headed("Grace"), [hope], john);
