@@ -14,6 +14,7 @@ import { notify } from "../shared/notifications";
 import { checkedAddress } from "./markdown";
 import { PassageCitationButton } from "./passageFollow";
 import { noteLinkLabel, pdfCitationLabel, type DocNode } from "./noteDocument";
+import { checkWordStudy, wordStudyFullText } from "./wordStudy";
 import { fromPlateValue, toPlateValue, type PlateElement as PlateValueElement } from "./plateValue";
 
 const headingStyles = [
@@ -96,11 +97,11 @@ function LinkElement(props: PlateElementProps) {
 
 const atomButton = "mx-0.5 rounded-md border border-border bg-muted px-1.5 py-0.5 text-[0.92em] text-primary disabled:cursor-progress";
 
-function AtomElement(props: PlateElementProps & { label: (data: Record<string, unknown>) => string; onOpen?: (data: Record<string, unknown>) => void; block?: boolean; pdfCitation?: boolean; name?: (label: string) => string }) {
-  const { label, onOpen, block, pdfCitation, name, ...rest } = props;
+function AtomElement(props: PlateElementProps & { label: (data: Record<string, unknown>) => string; onOpen?: (data: Record<string, unknown>) => void; pdfCitation?: boolean; name?: (label: string) => string }) {
+  const { label, onOpen, pdfCitation, name, ...rest } = props;
   const data = ((rest.element as { data?: Record<string, unknown> }).data ?? {}) as Record<string, unknown>;
   return (
-    <PlateElement {...rest} as={block ? "div" : "span"} className={block ? "my-2" : "inline"}>
+    <PlateElement {...rest} as="span" className="inline">
       {/* A PDF citation carries its attributes as the plain editor's does, so the window's one
           citation handler opens it from either editor. */}
       <button
@@ -167,7 +168,17 @@ export const AdvancedEditor = forwardRef<AdvancedEditorHandle, AdvancedEditorPro
       ),
       pdfCitation: (p: PlateElementProps) => <AtomElement {...p} pdfCitation label={(d) => pdfCitationLabel(d)} />,
       noteLink: (p: PlateElementProps) => <AtomElement {...p} label={(d) => noteLinkLabel(d)} name={(label) => fill(t("Open note: {label}"), { label })} onOpen={(d) => callbacks.current.onNote?.(String(d.key))} />,
-      wordStudyContext: (p: PlateElementProps) => <AtomElement {...p} block label={() => t("Word study")} />,
+      wordStudyContext: (p: PlateElementProps) => {
+        const record = checkWordStudy(((p.element as { data?: { data?: unknown } }).data ?? {}).data);
+        return (
+          <PlateElement {...p} as="div" className="my-2">
+            <div contentEditable={false} data-word-study-text="" className="rounded-lg border border-border bg-muted p-3 text-sm whitespace-pre-line select-none">
+              {record ? wordStudyFullText(record, false) : t("Word study")}
+            </div>
+            {p.children}
+          </PlateElement>
+        );
+      },
     },
     value: toPlateValue(props.initial) as never,
   });

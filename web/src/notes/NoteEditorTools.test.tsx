@@ -248,6 +248,17 @@ describe("the advanced editor's Bible study tools", () => {
     }
   });
 
+  it.each([
+    ["a valid attachment as its full text without the provenance", "John 1:1\nBSB Greek source\nWord-a · lemma-a · G3056\nverse text\ndetail one\nsource statement"],
+    ["an invalid one as Word study", "Word study"],
+  ])("shows %s", async (name, shown) => {
+    const study = { version: 1, source: "bsb", reference: name.startsWith("a valid") ? "John 1:1" : "John 2:1", word: "Word-a", lemma: "lemma-a", strongs: "G3056", definition: null, englishPhrase: null, greekText: "verse text", details: ["detail one"], sources: ["source statement"], provenance: ["derived by a test"] };
+    const note = savedNote({ id: 5, position: null, verses: [], title: "Study", content: { type: "doc", content: [{ type: "heading", attrs: { level: 1 }, content: [{ type: "text", text: "Study" }] }, { type: "wordStudyContext", attrs: { data: study } }] }, notebookId: null, tags: [] });
+    await mount(note);
+    const card = container.querySelector<HTMLElement>("[aria-label='Advanced note content'] [data-word-study-text]");
+    expect(card?.textContent).toBe(shown);
+  });
+
   it("inserts and opens the linked passage, and links a note, inside the advanced document", async () => {
     const hope = { ...headed("Hope"), id: 7, linkKey: "7".padStart(32, "0") };
     await mount(headed("Grace"), [hope], john);
