@@ -190,4 +190,8 @@ export const notesAmharic: Record<string, string> = {
   "Heading 4": "ርዕስ 4",
   "Heading 5": "ርዕስ 5",
   "Heading 6": "ርዕስ 6",
+  "Open full screen": "በሙሉ ማያ ገጽ ክፈት",
+  "Open in dialog": "በመገናኛ መስኮት ክፈት",
+  "Read beside": "ጎን ለጎን አንብብ",
+  "Opening passage…": "ክፍሉን በመክፈት ላይ…",
 };
