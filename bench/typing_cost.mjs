@@ -74,30 +74,43 @@ try {
   await app.waitFor(async () => (await app.labels()).join() === "main", { timeout: 90000, message: "only main left" });
   const library = await app.invoke("main", "get_library");
   const kjv = library.value.translations.find((translation) => translation.abbreviation === "KJV");
-  const made = await app.runAsync(
-    "main",
-    `const [count, translationId, done] = arguments;
-     (async () => {
-       const notebooks = [];
-       for (const name of ["Gospels", "Psalms", "Prophets", "Letters", "Sermon seeds"]) notebooks.push((await window.eluvora.invoke("save_notebook", { id: null, name })).id);
-       const books = ["GEN", "PSA", "ISA", "MAT", "JHN", "ROM"];
-       for (let i = 0; i < count; i += 1) {
-         const text = "Observation " + i + " on grace, faith and the word. A second sentence about prayer number " + (i % 97) + ".";
-         await window.eluvora.invoke("save_note", { request: {
-           id: null, position: { translationId, bookCode: books[i % books.length], chapter: 1 + (i % 16) }, verses: [String(1 + (i % 5))],
-           title: "Study note " + i, content: { type: "doc", content: [{ type: "paragraph", content: [{ type: "text", text }] }] },
-           notebookId: notebooks[i % notebooks.length], tags: ["tag" + (i % 13)] } });
-       }
-       const paragraph = (i) => ({ type: "paragraph", content: [{ type: "text", text: "Paragraph " + i + " of the message: the Word became flesh and dwelt among us, full of grace and truth." }] });
-       await window.eluvora.invoke("save_personal_item", { entry: { kind: "sermon", item: {
-         id: "bench-sermon", title: "Grace upon grace", outline: "", notes: "", quotations: [], noteKeys: [], resourceIds: [], updatedAt: Date.now(),
-         manuscript: { type: "doc", content: Array.from({ length: 200 }, (_, i) => paragraph(i)) } } } });
-       done(count);
-     })().catch((error) => done("failed: " + error.message));`,
-    NOTES,
-    kjv.id,
-  );
-  if (made !== NOTES) throw new Error(String(made));
+  const notebooks = [];
+  for (const name of ["Gospels", "Psalms", "Prophets", "Letters", "Sermon seeds"]) notebooks.push((await app.invoke("main", "save_notebook", { id: null, name })).value.id);
+  // In batches, each well inside the script time-out of a loaded machine.
+  const BATCH = 100;
+  for (let from = 0; from < NOTES; from += BATCH) {
+    const made = await app.runAsync(
+      "main",
+      `const [from, count, translationId, notebooks, done] = arguments;
+       (async () => {
+         const books = ["GEN", "PSA", "ISA", "MAT", "JHN", "ROM"];
+         for (let i = from; i < from + count; i += 1) {
+           const text = "Observation " + i + " on grace, faith and the word. A second sentence about prayer number " + (i % 97) + ".";
+           await window.eluvora.invoke("save_note", { request: {
+             id: null, position: { translationId, bookCode: books[i % books.length], chapter: 1 + (i % 16) }, verses: [String(1 + (i % 5))],
+             title: "Study note " + i, content: { type: "doc", content: [{ type: "paragraph", content: [{ type: "text", text }] }] },
+             notebookId: notebooks[i % notebooks.length], tags: ["tag" + (i % 13)] } });
+         }
+         done(count);
+       })().catch((error) => done("failed: " + error.message));`,
+      from,
+      Math.min(BATCH, NOTES - from),
+      kjv.id,
+      notebooks,
+    );
+    if (made !== Math.min(BATCH, NOTES - from)) throw new Error(String(made));
+  }
+  const paragraph = (i) => ({ type: "paragraph", content: [{ type: "text", text: "Paragraph " + i + " of the message: the Word became flesh and dwelt among us, full of grace and truth." }] });
+  const sermon = await app.invoke("main", "save_personal_item", {
+    entry: {
+      kind: "sermon",
+      item: {
+        id: "bench-sermon", title: "Grace upon grace", outline: "", notes: "", quotations: [], noteKeys: [], resourceIds: [], updatedAt: Date.now(),
+        manuscript: { type: "doc", content: Array.from({ length: 200 }, (_, i) => paragraph(i)) },
+      },
+    },
+  });
+  if (!sermon.ok) throw new Error(sermon.error);
   await app.run("main", "location.reload()");
   await app.waitFor(async () => (await app.labels()).join() === "main", { timeout: 30000 });
   await app.waitFor(() => app.run("main", "return !!document.querySelector('[data-page]')"), { timeout: 60000 });
