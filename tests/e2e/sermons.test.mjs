@@ -127,9 +127,7 @@ describe("Sermon projects in the real window", () => {
     await app.waitFor(async () => !(await exists(app, "input[aria-label='Note title']")), { timeout: 15000, message: "the note editor closed" });
   });
 
-  // Known fault, open: with other programs running beside it, "Export Word" can stay disabled
-  // after the Manuscript tab is shown again (its word count reads 0 until the editor changes).
-  test("Export Word writes the manuscript into Downloads as a .docx", { skip: "the manuscript's word count can stay 0 when its tab is shown again under load" }, async () => {
+  test("Export Word writes the manuscript into Downloads as a .docx", async () => {
     await clickButton(app, "Manuscript");
     await app.waitFor(async () => app.run("main", "return [...document.querySelectorAll('button')].some((b) => b.textContent === 'Export Word' && !b.disabled)"), { timeout: 15000, message: "Export Word enabled" });
     await clickButton(app, "Export Word");

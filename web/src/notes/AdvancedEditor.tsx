@@ -12,8 +12,19 @@ import { errorText } from "../native/errors";
 import { fill, useTranslation } from "../preferences/i18n";
 import { notify } from "../shared/notifications";
 import { checkedAddress } from "./markdown";
-import { citationDisplayText, noteLinkLabel, pdfCitationLabel, type DocNode } from "./noteDocument";
+import { PassageCitationButton } from "./passageFollow";
+import { noteLinkLabel, pdfCitationLabel, type DocNode } from "./noteDocument";
+import { checkWordStudy, wordStudyFullText } from "./wordStudy";
 import { fromPlateValue, toPlateValue, type PlateElement as PlateValueElement } from "./plateValue";
+
+const headingStyles = [
+  ["h1", "Heading 1"],
+  ["h2", "Heading 2"],
+  ["h3", "Heading 3"],
+  ["h4", "Heading 4"],
+  ["h5", "Heading 5"],
+  ["h6", "Heading 6"],
+] as const;
 
 export interface AdvancedEditorHandle {
   insert(blocks: DocNode[]): void;
@@ -45,7 +56,6 @@ export interface AdvancedEditorProps {
   initial: DocNode;
   disabled?: boolean;
   onChange: (document: DocNode) => void;
-  onPassage?: (citation: Record<string, unknown>) => void;
   onNote?: (key: string) => void;
   onExport?: (kind: "docx" | "pdf" | "txt") => void;
   onCopyMarkdown?: () => void;
@@ -85,17 +95,19 @@ function LinkElement(props: PlateElementProps) {
   );
 }
 
-function AtomElement(props: PlateElementProps & { label: (data: Record<string, unknown>) => string; onOpen?: (data: Record<string, unknown>) => void; block?: boolean; pdfCitation?: boolean; name?: (label: string) => string }) {
-  const { label, onOpen, block, pdfCitation, name, ...rest } = props;
+const atomButton = "mx-0.5 rounded-md border border-border bg-muted px-1.5 py-0.5 text-[0.92em] text-primary disabled:cursor-progress";
+
+function AtomElement(props: PlateElementProps & { label: (data: Record<string, unknown>) => string; onOpen?: (data: Record<string, unknown>) => void; pdfCitation?: boolean; name?: (label: string) => string }) {
+  const { label, onOpen, pdfCitation, name, ...rest } = props;
   const data = ((rest.element as { data?: Record<string, unknown> }).data ?? {}) as Record<string, unknown>;
   return (
-    <PlateElement {...rest} as={block ? "div" : "span"} className={block ? "my-2" : "inline"}>
+    <PlateElement {...rest} as="span" className="inline">
       {/* A PDF citation carries its attributes as the plain editor's does, so the window's one
           citation handler opens it from either editor. */}
       <button
         type="button"
         contentEditable={false}
-        className="mx-0.5 rounded-md border border-border bg-muted px-1.5 py-0.5 text-[0.92em] text-primary"
+        className={atomButton}
         onClick={() => onOpen?.(data)}
         aria-label={name?.(label(data))}
         data-pdf-citation={pdfCitation ? JSON.stringify(data) : undefined}
@@ -148,10 +160,25 @@ export const AdvancedEditor = forwardRef<AdvancedEditorHandle, AdvancedEditorPro
       code: leaf("code"),
       subscript: leaf("sub"),
       superscript: leaf("sup"),
-      passageCitation: (p: PlateElementProps) => <AtomElement {...p} label={citationDisplayText} onOpen={(d) => callbacks.current.onPassage?.(d)} />,
+      passageCitation: (p: PlateElementProps) => (
+        <PlateElement {...p} as="span" className="inline">
+          <PassageCitationButton attributes={((p.element as { data?: Record<string, unknown> }).data ?? {}) as Record<string, unknown>} className={atomButton} />
+          {p.children}
+        </PlateElement>
+      ),
       pdfCitation: (p: PlateElementProps) => <AtomElement {...p} pdfCitation label={(d) => pdfCitationLabel(d)} />,
       noteLink: (p: PlateElementProps) => <AtomElement {...p} label={(d) => noteLinkLabel(d)} name={(label) => fill(t("Open note: {label}"), { label })} onOpen={(d) => callbacks.current.onNote?.(String(d.key))} />,
-      wordStudyContext: (p: PlateElementProps) => <AtomElement {...p} block label={() => t("Word study")} />,
+      wordStudyContext: (p: PlateElementProps) => {
+        const record = checkWordStudy(((p.element as { data?: { data?: unknown } }).data ?? {}).data);
+        return (
+          <PlateElement {...p} as="div" className="my-2">
+            <div contentEditable={false} data-word-study-text="" className="rounded-lg border border-border bg-muted p-3 text-sm whitespace-pre-line select-none">
+              {record ? wordStudyFullText(record, false) : t("Word study")}
+            </div>
+            {p.children}
+          </PlateElement>
+        );
+      },
     },
     value: toPlateValue(props.initial) as never,
   });
@@ -281,7 +308,7 @@ export const AdvancedEditor = forwardRef<AdvancedEditorHandle, AdvancedEditorPro
         }}>
           <option value="">{t("Paragraph style")}</option>
           <option value="p">{t("Text")}</option>
-          {[1, 2, 3, 4, 5, 6].map((level) => <option key={level} value={`h${level}`}>{`${t("Heading")} ${level}`}</option>)}
+          {headingStyles.map(([value, label]) => <option key={value} value={value}>{t(label)}</option>)}
         </select>
         <button type="button" className={button} aria-label={t("Decrease font size")} disabled={props.disabled} onMouseDown={command(run.decreaseFontSize)}>−</button>
         <select aria-label={t("Font size")} className={select} value={fontSizes.includes(size) ? String(size) : ""} disabled={props.disabled} onChange={(event) => { restoreSelection(); setSize(Number(event.target.value)); }}>

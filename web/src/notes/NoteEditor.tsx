@@ -23,7 +23,8 @@ import { NoteAutosaver, type AutosaverState } from "./autosaver";
 import { basicCommands, basicExtensions } from "./basicExtensions";
 import { newDraftKey, startingDocument, type EditorDraft, type EditorPassage } from "./editorDraft";
 import { documentMarkdown } from "./markdown";
-import { needsAdvancedEditor, quotationBlocks, withoutAtomMarks, type DocNode } from "./noteDocument";
+import { checkPassageCitation, needsAdvancedEditor, quotationBlocks, withoutAtomMarks, type DocNode } from "./noteDocument";
+import { PassageFollowContext, type PassageFollow } from "./passageFollow";
 import { parseTags } from "./noteList";
 import { PassageChooser, type ChooserMode } from "./PassageChooser";
 import { NoteLinkDialog } from "./NoteLinkDialog";
@@ -46,7 +47,13 @@ export interface NoteEditorHandle {
   prepareClose(): Promise<() => void>;
   /** The translation of the passage the note is linked to now, if any. */
   translationId(): number | null;
+  /** Saves and stops saving so that another editor takes the note over: answers what that
+   * editor opens with (the same draft key, kept, and the note as saved). Refuses while busy. */
+  handOver(): Promise<EditorDraft & { key: string }>;
 }
+
+/** Where an editor is shown: a dialog or sheet of its own, or in place beside the reader. */
+export type Presentation = "sheet" | "split";
 
 export interface NoteEditorProps {
   draft: EditorDraft;
@@ -55,12 +62,16 @@ export interface NoteEditorProps {
   /** The installed Bibles, for linking a passage and inserting verses. */
   library?: () => Library;
   onClose: () => void;
-  onPassage?: (citation: SavedPassage) => void;
+  /** Follows a passage citation; the citation reads "Opening passage…" until it settles. */
+  onPassage?: (citation: SavedPassage) => unknown;
   onNoteLink?: (key: string) => void;
   /** Told when the editor starts or stops floating over the app. */
   onFloatingChange?: (floating: boolean) => void;
-  /** Moves the saved note into the split view's note tabs (offered where the split view is). */
-  onOpenInSplit?: () => Promise<void>;
+  /** How the editor is shown now (a sheet when not given). */
+  presentation?: Presentation;
+  /** Shows the note the other way: from a sheet beside the reader in the split view, from the
+   * split view in a dialog. Offered where the owner can. */
+  onPresentation?: () => Promise<void>;
   /** Whether the editor may float over the app; an editor owned by a workspace tab stays in it. */
   floatable?: boolean;
   /** Told the saved note's id whenever an autosave changes it. */
@@ -99,6 +110,7 @@ export const NoteEditor = forwardRef<NoteEditorHandle, NoteEditorProps>(function
   const [message, setMessage] = useState("");
   const [saver, setSaverState] = useState<AutosaverState | null>(null);
   const [floating, setFloating] = useState(false);
+  const [openingPassage, setOpeningPassage] = useState(false);
   const mobile = useMobileLayout();
   const canFloat = !props.standalone && !mobile && props.floatable !== false;
   const advancedRef = useRef<AdvancedEditorHandle>(null);
@@ -164,8 +176,7 @@ export const NoteEditor = forwardRef<NoteEditorHandle, NoteEditorProps>(function
     editorProps: {
       attributes: { role: "textbox", "aria-label": t("Note content"), dir: "auto", class: "min-h-48 px-5 py-4 outline-none prose-note" },
       handleClickOn: (_view, _pos, node) => {
-        if (node.type.name === "passageCitation") props.onPassage?.(node.attrs as SavedPassage);
-        else if (node.type.name === "noteLink") props.onNoteLink?.(String(node.attrs.key));
+        if (node.type.name === "noteLink") props.onNoteLink?.(String(node.attrs.key));
         else return false;
         return true;
       },
@@ -331,6 +342,64 @@ export const NoteEditor = forwardRef<NoteEditorHandle, NoteEditorProps>(function
     }
   };
 
+  // A citation is checked, then handed to the owner; its button reads "Opening passage…" until
+  // the owner has shown the passage or given up.
+  const opening = useRef(false);
+  const followPassage = useCallback(
+    (attributes: Record<string, unknown>) => {
+      if (opening.current) return;
+      const citation = checkPassageCitation(attributes);
+      if (!citation) {
+        setMessage(t("This passage citation is invalid."));
+        return;
+      }
+      opening.current = true;
+      setOpeningPassage(true);
+      Promise.resolve(props.onPassage?.(citation))
+        .catch((error) => setMessage(errorText(error)))
+        .finally(() => {
+          opening.current = false;
+          setOpeningPassage(false);
+        });
+    },
+    [props.onPassage, t], // eslint-disable-line react-hooks/exhaustive-deps
+  );
+  const passageFollow = useMemo<PassageFollow>(() => ({ opening: openingPassage, follow: followPassage }), [openingPassage, followPassage]);
+
+  const handOver = async () => {
+    if (busy || autosaver.state.saving || closed.current) throw new Error(t("Wait for your note to finish saving."));
+    setBusy(true);
+    try {
+      await flush();
+    } finally {
+      setBusy(false);
+    }
+    autosaver.pause();
+    closed.current = true;
+    const state = store.getSnapshot();
+    const id = autosaver.state.noteId;
+    return {
+      key: autosaver.key,
+      note: id === null ? undefined : state.notes.find((note) => note.id === id),
+      passage,
+      recovery: state.drafts.find((saved) => saved.key === autosaver.key),
+    };
+  };
+
+  // The presentation switch: its wording says where the note goes, in the mobile layout's form
+  // there.
+  const presentationLabel =
+    (props.presentation ?? "sheet") === "split"
+      ? mobile ? t("Open full screen") : t("Open in dialog")
+      : mobile ? t("Read beside") : t("Open in split view");
+  const changePresentation = () => {
+    props.onPresentation?.().catch((error) => {
+      autosaver.resume();
+      closed.current = false;
+      setMessage(errorText(error));
+    });
+  };
+
   useImperativeHandle(ref, () => ({
     flush,
     savedId: () => autosaver.state.noteId,
@@ -339,6 +408,7 @@ export const NoteEditor = forwardRef<NoteEditorHandle, NoteEditorProps>(function
     insertVerses,
     insertBlocks,
     translationId: () => passage?.translationId ?? null,
+    handOver,
   }));
 
   // A note window closes through the editor: flush, then destroy the window.
@@ -430,7 +500,7 @@ export const NoteEditor = forwardRef<NoteEditorHandle, NoteEditorProps>(function
     ...(linkedCitation
       ? {
           insertPassageReference: () => advancedRef.current?.insertInline({ type: "passageCitation", attrs: { ...linkedCitation } }),
-          openPassage: () => props.onPassage?.(linkedCitation),
+          openPassage: () => followPassage({ ...linkedCitation }),
         }
       : {}),
   };
@@ -443,7 +513,7 @@ export const NoteEditor = forwardRef<NoteEditorHandle, NoteEditorProps>(function
         if (choice === "surface") switchSurface();
         if (choice === "window") void openInWindow();
         if (choice === "float") float(!floating);
-        if (choice === "split") props.onOpenInSplit?.().catch((error) => setMessage(errorText(error)));
+        if (choice === "presentation") changePresentation();
         if (choice === "note") setLinking(true);
         if (choice === "verses" || choice === "passage") setChooser(choice === "verses" ? "quote" : "link");
         if (choice === "delete") setConfirm("delete");
@@ -454,7 +524,7 @@ export const NoteEditor = forwardRef<NoteEditorHandle, NoteEditorProps>(function
         )}
         {canFloat && <option value="float">{floating ? t("Dock editor") : t("Float editor in app")}</option>}
         {!props.standalone && isNative() && !isAndroid() && <option value="window">{t("Open in separate window")}</option>}
-        {props.onOpenInSplit && !isAndroid() && saver?.noteId != null && <option value="split">{t("Open in split view")}</option>}
+        {props.onPresentation && !props.standalone && <option value="presentation">{presentationLabel}</option>}
         {!advanced && <option value="verses" disabled={translations.length === 0}>{t("Insert verses")}</option>}
         {!advanced && <option value="note" disabled={notes.loading || !!notes.error}>{t("Link to note")}</option>}
         {!advanced && !passage && <option value="passage" disabled={translations.length === 0}>{t("Link to passage")}</option>}
@@ -470,6 +540,7 @@ export const NoteEditor = forwardRef<NoteEditorHandle, NoteEditorProps>(function
   );
 
   return (
+    <PassageFollowContext.Provider value={passageFollow}>
     <FloatingFrame floating={floating} title={title.trim() || t("New note")} onDock={() => float(false)}>
     <section className="flex h-full min-h-0 flex-col bg-background text-foreground" aria-label={t("Note editor")}>
       {advanced ? (
@@ -478,7 +549,6 @@ export const NoteEditor = forwardRef<NoteEditorHandle, NoteEditorProps>(function
           initial={document}
           disabled={busy}
           onChange={setDoc}
-          onPassage={(citation) => props.onPassage?.(citation as unknown as SavedPassage)}
           onNote={(key) => props.onNoteLink?.(key)}
           onExport={(kind) => void runExport(kind)}
           onCopyMarkdown={() => void copyMarkdown()}
@@ -576,5 +646,6 @@ export const NoteEditor = forwardRef<NoteEditorHandle, NoteEditorProps>(function
       })()}
     </section>
     </FloatingFrame>
+    </PassageFollowContext.Provider>
   );
 });

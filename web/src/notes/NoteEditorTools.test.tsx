@@ -10,7 +10,7 @@ import { NotesStore } from "../stores/notesStore";
 import { installFakeHost, tick, type FakeHost } from "../test/fakeHost";
 import { citationOf } from "../documents/pdfCitation";
 import { pdfQuotationBlocks } from "../documents/pdfQuotation";
-import { NoteEditor, type NoteEditorHandle } from "./NoteEditor";
+import { NoteEditor, type NoteEditorHandle, type NoteEditorProps } from "./NoteEditor";
 import type { EditorPassage } from "./editorDraft";
 import { clampBox, initialBox, resizeBox } from "./floatingBox";
 import type { DocNode } from "./noteDocument";
@@ -59,7 +59,7 @@ afterEach(async () => {
 const onNoteLink = vi.fn();
 const onPassage = vi.fn();
 
-async function mount(note?: Note, others: Note[] = [], passage: EditorPassage | null = null) {
+async function mount(note?: Note, others: Note[] = [], passage: EditorPassage | null = null, extra: Partial<NoteEditorProps> = {}) {
   onNoteLink.mockReset();
   onPassage.mockReset();
   const store = new NotesStore({
@@ -83,7 +83,7 @@ async function mount(note?: Note, others: Note[] = [], passage: EditorPassage | 
   await act(async () => {
     root.render(
       <AppPreferencesProvider>
-        <NoteEditor ref={(handle) => void (editor = handle)} draft={{ key: "k", passage, note }} store={store} library={() => library} onClose={() => {}} onNoteLink={onNoteLink} onPassage={onPassage} />
+        <NoteEditor ref={(handle) => void (editor = handle)} draft={{ key: "k", passage, note }} store={store} library={() => library} onClose={() => {}} onNoteLink={onNoteLink} onPassage={onPassage} {...extra} />
       </AppPreferencesProvider>,
     );
     await store.reload();
@@ -229,6 +229,36 @@ describe("the advanced editor's Bible study tools", () => {
     expect(dialog().getAttribute("aria-label")).toBe("Link note to a passage");
   });
 
+  it("offers Text and the six heading levels as paragraph styles, each saved as its level", async () => {
+    await mount(headed("Grace"));
+    const styles = () => container.querySelector<HTMLSelectElement>("select[aria-label='Paragraph style']")!;
+    expect([...styles().options].map((option) => option.textContent)).toEqual(["Paragraph style", "Text", "Heading 1", "Heading 2", "Heading 3", "Heading 4", "Heading 5", "Heading 6"]);
+    await pick(styles(), "h6");
+    expect((await lastSaved()).content![0]).toMatchObject({ type: "heading", attrs: { level: 6 } });
+  });
+
+  it("names every paragraph style in Amharic", async () => {
+    localStorage.setItem("eluvora-app-preferences", JSON.stringify({ uiLanguage: "am" }));
+    try {
+      await mount(headed("Grace"));
+      const labels = [...container.querySelectorAll<HTMLOptionElement>("select[aria-label='የአንቀጽ ስልት'] option")].map((option) => option.textContent);
+      expect(labels.slice(2)).toEqual(["ርዕስ 1", "ርዕስ 2", "ርዕስ 3", "ርዕስ 4", "ርዕስ 5", "ርዕስ 6"]);
+    } finally {
+      localStorage.removeItem("eluvora-app-preferences");
+    }
+  });
+
+  it.each([
+    ["a valid attachment as its full text without the provenance", "John 1:1\nBSB Greek source\nWord-a · lemma-a · G3056\nverse text\ndetail one\nsource statement"],
+    ["an invalid one as Word study", "Word study"],
+  ])("shows %s", async (name, shown) => {
+    const study = { version: 1, source: "bsb", reference: name.startsWith("a valid") ? "John 1:1" : "John 2:1", word: "Word-a", lemma: "lemma-a", strongs: "G3056", definition: null, englishPhrase: null, greekText: "verse text", details: ["detail one"], sources: ["source statement"], provenance: ["derived by a test"] };
+    const note = savedNote({ id: 5, position: null, verses: [], title: "Study", content: { type: "doc", content: [{ type: "heading", attrs: { level: 1 }, content: [{ type: "text", text: "Study" }] }, { type: "wordStudyContext", attrs: { data: study } }] }, notebookId: null, tags: [] });
+    await mount(note);
+    const card = container.querySelector<HTMLElement>("[aria-label='Advanced note content'] [data-word-study-text]");
+    expect(card?.textContent).toBe(shown);
+  });
+
   it("inserts and opens the linked passage, and links a note, inside the advanced document", async () => {
     const hope = { ...headed("Hope"), id: 7, linkKey: "7".padStart(32, "0") };
     await mount(headed("Grace"), [hope], john);
@@ -325,5 +355,55 @@ describe("opening an older note", () => {
       type: "paragraph",
       content: [{ type: "passageCitation", attrs: { abbreviation: "KJV", language: "en", bookCode: "JHN", bookName: "John", chapter: 3, verses: ["16"] } }],
     });
+  });
+});
+
+describe("a passage citation in the note", () => {
+  const john = { abbreviation: "KJV", language: "en", bookCode: "JHN", bookName: "John", chapter: 3, verses: ["16"] };
+  const cited = (attrs: Record<string, unknown>) =>
+    savedNote({ id: 5, position: null, verses: [], title: "Grace", content: paragraph({ type: "text", text: "See " }, { type: "passageCitation", attrs }), notebookId: null, tags: [] });
+  const citation = () => container.querySelector<HTMLButtonElement>("[role=textbox] button")!;
+
+  it("reads Opening passage… and takes no second press until the owner has shown the passage", async () => {
+    await mount(cited(john));
+    let shown!: () => void;
+    onPassage.mockImplementation(() => new Promise<void>((resolve) => (shown = resolve)));
+    expect(citation().getAttribute("aria-label")).toBe("Open John 3:16 (KJV)");
+    await click(citation());
+    await click(citation());
+    expect(onPassage.mock.calls).toEqual([[john]]);
+    expect([citation().getAttribute("aria-label"), citation().disabled]).toEqual(["Opening passage…", true]);
+    await act(async () => shown());
+    expect([citation().getAttribute("aria-label"), citation().disabled]).toEqual(["Open John 3:16 (KJV)", false]);
+  });
+
+  it("refuses a citation that fails the check", async () => {
+    await mount(cited({ ...john, verses: [] }));
+    expect(citation().textContent).toBe("Unavailable passage");
+    await click(citation());
+    expect(onPassage).not.toHaveBeenCalled();
+    expect(container.querySelector("[role=alert]")?.textContent).toBe("This passage citation is invalid.");
+  });
+});
+
+describe("the presentation switch in Note tools", () => {
+  afterEach(() => vi.unstubAllGlobals());
+  it.each([
+    ["sheet", false, "Open in split view"],
+    ["split", false, "Open in dialog"],
+    ["sheet", true, "Read beside"],
+    ["split", true, "Open full screen"],
+  ] as const)("from %s (mobile layout %s) reads %s and hands the change to the owner", async (presentation, mobile, label) => {
+    vi.stubGlobal("matchMedia", (query: string) => ({ matches: mobile && query === "(max-width: 767px)", media: query, addEventListener() {}, removeEventListener() {} }));
+    const onPresentation = vi.fn(async () => {});
+    await mount(undefined, [], null, { presentation, onPresentation });
+    expect(toolChoices()).toContain(label);
+    await tool("presentation");
+    expect(onPresentation).toHaveBeenCalledTimes(1);
+  });
+
+  it("is not offered without an owner that can move the note", async () => {
+    await mount();
+    expect(toolChoices().filter((choice) => /split view|dialog|beside|full screen/.test(choice ?? ""))).toEqual([]);
   });
 });

@@ -14,7 +14,10 @@ import type { NoteEditorHandle } from "./NoteEditor";
 import { quotationBlocks, type DocNode } from "./noteDocument";
 
 export interface NoteEditorsApi {
-  openNote(draft: EditorDraft): Promise<void>;
+  /** Opens the note in the shell's editor: in the Notes page's detail pane when that page
+   * offers it, else as a sheet; always as a sheet when `sheet` is set (a note sent out of the
+   * split view into a dialog). */
+  openNote(draft: EditorDraft, options?: { sheet?: boolean }): Promise<void>;
   openSavedNote(note: Note): Promise<void>;
   addNote(verses: SelectedVerse[]): Promise<void>;
   quoteVerses(verses: SelectedVerse[]): Promise<void>;
@@ -105,6 +108,7 @@ export function resumedDraft(draft: NoteDraft, notes: readonly Note[], library: 
 interface OpenEditor {
   draft: EditorDraft & { key: string };
   serial: number;
+  sheet: boolean;
 }
 
 export function NoteEditorsProvider(props: {
@@ -140,14 +144,14 @@ export function NoteEditorsProvider(props: {
   }, []);
 
   const openNote = useCallback(
-    async (draft: EditorDraft) => {
+    async (draft: EditorDraft, options?: { sheet?: boolean }) => {
       const current = open?.draft;
       if (current && ((draft.key && draft.key === current.key) || (draft.note && editor.current?.savedId() === draft.note.id))) return;
       // One note has one editor: a note a workspace tab holds is shown in its tab.
       for (const owner of owners.current) if (owner.reveal(draft)) return;
       if (current) await closeCurrent();
       serial.current += 1;
-      setOpen({ draft: { ...draft, key: draft.key ?? newDraftKey() }, serial: serial.current });
+      setOpen({ draft: { ...draft, key: draft.key ?? newDraftKey() }, serial: serial.current, sheet: !!options?.sheet });
     },
     [open, closeCurrent],
   );
@@ -249,14 +253,18 @@ export function NoteEditorsProvider(props: {
           }
           await props.onOpenPassage(citation);
         };
-        follow().catch((error) => props.onMessage(error instanceof Error ? error.message : String(error)));
+        return follow().catch((error) => props.onMessage(error instanceof Error ? error.message : String(error)));
       }}
-      onOpenInSplit={takers > 0 ? async () => {
+      presentation="sheet"
+      // Beside the reader: the split view's note tabs take the note over by its draft key, so a
+      // note still without text moves as well.
+      onPresentation={takers > 0 ? async () => {
+        const owner = taker();
         const handle = editor.current;
-        if (!handle) return;
-        await handle.flush();
-        const note = props.store.getSnapshot().notes.find((candidate) => candidate.id === handle.savedId());
-        if (note) await api.openInSplit(note);
+        if (!owner?.take || !handle) return;
+        const draft = await handle.handOver();
+        onClose();
+        await owner.take(draft);
       } : undefined}
       onNoteLink={(key) => api.openLinkedNote(key).catch((error) => props.onMessage(error instanceof Error ? error.message : String(error)))}
     />
@@ -267,7 +275,7 @@ export function NoteEditorsProvider(props: {
     <NoteEditorsContext.Provider value={api}>
       {props.children}
       {surface &&
-        (inlineHost
+        (inlineHost && !open?.sheet
           ? createPortal(surface, inlineHost)
           : (
             // A floating editor draws its own frame; the sheet's stays out of the way meanwhile.

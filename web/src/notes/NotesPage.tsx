@@ -2,7 +2,7 @@
 // newest-first list with search and tag filters, bulk moves, "Continue writing" and, on a wide
 // window, the detail pane that hosts the open note editor.
 
-import { useEffect, useMemo, useRef, useState, type ReactNode } from "react";
+import { useDeferredValue, useEffect, useMemo, useRef, useState, type ReactNode } from "react";
 import { observeElementRect, useVirtualizer } from "@tanstack/react-virtual";
 import { isNative } from "../native/bridge";
 import { errorText } from "../native/errors";
@@ -89,11 +89,19 @@ export function NotesView(props: { store: NotesStore; editors: NoteEditorsApi | 
     }
   }, [state.notebooksReady, state.loading, state.notebooks, collection]);
 
-  const listed = useMemo(() => listNotes(state.notes, { query, collection, tag }), [state.notes, query, collection, tag]);
+  // The field shows each key at once; the list follows the text in a render of its own, which a
+  // further key may interrupt, so typing never waits for the list to be filtered and drawn.
+  const listedQuery = useDeferredValue(query);
+  const listed = useMemo(() => listNotes(state.notes, { query: listedQuery, collection, tag }), [state.notes, listedQuery, collection, tag]);
   const tags = useMemo(() => tagChoices(state.notes), [state.notes]);
   const drafts = otherDrafts(state.drafts, editors?.activeKey ?? null);
   const canChange = isNative() && !state.loading && !state.error && state.notebooksReady;
-  const count = (filter: CollectionFilter) => (state.loading ? "—" : String(state.notes.filter((note) => inCollection(note, filter)).length));
+  // Counted once per change of the notes, not on every key typed into the page.
+  const counts = useMemo(
+    () => new Map((["all", "unfiled", ...state.notebooks.map((notebook) => String(notebook.id))] as CollectionFilter[]).map((filter) => [filter, state.notes.filter((note) => inCollection(note, filter)).length])),
+    [state.notes, state.notebooks],
+  );
+  const count = (filter: CollectionFilter) => (state.loading ? "—" : String(counts.get(filter) ?? 0));
   const collectionName =
     collection === "all" ? t("All notes") : collection === "unfiled" ? t("Unfiled") : (state.notebooks.find((n) => String(n.id) === collection)?.name ?? "");
 

@@ -4,8 +4,10 @@
 // input rules nor pasted HTML can produce something the native check refuses.
 
 import { Node, mergeAttributes, type Editor, type Extensions } from "@tiptap/core";
+import { ReactNodeViewRenderer } from "@tiptap/react";
 import StarterKit from "@tiptap/starter-kit";
 import { checkPassageCitation, citationDisplayText, noteLinkLabel, pdfCitationLabel } from "./noteDocument";
+import { PassageCitationView } from "./passageFollow";
 import { WordStudyContext } from "./wordStudyContext";
 
 function jsonAttribute(element: HTMLElement, name: string): Record<string, unknown> | null {
@@ -43,6 +45,12 @@ export const PassageCitation = Node.create({
     citationDisplayText(node.attrs),
   ],
   renderText: ({ node }) => citationDisplayText(node.attrs),
+});
+
+/** The note editor's passage citation: a button that follows the passage (the manuscript's
+ * citations keep the plain form, followed by a click on them). */
+const NotePassageCitation = PassageCitation.extend({
+  addNodeView: () => ReactNodeViewRenderer(PassageCitationView),
 });
 
 export const NoteLink = Node.create({
@@ -88,7 +96,7 @@ export const PdfCitation = Node.create({
   renderText: ({ node }) => pdfCitationLabel(node.attrs),
 });
 
-export const noteAtoms = [PassageCitation, NoteLink, PdfCitation, WordStudyContext];
+export const noteAtoms = [NotePassageCitation, NoteLink, PdfCitation, WordStudyContext];
 
 export function basicExtensions(placeholder?: string): Extensions {
   void placeholder;

@@ -2,8 +2,9 @@
 // headings 1–3, bold, italic, underline, lists, block quotes, hard breaks and passage citations),
 // with its formatting toolbar, saved-quotation insertion and the word count.
 
-import { useEffect, useRef, useState } from "react";
+import { memo, useEffect, useMemo, useRef, useState } from "react";
 import type { Editor, Extensions } from "@tiptap/core";
+import type { EditorProps } from "@tiptap/pm/view";
 import { EditorContent, useEditor, useEditorState } from "@tiptap/react";
 import StarterKit from "@tiptap/starter-kit";
 import { Placeholder } from "@tiptap/extensions";
@@ -15,7 +16,7 @@ import { emptyDocument, quotationBlocks, withoutAtomMarks, type DocNode } from "
 import { errorText } from "../native/errors";
 import { notify } from "../shared/notifications";
 import { exportSermon } from "./sermonExport";
-import { quotationChoiceLabel, savedQuotationBlocks, wordCount, type SermonProject } from "./sermonProject";
+import { quotationChoiceLabel, savedQuotationBlocks, wordCount, type SermonQuotation } from "./sermonProject";
 
 const toolButton = "inline-flex h-8 items-center rounded-md border border-border px-2 text-xs font-medium disabled:opacity-50";
 
@@ -47,32 +48,81 @@ export function insertBlocks(editor: Editor, blocks: DocNode[]): void {
   else editor.chain().focus().insertContentAt(end, blocks).run();
 }
 
-export function ManuscriptEditor(props: {
-  project: SermonProject;
+// The editor hook can hand a render an instance it has already destroyed, and builds a new one
+// once that render is done; a destroyed editor has no schema and cannot be read, so until then
+// the manuscript counts as still opening.
+const live = (current: Editor | null) => (current?.schema ? current : null);
+
+/** The toolbar's state and the word count of the editor the hook handed this render. The state
+ * hook's own snapshot keeps the instance it saw first until that one's next transaction, which a
+ * replaced (destroyed) instance never has: read from it, the count stayed 0 and "Export Word"
+ * disabled until the text was changed. */
+export function useManuscriptStatus(editor: Editor | null) {
+  return useEditorState({
+    editor,
+    selector: () => {
+      const current = live(editor);
+      return {
+        words: current ? wordCount(current.getText()) : 0,
+        heading: current ? ([1, 2, 3].find((level) => current.isActive("heading", { level })) ?? 0) : 0,
+        bold: !!current?.isActive("bold"),
+        italic: !!current?.isActive("italic"),
+        underline: !!current?.isActive("underline"),
+        bulletList: !!current?.isActive("bulletList"),
+        orderedList: !!current?.isActive("orderedList"),
+        blockquote: !!current?.isActive("blockquote"),
+        canUndo: !!current?.can().undo(),
+        canRedo: !!current?.can().redo(),
+      };
+    },
+  });
+}
+
+export interface ManuscriptEditorProps {
+  projectId: string;
+  manuscript: DocNode | undefined;
+  quotations: readonly SermonQuotation[];
+  /** The project's title as it is now, read when the manuscript is exported. */
+  title: () => string;
   translations: readonly Translation[];
   onChange: (manuscript: DocNode) => void;
   onPassage: (passage: SavedPassage) => void;
-}) {
+}
+
+/** Drawn again only when its own props change: a key typed into the sermon's title, outline or
+ * notes leaves the manuscript (and its editor's options) alone. */
+export const ManuscriptEditor = memo(function ManuscriptEditor(props: ManuscriptEditorProps) {
   const { t, language } = useTranslation();
   const change = useRef(props.onChange);
   change.current = props.onChange;
   const passage = useRef(props.onPassage);
   passage.current = props.onPassage;
-  const projectId = props.project.id;
+  const projectId = props.projectId;
   const [choosing, setChoosing] = useState(false);
   const [exporting, setExporting] = useState(false);
 
-  const editor = useEditor({
-    extensions: manuscriptExtensions(t("Begin your manuscript…")),
-    content: props.project.manuscript ?? emptyDocument(),
-    editorProps: {
-      attributes: { role: "textbox", "aria-label": t("Sermon manuscript"), "aria-multiline": "true", dir: "auto", class: `min-h-80 px-5 py-4 outline-none prose-note ${placeholderStyle}` },
+  // The options stay the same objects from render to render, so the editor hook has nothing to
+  // hand the editor again (the document is only the starting one; later ones come through
+  // setContent below).
+  const placeholder = t("Begin your manuscript…");
+  const label = t("Sermon manuscript");
+  const extensions = useMemo(() => manuscriptExtensions(placeholder), [placeholder]);
+  const [content] = useState(() => props.manuscript ?? emptyDocument());
+  const editorProps = useMemo<EditorProps>(
+    () => ({
+      attributes: { role: "textbox", "aria-label": label, "aria-multiline": "true", dir: "auto", class: `min-h-80 px-5 py-4 outline-none prose-note ${placeholderStyle}` },
       handleClickOn: (_view, _pos, node) => {
         if (node.type.name !== "passageCitation") return false;
         passage.current(node.attrs as SavedPassage);
         return true;
       },
-    },
+    }),
+    [label],
+  );
+  const editor = useEditor({
+    extensions,
+    content,
+    editorProps,
     onUpdate: ({ editor }) => change.current(withoutAtomMarks(editor.getJSON() as DocNode)),
   });
 
@@ -81,38 +131,17 @@ export function ManuscriptEditor(props: {
   useEffect(() => {
     if (!editor || shown.current === projectId) return;
     shown.current = projectId;
-    editor.commands.setContent(props.project.manuscript ?? emptyDocument(), { emitUpdate: false });
-  }, [editor, projectId, props.project.manuscript]);
+    editor.commands.setContent(props.manuscript ?? emptyDocument(), { emitUpdate: false });
+  }, [editor, projectId, props.manuscript]);
 
-  // The editor hook can hand a render an instance it has already destroyed, and builds a new one
-  // once that render is done; a destroyed editor has no schema and cannot be read, so until then
-  // the manuscript counts as still opening.
-  const live = (current: Editor | null) => (current?.schema ? current : null);
-  const status = useEditorState({
-    editor,
-    selector: ({ editor: current }) => {
-      const editor = live(current);
-      return {
-        words: editor ? wordCount(editor.getText()) : 0,
-        heading: editor ? ([1, 2, 3].find((level) => editor.isActive("heading", { level })) ?? 0) : 0,
-        bold: !!editor?.isActive("bold"),
-        italic: !!editor?.isActive("italic"),
-        underline: !!editor?.isActive("underline"),
-        bulletList: !!editor?.isActive("bulletList"),
-        orderedList: !!editor?.isActive("orderedList"),
-        blockquote: !!editor?.isActive("blockquote"),
-        canUndo: !!editor?.can().undo(),
-        canRedo: !!editor?.can().redo(),
-      };
-    },
-  });
+  const status = useManuscriptStatus(editor);
 
   const runExport = async () => {
     const current = live(editor);
     if (!current) return;
     setExporting(true);
     try {
-      const path = await exportSermon(props.project.title.trim() || t("Untitled sermon"), withoutAtomMarks(current.getJSON() as DocNode));
+      const path = await exportSermon(props.title().trim() || t("Untitled sermon"), withoutAtomMarks(current.getJSON() as DocNode));
       notify.saved(path, "Word document saved");
     } catch (error) {
       notify.error(`${t("Could not export the manuscript")}: ${t(errorText(error))}`);
@@ -158,18 +187,18 @@ export function ManuscriptEditor(props: {
         <button type="button" className={toolButton} disabled={props.translations.length === 0} onClick={() => setChoosing(true)}>
           {t("Insert Scripture")}
         </button>
-        {props.project.quotations.length > 0 && (
+        {props.quotations.length > 0 && (
           <select
             aria-label={t("Insert saved quotation…")}
             className="h-8 max-w-56 rounded-md border border-border bg-background px-2 text-sm"
             value=""
             onChange={(event) => {
-              const quotation = props.project.quotations.find((q) => q.id === event.target.value);
+              const quotation = props.quotations.find((q) => q.id === event.target.value);
               if (quotation) insertBlocks(editor, savedQuotationBlocks(quotation));
             }}
           >
             <option value="">{t("Insert saved quotation…")}</option>
-            {props.project.quotations.map((q) => (
+            {props.quotations.map((q) => (
               <option key={q.id} value={q.id}>
                 {quotationChoiceLabel(q)}
               </option>
@@ -198,4 +227,4 @@ export function ManuscriptEditor(props: {
       </div>
     </div>
   );
-}
+});

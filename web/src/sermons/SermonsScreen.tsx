@@ -2,10 +2,11 @@
 // quotations. The open project is a working copy that saves itself 600 ms after the last change,
 // at once when the page stops showing, and through "Save sermon".
 
-import { lazy, Suspense, useEffect, useMemo, useState } from "react";
+import { lazy, Suspense, useCallback, useEffect, useMemo, useRef, useState } from "react";
 import { isNative } from "../native/bridge";
 import { errorText } from "../native/errors";
-import type { PersonalRecord } from "../native/types";
+import type { PersonalRecord, SavedPassage } from "../native/types";
+import type { DocNode } from "../notes/noteDocument";
 import { fill, useTranslation } from "../preferences/i18n";
 import { useOpenSavedPassage } from "../personal/BookmarksScreen";
 import { primaryButton, secondaryButton, StatusLine } from "../shared/StatusLine";
@@ -69,6 +70,19 @@ export function SermonsScreen({ active }: { active: boolean }) {
   }, [view.dirty]);
 
   const edit = (change: Partial<SermonProject>) => open && saver.edit(open.id, change);
+  // The manuscript editor is handed callbacks that stay the same from key to key, so that typing
+  // elsewhere on the page does not draw it again.
+  const latest = useRef({ open, openPassage });
+  latest.current = { open, openPassage };
+  const openTitle = useCallback(() => latest.current.open?.title ?? "", []);
+  const changeManuscript = useCallback(
+    (manuscript: DocNode) => {
+      const current = latest.current.open;
+      if (current) saver.edit(current.id, { manuscript });
+    },
+    [saver],
+  );
+  const followPassage = useCallback((passage: SavedPassage) => void latest.current.openPassage(passage), []);
   const save = () => saver.flush().catch(() => {});
 
   const choose = async (project: SermonProject) => {
@@ -178,7 +192,15 @@ export function SermonsScreen({ active }: { active: boolean }) {
               {/* The manuscript stays mounted while the page lives, so its undo history survives tab switches. */}
               <div role="tabpanel" hidden={tab !== "manuscript"} aria-label={t("Manuscript")}>
                 <Suspense fallback={<p role="status">{t("Opening manuscript…")}</p>}>
-                  <ManuscriptEditor project={open} translations={translations} onChange={(manuscript) => edit({ manuscript })} onPassage={(passage) => void openPassage(passage)} />
+                  <ManuscriptEditor
+                    projectId={open.id}
+                    manuscript={open.manuscript ?? undefined}
+                    quotations={open.quotations}
+                    title={openTitle}
+                    translations={translations}
+                    onChange={changeManuscript}
+                    onPassage={followPassage}
+                  />
                 </Suspense>
               </div>
               {tab === "preparation" && (

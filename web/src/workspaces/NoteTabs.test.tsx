@@ -142,6 +142,39 @@ describe("note tabs", () => {
     expect(stored.tabs.root.first.tabs[1].item).toMatchObject({ kind: "note", noteId: 9 });
   });
 
+  it("moves its note into a dialog and back beside the reader, under one draft key, with what was typed", async () => {
+    storeWorkspace([bibleTab], [noteTabOf("n1", 3)]);
+    app = await mountApp("#/bible/split", handlers({ get_notes: async () => [textNote(3, "Bethesda", "Five porches.")] }));
+    await vi.waitFor(() => expect(titleField()?.value).toBe("Bethesda"), { timeout: 8000 });
+    const sheetTitle = () => document.querySelector<HTMLInputElement>("[data-note-sheet] input[aria-label='Note title']");
+    const presentation = async (scope: string, label: string) => {
+      const menu = document.querySelector<HTMLSelectElement>(`${scope} select[aria-label='Note tools']`)!;
+      const option = [...menu.options].find((candidate) => candidate.value === "presentation");
+      expect(option?.textContent).toBe(label);
+      await act(async () => {
+        menu.value = "presentation";
+        menu.dispatchEvent(new Event("change", { bubbles: true }));
+      });
+      await app.settle();
+    };
+
+    await app.type(titleField(), "Bethesda pool");
+    await presentation("[data-note-tab]", "Open in dialog");
+    await vi.waitFor(() => expect(sheetTitle()?.value).toBe("Bethesda pool"), { timeout: 8000 });
+    expect(tabs()).toEqual(["KJV · John 3"]);
+
+    await app.type(sheetTitle(), "Bethesda pool, troubled");
+    await presentation("[data-note-sheet]", "Open in split view");
+    await vi.waitFor(() => expect(titleField()?.value).toBe("Bethesda pool, troubled"), { timeout: 8000 });
+    expect(sheetTitle()).toBeNull();
+    expect(tabs()).toContain("Bethesda pool, troubled");
+    const keys = app.host.calls.filter((call) => call.command === "autosave_note").map((call) => call.args.key);
+    expect(new Set(keys)).toEqual(new Set(["workspace-note-3"]));
+    expect(saves()).toEqual(expect.arrayContaining(["Bethesda pool", "Bethesda pool, troubled"]));
+    // Handed over, not closed: the draft that carries the typing is never dismissed on the way.
+    expect(app.host.calls.map((call) => call.command)).not.toContain("delete_note_draft");
+  });
+
   it("follows a PDF citation to the resource tab at the cited page, not to the resources dialog", async () => {
     const manual = { id: 7, name: "Field manual.pdf", createdAt: 0, format: "pdf" };
     const cited = { title: "Field manual.pdf", sha256: "a".repeat(64), firstPage: 4, lastPage: 4, top: 0.5 };

@@ -31,7 +31,9 @@ export interface NoteTabApi {
   onHandle: (tabId: string, handle: NoteEditorHandle | null) => void;
   onClosed: (tabId: string) => void;
   onSavedId: (tabId: string, id: number | null) => void;
-  onPassage: (tabId: string, citation: SavedPassage) => void;
+  onPassage: (tabId: string, citation: SavedPassage) => Promise<unknown>;
+  /** Sends the tab's note out of the split view into the shell's dialog. */
+  onPresentation?: (tabId: string) => Promise<void>;
   onNoteLink: (tabId: string, key: string) => void;
   onPdfCitation: (tabId: string, citation: PdfCitationAttrs) => void;
 }
@@ -373,6 +375,8 @@ function NoteTabContent({ tabId, item, notes, api }: { tabId: string; item: Extr
           onSavedId={onSavedId}
           onPassage={(citation) => api.onPassage(tabId, citation)}
           onNoteLink={(key) => api.onNoteLink(tabId, key)}
+          presentation="split"
+          onPresentation={api.onPresentation && (() => api.onPresentation!(tabId))}
         />
       </Suspense>
     </div>

@@ -284,9 +284,13 @@ export function TabWorkspace(props: TabWorkspaceProps) {
   // Each citation carries a number: one that resolves after a newer one was followed is dropped.
   const followCitation = (sourceTabId: string, resolve: () => Promise<{ item: WorkspaceItem; title: string; location?: ResourceLocation }>) => {
     const serial = ++citationSerial.current;
-    resolve().then(
-      (target) => serial === citationSerial.current && reveal(target.item, target.title, sourceTabId, target.location),
-      (failure: unknown) => serial === citationSerial.current && props.onMessage(errorText(failure)),
+    return resolve().then(
+      (target) => {
+        if (serial === citationSerial.current) reveal(target.item, target.title, sourceTabId, target.location);
+      },
+      (failure: unknown) => {
+        if (serial === citationSerial.current) props.onMessage(errorText(failure));
+      },
     );
   };
   // A cross reference or a compared version read from a study tab opens like a citation of it:
@@ -322,10 +326,21 @@ export function TabWorkspace(props: TabWorkspaceProps) {
         return { item: { kind: "note", noteId: note.id, draftKey }, title: note.title };
       }),
     onPdfCitation: (tabId, citation) =>
-      followCitation(tabId, async () => {
+      void followCitation(tabId, async () => {
         const location = await citedLocation(citation, 0);
         return { item: { kind: "resource", resourceId: location.id, section: location.section, pdfTop: location.pdfTop }, title: "Resources", location };
       }),
+    // "Open in dialog": the shell's editor takes the note over by its draft key, as a sheet.
+    onPresentation: editors
+      ? async (tabId) => {
+          const handle = noteHandles.current.get(tabId);
+          if (!handle) return;
+          const draft = await handle.handOver();
+          noteHandles.current.delete(tabId);
+          change((current) => closeTab(withNoteId(current, tabId, draft.note?.id ?? null), tabId));
+          await editors.openNote(draft, { sheet: true });
+        }
+      : undefined,
   };
 
   // ---- Notes into tabs: new notes, quotations, saved notes ----

@@ -187,4 +187,11 @@ export const notesAmharic: Record<string, string> = {
   "Open in split view": "በተከፈለ እይታ ክፈት",
   "This note is no longer available. Refresh your notes and search again.": "ይህ ማስታወሻ ከእንግዲህ አይገኝም። ማስታወሻዎችዎን አድሰው እንደገና ይፈልጉ።",
   "Open note: {label}": "ማስታወሻውን ክፈት፦ {label}",
+  "Heading 4": "ርዕስ 4",
+  "Heading 5": "ርዕስ 5",
+  "Heading 6": "ርዕስ 6",
+  "Open full screen": "በሙሉ ማያ ገጽ ክፈት",
+  "Open in dialog": "በመገናኛ መስኮት ክፈት",
+  "Read beside": "ጎን ለጎን አንብብ",
+  "Opening passage…": "ክፍሉን በመክፈት ላይ…",
 };
