@@ -42,7 +42,7 @@ export const ReaderToolbar = forwardRef<HTMLDivElement, ReaderToolbarProps>(func
   const settings = <ReadingSettingsPopover open={props.settingsOpen} onOpenChange={props.onSettingsOpenChange} onAllSettings={props.onAllSettings} />;
   const inHeader = props.header !== undefined;
   return (
-    <div ref={ref} className="sticky top-0 z-20 bg-background">
+    <div ref={ref} className="sticky top-0 z-20 bg-background" data-reader-toolbar="">
       {inHeader &&
         props.header &&
         createPortal(

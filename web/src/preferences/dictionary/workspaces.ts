@@ -19,6 +19,7 @@ export const workspacesAmharic: Record<string, string> = {
   "Pane {n}": "ክፍል {n}",
   "Add to workspace": "ወደ ጥናት ቦታው አክል",
   "Pane and tab actions": "የክፍልና የትር ተግባራት",
+  "Tab actions": "የትር ተግባራት",
   "Close tab": "ትሩን ዝጋ",
   "Close all tabs": "ሁሉንም ትሮች ዝጋ",
   "Reopen closed tab": "የተዘጋውን ትር እንደገና ክፈት",
