@@ -100,25 +100,31 @@ export function progressScrollTop(scroller: HTMLElement, progress: number): numb
 }
 
 /** Sets a reader to a progress now and again in the next frames, while the paragraphs that come
- * into view get their real heights, unless the reader is scrolled meanwhile. `onPlaced` hears of
- * each position set. Answers the cancel function. */
-export function holdProgress(scroller: HTMLElement, progress: number, onPlaced?: () => void, frames = 4): () => void {
-  scroller.scrollTop = progressScrollTop(scroller, progress);
-  onPlaced?.();
-  let left = scroller.scrollTop;
+ * into view get their real heights (the browser may move the scroll meanwhile to keep drawn text in
+ * place), until the user scrolls it with the wheel, a touch, a key or the pointer. `onPlaced` hears
+ * of each position set. Answers the cancel function. */
+export function holdProgress(scroller: HTMLElement, progress: number, onPlaced?: () => void, frames = 12): () => void {
   let request = 0;
+  const inputs = ["wheel", "touchstart", "keydown", "pointerdown"] as const;
+  const cancel = () => {
+    cancelAnimationFrame(request);
+    for (const input of inputs) scroller.removeEventListener(input, cancel);
+  };
+  for (const input of inputs) scroller.addEventListener(input, cancel, { passive: true });
+  const place = () => {
+    const target = progressScrollTop(scroller, progress);
+    if (Math.abs(scroller.scrollTop - target) > 0.5) scroller.scrollTop = target;
+    onPlaced?.();
+  };
+  place();
   const again = (remaining: number) => {
     request = requestAnimationFrame(() => {
-      if (Math.abs(scroller.scrollTop - left) > 0.5 || !scroller.isConnected) return;
-      const target = progressScrollTop(scroller, progress);
-      if (Math.abs(scroller.scrollTop - target) > 0.5) {
-        scroller.scrollTop = target;
-        onPlaced?.();
-      }
-      left = scroller.scrollTop;
+      if (!scroller.isConnected) return cancel();
+      place();
       if (remaining > 1) again(remaining - 1);
+      else cancel();
     });
   };
   again(frames);
-  return () => cancelAnimationFrame(request);
+  return cancel;
 }

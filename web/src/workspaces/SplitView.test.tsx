@@ -253,6 +253,22 @@ describe("the split view", () => {
     });
   });
 
+  it("a tab's own menu acts on that tab: it moves into the other pane, which then holds both", async () => {
+    app = await mountApp("#/bible/split", handlers());
+    const tab = pane(2).querySelector("[role=tab]")!;
+    await act(async () => {
+      tab.parentElement!.dispatchEvent(new MouseEvent("contextmenu", { bubbles: true, cancelable: true, clientX: 40, clientY: 20 }));
+    });
+    await app.settle();
+    const menu = document.querySelector("[role=menu][aria-label='Tab actions']")!;
+    const item = (text: string) => [...menu.querySelectorAll("[role=menuitem]")].find((entry) => entry.textContent === text);
+    // Alone in its pane, the tab cannot split off from it.
+    expect(item("Move tab to right split")?.hasAttribute("data-disabled")).toBe(true);
+    await app.press(item("Move tab to pane 1"));
+    expect(app.container.querySelectorAll("[data-pane-index]")).toHaveLength(1);
+    expect([...pane(1).querySelectorAll("[role=tab]")].map((entry) => entry.textContent)).toEqual(["KJV · John 3", "WEB · John 3"]);
+  });
+
   it("the Settings toggles reach the workspace showing, and a first workspace keeps them", async () => {
     app = await mountApp("#/bible/split", handlers());
     await app.press(app.button("Settings"));

@@ -20,6 +20,8 @@ export const workspacesAmharic: Record<string, string> = {
   "Add to workspace": "ወደ ጥናት ቦታው አክል",
   "Pane and tab actions": "የክፍልና የትር ተግባራት",
   "Tab actions": "የትር ተግባራት",
+  "The note in this workspace is no longer available. Your other study data is unchanged.": "በዚህ የጥናት ቦታ የነበረው ማስታወሻ ከእንግዲህ አይገኝም። ሌላው የጥናት መረጃዎ አልተቀየረም።",
+  "The Bible for this workspace's note is unavailable.": "የዚህ የጥናት ቦታ ማስታወሻ መጽሐፍ ቅዱስ አይገኝም።",
   "Close tab": "ትሩን ዝጋ",
   "Close all tabs": "ሁሉንም ትሮች ዝጋ",
   "Reopen closed tab": "የተዘጋውን ትር እንደገና ክፈት",
