@@ -174,8 +174,16 @@ describe("the split view", () => {
     // pane: the panes must match by verse, and keep matching while either one is scrolled.
     await scrollPane(app, 1, 0.5);
     const middle = await sameVerseAtTop(app, { past: 5, message: "the same verse at the top of both panes" });
-    await scrollPane(app, 2, 0.25);
-    await sameVerseAtTop(app, { not: middle, message: "the first pane following the second by verse" });
+    // Scrolled as a reader scrolls back to a verse: verse 3's number just under the second pane's toolbar.
+    await app.run(
+      "main",
+      `const s = document.querySelector(arguments[0] + " [data-reader-scroll]");
+       const line = s.querySelector(":scope > [data-reader-toolbar]").getBoundingClientRect().bottom;
+       s.scrollTop += s.querySelector("[data-chapter-text] [data-verse-number='3']").getBoundingClientRect().top - line;`,
+      pane(2),
+    );
+    assert.notEqual(middle, "3");
+    await sameVerseAtTop(app, { verse: "3", message: "the first pane following the second to verse 3" });
     // A chapter change brings both to the top of John 6, from where they scroll together again.
     await app.click("main", `${pane(1)} [data-next-chapter]`);
     await waitForChapter(app, pane(1), "John 6", "KJV");
