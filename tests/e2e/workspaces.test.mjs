@@ -69,6 +69,38 @@ const versesInView = (app, verse) =>
      })`,
     verse,
   );
+/** For each pane, the label of the verse whose number is the last at or above the bottom of its
+ * reader's sticky toolbar: the verse the reader is reading at the top of the pane. */
+const topVerses = (app) =>
+  app.run(
+    "main",
+    `return [1, 2].map((n) => {
+       const scroll = document.querySelector("${split} [data-pane-index='" + n + "'] [data-reader-scroll]");
+       if (!scroll) return null;
+       const line = scroll.querySelector(":scope > [data-reader-toolbar]")?.getBoundingClientRect().bottom ?? scroll.getBoundingClientRect().top;
+       let label = null;
+       for (const mark of scroll.querySelectorAll("[data-chapter-text] [data-verse-number]")) {
+         if (mark.getBoundingClientRect().top > line + 1) break;
+         label = mark.dataset.verseNumber;
+       }
+       return label;
+     })`,
+  );
+/** Waits until both panes read the same verse, past the given one, and still do ten frames later. */
+async function sameVerseAtTop(app, { past = 0, not, verse, message }) {
+  const agree = async () => {
+    const [first, second] = await topVerses(app);
+    return first !== null && first === second && Number(first) > past && first !== not && (verse === undefined || first === verse) ? first : null;
+  };
+  try {
+    await app.waitFor(async () => (await agree()) !== null && (await app.runAsync("main", "const [done] = arguments; let n = 0; const step = () => (++n === 10 ? done(true) : requestAnimationFrame(step)); requestAnimationFrame(step);")) && (await agree()) !== null, { timeout: 20000, message });
+  } catch (error) {
+    throw new Error(`${error.message}; the panes read verses ${(await topVerses(app)).join(" and ")}`);
+  }
+  return agree();
+}
+const scrollPane = (app, n, fraction) =>
+  app.run("main", "const s = document.querySelector(arguments[0] + ' [data-reader-scroll]'); s.scrollTop = arguments[1] * (s.scrollHeight - s.clientHeight)", pane(n), fraction);
 const pageShown = (app) => app.run("main", "return document.querySelector('[data-page]')?.dataset.page ?? null");
 
 async function restart(app) {
@@ -138,17 +170,26 @@ describe("the split view", () => {
     await waitForChapter(app, pane(2), "John 5", "WEB");
     await waitForChapter(app, pane(1), "John 5", "KJV");
 
-    const fraction = (n) => app.run("main", "const s = document.querySelector(arguments[0] + ' [data-reader-scroll]'); return s.scrollTop / (s.scrollHeight - s.clientHeight)", pane(n));
-    await app.run("main", "const s = document.querySelector(arguments[0] + ' [data-reader-scroll]'); s.scrollTop = 0.5 * (s.scrollHeight - s.clientHeight)", pane(1));
-    // The leading pane's own range can still grow as its paragraphs below get their real height,
-    // which moves its fraction; what must hold is that the other pane stands at the same one.
-    await app.waitFor(
-      async () => {
-        const [first, second] = [await fraction(1), await fraction(2)];
-        return first > 0.2 && Math.abs(second - first) < 0.02;
-      },
-      { message: "the second pane at the same fraction" },
+    // KJV and WEB word John 5 differently, so the same verse stands at another fraction of each
+    // pane: the panes must match by verse, and keep matching while either one is scrolled.
+    await scrollPane(app, 1, 0.5);
+    const middle = await sameVerseAtTop(app, { past: 5, message: "the same verse at the top of both panes" });
+    // Scrolled as a reader scrolls back to a verse: verse 3's number just under the second pane's toolbar.
+    await app.run(
+      "main",
+      `const s = document.querySelector(arguments[0] + " [data-reader-scroll]");
+       const line = s.querySelector(":scope > [data-reader-toolbar]").getBoundingClientRect().bottom;
+       s.scrollTop += s.querySelector("[data-chapter-text] [data-verse-number='3']").getBoundingClientRect().top - line;`,
+      pane(2),
     );
+    assert.notEqual(middle, "3");
+    await sameVerseAtTop(app, { verse: "3", message: "the first pane following the second to verse 3" });
+    // A chapter change brings both to the top of John 6, from where they scroll together again.
+    await app.click("main", `${pane(1)} [data-next-chapter]`);
+    await waitForChapter(app, pane(1), "John 6", "KJV");
+    await waitForChapter(app, pane(2), "John 6", "WEB");
+    await scrollPane(app, 1, 0.4);
+    await sameVerseAtTop(app, { past: 5, message: "the same verse after the chapter change" });
     await app.screenshot("workspaces-synced");
   });
 
@@ -171,20 +212,27 @@ describe("the split view", () => {
     await app.click("main", "[data-save-workspace]");
     await app.waitFor(() => app.run("main", "return !!document.querySelector(\"[data-saved-workspace='Gospel comparison']\")"), { message: "the saved workspace listed" });
     await app.click("main", { xpath: "//button[normalize-space()='Done']" });
-    // Move on after saving, so that opening the saved one visibly brings John 5 back.
+    // Move on after saving, so that opening the saved one visibly brings John 6 back.
     await app.click("main", `${pane(1)} [data-next-chapter]`);
-    await waitForChapter(app, pane(2), "John 6", "WEB");
+    await waitForChapter(app, pane(1), "John 7", "KJV");
+    await waitForChapter(app, pane(2), "John 7", "WEB");
+    await scrollPane(app, 1, 0.6);
+    const verse = await sameVerseAtTop(app, { past: 5, message: "the panes in the middle of John 7" });
+    // Both tabs have written down where they are before the window closes.
+    const kept = () => app.run("main", "const tabs = JSON.parse(localStorage.getItem('eluvora-last-workspace') ?? 'null')?.tabs; const panes = []; const walk = (node) => node.kind === 'pane' ? panes.push(node) : (walk(node.first), walk(node.second)); if (tabs) walk(tabs.root); return panes.map((p) => p.tabs.find((tab) => tab.id === p.active)?.scroll ?? 0)");
+    await app.waitFor(async () => (await kept()).every((scroll) => scroll > 0.2), { message: "the scroll of both tabs remembered" });
 
     app = await restart(app);
-    // The split view was showing, so it opens again at its last state.
+    // The split view was showing, so it opens again at its last state, each pane at its verse.
     await app.waitFor(async () => (await pageShown(app)) === "Split view", { timeout: 20000, message: "the split view resumed" });
-    await waitForChapter(app, pane(1), "John 6", "KJV");
-    await waitForChapter(app, pane(2), "John 6", "WEB");
+    await waitForChapter(app, pane(1), "John 7", "KJV");
+    await waitForChapter(app, pane(2), "John 7", "WEB");
+    await sameVerseAtTop(app, { verse, message: `verse ${verse} at the top of both panes after the restart` });
 
     await app.click("main", { xpath: "//button[normalize-space()='Workspaces']" });
     await app.click("main", "[data-saved-workspace='Gospel comparison'] [data-open-workspace]");
-    await waitForChapter(app, pane(1), "John 5", "KJV");
-    await waitForChapter(app, pane(2), "John 5", "WEB");
+    await waitForChapter(app, pane(1), "John 6", "KJV");
+    await waitForChapter(app, pane(2), "John 6", "WEB");
     await app.screenshot("workspaces-restored");
   });
 
@@ -230,15 +278,15 @@ describe("the split view", () => {
     assert.deepEqual(await savedNames(fresh), ["Gospel comparison", "Last session from backup"]);
     await fresh.screenshot("workspaces-imported");
     await fresh.click("main", "[data-saved-workspace='Gospel comparison'] [data-open-workspace]");
-    await waitForChapter(fresh, pane(1), "John 5", "KJV");
-    await waitForChapter(fresh, pane(2), "John 5", "WEB");
+    await waitForChapter(fresh, pane(1), "John 6", "KJV");
+    await waitForChapter(fresh, pane(2), "John 6", "WEB");
   });
 
   test("a verse found in the search panel opens in the focused Bible pane, without leaving the split view", async () => {
     // The fresh profile's window shares the screen; it goes, so that the screenshot shows this one.
     if (fresh) await fresh.stop();
     fresh = null;
-    await waitForChapter(app, pane(1), "John 5", "KJV");
+    await waitForChapter(app, pane(1), "John 6", "KJV");
     const tabs = () => app.run("main", "return document.querySelectorAll(arguments[0] + ' [role=tab]').length", split);
     const before = await tabs();
     // The saved workspaces dialog of the test before is closed first; pressing pane 1's tab focuses that pane.

@@ -39,7 +39,7 @@ export function ReaderSelectors({ translations, translation, position, disabled,
   return (
     <div className="flex min-w-0 items-center gap-1.5">
       <select
-        className={`${control} max-w-28 font-semibold`}
+        className={`${control} min-w-12 max-w-28 shrink font-semibold`}
         aria-label={fill(t("Bible translation: {abbreviation}"), { abbreviation: translation.abbreviation })}
         disabled={disabled}
         value={translation.id}

@@ -42,7 +42,7 @@ export const ReaderToolbar = forwardRef<HTMLDivElement, ReaderToolbarProps>(func
   const settings = <ReadingSettingsPopover open={props.settingsOpen} onOpenChange={props.onSettingsOpenChange} onAllSettings={props.onAllSettings} />;
   const inHeader = props.header !== undefined;
   return (
-    <div ref={ref} className="sticky top-0 z-20 bg-background">
+    <div ref={ref} className="sticky top-0 z-20 bg-background" data-reader-toolbar="">
       {inHeader &&
         props.header &&
         createPortal(
@@ -55,9 +55,11 @@ export const ReaderToolbar = forwardRef<HTMLDivElement, ReaderToolbarProps>(func
           props.header,
         )}
       {!inHeader && (
-      <div className="flex flex-wrap items-center gap-2 px-3 py-2">
+      // One line: the selectors give up width (the book's name is cut short) before anything wraps,
+      // so a pane's text starts at the same height however narrow the pane is.
+      <div className="flex min-w-0 flex-nowrap items-center gap-2 px-3 py-2">
         {props.studyMode && (
-          <div className="flex items-center" role="group" aria-label={t("Reader navigation")}>
+          <div className="flex shrink-0 items-center" role="group" aria-label={t("Reader navigation")}>
             <button type="button" className={iconButton} aria-label={t("Go back")} title={t("Go back")} disabled={props.disabled || !props.canBack} onClick={() => props.onStep(-1)}>
               <ArrowLeft className="h-4 w-4" />
             </button>

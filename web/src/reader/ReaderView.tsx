@@ -38,6 +38,7 @@ import { useZoom } from "./useZoom";
 import { VerseContextMenu } from "./VerseContextMenu";
 import { buildVerseIndex } from "./verseIndex";
 import { holdAnchor, topVerse } from "./verseAnchor";
+import { holdProgress } from "./versePlace";
 import { labelHoldsVerse } from "../stores/playerLogic";
 import type { AudioReading } from "../stores/playbackStore";
 import {
@@ -256,8 +257,11 @@ export function ReaderView(props: ReaderViewProps) {
         cancelHold.current = holdAnchor(element, textView.current, restoring.anchor, 4, () => onScrollPlaced.current?.(element));
       }
     } else if (restoresPane(paneRestore.current, shown.position, restoredRevision.current)) {
+      // A pane's progress is kept by verses, so it comes back at its verse whatever heights the
+      // paragraphs not yet drawn are given.
       restoredRevision.current = paneRestore.current!.revision;
-      element.scrollTop = paneRestore.current!.progress * (element.scrollHeight - element.clientHeight);
+      cancelHold.current();
+      cancelHold.current = holdProgress(element, paneRestore.current!.progress, () => onScrollPlaced.current?.(element));
     } else {
       element.scrollTop = 0;
     }
@@ -400,7 +404,14 @@ export function ReaderView(props: ReaderViewProps) {
 
   return (
     <div className="relative flex min-h-0 flex-1 flex-col" data-reader="" data-mode={studyMode ? "study" : "reading"}>
-      <div ref={scroller} tabIndex={-1} className="min-h-0 flex-1 overflow-y-auto outline-none" data-reader-scroll="">
+      <div
+        ref={scroller}
+        tabIndex={-1}
+        className="min-h-0 flex-1 overflow-y-auto outline-none"
+        data-reader-scroll=""
+        // Which chapter the text below is, once shown: readers of one chapter scroll together verse by verse.
+        data-shown-chapter={chapterShown && current ? `${current.bookCode} ${current.chapter}` : undefined}
+      >
         <ReaderToolbar
           ref={toolbar}
           studyMode={studyMode}

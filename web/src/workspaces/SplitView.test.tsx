@@ -132,8 +132,13 @@ describe("the split view", () => {
     expect([place(1), place(2)]).toEqual(["KJV John 5", "WEB John 3"]);
   });
 
-  it("scrolls the other Bible pane to the same fraction of its range", async () => {
+  it("scrolls a Bible pane of another chapter to the same fraction of its range", async () => {
     app = await mountApp("#/bible/split", handlers());
+    // Unlinked, pane 1 moves on to John 4 while pane 2 stays at John 3: no verse to match.
+    await app.press(pane(1).querySelector("button[aria-label='Pane and tab actions']"));
+    await app.press([...document.querySelectorAll("[role=menuitemcheckbox]")].find((item) => item.textContent?.includes("Link passages")));
+    await app.press(pane(1).querySelector("[data-next-chapter]"));
+    expect([place(1), place(2)]).toEqual(["KJV John 4", "WEB John 3"]);
     const sizes = [
       [2000, 500],
       [1000, 400],
@@ -173,6 +178,15 @@ describe("the split view", () => {
     let arrivals: string[];
     beforeEach(() => {
       arrivals = [];
+      // Verse numbers stand where bringing them into view puts them; panes of one chapter follow
+      // each other by them.
+      const rect = Element.prototype.getBoundingClientRect;
+      vi.spyOn(Element.prototype, "getBoundingClientRect").mockImplementation(function (this: Element) {
+        const scroll = this.closest<HTMLElement>("[data-reader-scroll]");
+        if (!scroll || !this.hasAttribute("data-verse-number")) return rect.call(this);
+        const top = verseTop(this) - scroll.scrollTop;
+        return { top, bottom: top + 16, left: 0, right: 0, width: 0, height: 16, x: 0, y: top, toJSON: () => ({}) } as DOMRect;
+      });
       vi.spyOn(Element.prototype, "scrollIntoView").mockImplementation(function (this: Element) {
         const scroll = this.closest<HTMLElement>("[data-reader-scroll]");
         if (!scroll) return;
@@ -215,8 +229,10 @@ describe("the split view", () => {
       await ask(() => workspaceControl()!.focusBible({ translationId: 1, bookCode: "JHN", chapter: 4, verse: "2" }));
       expect([place(1), place(2)]).toEqual(["KJV John 4", linked ? "WEB John 4" : "WEB John 3"]);
       // Each pane shows its verse: the panes putting themselves at it do not drive each other.
-      // Unlinked, the other pane stays where the scrolling before left it (0.8 of its range).
-      expect([scroller(1).scrollTop, scroller(2).scrollTop]).toEqual([600, linked ? 600 : 2000]);
+      // Unlinked, the other pane stays where the scrolling before left it: past its verse 2, two
+      // thirds of the way to its end, as pane 1 was.
+      expect(scroller(1).scrollTop).toBe(600);
+      expect(scroller(2).scrollTop).toBeCloseTo(linked ? 600 : 600 + (2 / 3) * 1900, 6);
       expect([...new Set(arrivals)]).toEqual(["2"]);
     });
 
@@ -235,6 +251,22 @@ describe("the split view", () => {
       await frames();
       expect([place(1), scroller(1).scrollTop]).toEqual(["KJV John 4", 1200]);
     });
+  });
+
+  it("a tab's own menu acts on that tab: it moves into the other pane, which then holds both", async () => {
+    app = await mountApp("#/bible/split", handlers());
+    const tab = pane(2).querySelector("[role=tab]")!;
+    await act(async () => {
+      tab.parentElement!.dispatchEvent(new MouseEvent("contextmenu", { bubbles: true, cancelable: true, clientX: 40, clientY: 20 }));
+    });
+    await app.settle();
+    const menu = document.querySelector("[role=menu][aria-label='Tab actions']")!;
+    const item = (text: string) => [...menu.querySelectorAll("[role=menuitem]")].find((entry) => entry.textContent === text);
+    // Alone in its pane, the tab cannot split off from it.
+    expect(item("Move tab to right split")?.hasAttribute("data-disabled")).toBe(true);
+    await app.press(item("Move tab to pane 1"));
+    expect(app.container.querySelectorAll("[data-pane-index]")).toHaveLength(1);
+    expect([...pane(1).querySelectorAll("[role=tab]")].map((entry) => entry.textContent)).toEqual(["KJV · John 3", "WEB · John 3"]);
   });
 
   it("the Settings toggles reach the workspace showing, and a first workspace keeps them", async () => {

@@ -24,6 +24,8 @@ import { setSplitViewFlags, splitViewFlags, subscribeSplitViewFlags } from "./sp
 import { TabWorkspace } from "./TabWorkspace";
 import { TwoPaneSplit } from "./TwoPaneSplit";
 import { workspaceStore } from "./workspaceStore";
+import { reopenedNote } from "./activeNote";
+import { errorText } from "../native/errors";
 
 export const REPLACED_MESSAGE = "A saved Bible passage is unavailable. This workspace uses an available passage instead.";
 export const UNREADABLE_MESSAGE = "Your last workspace could not be read. A new workspace was opened.";
@@ -96,8 +98,15 @@ export function SplitViewScreen({ active }: { active: boolean }) {
       if (applied.replaced) setMessage(REPLACED_MESSAGE);
       setSnapshot(applied.snapshot);
       setRevision((value) => value + 1);
+      // The two-pane split opens its note again; the tab workspace keeps its notes in tabs.
+      const active = applied.snapshot.activeNote;
+      if (!wide && active && editors) {
+        const found = reopenedNote(active, stores.notes.getSnapshot(), stores.library.getSnapshot().library);
+        if ("message" in found) setMessage(found.message);
+        else void editors.openNote(found.draft).catch((failure: unknown) => setMessage(errorText(failure)));
+      }
     },
-    [context, setSnapshot],
+    [context, setSnapshot, editors, stores],
   );
 
   // The workspace starts once the library and the notes are in: the remembered snapshot when

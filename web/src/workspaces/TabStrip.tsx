@@ -61,6 +61,7 @@ export function TabStrip({
   onActivate,
   onClose,
   onDropTab,
+  onTabMenu,
 }: {
   tabs: WorkspaceTab[];
   active: string | null;
@@ -68,6 +69,8 @@ export function TabStrip({
   onActivate: (tabId: string) => void;
   onClose: (tabId: string) => void;
   onDropTab: (event: DragEvent, before?: string) => void;
+  /** The tab's own menu, asked for at a point of the window. */
+  onTabMenu?: (tabId: string, x: number, y: number) => void;
 }) {
   const { t } = useTranslation();
   const strip = useRef<HTMLDivElement>(null);
@@ -142,6 +145,15 @@ export function TabStrip({
               key={tab.id}
               className={`group flex h-8 max-w-56 shrink-0 items-center gap-1 rounded-lg px-2 text-sm ${selected ? "bg-accent font-medium text-foreground" : "text-muted-foreground hover:bg-accent/60"}`}
               draggable
+              onContextMenu={(event) => {
+                if (!onTabMenu) return;
+                event.preventDefault();
+                event.stopPropagation();
+                // The menu key gives no pointer position: the menu opens under the tab.
+                const box = event.currentTarget.getBoundingClientRect();
+                const keyboard = event.clientX === 0 && event.clientY === 0;
+                onTabMenu(tab.id, keyboard ? box.left : event.clientX, keyboard ? box.bottom : event.clientY);
+              }}
               onDragStart={(event) => {
                 event.dataTransfer.setData(DRAG_TYPE, JSON.stringify({ tabId: tab.id }));
                 event.dataTransfer.setData("text/plain", text);

@@ -24,6 +24,7 @@ import { CommentariesPanel } from "../study/commentaries/CommentariesPanel";
 import { PassageStudyPanel, type PassageStudyTool, type StudyPosition } from "../study/passage/PassageStudyPanel";
 import { readSnapshotPosition, secondaryViews, type SecondaryView, type SnapshotPosition, type WorkspaceSnapshot } from "./model";
 import { ScrollSync } from "./scrollSync";
+import { verseProgress } from "../reader/versePlace";
 import { setSplitViewFlags } from "./splitViewFlags";
 import { Separator } from "./WorkspaceSplit";
 import { offerWorkspaceControl } from "./workspaceControl";
@@ -265,8 +266,9 @@ export function TwoPaneSplit(props: TwoPaneSplitProps) {
     if (reader && snapshot.syncScrolling && snapshot.pane === "Bible") sync.scrolled(target);
     if (scrollTimer.current) clearTimeout(scrollTimer.current);
     scrollTimer.current = setTimeout(() => {
+      // A reader's progress is kept by its verses, which give back the same verse after a restart.
       const range = target.scrollHeight - target.clientHeight;
-      const progress = range > 0 ? Math.min(1, Math.max(0, target.scrollTop / range)) : 0;
+      const progress = reader ? verseProgress(target) : range > 0 ? Math.min(1, Math.max(0, target.scrollTop / range)) : 0;
       onChange((current) => ({ ...current, scroll: { ...current.scroll, [key]: progress } }));
     }, 200);
   };

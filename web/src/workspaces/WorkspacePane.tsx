@@ -1,7 +1,7 @@
 // One pane of the workspace: its strip of tabs, its "Add to workspace" and action menus, and the
 // body its tabs' content hosts are moved into, which also takes drops.
 
-import type { DragEvent } from "react";
+import { useState, type DragEvent } from "react";
 import { Menu } from "@base-ui/react/menu";
 import { Ellipsis, FileText, Plus, Telescope } from "lucide-react";
 import { fill, useTranslation } from "../preferences/i18n";
@@ -43,8 +43,10 @@ export function WorkspacePane({ pane, layout, panes, translations, hasTabs, bibl
   const focused = pane.id === layout.focusedPane;
   const activeTab = pane.tabs.find((tab) => tab.id === pane.active) ?? null;
   const paneIndex = panes.findIndex((candidate) => candidate.id === pane.id);
-  const others = panes.filter((candidate) => candidate.id !== pane.id);
-  const rightPossible = !!activeTab && canAddPane(layout, activeTab.id) && !(pane.tabs.length === 1);
+  const tabActions = { pane, layout, panes, hasTabs, change, close, onCloseAll, onReopen };
+  // "Tab actions": the tab's own menu, opened on it with the secondary button or the menu key.
+  const [tabMenu, setTabMenu] = useState<{ tabId: string; x: number; y: number } | null>(null);
+  const menuTab = tabMenu ? (pane.tabs.find((tab) => tab.id === tabMenu.tabId) ?? null) : null;
   return (
     <section
       className={`flex min-h-0 min-w-0 flex-1 flex-col overflow-hidden rounded-xl border ${focused ? "border-primary/50" : "border-border"} bg-background`}
@@ -62,7 +64,23 @@ export function WorkspacePane({ pane, layout, panes, translations, hasTabs, bibl
           onActivate={(tabId) => change((current) => activate(current, tabId))}
           onClose={close}
           onDropTab={(event, before) => drop(event, pane.id, null, before)}
+          onTabMenu={(tabId, x, y) => setTabMenu({ tabId, x, y })}
         />
+        <Menu.Root open={!!menuTab} onOpenChange={(open) => !open && setTabMenu(null)}>
+          <Menu.Portal>
+            <Menu.Positioner
+              anchor={tabMenu ? { getBoundingClientRect: () => DOMRect.fromRect({ x: tabMenu.x, y: tabMenu.y, width: 0, height: 0 }) } : null}
+              side="bottom"
+              align="start"
+              sideOffset={2}
+              className="z-50"
+            >
+              <Menu.Popup className={menuPopup} aria-label={t("Tab actions")} data-tab-menu="">
+                <TabActionItems tab={menuTab} {...tabActions} />
+              </Menu.Popup>
+            </Menu.Positioner>
+          </Menu.Portal>
+        </Menu.Root>
         <button
           type="button"
           className="grid h-7 w-7 shrink-0 place-items-center rounded-md text-muted-foreground hover:bg-accent"
@@ -78,28 +96,8 @@ export function WorkspacePane({ pane, layout, panes, translations, hasTabs, bibl
           </Menu.Trigger>
           <Menu.Portal>
             <Menu.Positioner align="end" sideOffset={4} className="z-50">
-              <Menu.Popup className="min-w-56 rounded-xl border border-border bg-popover p-1 text-sm text-popover-foreground shadow-xl outline-none">
-                <Menu.Item className={menuItem} disabled={!activeTab} onClick={() => activeTab && close(activeTab.id)}>
-                  {t("Close tab")}
-                </Menu.Item>
-                <Menu.Item className={menuItem} disabled={!hasTabs} onClick={onCloseAll}>
-                  {t("Close all tabs")}
-                </Menu.Item>
-                <Menu.Item className={menuItem} disabled={layout.closed.length === 0} onClick={onReopen}>
-                  {t("Reopen closed tab")}
-                </Menu.Item>
-                <Menu.Separator className="my-1 h-px bg-border" />
-                <Menu.Item className={menuItem} disabled={!rightPossible} onClick={() => activeTab && change((current) => moveTab(current, { tab: activeTab.id, paneId: pane.id, edge: "right" }))}>
-                  {t("Move tab to right split")}
-                </Menu.Item>
-                <Menu.Item className={menuItem} disabled={!rightPossible} onClick={() => activeTab && change((current) => moveTab(current, { tab: activeTab.id, paneId: pane.id, edge: "bottom" }))}>
-                  {t("Move tab to split below")}
-                </Menu.Item>
-                {others.map((other) => (
-                  <Menu.Item key={other.id} className={menuItem} disabled={!activeTab} onClick={() => activeTab && change((current) => moveTab(current, { tab: activeTab.id, paneId: other.id }))}>
-                    {fill(t("Move tab to pane {n}"), { n: panes.indexOf(other) + 1 })}
-                  </Menu.Item>
-                ))}
+              <Menu.Popup className={menuPopup}>
+                <TabActionItems tab={activeTab} {...tabActions} />
                 <Menu.Item className={menuItem} disabled={!activeTab || activeTab.item.kind === "note" || activeTab.item.kind === "notes" || !canAddPane(layout)} onClick={() => activeTab && onOpenBeside(activeTab)}>
                   {t("Open beside")}
                 </Menu.Item>
@@ -157,4 +155,59 @@ export function WorkspacePane({ pane, layout, panes, translations, hasTabs, bibl
   );
 }
 
+const menuPopup = "min-w-56 rounded-xl border border-border bg-popover p-1 text-sm text-popover-foreground shadow-xl outline-none";
 const menuItem = "flex w-full cursor-default items-center rounded-lg px-3 py-1.5 text-left outline-none data-[disabled]:opacity-40 data-[highlighted]:bg-accent";
+
+/** What the pane menu and a tab's own menu offer for one tab: closing, reopening and moving it. */
+function TabActionItems({
+  tab,
+  pane,
+  layout,
+  panes,
+  hasTabs,
+  change,
+  close,
+  onCloseAll,
+  onReopen,
+}: {
+  tab: WorkspaceTab | null;
+  pane: PaneNode;
+  layout: WorkspaceLayout;
+  panes: readonly PaneNode[];
+  hasTabs: boolean;
+  change: LayoutChange;
+  close: (tabId: string) => void;
+  onCloseAll: () => void;
+  onReopen: () => void;
+}) {
+  const { t } = useTranslation();
+  // A split of its own needs another tab left behind, and room for one more pane.
+  const splitPossible = !!tab && pane.tabs.length > 1 && canAddPane(layout, tab.id);
+  const others = panes.filter((candidate) => candidate.id !== pane.id);
+  const moveTo = (paneId: string, edge?: Edge) => tab && change((current) => moveTab(current, { tab: tab.id, paneId, ...(edge ? { edge } : {}) }));
+  return (
+    <>
+      <Menu.Item className={menuItem} disabled={!tab} onClick={() => tab && close(tab.id)}>
+        {t("Close tab")}
+      </Menu.Item>
+      <Menu.Item className={menuItem} disabled={!hasTabs} onClick={onCloseAll}>
+        {t("Close all tabs")}
+      </Menu.Item>
+      <Menu.Item className={menuItem} disabled={layout.closed.length === 0} onClick={onReopen}>
+        {t("Reopen closed tab")}
+      </Menu.Item>
+      <Menu.Separator className="my-1 h-px bg-border" />
+      <Menu.Item className={menuItem} disabled={!splitPossible} onClick={() => moveTo(pane.id, "right")}>
+        {t("Move tab to right split")}
+      </Menu.Item>
+      <Menu.Item className={menuItem} disabled={!splitPossible} onClick={() => moveTo(pane.id, "bottom")}>
+        {t("Move tab to split below")}
+      </Menu.Item>
+      {others.map((other) => (
+        <Menu.Item key={other.id} className={menuItem} disabled={!tab} onClick={() => moveTo(other.id)}>
+          {fill(t("Move tab to pane {n}"), { n: panes.indexOf(other) + 1 })}
+        </Menu.Item>
+      ))}
+    </>
+  );
+}

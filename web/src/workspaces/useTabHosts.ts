@@ -6,7 +6,8 @@
 import { useCallback, useEffect, useLayoutEffect, useMemo, useRef, useState, type RefObject } from "react";
 import { findTab, paneOfTab } from "./layout";
 import { panesOf, type LayoutNode, type WorkspaceLayout, type WorkspaceTab } from "./model";
-import { ScrollSync, scrollFraction } from "./scrollSync";
+import { ScrollSync } from "./scrollSync";
+import { verseProgress } from "../reader/versePlace";
 
 export type LayoutChange = (next: WorkspaceLayout | ((layout: WorkspaceLayout) => WorkspaceLayout)) => WorkspaceLayout;
 
@@ -83,7 +84,8 @@ export function useTabHosts(layout: WorkspaceLayout, latest: RefObject<Workspace
       timers.set(
         tabId,
         setTimeout(() => {
-          const fraction = scrollFraction(target) ?? 0;
+          // Kept by verses: the tab comes back at its verse after a restart.
+          const fraction = verseProgress(target);
           change((current) => {
             const tab = findTab(current, tabId);
             if (!tab || Math.abs(tab.scroll - fraction) < 0.001) return current;
