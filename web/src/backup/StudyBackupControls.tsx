@@ -6,7 +6,7 @@
 import { useContext, useRef, useState } from "react";
 import { createPortal } from "react-dom";
 import { FileClock } from "lucide-react";
-import { getStudyBackup, previewStudyRestore, restoreStudy, saveExport } from "../native/commands";
+import { getStudyBackup, previewStudyRestore, restoreStudy, saveExport, sendStudyRestorePreview } from "../native/commands";
 import { isNative, opener } from "../native/bridge";
 import { errorText } from "../native/errors";
 import { fill, shownError, useTranslation } from "../preferences/i18n";
@@ -123,9 +123,9 @@ export function StudyBackupControls(placement: Placement = {}) {
     }
   }
 
-  async function runPreview(state: RestoreState): Promise<RestoreState> {
+  async function runPreview(state: RestoreState, sent?: Promise<() => Promise<StudyRestoreSummary>>): Promise<RestoreState> {
     try {
-      const preview = await previewStudyRestore<StudyRestoreSummary>(state.contents);
+      const preview = sent ? await (await sent)() : await previewStudyRestore<StudyRestoreSummary>(state.contents);
       return { ...state, preview, previewError: null };
     } catch (failure) {
       return { ...state, preview: null, previewError: shownError(failure, t) };
@@ -138,12 +138,16 @@ export function StudyBackupControls(placement: Placement = {}) {
     try {
       if (file.size > MAX_STUDY_BACKUP_BYTES) throw new Error("Choose a study backup under 150 MB.");
       const contents = await file.text();
+      // The bytes travel to the preview while the file is checked here; a file refused here
+      // is never previewed, and its upload expires unused.
+      const sent = sendStudyRestorePreview<StudyRestoreSummary>(contents);
+      await sent.catch(() => {});
       const archive = readBackup(contents);
       setIncludeLast(true);
       setApplySettings(false);
       const opened: RestoreState = { name: file.name, contents, archive, preview: null, previewError: null, recoveryPath: null, restored: null };
       setRestore(opened);
-      setRestore(await runPreview(opened));
+      setRestore(await runPreview(opened, sent));
     } catch (failure) {
       showError(shownError(failure, t));
     } finally {

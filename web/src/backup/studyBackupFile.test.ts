@@ -82,6 +82,24 @@ describe("the study backup file check", () => {
     expect(() => checkStudyBackupFile(text)).toThrow(sentence);
   });
 
+  // A verse label may hold 32 bytes of UTF-8; a highlight may be there once a verse.
+  const highlight = (verse: string, chapter = 3) => ({ translationKey: "bible-1", bookCode: "JHN", chapter, verse, color: "blue", updatedAt: 0 });
+  const history = (chapter: number, bookCode = "JHN") => ({ translationKey: "bible-1", bookCode, chapter, visitedAt: 0 });
+  it.each([
+    ["16 two-byte letters", [highlight("é".repeat(16))], [], true],
+    ["17 two-byte letters", [highlight("é".repeat(17))], [], false],
+    ["8 four-byte signs", [highlight("😀".repeat(8))], [], true],
+    ["9 four-byte signs", [highlight("😀".repeat(9))], [], false],
+    ["the same verse twice", [highlight("1"), highlight("1")], [], false],
+    ["verse 11 of chapter 3 and verse 1 of chapter 31", [highlight("11", 3), highlight("1", 31)], [], true],
+    ["a chapter read twice", [], [history(3), history(3)], false],
+    ["chapter 13 of JHN and chapter 3 of JHN1", [], [history(13), history(3, "JHN1")], true],
+  ])("reading data: %s", (_, highlights, visits, accepted) => {
+    const text = file({}, { reading: { ...reading, highlights, history: visits } });
+    if (accepted) expect(() => checkStudyBackupFile(text)).not.toThrow();
+    else expect(() => checkStudyBackupFile(text)).toThrow(/This backup has invalid or duplicate (highlights|reading history)\./);
+  });
+
   it("accepts a version 1 file without reading data, capital hex in the id, and settings missing later members", () => {
     const text = JSON.stringify({
       format: "eluvora-study",

@@ -35,7 +35,21 @@ const isObject = (value: unknown): value is Json => typeof value === "object" &&
 const isText = (value: unknown): value is string => typeof value === "string";
 const isInteger = (value: unknown): value is number => typeof value === "number" && Number.isInteger(value);
 const list = (value: unknown): unknown[] | null => (Array.isArray(value) ? value : null);
-const utf8Bytes = (text: string) => new TextEncoder().encode(text).length;
+/** The text's length in UTF-8, counted without encoding it (a lone surrogate counts as the three
+ * bytes of its replacement, as an encoder would write it). */
+function utf8Bytes(text: string): number {
+  let bytes = text.length;
+  for (let at = 0; at < text.length; at++) {
+    const unit = text.charCodeAt(at);
+    if (unit < 0x80) continue;
+    if (unit < 0x800) bytes += 1;
+    else if (unit >= 0xd800 && unit <= 0xdbff && at + 1 < text.length && (text.charCodeAt(at + 1) & 0xfc00) === 0xdc00) {
+      bytes += 2;  // the pair's two units make four bytes
+      at++;
+    } else bytes += 2;
+  }
+  return bytes;
+}
 const isBlank = (text: string) => text.trim().length === 0;
 const HEX64 = /^[0-9a-fA-F]{64}$/;
 const MEDIA_FILE = /^[0-9a-fA-F]{64}\.(?:mp3|m4a|ogg|wav|mp4|webm)$/;
@@ -155,7 +169,12 @@ function checkReading(value: unknown, translationKeys: Set<string>): void {
     record.chapter >= 0 &&
     record.chapter <= 4_294_967_295;
   const time = (value: unknown) => isInteger(value) && value >= 0 && value <= MAX_TIME;
-  const id = (record: Json) => JSON.stringify([record.translationKey, record.bookCode, record.chapter]);
+  // One key a chapter; the lengths keep two different addresses from ever reading alike.
+  const id = (record: Json) => {
+    const key = String(record.translationKey);
+    const book = String(record.bookCode);
+    return `${key.length}:${key}${book.length}:${book}:${String(record.chapter)}:`;
+  };
 
   const seen = new Set<string>();
   for (const highlight of highlights) {
@@ -169,12 +188,13 @@ function checkReading(value: unknown, translationKeys: Set<string>): void {
       isHighlightColor(highlight.color) &&
       !seen.has(id(highlight) + verse);
     if (!ok) refuse("This backup has invalid or duplicate highlights.");
-    seen.add(id(highlight) + verse);
+    seen.add(id(highlight) + (verse as string));
   }
   seen.clear();
   for (const entry of history) {
-    if (!address(entry) || !time(entry.visitedAt) || seen.has(id(entry))) refuse("This backup has invalid or duplicate reading history.");
-    seen.add(id(entry));
+    const key = id(entry);
+    if (!address(entry) || !time(entry.visitedAt) || seen.has(key)) refuse("This backup has invalid or duplicate reading history.");
+    seen.add(key);
   }
   seen.clear();
   for (const position of positions) {

@@ -3,7 +3,7 @@
 
 import { invoke } from "./bridge";
 import { toBase64 } from "./uploads";
-import { invokeWithText, uploadBytes } from "./uploads";
+import { invokeWithText, startTextUpload, uploadBytes } from "./uploads";
 import { cleanAttribution } from "./attribution";
 import { mediaPositionQueue, readingPositionQueue } from "./saveQueue";
 import { bumpResourceRevision } from "./resourceRevision";
@@ -85,6 +85,11 @@ export const restoreNotes = (contents: string) => invokeWithText<{ added: number
 // Study backup and resources.
 export const getStudyBackup = <T = unknown>() => invoke<T>("get_study_backup");
 export const previewStudyRestore = <T = unknown>(contents: string) => invokeWithText<T>("preview_study_restore", {}, "contents", contents);
+/** Sends a backup's text for its preview; the answer previews it once the bytes have arrived. */
+export async function sendStudyRestorePreview<T = unknown>(contents: string): Promise<() => Promise<T>> {
+  const arrived = await startTextUpload("preview_study_restore", "contents", contents);
+  return async () => invoke<T>("preview_study_restore", await arrived());
+}
 export async function restoreStudy<T = unknown>(contents: string): Promise<T> {
   const summary = await invokeWithText<T>("restore_study", {}, "contents", contents);
   bumpResourceRevision();

@@ -31,6 +31,24 @@ export async function uploadBytes(command: string, bytes: Uint8Array | Blob): Pr
   return issued.token;
 }
 
+/** Starts sending a large text for `command` and answers, once the bytes are under way, the
+ * function that waits for them to arrive and gives the command's arguments: the upload's token
+ * under "upload", or (on a host without uploads) the text itself under `key`. The caller can
+ * do other work, such as checking the text, while the bytes travel. */
+export async function startTextUpload(command: string, key: string, text: string): Promise<() => Promise<Record<string, unknown>>> {
+  const issued = await beginUpload<IssuedUpload>(command);
+  if (issued === null) return async () => ({ [key]: text });
+  const bytes = new TextEncoder().encode(text);
+  if (bytes.byteLength > issued.maxBytes) throw new Error(UPLOAD_TOO_LARGE);
+  const sent = fetch(issued.url, { method: "PUT", body: bytes as BodyInit, headers: { "Content-Type": "application/octet-stream" } });
+  sent.catch(() => {});  // its failure is given to whoever waits for it
+  return async () => {
+    const response = await sent;
+    if (!response.ok) throw new Error((await response.text()) || `The upload failed (${response.status}).`);
+    return { upload: issued.token };
+  };
+}
+
 /** Calls a command that takes a large text under `key`. The text (a file is sent as its bytes,
  * a string as UTF-8) goes through an upload and the command gets its token under "upload" in
  * place of `key`; a host without uploads gets the text itself. */

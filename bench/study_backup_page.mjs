@@ -1,0 +1,157 @@
+// The study backup as a person meets it in the real window (under Xvfb), each side beside the
+// native commands it rests on, in turns within one run:
+//  - backup: from the press of "Back up study" in Settings to the file in Downloads, against the
+//    page calling get_study_backup and then save_export with the same text itself;
+//  - restore: from choosing the file in the file input to the "Restore your study?" preview
+//    shown, against the page sending the same text to preview_study_restore itself (the upload
+//    and the command, as the screen sends it).
+// The profile holds 2,000 notes, 2,000 drafts, 20,000 highlights, 1,000 history records and 10
+// documents of 1 MB (a file of some 25 MB), written into its library by SQL before the runs.
+//
+//   ELUVORA_BINARY=build/eluvora node bench/study_backup_page.mjs [runs]
+import { execFileSync } from "node:child_process";
+import { readdirSync, readFileSync, rmSync, writeFileSync } from "node:fs";
+import { join } from "node:path";
+import { startApp } from "../tests/e2e/harness.mjs";
+
+const runs = Number(process.argv[2] ?? 5);
+const median = (values) => [...values].sort((a, b) => a - b)[Math.floor(values.length / 2)];
+const sleep = (ms) => new Promise((done) => setTimeout(done, ms));
+
+const app = await startApp();
+try {
+  await app.waitFor(async () => (await app.labels()).join() === "main", { timeout: 60000, message: "only main left" });
+  const library = await app.invoke("main", "get_library");
+  const kjv = library.value.translations.find((translation) => translation.abbreviation === "KJV");
+  const database = join(app.home, ".local/share/org.eluvora.desktop/library.sqlite");
+  const fill = `
+.timeout 10000
+BEGIN;
+INSERT INTO highlights SELECT translation_id, book_code, chapter, label, 'yellow', 1700000000000 + rowid
+  FROM verses WHERE translation_id = ${kjv.id} ORDER BY rowid LIMIT 20000;
+INSERT INTO reading_history SELECT translation_id, book_code, chapter, 1700000000000 + chapter
+  FROM (SELECT DISTINCT translation_id, book_code, chapter FROM verses WHERE translation_id = ${kjv.id} LIMIT 1000);
+WITH RECURSIVE n(k) AS (SELECT 1 UNION ALL SELECT k+1 FROM n WHERE k<2000)
+  INSERT INTO notes(translation_id,book_code,chapter,verses,title,content,plain_text,created_at,updated_at,tags,notebook_id,link_key)
+  SELECT NULL,NULL,NULL,'[]','Note '||k,
+    '{"content":[{"content":[{"text":"Words of note '||k||' '||replace(hex(zeroblob(200)), '00', 'w ')||'","type":"text"}],"type":"paragraph"}],"type":"doc"}',
+    'Words of note '||k,1700000000000+k,1700000000000+k,'[]',NULL,printf('%032x',k) FROM n;
+WITH RECURSIVE n(k) AS (SELECT 1 UNION ALL SELECT k+1 FROM n WHERE k<2000)
+  INSERT INTO note_drafts SELECT 'draft-'||k, NULL,
+    '{"id":null,"position":null,"verses":[],"title":"Draft '||k||'","content":{"content":[{"type":"paragraph"}],"type":"doc"},"tags":[],"notebook_id":null}',
+    1700000000000+k FROM n;
+WITH RECURSIVE n(k) AS (SELECT 1 UNION ALL SELECT k+1 FROM n WHERE k<10)
+  INSERT INTO study_resources(name,text,created_at,document) SELECT 'resource '||k||'.txt', replace(hex(zeroblob(500000)), '00', 'xx'), 1700000000000, NULL FROM n;
+COMMIT;`;
+  execFileSync("sqlite3", [database], { input: fill });
+  await app.run("main", "window.location.reload()");
+  await app.waitFor(async () => app.run("main", "return !!document.querySelector('[data-app-ready], main')"), { timeout: 60000, message: "the page again" });
+
+  const downloads = join(app.home, "Downloads");
+  const backups = () => readdirSync(downloads).filter((name) => name.startsWith("eluvora-study-"));
+  const clear = () => {
+    for (const name of readdirSync(downloads)) rmSync(join(downloads, name));
+  };
+  const openPrivacy = async () => {
+    if (!(await app.run("main", "return !!document.querySelector('[data-settings]')"))) {
+      await app.click("main", { xpath: "//button[@aria-label='Settings' or normalize-space()='Settings']" });
+    }
+    await app.click("main", { css: "[data-settings] button", text: "Privacy & data" });
+    await app.waitFor(async () => app.run("main", "return !!document.querySelector('[data-study-backup]')"), { timeout: 30000, message: "the backup controls" });
+  };
+
+  // Runs the body (which may await; its argument is named argument) in the page and answers its time.
+  const timedInPage = async (body, argument = null) => {
+    const answer = await app.runAsync(
+      "main",
+      `const [argument, done] = arguments;
+       const start = performance.now();
+       (async () => { ${body} })().then(() => done({ ms: performance.now() - start }), (error) => done({ error: String(error && error.message || error) }));`,
+      argument,
+    );
+    if (answer.error) throw new Error(answer.error);
+    return answer.ms;
+  };
+
+  const page = { backup: [], restore: [] };
+  const floor = { backup: [], restore: [] };
+  let size = 0;
+  for (let run = 0; run < runs; run++) {
+    // The page's own backup.
+    clear();
+    await openPrivacy();
+    const pressed = Date.now();
+    await app.click("main", { css: "[data-study-backup] button", text: "Back up study" });
+    // Done when the file is there and whole (it is written in place, so it is read until it
+    // parses).
+    let text = null;
+    while (text === null) {
+      const file = backups()[0];
+      if (file) {
+        try {
+          const read = readFileSync(join(downloads, file), "utf8");
+          JSON.parse(read);
+          text = read;
+        } catch {}
+      }
+      if (text === null) await sleep(5);
+    }
+    page.backup.push(Date.now() - pressed);
+    size = Buffer.byteLength(text);
+    if (process.env.KEEP_BACKUP) writeFileSync(process.env.KEEP_BACKUP, text);
+
+    // The same native commands called by the page alone.
+    clear();
+    floor.backup.push(
+      await timedInPage(
+        `const data = await window.eluvora.invoke("get_study_backup", {});
+         await window.eluvora.invoke("save_export", { name: "eluvora-study-floor.json", contents: JSON.stringify(data) });`,
+      ),
+    );
+
+    // Choosing the file, to the preview. The file is made in the page first (handing the text to
+    // the page is the harness's cost, not the screen's); the clock is the page's own, from the
+    // input's change to the preview's first appearance.
+    await app.run("main", "window.__backupFile = new File([arguments[0]], 'backup.json', { type: 'application/json' }); return true", text);
+    await app.run(
+      "main",
+      `window.__previewShown = null;
+       const input = document.querySelector('input[aria-label="Choose study backup"]');
+       const transfer = new DataTransfer();
+       transfer.items.add(window.__backupFile);
+       input.files = transfer.files;
+       const observer = new MutationObserver(() => {
+         if (document.querySelector('[data-restore-preview]')) { window.__previewShown = performance.now() - chosen; observer.disconnect(); }
+       });
+       observer.observe(document.body, { childList: true, subtree: true });
+       const chosen = performance.now();
+       input.dispatchEvent(new Event("change", { bubbles: true }));`,
+    );
+    try {
+      page.restore.push(await app.waitFor(async () => app.run("main", "return window.__previewShown"), { timeout: 60000, interval: 20, message: "the preview" }));
+    } catch (error) {
+      await app.screenshot("study-backup-page-no-preview");
+      console.log(await app.run("main", "return document.querySelector('[data-study-backup]')?.textContent ?? document.body.textContent.slice(0, 400)"));
+      throw error;
+    }
+    await app.click("main", { css: "[data-study-restore] button", text: "Cancel" });
+
+    floor.restore.push(
+      await timedInPage(
+        `const issued = await window.eluvora.upload.begin("preview_study_restore");
+         const response = await fetch(issued.url, { method: "PUT", body: new TextEncoder().encode(argument) });
+         if (!response.ok) throw new Error(await response.text());
+         await window.eluvora.invoke("preview_study_restore", { upload: issued.token });`,
+        text,
+      ),
+    );
+    console.log(`run ${run + 1}: backup ${page.backup.at(-1)} ms (commands ${Math.round(floor.backup.at(-1))} ms), restore preview ${page.restore.at(-1)} ms (commands ${Math.round(floor.restore.at(-1))} ms)`);
+  }
+  const line = (name) =>
+    `${name}: page ${median(page[name])} ms, commands alone ${Math.round(median(floor[name]))} ms, ratio ${(median(page[name]) / median(floor[name])).toFixed(2)}×`;
+  console.log(`file ${(size / 1e6).toFixed(1)} MB, ${runs} runs, medians`);
+  console.log(line("backup"));
+  console.log(line("restore"));
+} finally {
+  await app.stop();
+}
