@@ -79,9 +79,9 @@ const script = `
   const scrollers = [...document.querySelectorAll("*")].filter((node) => node.scrollHeight > node.clientHeight || node.scrollWidth > node.clientWidth);
   const kept = scrollers.map((node) => [node, node.scrollLeft, node.scrollTop]);
 
-  // Overlaps, as the screen stands now: boxes in the same scroll areas compare whole, others as far
-  // as they are seen.
-  const boxes = [...controls, ...headings].map((node) => ({ node, chain: clipChain(node), box: node.getBoundingClientRect(), seen: seen(node) }));
+  // Overlaps, as the screen stands now, as far as each box is seen (text scrolled away may not be
+  // laid out yet: a long chapter lays out its far paragraphs only as they come near).
+  const boxes = [...controls, ...headings].map((node) => ({ node, seen: seen(node) }));
   // A button laid over the end of its field (a combobox's toggle), where the field keeps its text clear of it.
   const adornment = (field, button, o) => {
     if (!field.matches("input, textarea") || field.parentElement !== button.parentElement || style(button).position !== "absolute") return false;
@@ -91,13 +91,12 @@ const script = `
     const clearLeft = parseFloat(s.paddingLeft) + parseFloat(s.borderLeftWidth);
     return o.left >= r.right - clearRight - 1 || o.right <= r.left + clearLeft + 1;
   };
-  const sameChain = (a, b) => a.length === b.length && a.every((node, i) => node === b[i]);
   for (let i = 0; i < boxes.length; i += 1) {
     for (let j = i + 1; j < boxes.length; j += 1) {
       const a = boxes[i], b = boxes[j];
       if (a.node.contains(b.node) || b.node.contains(a.node)) continue;
       if (a.node.matches("h1, h2, h3, h4, h5, h6") && b.node.matches("h1, h2, h3, h4, h5, h6")) continue;
-      const [p, q] = sameChain(a.chain, b.chain) ? [a.box, b.box] : [a.seen, b.seen];
+      const [p, q] = [a.seen, b.seen];
       if (!p || !q) continue;
       const o = intersect(p, q);
       if (o.right - o.left <= 2 || o.bottom - o.top <= 2) continue;
@@ -127,7 +126,8 @@ const script = `
       await frame();
       await frame();
       // A box that does not scroll was moved to show the control: a person could not reach it.
-      const moved = fixed.find(([at, left, top]) => at.scrollLeft !== left || at.scrollTop !== top);
+      // (A pixel or two is a border's width, not a control cut off.)
+      const moved = fixed.find(([at, left, top]) => Math.abs(at.scrollLeft - left) + Math.abs(at.scrollTop - top) > 2);
       const movedBy = moved && [moved[0], moved[0].scrollLeft, moved[0].scrollTop];
       for (const [at, left, top] of fixed) { at.scrollLeft = left; at.scrollTop = top; }
       if (moved) {

@@ -55,7 +55,7 @@ export const ReaderToolbar = forwardRef<HTMLDivElement, ReaderToolbarProps>(func
           props.header,
         )}
       {!inHeader && (
-      <div className="flex flex-wrap items-center gap-2 px-3 py-2">
+      <div className="flex flex-wrap items-center gap-2 py-2 ps-3 pe-6">
         {props.studyMode && (
           <div className="flex items-center" role="group" aria-label={t("Reader navigation")}>
             <button type="button" className={iconButton} aria-label={t("Go back")} title={t("Go back")} disabled={props.disabled || !props.canBack} onClick={() => props.onStep(-1)}>
