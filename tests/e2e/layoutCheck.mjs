@@ -122,9 +122,16 @@ const script = `
     if (!node.isConnected) continue;
     if (!whole(node) || hitsAll(node)) {
       const fixed = unscrollable(node).map((at) => [at, at.scrollLeft, at.scrollTop]);
-      node.scrollIntoView({ block: "center", inline: "nearest" });
-      await frame();
-      await frame();
+      // Far text is laid out as it comes near, which can move the control after the scroll: scroll
+      // again until it stays where it is, as a person would.
+      const place = () => { const r = node.getBoundingClientRect(); return [r.left, r.top].map(Math.round).join(","); };
+      for (let tries = 0; tries < 6; tries += 1) {
+        node.scrollIntoView({ block: "center", inline: "nearest" });
+        const before = place();
+        await frame();
+        await frame();
+        if (place() === before) break;
+      }
       // A box that does not scroll was moved to show the control: a person could not reach it.
       // (A pixel or two is a border's width, not a control cut off.)
       const moved = fixed.find(([at, left, top]) => Math.abs(at.scrollLeft - left) + Math.abs(at.scrollTop - top) > 2);
