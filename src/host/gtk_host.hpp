@@ -21,6 +21,7 @@
 
 #include "host/desktop.hpp"
 #include "host/gobject_ptr.hpp"
+#include "host/resize_edges.hpp"
 #include "host/window_placement.hpp"
 
 #include <gtk/gtk.h>
@@ -67,6 +68,7 @@ struct HostWindow {
     // whether it is maximized: what the next run opens with (when the window keeps one).
     WindowPlacement placement;
     guint placement_timer = 0;  // a pending save of the placement, 0 when none
+    ResizeEdge edge = ResizeEdge::None;  // the resize edge whose cursor the view shows, if any
 };
 
 // What the GTK signal handlers of one window carry.
@@ -159,6 +161,9 @@ private:
     static gboolean on_view_close(WebKitWebView*, Binding* b);
     static gboolean on_window_state(GtkWidget*, GdkEventWindowState* event, Binding* b);
     static gboolean on_configure(GtkWidget* widget, GdkEventConfigure*, Binding* b);
+    static ResizeEdge edge_under(const HostWindow& w, GtkWidget* view, double x, double y);
+    static gboolean on_edge_motion(GtkWidget* view, GdkEventMotion* event, Binding* b);
+    static gboolean on_edge_press(GtkWidget* view, GdkEventButton* event, Binding* b);
     static void on_load_changed(WebKitWebView*, WebKitLoadEvent event, Binding* b);
     static gboolean on_decide_policy(WebKitWebView*, WebKitPolicyDecision* decision, WebKitPolicyDecisionType type,
                                      Binding* b);

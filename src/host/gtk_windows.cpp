@@ -169,6 +169,12 @@ Status GtkHost::create_window(const WindowConfig& config) {
     bind(w.window, "delete-event", G_CALLBACK(&GtkHost::on_delete_event));
     bind(w.window, "window-state-event", G_CALLBACK(&GtkHost::on_window_state));
     bind(w.window, "configure-event", G_CALLBACK(&GtkHost::on_configure));
+    // A window without the system's frame has resize edges of its own along its border. The view
+    // fills the window, so they are the view's: its handlers run before the page sees the pointer.
+    if (!config.decorations && config.resizable) {
+        bind(w.view, "motion-notify-event", G_CALLBACK(&GtkHost::on_edge_motion));
+        bind(w.view, "button-press-event", G_CALLBACK(&GtkHost::on_edge_press));
+    }
     bind(w.view, "close", G_CALLBACK(&GtkHost::on_view_close));
     bind(w.view, "load-changed", G_CALLBACK(&GtkHost::on_load_changed));
     bind(w.view, "decide-policy", G_CALLBACK(&GtkHost::on_decide_policy));
@@ -375,6 +381,48 @@ gboolean GtkHost::on_configure(GtkWidget* widget, GdkEventConfigure*, Binding* b
         b->host->deliver(b->label, "event", "eluvora://resized", b->label, payload, 0);
     }
     return FALSE;
+}
+
+static_assert(static_cast<int>(ResizeEdge::NorthWest) == GDK_WINDOW_EDGE_NORTH_WEST &&
+              static_cast<int>(ResizeEdge::East) == GDK_WINDOW_EDGE_EAST &&
+              static_cast<int>(ResizeEdge::SouthEast) == GDK_WINDOW_EDGE_SOUTH_EAST);
+
+// No edges while maximized or full screen, as a framed window has none then.
+ResizeEdge GtkHost::edge_under(const HostWindow& w, GtkWidget* view, double x, double y) {
+    if (w.maximized || w.fullscreen) return ResizeEdge::None;
+    return resize_edge_at(x, y, gtk_widget_get_allocated_width(view), gtk_widget_get_allocated_height(view));
+}
+
+// Over an edge the pointer takes the resize shape and the page does not see it; off the edges the
+// page's own cursor comes back with its next move.
+gboolean GtkHost::on_edge_motion(GtkWidget* view, GdkEventMotion* event, Binding* b) {
+    HostWindow* w = b->host->window_of(b->label);
+    if (!w) return FALSE;
+    constexpr auto pressed = GDK_BUTTON1_MASK | GDK_BUTTON2_MASK | GDK_BUTTON3_MASK;
+    // A drag that started in the page (a selection) stays the page's.
+    ResizeEdge edge = (event->state & pressed) ? ResizeEdge::None : edge_under(*w, view, event->x, event->y);
+    if (edge != w->edge) {
+        GdkWindow* window = gtk_widget_get_window(view);
+        if (edge == ResizeEdge::None) {
+            gdk_window_set_cursor(window, nullptr);
+        } else {
+            GObjectPtr<GdkCursor> cursor(
+                gdk_cursor_new_from_name(gtk_widget_get_display(view), std::string(resize_cursor_name(edge)).c_str()));
+            gdk_window_set_cursor(window, cursor.get());
+        }
+        w->edge = edge;
+    }
+    return edge != ResizeEdge::None;
+}
+
+gboolean GtkHost::on_edge_press(GtkWidget* view, GdkEventButton* event, Binding* b) {
+    HostWindow* w = b->host->window_of(b->label);
+    if (!w || event->type != GDK_BUTTON_PRESS || event->button != 1) return FALSE;
+    ResizeEdge edge = edge_under(*w, view, event->x, event->y);
+    if (edge == ResizeEdge::None) return FALSE;
+    gtk_window_begin_resize_drag(GTK_WINDOW(w->window), static_cast<GdkWindowEdge>(edge), static_cast<gint>(event->button),
+                                 static_cast<gint>(event->x_root), static_cast<gint>(event->y_root), event->time);
+    return TRUE;
 }
 
 void GtkHost::on_load_changed(WebKitWebView*, WebKitLoadEvent event, Binding* b) {

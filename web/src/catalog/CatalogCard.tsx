@@ -52,7 +52,7 @@ export function CatalogCard({ row, native, busy, shown, downloads, onOpen, onDow
     >
       <BibleCover row={row} />
       <div className="flex min-w-0 flex-1 flex-col gap-1">
-        <div className="flex items-start justify-between gap-2">
+        <div className="flex flex-wrap items-start justify-between gap-x-2 gap-y-1">
           <h3 className="font-semibold leading-snug" lang={row.language} dir={row.direction === "rtl" ? "rtl" : "ltr"}>
             {row.name}
           </h3>

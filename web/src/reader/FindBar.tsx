@@ -29,7 +29,7 @@ export const FindBar = forwardRef<HTMLDivElement, Props>(function FindBar(props,
   const placeholder = props.scope === "resource" ? "Find in this resource…" : "Find in this chapter…";
   const button = "grid h-8 w-8 place-items-center rounded-lg hover:bg-accent disabled:opacity-40";
   return (
-    <div ref={ref} className="flex flex-col gap-1 border-b border-border bg-background px-3 py-2" data-find-bar="">
+    <div ref={ref} className="flex flex-col gap-1 border-b border-border bg-background py-2 ps-3 pe-6" data-find-bar="">
       <div className="mx-auto flex w-full max-w-[var(--reading-width)] items-center gap-2">
         <input
           ref={input}

@@ -56,8 +56,9 @@ export const ReaderToolbar = forwardRef<HTMLDivElement, ReaderToolbarProps>(func
         )}
       {!inHeader && (
       // One line: the selectors give up width (the book's name is cut short) before anything wraps,
-      // so a pane's text starts at the same height however narrow the pane is.
-      <div className="flex min-w-0 flex-nowrap items-center gap-2 px-3 py-2">
+      // so a pane's text starts at the same height however narrow the pane is. The end padding keeps
+      // the last control clear of the scrollbar, which takes presses near the pane's edge.
+      <div className="flex min-w-0 flex-nowrap items-center gap-2 py-2 ps-3 pe-6">
         {props.studyMode && (
           <div className="flex shrink-0 items-center" role="group" aria-label={t("Reader navigation")}>
             <button type="button" className={iconButton} aria-label={t("Go back")} title={t("Go back")} disabled={props.disabled || !props.canBack} onClick={() => props.onStep(-1)}>

@@ -1,10 +1,13 @@
 // The highlight colour picker: one swatch per palette colour, and an editor for a custom colour
-// (title, colour, opacity) that applies it once or saves it as a preset first.
+// (title, colour, opacity) that applies it once or saves it as a preset first. A swatch's name is
+// the interface's own hint, which goes with the picker's popup (a title's window-system tooltip
+// stayed on screen after the popup closed).
 
 import { useState, useSyncExternalStore } from "react";
 import { Check } from "lucide-react";
 import { errorText } from "../native/errors";
 import { fill, useTranslation } from "../preferences/i18n";
+import { Hint } from "../shared/Hint";
 import { buildToken, colorSuggestions, cssColor, palette, resolve, savePreset, subscribePalette, type PaletteEntry } from "./palette";
 
 export function usePalette(): PaletteEntry[] {
@@ -36,24 +39,25 @@ export function ColorPicker({ current, disabled, onApply }: Props) {
           const name = t(entry.name);
           return (
             <li key={entry.value}>
-              <button
-                type="button"
-                disabled={disabled}
-                title={name}
-                aria-label={fill(t("{color} highlight"), { color: name })}
-                aria-pressed={pressed}
-                data-color={entry.value}
-                onClick={() => onApply(entry.value)}
-                className="grid h-8 w-8 place-items-center rounded-full border border-border shadow-sm transition hover:scale-110 disabled:opacity-50 aria-pressed:ring-2 aria-pressed:ring-ring"
-                style={{ background: cssColor(entry.value) ?? undefined }}
-              >
-                {pressed && <Check className="h-4 w-4" aria-hidden />}
-              </button>
+              <Hint text={name}>
+                <button
+                  type="button"
+                  disabled={disabled}
+                  aria-label={fill(t("{color} highlight"), { color: name })}
+                  aria-pressed={pressed}
+                  data-color={entry.value}
+                  onClick={() => onApply(entry.value)}
+                  className="grid h-8 w-8 place-items-center rounded-full border border-border shadow-sm transition hover:scale-110 disabled:opacity-50 aria-pressed:ring-2 aria-pressed:ring-ring"
+                  style={{ background: cssColor(entry.value) ?? undefined }}
+                >
+                  {pressed && <Check className="h-4 w-4" aria-hidden />}
+                </button>
+              </Hint>
             </li>
           );
         })}
       </ul>
-      <button type="button" disabled={disabled} className="self-start text-xs font-medium text-muted-foreground hover:text-foreground disabled:opacity-50" onClick={() => setEditing(true)}>
+      <button type="button" disabled={disabled} data-custom-highlight="" className="self-start text-xs font-medium text-muted-foreground hover:text-foreground disabled:opacity-50" onClick={() => setEditing(true)}>
         {t(currentEntry ? "Customize highlight" : "Custom highlight")}
       </button>
     </div>
@@ -89,7 +93,9 @@ function CustomEditor({ start, current, disabled, onApply, onCancel }: { start: 
         {suggestionsOpen && (
           <div className="flex flex-wrap gap-1.5">
             {colorSuggestions.map((suggestion) => (
-              <button key={suggestion.hex} type="button" title={t(suggestion.name)} aria-label={t(suggestion.name)} className="h-6 w-6 rounded-full border border-border" style={{ background: suggestion.hex }} onClick={() => setHex(suggestion.hex)} />
+              <Hint key={suggestion.hex} text={t(suggestion.name)}>
+                <button type="button" aria-label={t(suggestion.name)} className="h-6 w-6 rounded-full border border-border" style={{ background: suggestion.hex }} onClick={() => setHex(suggestion.hex)} />
+              </Hint>
             ))}
           </div>
         )}
@@ -120,22 +126,23 @@ function CustomEditor({ start, current, disabled, onApply, onCancel }: { start: 
         <button type="button" disabled={disabled} className="h-8 rounded-lg border border-border px-3 hover:bg-accent disabled:opacity-50" onClick={() => onApply(token)}>
           {t("Apply")}
         </button>
-        <button
-          type="button"
-          disabled={disabled || !title.trim()}
-          title={t("Save preset and apply")}
-          className="h-8 rounded-lg bg-primary px-3 text-primary-foreground disabled:opacity-50"
-          onClick={() => {
-            try {
-              savePreset(token);
-              onApply(token);
-            } catch (failure) {
-              setError(t(errorText(failure)));
-            }
-          }}
-        >
-          {t("Save preset")}
-        </button>
+        <Hint text={t("Save preset and apply")}>
+          <button
+            type="button"
+            disabled={disabled || !title.trim()}
+            className="h-8 rounded-lg bg-primary px-3 text-primary-foreground disabled:opacity-50"
+            onClick={() => {
+              try {
+                savePreset(token);
+                onApply(token);
+              } catch (failure) {
+                setError(t(errorText(failure)));
+              }
+            }}
+          >
+            {t("Save preset")}
+          </button>
+        </Hint>
       </div>
     </div>
   );

@@ -46,16 +46,16 @@ function Item({ page, collapsed, current, onNavigate }: { page: Page; collapsed:
 
 export function Sidebar({ collapsed, current, onNavigate, onSearch, onSettings, onResources, onDownloads, onCommands, onToggle }: Props) {
   const { t } = useTranslation();
-  // Rows are tighter in a short window (800×600), so that the Documents group stays above the fold.
+  // Rows are tighter and closer in a short window (800×600), so that every item stays above the fold.
   const footerButton = "flex h-9 w-full items-center gap-3 rounded-lg px-2.5 text-sm text-sidebar-foreground/80 hover:bg-sidebar-accent/70 [@media(max-height:700px)]:h-7";
   return (
     <nav
       aria-label={t("Main navigation")}
-      className={`m-2 flex min-h-0 shrink-0 flex-col rounded-2xl border border-sidebar-border bg-sidebar p-2 shadow-sm transition-[width] ${
+      className={`m-2 flex min-h-0 shrink-0 flex-col rounded-2xl border border-sidebar-border bg-sidebar p-2 shadow-sm transition-[width] [@media(max-height:700px)]:py-1.5 ${
         collapsed ? "w-14" : "w-60"
       }`}
     >
-      <div className="mb-2 flex items-center gap-1">
+      <div className="mb-2 flex items-center gap-1 [@media(max-height:700px)]:mb-1">
         <a
           href="#/home"
           aria-label={t("Eluvora home")}
@@ -69,7 +69,7 @@ export function Sidebar({ collapsed, current, onNavigate, onSearch, onSettings, 
           {!collapsed && <span className="font-display text-base font-semibold tracking-tight">Eluvora</span>}
         </a>
         {!collapsed && (
-          <button type="button" onClick={onSearch} className="grid h-8 w-8 place-items-center rounded-lg hover:bg-sidebar-accent" aria-label={t("Search")} title={t("Search")}>
+          <button type="button" onClick={onSearch} data-sidebar-action="search" className="grid h-8 w-8 place-items-center rounded-lg hover:bg-sidebar-accent" aria-label={t("Search")} title={t("Search")}>
             <Search className="h-4 w-4" />
           </button>
         )}
@@ -80,34 +80,34 @@ export function Sidebar({ collapsed, current, onNavigate, onSearch, onSettings, 
         )}
       </div>
       <div className="-mx-1 flex min-h-0 flex-1 flex-col overflow-y-auto px-1 [scrollbar-width:thin]">
-      <ul className="flex flex-col gap-0.5">
+      <ul className="flex flex-col gap-0.5 [@media(max-height:700px)]:gap-0">
         {builtPages(mainGroup).map((page) => (
           <Item key={page} page={page} collapsed={collapsed} current={current} onNavigate={onNavigate} />
         ))}
       </ul>
-      {!collapsed && <p className="mt-4 mb-1 px-2.5 text-xs [@media(max-height:700px)]:mt-2 font-medium uppercase tracking-wide text-muted-foreground">{t("Documents")}</p>}
-      <ul className={`flex flex-col gap-0.5 ${collapsed ? "mt-4" : ""}`}>
+      {!collapsed && <p className="mt-4 mb-1 px-2.5 text-xs [@media(max-height:700px)]:mt-1.5 font-medium uppercase tracking-wide text-muted-foreground">{t("Documents")}</p>}
+      <ul className={`flex flex-col gap-0.5 [@media(max-height:700px)]:gap-0 ${collapsed ? "mt-4 [@media(max-height:700px)]:mt-2" : ""}`}>
         {builtPages(documentsGroup).map((page) => (
           <Item key={page} page={page} collapsed={collapsed} current={current} onNavigate={onNavigate} />
         ))}
       </ul>
       </div>
-      <div className="flex shrink-0 flex-col gap-0.5 border-t border-sidebar-border pt-2 mt-2">
+      <div className="mt-2 flex shrink-0 flex-col gap-0.5 border-t border-sidebar-border pt-2 [@media(max-height:700px)]:mt-1.5 [@media(max-height:700px)]:gap-0 [@media(max-height:700px)]:pt-1.5">
         {onResources && (
-          <button type="button" className={footerButton} onClick={onResources} title={collapsed ? t("Study resources") : undefined}>
+          <button type="button" className={footerButton} onClick={onResources} data-sidebar-action="resources" title={collapsed ? t("Study resources") : undefined}>
             <LibraryBig className="h-4 w-4 shrink-0" aria-hidden />
             {!collapsed && t("Study resources")}
           </button>
         )}
-        <button type="button" className={footerButton} onClick={onDownloads} title={collapsed ? t("Downloads") : undefined}>
+        <button type="button" className={footerButton} onClick={onDownloads} data-sidebar-action="downloads" title={collapsed ? t("Downloads") : undefined}>
           <Download className="h-4 w-4 shrink-0" aria-hidden />
           {!collapsed && t("Downloads")}
         </button>
-        <button type="button" className={footerButton} onClick={onSettings} title={collapsed ? t("Settings") : undefined}>
+        <button type="button" className={footerButton} onClick={onSettings} data-sidebar-action="settings" title={collapsed ? t("Settings") : undefined}>
           <Settings className="h-4 w-4 shrink-0" aria-hidden />
           {!collapsed && t("Settings")}
         </button>
-        <button type="button" className={footerButton} onClick={onCommands} title={collapsed ? t("Commands") : undefined}>
+        <button type="button" className={footerButton} onClick={onCommands} data-sidebar-action="commands" title={collapsed ? t("Commands") : undefined}>
           <Command className="h-4 w-4 shrink-0" aria-hidden />
           {!collapsed && (
             <>

@@ -1,11 +1,14 @@
 // The desktop title bar drawn by the interface: the drag strip, the update button and the window
-// buttons. Shown inside the host, not on the phone build and not in full screen.
+// buttons. Shown inside the host, not on the phone build and not in full screen. The buttons' hints
+// are the interface's own: a title's window-system tooltip stayed on screen after the window it
+// named was maximized or restored under the resting pointer.
 
 import { useEffect, useState } from "react";
 import { Copy, Download, Minus, Square, X } from "lucide-react";
 import { hostWindow } from "../native/bridge";
 import { errorText } from "../native/errors";
 import { useTranslation } from "../preferences/i18n";
+import { Hint } from "../shared/Hint";
 import { notify } from "../shared/notifications";
 
 interface Props {
@@ -51,31 +54,27 @@ export function TitleBar({ updateAvailable, onViewUpdate }: Props) {
         Eluvora
       </div>
       {updateAvailable && (
-        <button type="button" className="grid h-8 w-11 place-items-center text-primary hover:bg-accent" title={t("View update")} aria-label={t("View update")} onClick={onViewUpdate}>
-          <Download className="h-4 w-4" />
-        </button>
+        <Hint text={t("View update")}>
+          <button type="button" className="grid h-8 w-11 place-items-center text-primary hover:bg-accent" aria-label={t("View update")} onClick={onViewUpdate}>
+            <Download className="h-4 w-4" />
+          </button>
+        </Hint>
       )}
-      <button type="button" className={button} title={t("Minimize window")} aria-label={t("Minimize window")} onClick={() => run(hostWindow.minimize)}>
-        <Minus className="h-4 w-4" />
-      </button>
-      <button
-        type="button"
-        className={button}
-        title={t(maximized ? "Restore window" : "Maximize window")}
-        aria-label={t(maximized ? "Restore window" : "Maximize window")}
-        onClick={() => run(hostWindow.toggleMaximize)}
-      >
-        {maximized ? <Copy className="h-3.5 w-3.5" /> : <Square className="h-3.5 w-3.5" />}
-      </button>
-      <button
-        type="button"
-        className={`${button} hover:bg-red-600 hover:text-white`}
-        title={t("Close window")}
-        aria-label={t("Close window")}
-        onClick={() => run(hostWindow.close)}
-      >
-        <X className="h-4 w-4" />
-      </button>
+      <Hint text={t("Minimize window")}>
+        <button type="button" className={button} aria-label={t("Minimize window")} onClick={() => run(hostWindow.minimize)}>
+          <Minus className="h-4 w-4" />
+        </button>
+      </Hint>
+      <Hint text={t(maximized ? "Restore window" : "Maximize window")}>
+        <button type="button" className={button} aria-label={t(maximized ? "Restore window" : "Maximize window")} onClick={() => run(hostWindow.toggleMaximize)}>
+          {maximized ? <Copy className="h-3.5 w-3.5" /> : <Square className="h-3.5 w-3.5" />}
+        </button>
+      </Hint>
+      <Hint text={t("Close window")}>
+        <button type="button" className={`${button} hover:bg-red-600 hover:text-white`} aria-label={t("Close window")} onClick={() => run(hostWindow.close)}>
+          <X className="h-4 w-4" />
+        </button>
+      </Hint>
     </header>
   );
 }

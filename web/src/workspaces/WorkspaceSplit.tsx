@@ -5,7 +5,7 @@ import { useTranslation } from "../preferences/i18n";
 import type { SplitNode } from "./model";
 
 /** A split of two nodes with its separator. A horizontal split goes side by side only while it is
- * at least 480 px wide. */
+ * at least 720 px wide, so that each pane keeps a readable column (as the two-pane split does). */
 export function Split({ node, first, second, onRatio }: { node: SplitNode; first: ReactNode; second: ReactNode; onRatio: (ratio: number) => void }) {
   const box = useRef<HTMLDivElement>(null);
   const [wide, setWide] = useState(true);
@@ -13,7 +13,7 @@ export function Split({ node, first, second, onRatio }: { node: SplitNode; first
   useLayoutEffect(() => {
     const element = box.current;
     if (!element) return;
-    const measure = () => setWide(element.getBoundingClientRect().width >= 480);
+    const measure = () => setWide(element.getBoundingClientRect().width >= 720);
     measure();
     const observer = typeof ResizeObserver === "function" ? new ResizeObserver(measure) : null;
     observer?.observe(element);

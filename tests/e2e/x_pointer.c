@@ -1,0 +1,60 @@
+/* Presses and drags with the real X pointer (XTest), as a person's hand would, for the end-to-end
+ * tests of what the window system does with the pointer (a window's resize edges):
+ *
+ *   eluvora-x-pointer drag X1 Y1 X2 Y2     press at (X1, Y1), move to (X2, Y2) in steps, release
+ *   eluvora-x-pointer move X Y             move the pointer there
+ *
+ * Coordinates are the screen's. DISPLAY names the X server. */
+#include <X11/Xlib.h>
+#include <X11/extensions/XTest.h>
+
+#include <stdio.h>
+#include <stdlib.h>
+#include <string.h>
+#include <time.h>
+
+static void pause_ms(long ms) {
+    struct timespec wait = {ms / 1000, (ms % 1000) * 1000000L};
+    nanosleep(&wait, NULL);
+}
+
+static void move(Display* display, int x, int y) {
+    XTestFakeMotionEvent(display, -1, x, y, CurrentTime);
+    XSync(display, False);
+    pause_ms(20);
+}
+
+int main(int argc, char** argv) {
+    int drag = argc == 6 && strcmp(argv[1], "drag") == 0;
+    int moving = argc == 4 && strcmp(argv[1], "move") == 0;
+    if (!drag && !moving) {
+        fprintf(stderr, "usage: %s drag X1 Y1 X2 Y2 | move X Y\n", argv[0]);
+        return 2;
+    }
+    Display* display = XOpenDisplay(NULL);
+    if (!display) {
+        fprintf(stderr, "cannot open the display\n");
+        return 1;
+    }
+    int event, error, major, minor;
+    if (!XTestQueryExtension(display, &event, &error, &major, &minor)) {
+        fprintf(stderr, "the X server has no XTest\n");
+        return 1;
+    }
+    int x1 = atoi(argv[2]), y1 = atoi(argv[3]);
+    move(display, x1, y1);
+    if (drag) {
+        int x2 = atoi(argv[4]), y2 = atoi(argv[5]);
+        pause_ms(100);
+        XTestFakeButtonEvent(display, 1, True, CurrentTime);
+        XSync(display, False);
+        pause_ms(100);
+        const int steps = 12;
+        for (int step = 1; step <= steps; ++step) move(display, x1 + (x2 - x1) * step / steps, y1 + (y2 - y1) * step / steps);
+        pause_ms(100);
+        XTestFakeButtonEvent(display, 1, False, CurrentTime);
+        XSync(display, False);
+    }
+    XCloseDisplay(display);
+    return 0;
+}
