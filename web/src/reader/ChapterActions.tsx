@@ -13,7 +13,7 @@ export interface ChapterActionsProps {
   focus: boolean;
   findToggle: React.RefObject<HTMLButtonElement | null>;
   boxRef?: React.RefObject<HTMLDivElement | null>;
-  /** Pixels the controls rise so that they do not cover the chapter's Previous/Next row. */
+  /** Pixels the controls rise so that they do not cover the chapter's foot (Previous/Next and the attribution). */
   lift?: number;
   canBack: boolean;
   canForward: boolean;

@@ -529,7 +529,9 @@ export function ReaderView(props: ReaderViewProps) {
                 </button>
               </div>
             )}
-            <nav ref={chapterNav} className="mt-10 flex items-center justify-between gap-2" aria-label={t("Chapter navigation")}>
+            {/* The chapter's foot (Previous/Next and the attribution): the floating controls rise clear of it. */}
+            <footer ref={chapterNav}>
+            <nav className="mt-10 flex items-center justify-between gap-2" aria-label={t("Chapter navigation")}>
               <button type="button" className="flex h-9 items-center gap-1 rounded-lg border border-border px-3 text-sm hover:bg-accent disabled:opacity-40" disabled={!previous} onClick={() => previous && open(previous)} data-previous-chapter="">
                 <ChevronLeft className="h-4 w-4" aria-hidden />
                 {t("Previous")}
@@ -548,6 +550,7 @@ export function ReaderView(props: ReaderViewProps) {
                 <p className="mt-2 whitespace-pre-line">{translation.attribution}</p>
               </details>
             )}
+            </footer>
           </article>
         )}
       </div>

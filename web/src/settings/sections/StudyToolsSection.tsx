@@ -12,7 +12,7 @@ export function StudyToolsSection({ go }: { go: (page: Page) => void }) {
   const { t } = useTranslation();
   const reading = useReadingPreferences();
   const splitView = useSplitViewFlags();
-  const shelves = libraryPages.filter(isBuilt);
+  const shelves = libraryPages.filter((page) => isBuilt(page));
   return (
     <>
       <h4 className="text-xs font-semibold text-muted-foreground">{t("Reading or study")}</h4>
