@@ -36,26 +36,7 @@ describe("finding text in a PDF", () => {
     const controller = new AbortController();
     let read = 0;
     const result = await findInPdf(100, async () => (++read === 3 && controller.abort(), "grace"), "grace", () => undefined, controller.signal);
-    // Nothing more is asked for after the cancel than the pages already asked for ahead.
-    expect([result, read]).toEqual([null, 16]);
-  });
-
-  it("asks for the next pages' text while a page is still being read, and searches them in order", async () => {
-    let outstanding = 0;
-    let most = 0;
-    // Later pages answer sooner, as a worker's answers may come.
-    const pageText = (page: number) => {
-      most = Math.max(most, ++outstanding);
-      return new Promise<string>((resolve) =>
-        setTimeout(() => {
-          outstanding--;
-          resolve(page % 5 === 2 ? "grace" : "none");
-        }, 40 - page),
-      );
-    };
-    const last = await findInPdf(40, pageText, "grace", () => undefined, new AbortController().signal);
-    expect(most).toBe(16);
-    expect(last?.hits.map((hit) => hit.page)).toEqual([2, 7, 12, 17, 22, 27, 32, 37]);
+    expect([result, read]).toEqual([null, 3]);
   });
 
   it.each([

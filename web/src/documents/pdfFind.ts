@@ -5,8 +5,6 @@
 export const MAX_QUERY = 200;
 const MAX_MATCHED_PAGES = 250;
 const YIELD_EVERY = 20;
-// Pages whose text is asked for ahead of the one being searched.
-const LOOK_AHEAD = 16;
 const BEFORE = 55;
 const AFTER = 85;
 
@@ -51,20 +49,9 @@ export async function findInPdf(
   const hits: PdfHit[] = [];
   const status = (scanned: number, done: boolean): FindStatus => ({ scanned, total, hits: [...hits], done, stoppedEarly: done && scanned < total });
   if (needle === "") return null;
-  // The texts of the next pages are asked for while this one is searched, so that pdf.js's worker
-  // is never idle waiting for the next request; the pages are still searched in order.
-  const asked = new Map<number, Promise<string>>();
-  const ask = (page: number) => {
-    if (page > total || asked.has(page)) return;
-    const text = pageText(page);
-    text.catch(() => {});
-    asked.set(page, text);
-  };
   for (let page = 1; page <= total; page++) {
     if (signal.aborted) return null;
-    for (let ahead = page; ahead < page + LOOK_AHEAD; ahead++) ask(ahead);
-    const text = collapse(await asked.get(page)!);
-    asked.delete(page);
+    const text = collapse(await pageText(page));
     const index = text.toLowerCase().indexOf(needle);
     if (index >= 0) {
       hits.push({ page, snippet: snippetAt(text, index, needle.length) });
