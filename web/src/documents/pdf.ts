@@ -6,7 +6,6 @@
 // the first chapter could be shown.
 
 import type { PageViewport, PDFDocumentLoadingTask, PDFDocumentProxy, PDFPageProxy, PDFWorker, RenderTask } from "pdfjs-dist";
-import { getStudyResources } from "../native/commands";
 
 type PdfLibrary = typeof import("pdfjs-dist/legacy/build/pdf.mjs");
 
@@ -44,28 +43,6 @@ function sharedWorker(pdfjs: PdfLibrary): PDFWorker {
  * costs only its own reading and drawing. */
 export function preparePdf(): Promise<void> {
   return pdfLibrary().then((pdfjs) => sharedWorker(pdfjs).promise);
-}
-
-/** Prepares pdf.js while the program is idle after its start, when the study library holds a
- * PDF; a library without one never loads it. */
-export function preparePdfWhenStored(): () => void {
-  let cancelled = false;
-  const idle = (run: () => void) =>
-    typeof window.requestIdleCallback === "function" ? window.requestIdleCallback(run, { timeout: 5000 }) : window.setTimeout(run, 1500);
-  const handle = idle(() => {
-    if (cancelled) return;
-    void getStudyResources<Array<{ format?: string }>>().then(
-      (list) => {
-        if (!cancelled && Array.isArray(list) && list.some((entry) => entry.format === "pdf")) preparePdf().catch(() => {});
-      },
-      () => {},
-    );
-  });
-  return () => {
-    cancelled = true;
-    if (typeof window.cancelIdleCallback === "function") window.cancelIdleCallback(handle);
-    else window.clearTimeout(handle);
-  };
 }
 
 /** A PDF being opened: its document once loaded, and a way to stop and release it. */

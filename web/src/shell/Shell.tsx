@@ -67,7 +67,6 @@ import type { ResourceHit } from "../search/studySearch";
 import { workspaceControl } from "../workspaces/workspaceControl";
 import { useLatest } from "../shared/useLatest";
 import { workspaceStore } from "../workspaces/workspaceStore";
-import { preparePdfWhenStored } from "../documents/pdf";
 
 /** Whether the remembered workspace snapshot was open when the app last closed. */
 function rememberedWorkspaceOpen(): boolean {
@@ -203,8 +202,6 @@ function ShellFrame() {
     started.current = true;
     startShellStores(stores);
   }, [stores]);
-  // pdf.js is made ready while the program is idle, when a stored PDF may be opened.
-  useEffect(() => (isNative() ? preparePdfWhenStored() : undefined), []);
   useEffect(
     () => () => {
       for (const store of Object.values(stores)) store.dispose();
