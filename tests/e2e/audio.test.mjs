@@ -58,6 +58,25 @@ const placeholderHosts = [timingHost, fileHost].some((host) => host === "invalid
   ? "this build's audio publisher hosts are placeholders, so their editions are not offered"
   : null;
 
+// The contrast of the play button's icon on its circle as drawn (its opacity over the player),
+// by the WCAG formula.
+const playButtonContrast = (app) =>
+  app.run(
+    "main",
+    `const button = document.querySelector("[data-media-player] [data-play-button]");
+     const rgba = (text) => { const v = text.match(/[\\d.]+/g).map(Number); return [v[0], v[1], v[2], v.length > 3 ? v[3] : 1]; };
+     const over = (top, alpha, under) => top.slice(0, 3).map((v, i) => v * alpha + under[i] * (1 - alpha));
+     const luminance = (c) => { const f = (v) => (v /= 255) <= 0.03928 ? v / 12.92 : ((v + 0.055) / 1.055) ** 2.4; return 0.2126 * f(c[0]) + 0.7152 * f(c[1]) + 0.0722 * f(c[2]); };
+     const style = getComputedStyle(button);
+     const under = rgba(getComputedStyle(button.closest("aside")).backgroundColor);
+     const opacity = Number(style.opacity);
+     const fill = rgba(style.backgroundColor);
+     const circle = over(over(fill, fill[3], under), opacity, under);
+     const icon = over(rgba(style.color), opacity, under);
+     const [light, dark] = [luminance(circle), luminance(icon)].sort((a, b) => b - a);
+     return { label: button.getAttribute("aria-label"), ratio: (light + 0.05) / (dark + 0.05) };`,
+  );
+
 describe("listening to a chapter", { skip: loopbackHostUnavailable ?? placeholderHosts ?? false }, () => {
   let folder;
   let host;
@@ -147,8 +166,15 @@ describe("listening to a chapter", { skip: loopbackHostUnavailable ?? placeholde
     const listening = await first.run("main", "return document.querySelector('[data-listening]')?.textContent");
     assert.equal(listening, "Listening · John 3:2");
     await first.screenshot("audio-following-verse-2");
+    // The play control reads clearly while playing and, under the pointer that just pressed it,
+    // once paused.
+    const playing = await playButtonContrast(first);
+    assert.ok(playing.label === "Pause" && playing.ratio >= 3, JSON.stringify(playing));
     await first.click("main", "[data-media-player] button[aria-label='Pause']");
     await first.waitFor(async () => (await audioState(first)).paused, { message: "paused" });
+    await first.waitFor(async () => (await playButtonContrast(first)).label === "Play", { message: "Play offered" });
+    const ready = await playButtonContrast(first);
+    assert.ok(ready.ratio >= 3, JSON.stringify(ready));
   });
 
   test("after a restart the saved chapter plays from its file at the kept position", async () => {

@@ -81,7 +81,13 @@ describe("the commentaries panel in the real window", () => {
     await app.screenshot("commentaries-empty");
   });
 
-  test("an imported commentary shows its quotation for the verse, and is removed", async () => {
+  test("an imported commentary shows its quotation for the verse, named after its work, and is removed", async () => {
+    // The dialog shows the file's form before the chooser opens.
+    await app.click("main", { xpath: "//section[@aria-label='Commentaries']//button[normalize-space()='Add commentary JSON']" });
+    await app.waitFor(() => app.run("main", "return !!document.querySelector('[data-commentary-import] [data-commentary-example]')"), { message: "the import dialog" });
+    const example = await app.run("main", "return document.querySelector('[data-commentary-example]').textContent");
+    assert.ok(example.includes('"John 3:16"') && example.includes('"endVerse"'), example);
+    await app.screenshot("commentaries-import-dialog");
     await app.webdriver("POST", `/element/${await element(app, "[data-testid=commentary-file]")}/value`, { text: join(folder, "commentary.json") });
     await app.waitFor(async () => (await panelText(app)).includes("Saved commentaries"), { timeout: 30000, message: "the imported source" });
     const text = await panelText(app);
@@ -93,7 +99,8 @@ describe("the commentaries panel in the real window", () => {
     assert.ok(all.includes("Saved to your offline library."));
     await app.screenshot("commentaries-imported");
 
-    await app.click("main", "button[aria-label='Remove commentary.json']");
+    // Every quotation of the file comes from one work, which names the source.
+    await app.click("main", "button[aria-label='Remove Scofield Reference Notes, 1917 Edition']");
     await app.waitFor(async () => !(await panelText(app)).includes("Saved commentaries"), { timeout: 20000, message: "the removal" });
     assert.ok((await panelText(app)).includes("Your commentaries have no entry for this verse."));
     const sources = await app.invoke("main", "get_commentary_sources", {});

@@ -142,6 +142,36 @@ describe("study documents in the real window", () => {
     await app.waitFor(async () => (await drawnRects()) > 0, { timeout: 30000, message: "the highlight drawn again on reopening" });
   });
 
+  test("a find hit on page 2 of 2 is the page shown at once, and stays so after its mark is brought into view", async () => {
+    const viewer = '[data-pdf-viewer="Two pages.pdf"]';
+    const pageField = () => app.run("main", "return document.querySelector(arguments[0] + ' [data-pdf-page-field]').value", viewer);
+    // The match stands at the top of page 2, so that the mark brought a third of the way down the
+    // view leaves the end of page 1 at the top of the view.
+    const content = (line) => stream("", Buffer.from(`BT /F1 14 Tf 60 760 Td (${line}) Tj ET`));
+    const twoPages = pdfFrom([
+      "<< /Type /Catalog /Pages 2 0 R >>",
+      "<< /Type /Pages /Kids [4 0 R 5 0 R] /Count 2 >>",
+      "<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica >>",
+      "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] /Resources << /Font << /F1 3 0 R >> >> /Contents 6 0 R >>",
+      "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] /Resources << /Font << /F1 3 0 R >> >> /Contents 7 0 R >>",
+      content(GENESIS[0]),
+      content(GENESIS[2]),
+    ]);
+    await chooseFiles(app, [["Two pages.pdf", twoPages]]);
+    await app.waitFor(() => app.run("main", "return !!document.querySelector(arguments[0] + ' [data-pdf-page=\"1\"] .textLayer span')", viewer), { timeout: 30000, message: "page 1 drawn" });
+    await app.click("main", { css: `${viewer} button`, text: "Find in PDF" });
+    await setValue(app, "[data-pdf-find] input", "Let there be light");
+    await app.waitFor(async () => (await text(app, "[data-pdf-find] [role=status]")) === "Matching pages 1", { timeout: 15000, message: "one matching page" });
+    await app.click("main", "[data-pdf-hit='2']");
+    assert.equal(await pageField(), "2", "the counter follows the hit at once");
+    await app.waitFor(() => app.run("main", "return !!document.querySelector(arguments[0] + ' [data-pdf-page=\"2\"] mark[data-pdf-mark]')", viewer), { timeout: 15000, message: "the match marked on page 2" });
+    await app.screenshot("documents-pdf-find-page-2");
+    // A scroll event that comes late for the viewer's own move (as under load) leaves the page.
+    await app.run("main", "document.querySelector(arguments[0] + ' [data-pdf-pages]').dispatchEvent(new Event('scroll'))", viewer);
+    await app.runAsync("main", "requestAnimationFrame(() => requestAnimationFrame(arguments[0]))");
+    assert.equal(await pageField(), "2");
+  });
+
   test("marks find hits in the page and moves by thumbnails, bookmarks, single pages and zoom", async () => {
     const viewer = '[data-pdf-viewer="Genesis pages.pdf"]';
     const tool = (label) => app.click("main", { css: `${viewer} button`, text: label });

@@ -50,6 +50,8 @@ describe("saved audio", () => {
     expect(text("[data-audio-page] ul button")).toEqual(["Genesis1 recording"]);
     await app.press(app.button("Genesis1 recording"));
     expect(text("[data-saved-track]")).toEqual(["1Genesis 1 · KJV2.5 MB"]);
+    // The row says it plays: a play mark inside the row's own button.
+    expect(document.querySelector("[data-saved-track] button [data-play-icon] svg")).not.toBeNull();
     await app.press(document.querySelector("[data-saved-track] button"));
     expect(app.host.calls.some((call) => call.command === "get_media_source" && call.args.id === "kjv-elwyth-GEN-1")).toBe(true);
 

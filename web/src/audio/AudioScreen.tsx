@@ -3,7 +3,7 @@
 // listening. Playback goes to the one media player through the playback store.
 
 import { useState, useSyncExternalStore } from "react";
-import { ChevronLeft, Headphones, Trash2 } from "lucide-react";
+import { ChevronLeft, Headphones, Play, Trash2 } from "lucide-react";
 import { standardBooks } from "../native/books";
 import { useDownloads } from "../downloads/DownloadsContext";
 import { DownloadProgressView } from "../downloads/DownloadProgressView";
@@ -141,7 +141,10 @@ function SavedAudio({ onBrowse }: { onBrowse?: () => void }) {
     <ul className="flex flex-col divide-y divide-border rounded-xl border border-border">
       {tracks.map(({ item, chapter }) => (
         <li key={item.id} className="flex items-center gap-2 px-3 py-2" data-saved-track={item.id}>
-          <button type="button" className="flex min-w-0 flex-1 items-center gap-3 text-left disabled:opacity-50" disabled={!item.available} onClick={() => void stores.playback.playItem(item.id)}>
+          <button type="button" className="group flex min-w-0 flex-1 items-center gap-3 text-left disabled:opacity-50" disabled={!item.available} onClick={() => void stores.playback.playItem(item.id)}>
+            <span className="grid h-9 w-9 shrink-0 place-items-center rounded-full bg-primary text-primary-foreground group-hover:brightness-110 group-disabled:bg-muted group-disabled:text-muted-foreground" data-play-icon="">
+              <Play className="h-4 w-4" fill="currentColor" aria-hidden />
+            </span>
             <span className="w-8 shrink-0 text-right tabular-nums text-muted-foreground">{chapter ?? ""}</span>
             <span className="min-w-0 flex-1">
               <span className="block truncate text-sm font-medium">{item.name}</span>

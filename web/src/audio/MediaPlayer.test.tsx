@@ -21,12 +21,13 @@ import { PlaybackStore } from "../stores/playbackStore";
 let startsAllowed = true;
 // The length the element reports; the web view can report 0 for a while, or for good.
 let reportedLength = 120;
+const ended = new WeakSet<HTMLMediaElement>();
 const paused = new WeakMap<HTMLMediaElement, boolean>();
 const times = new WeakMap<HTMLMediaElement, number>();
 const originals = new Map<string, PropertyDescriptor | undefined>();
 const fakeMedia: Record<string, PropertyDescriptor> = {
   paused: { configurable: true, get(this: HTMLMediaElement) { return paused.get(this) ?? true; } },
-  ended: { configurable: true, get: () => false },
+  ended: { configurable: true, get(this: HTMLMediaElement) { return ended.has(this); } },
   duration: { configurable: true, get: () => reportedLength },
   currentTime: {
     configurable: true,
@@ -38,6 +39,7 @@ const fakeMedia: Record<string, PropertyDescriptor> = {
     value(this: HTMLMediaElement) {
       if (!startsAllowed) return Promise.reject(new DOMException("The request is not allowed.", "NotAllowedError"));
       paused.set(this, false);
+      ended.delete(this);
       this.dispatchEvent(new Event("play"));
       this.dispatchEvent(new Event("playing"));
       return Promise.resolve();
@@ -183,6 +185,40 @@ describe("the play button follows the media element", () => {
     expect(element().currentTime).toBe(30);
     expect(element().paused).toBe(true);
     expect(mainButton()).toBe("Play");
+  });
+
+  test("Play after the recording has played to its end starts it again from the beginning", async () => {
+    await loadMetadata();
+    // The element at its end, as a real one stands after "ended": paused, its time the length
+    // (the end event itself would move on to the next chapter).
+    await act(async () => {
+      element().currentTime = 120;
+      ended.add(element());
+      element().pause();
+    });
+    await settle();
+    expect(mainButton()).toBe("Play");
+    await act(async () => container.querySelector<HTMLButtonElement>("button[aria-label='Play']")!.click());
+    await settle();
+    expect([element().currentTime, element().paused]).toEqual([0, false]);
+  });
+});
+
+describe("playback options", () => {
+  test("the animated background is a kept choice that moves the full-screen view's bars only while on", async () => {
+    await loadMetadata();
+    await act(async () => container.querySelector<HTMLButtonElement>("button[aria-label='Open full-screen player']")!.click());
+    await settle();
+    const bars = () => container.querySelector("[data-audio-background]")!;
+    expect(bars().hasAttribute("data-animated")).toBe(true);
+    await act(async () => container.querySelector<HTMLButtonElement>("button[aria-label='Playback options']")!.click());
+    await settle();
+    const option = [...document.querySelectorAll("[data-playback-options] label")].find((label) => label.textContent === "Animated background")!.querySelector("input")!;
+    expect(option.checked).toBe(true);
+    await act(async () => option.click());
+    await settle();
+    expect([option.checked, bars().hasAttribute("data-animated")]).toEqual([false, false]);
+    expect(JSON.parse(localStorage.getItem("eluvora-app-preferences") ?? "{}").animateAudioGradient).toBe(false);
   });
 });
 

@@ -44,6 +44,11 @@ const noTranslations: readonly Translation[] = [];
 const SAVE_INTERVAL_MS = 5000;
 const LENGTH_WAIT_MS = 3000;
 const ELEMENT_TRIES = 3;
+// A recording stopped this close to its end counts as played to the end.
+const END_MARGIN = 0.25;
+
+// The decorative background of the "Now playing" view: a fixed row of bar heights (per cent).
+const BACKGROUND_BARS = [38, 62, 47, 80, 55, 30, 68, 90, 44, 58, 74, 36, 52, 84, 40, 66, 49, 72, 34, 60, 86, 45, 57, 70];
 
 /** The last activity of a recording being listened to. */
 export function listeningActivity(source: { id: string; name: string; passage: SavedPassage | null }, seconds: number, completed: boolean, at: number) {
@@ -296,8 +301,15 @@ export function MediaPlayer({ playback, media, onMessage, translations = noTrans
       pendingStart.current.play = true;
       return;
     }
-    if (element.paused) start(element);
-    else element.pause();
+    if (element.paused) {
+      // A recording that has played to its end starts again from the beginning: the web view's
+      // element does not always go back by itself, and would stay at (or near) the end.
+      if (element.ended || (Number.isFinite(element.duration) && element.duration > 0 && element.currentTime >= element.duration - END_MARGIN)) {
+        element.currentTime = 0;
+        setTime(0);
+      }
+      start(element);
+    } else element.pause();
   };
 
   const saveOffline = async () => {
@@ -374,6 +386,10 @@ export function MediaPlayer({ playback, media, onMessage, translations = noTrans
   const title = edition && passage ? `${passage.bookName} ${passage.chapter}` : nowPlaying.name;
   const subtitle = edition ? `${edition.abbreviation} · ${edition.narrator}` : nowPlaying.localPath ? t("Available offline") : t("Streaming online");
   const button = "grid h-9 w-9 place-items-center rounded-full hover:bg-accent disabled:opacity-40";
+  // The main control keeps its own colours in every state: the icon stays clear of its circle
+  // when hovered, and while the file is still opening it waits (the cursor says so) rather than
+  // fading like a control that cannot be used.
+  const playButton = "grid h-10 w-10 shrink-0 place-items-center rounded-full bg-primary text-primary-foreground shadow-sm hover:brightness-110 focus-visible:outline-2 focus-visible:outline-offset-2 focus-visible:outline-primary disabled:cursor-wait";
   const hasChapters = !!nowPlaying.editionId && !!passage;
   const hasLyrics = !!passage && (nowPlaying.verseTimings.length > 0 || timed);
   const getTimings = () => {
@@ -497,12 +513,19 @@ export function MediaPlayer({ playback, media, onMessage, translations = noTrans
     <aside
       aria-label={t("Media player")}
       data-player-layout={full ? "expanded" : "minimal"}
-      className={expanded ? "fixed inset-0 z-40 flex flex-col gap-4 overflow-y-auto bg-background p-6" : "border-t bg-background px-4 py-2"}
+      className={expanded ? "fixed inset-0 z-40 isolate flex flex-col gap-4 overflow-y-auto bg-background p-6" : "border-t bg-background px-4 py-2"}
       onKeyDown={onKeyDown}
       data-media-player=""
       data-expanded={expanded ? "" : undefined}
     >
       {url && createPortal(<audio key={`${nowPlaying.playbackId}-${elementTry}`} ref={audio as RefObject<HTMLAudioElement>} preload="auto" {...elementProps} />, audioHost)}
+      {expanded && (
+        <div aria-hidden className="eluvora-audio-bars pointer-events-none fixed inset-x-0 bottom-0 -z-10 flex h-2/3 items-end gap-1 px-6 opacity-[0.07]" data-animated={preferences.animateAudioGradient && playing ? "" : undefined} data-audio-background="">
+          {BACKGROUND_BARS.map((height, index) => (
+            <span key={index} className="flex-1 rounded-t-full bg-primary" style={{ height: `${height}%`, animationDelay: `${(index % 6) * -0.4}s` }} />
+          ))}
+        </div>
+      )}
       {expanded && <NowPlayingHeader passage={passage} translations={translations} displayFull={displayFull} onDisplay={(on) => void setDisplay(on)} onLeave={leaveExpanded} />}
       <div className="flex flex-wrap items-center gap-2">
         <div className="min-w-0 flex-1">
@@ -517,8 +540,8 @@ export function MediaPlayer({ playback, media, onMessage, translations = noTrans
             <Rewind className="h-4 w-4" />
           </button>
         )}
-        <button type="button" className={`${button} bg-primary text-primary-foreground`} aria-label={playing ? t("Pause") : t("Play")} title={playing ? t("Pause") : t("Play")} disabled={!url} onClick={toggle}>
-          {playing ? <Pause className="h-4 w-4" /> : <Play className="h-4 w-4" />}
+        <button type="button" className={playButton} aria-label={playing ? t("Pause") : t("Play")} title={playing ? t("Pause") : t("Play")} disabled={!url} aria-busy={!url} onClick={toggle} data-play-button="">
+          {playing ? <Pause className="h-5 w-5" fill="currentColor" aria-hidden /> : <Play className="h-5 w-5" fill="currentColor" aria-hidden />}
         </button>
         {full && (
           <button type="button" className={button} aria-label={t("Forward 15 seconds")} title={t("Forward 15 seconds")} onClick={() => seek((audio.current?.currentTime ?? 0) + 15)}>
@@ -584,6 +607,10 @@ export function MediaPlayer({ playback, media, onMessage, translations = noTrans
                   />
                 </div>
                 {!full && speed}
+                <label className="flex items-center gap-2">
+                  <input type="checkbox" checked={preferences.animateAudioGradient} onChange={(event) => preferences.update({ animateAudioGradient: event.target.checked })} />
+                  {t("Animated background")}
+                </label>
                 <label className="flex items-center gap-2">
                   <input type="checkbox" checked={preferences.autoNextChapter} onChange={(event) => preferences.update({ autoNextChapter: event.target.checked })} />
                   {t("Continue to next chapter")}

@@ -5,7 +5,10 @@ import { act } from "react";
 import { createRoot, type Root } from "react-dom/client";
 import { MemoryRouter, useLocation } from "react-router";
 import { IDBFactory } from "fake-indexeddb";
-import { afterEach, beforeEach, describe, expect, it } from "vitest";
+import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
+import { installFakeHost } from "../test/fakeHost";
+import { notify } from "../shared/notifications";
+import { imageFileName, swipeStep } from "./ImageViewer";
 import { AppPreferencesProvider } from "../preferences/AppPreferencesProvider";
 import { CorvanePage } from "./CorvanePage";
 import { CorvaneStore } from "./corvaneStore";
@@ -194,5 +197,102 @@ describe("the Corvane page", () => {
     await settle();
     expect(text()).not.toContain("Could not open the offline library.");
     expect(button("Download for offline reading")).toBeDefined();
+  });
+});
+
+describe("the image viewer", () => {
+  const prefix = "https://images.example.test/";
+  const square = [`${prefix}v1/grace/one.webp`, `${prefix}v1/grace/gone.png`];
+  const story = [`${prefix}v1/grace/story.gif`];
+  const graphics = new Map<string, Blob>([
+    [square[0], new Blob(["webp bytes"], { type: "image/webp" })],
+    [story[0], new Blob(["bmp bytes"], { type: "image/bmp" })],
+  ]);
+  async function galleryLibrary(): Promise<CorvaneStore> {
+    const topic = { ...themes[0].topics[0], graphics: { cover: { am: null, en: null }, square: { am: [], en: square }, story: { am: [], en: story } } };
+    const database = await openCorvaneDatabase(factory);
+    await saveLibrary(database, null, { themes: [{ ...themes[0], topics: [topic] }], missingGraphics: 1 }, new Set(), new Map());
+    database.close();
+    const store = new CorvaneStore({ origin: "https://api.example.test", imagePrefix: prefix }, () => factory);
+    // The in-memory IndexedDB does not give blobs back as blobs; the stored graphics are read
+    // from the map here.
+    store.graphic = async (url) => graphics.get(url) ?? null;
+    return store;
+  }
+  const viewer = () => document.querySelector("[data-image-viewer]");
+  const place = () => viewer()?.querySelector("[data-image-place]")?.textContent;
+  const press = async (label: string) => {
+    await act(async () => [...viewer()!.querySelectorAll("button")].find((node) => node.textContent === label || node.getAttribute("aria-label") === label)!.click());
+    await settle();
+  };
+
+  it.each([
+    ["faith/grace", "square", 1, "image/webp", "corvane-faith-grace-en-square-1.webp"],
+    ["faith/grace", "story", 3, "image/jpeg", "corvane-faith-grace-en-story-3.jpg"],
+    ["faith/grace", "square", 2, "IMAGE/PNG", "corvane-faith-grace-en-square-2.png"],
+    [`${"a".repeat(100)}/${"b".repeat(100)}`, "story", 1, "image/avif", `corvane-${"a".repeat(100)}-${"b".repeat(19)}-en-story-1.avif`],
+    ["faith/grace", "square", 1, "image/bmp", null],
+  ] as const)("names %s %s %i of type %s", (topic, format, n, type, name) => {
+    expect(imageFileName(topic, "en", { format, n }, type)).toBe(name);
+  });
+
+  it.each([
+    [-60, 10, 1],
+    [60, 10, -1],
+    [40, 0, 0],
+    [-80, 60, 0],
+    [-100, 60, 1],
+  ])("reads a swipe of %i by %i as %i", (dx, dy, step) => {
+    expect(swipeStep(dx, dy)).toBe(step);
+  });
+
+  it("opens a stored graphic, moves through the gallery, says what is missing and saves through the export", async () => {
+    const host = installFakeHost({ save_export: () => "/home/reader/Downloads/saved.webp" });
+    const objectUrls = vi.spyOn(URL, "createObjectURL").mockImplementation(() => "blob:graphic");
+    vi.spyOn(URL, "revokeObjectURL").mockImplementation(() => {});
+    const errors = vi.spyOn(notify, "error").mockImplementation(() => "");
+    const saved = vi.spyOn(notify, "saved").mockImplementation(() => "");
+    try {
+      await mount(await galleryLibrary(), "/corvane?topic=faith%2Fgrace");
+      await act(async () => button("Graphics").click());
+      await settle();
+      // The graphic that is not stored is a placeholder and cannot be opened.
+      expect(container.querySelectorAll("[data-graphic-open]")).toHaveLength(2);
+      expect(container.querySelectorAll("[data-graphic-placeholder]")).toHaveLength(1);
+      await act(async () => container.querySelector<HTMLButtonElement>("[data-graphic-open]")!.click());
+      await settle();
+      expect(place()).toBe("1 / 3");
+      expect(viewer()!.querySelector("nav")?.getAttribute("aria-label")).toBe("Gallery images");
+      expect(viewer()!.querySelectorAll("nav button")).toHaveLength(3);
+
+      await press("Save image");
+      const exported = host.calls.filter((call) => call.command === "save_export");
+      expect(exported.map((call) => call.args.name)).toEqual(["corvane-faith-grace-en-square-1.webp"]);
+      expect(atob(String(exported[0].args.contents))).toBe("webp bytes");
+      expect(saved).toHaveBeenCalledWith("/home/reader/Downloads/saved.webp", "Image saved");
+
+      await press("Next image");
+      expect(place()).toBe("2 / 3");
+      expect(viewer()!.textContent).toContain("Image unavailable");
+      expect((viewer()!.querySelector("button[aria-label='Next image']") as HTMLButtonElement).disabled).toBe(false);
+      await act(async () => void window.dispatchEvent(new KeyboardEvent("keydown", { key: "ArrowRight" })));
+      await settle();
+      expect(place()).toBe("3 / 3");
+      expect((viewer()!.querySelector("button[aria-label='Next image']") as HTMLButtonElement).disabled).toBe(true);
+      // A type the export cannot name is refused before anything is sent.
+      await press("Save image");
+      expect(errors).toHaveBeenCalledWith("Unsupported image format.");
+      expect(host.calls.filter((call) => call.command === "save_export")).toHaveLength(1);
+
+      await act(async () => void window.dispatchEvent(new KeyboardEvent("keydown", { key: "ArrowLeft" })));
+      await settle();
+      expect(place()).toBe("2 / 3");
+      await press("Close");
+      expect(viewer()).toBeNull();
+      expect(objectUrls).toHaveBeenCalled();
+    } finally {
+      host.remove();
+      vi.restoreAllMocks();
+    }
   });
 });

@@ -10,6 +10,7 @@ import { useStore } from "../stores/store";
 import { buildSettings, corvaneStore, type CorvaneStore } from "./corvaneStore";
 import type { StoredTopic } from "./database";
 import type { Progress } from "./update";
+import { ImageViewer, type GalleryImage } from "./ImageViewer";
 import { youtubeId, type Article, type ArticleKind, type Language } from "./validation";
 
 
@@ -120,9 +121,18 @@ function useGraphic(store: CorvaneStore, url: string | null): string | null {
   return shown && shown.url === url ? shown.src : null;
 }
 
-function Graphic({ store, url, alt, className }: { store: CorvaneStore; url: string | null; alt: string; className: string }) {
+function Graphic({ store, url, alt, className, onOpen }: { store: CorvaneStore; url: string | null; alt: string; className: string; onOpen?: () => void }) {
   const src = useGraphic(store, url);
-  return src ? <img src={src} alt={alt} className={`${className} object-cover`} /> : <div className={`${className} bg-muted`} data-graphic-placeholder="" aria-hidden />;
+  if (!src) return <div className={`${className} bg-muted`} data-graphic-placeholder="" aria-hidden />;
+  const image = <img src={src} alt={alt} className={`${className} object-cover`} />;
+  // Only a stored image opens in the viewer.
+  return onOpen ? (
+    <button type="button" className="block w-full rounded-lg focus-visible:outline-2 focus-visible:outline-primary" onClick={onOpen} data-graphic-open="">
+      {image}
+    </button>
+  ) : (
+    image
+  );
 }
 
 function ArticleView({ article }: { article: Article }) {
@@ -167,16 +177,21 @@ function GraphicsView({ store, topic, language }: { store: CorvaneStore; topic: 
   const cover = topic.graphics.cover[language];
   const square = [...(cover ? [cover] : []), ...topic.graphics.square[language].filter((url) => url !== cover)];
   const story = topic.graphics.story[language];
+  const [viewing, setViewing] = useState<number | null>(null);
   if (square.length === 0 && story.length === 0) return <p className="text-sm text-muted-foreground">{t("No graphics are available in this language.")}</p>;
   const artists = topic.artists[language];
-  const grid = (title: string, urls: string[], shape: string) =>
+  const gallery: GalleryImage[] = [
+    ...square.map((url, k) => ({ url, format: "square" as const, n: k + 1 })),
+    ...story.map((url, k) => ({ url, format: "story" as const, n: k + 1 })),
+  ];
+  const grid = (title: string, urls: string[], shape: string, first: number) =>
     urls.length > 0 && (
       <section className="flex flex-col gap-2">
         <h3 className="font-semibold">{t(title)}</h3>
         <ul className="grid grid-cols-[repeat(auto-fill,minmax(9rem,1fr))] gap-3">
-          {urls.map((url) => (
+          {urls.map((url, k) => (
             <li key={url}>
-              <Graphic store={store} url={url} alt={topic.title[language]} className={`w-full rounded-lg ${shape}`} />
+              <Graphic store={store} url={url} alt={topic.title[language]} className={`w-full rounded-lg ${shape}`} onOpen={() => setViewing(first + k)} />
             </li>
           ))}
         </ul>
@@ -185,8 +200,9 @@ function GraphicsView({ store, topic, language }: { store: CorvaneStore; topic: 
   return (
     <div className="flex flex-col gap-4">
       {artists.length > 0 && <p className="text-sm text-muted-foreground">{`${artists.join(", ")} · Corvane`}</p>}
-      {grid("Square graphics", square, "aspect-square")}
-      {grid("Story graphics", story, "aspect-[9/16]")}
+      {grid("Square graphics", square, "aspect-square", 0)}
+      {grid("Story graphics", story, "aspect-[9/16]", square.length)}
+      <ImageViewer store={store} images={gallery} index={viewing} topicId={topic.id} language={language} title={topic.title[language]} onIndex={setViewing} onClose={() => setViewing(null)} />
     </div>
   );
 }

@@ -84,6 +84,10 @@ export function PdfViewer({ data, title, onQuote, active = true, target = null, 
   const viewerRoot = useRef<HTMLDivElement>(null);
   const findField = useRef<HTMLInputElement>(null);
   const reportingFrom = useRef(0);
+  // Where the viewer itself last scrolled to: the scroll events of its own moves (a page chosen,
+  // a find mark shown, a citation) never change the page reported; a person's scroll does.
+  const ownScroll = useRef<number | null>(null);
+  const [pendingGo, setPendingGo] = useState<{ page: number; serial: number } | null>(null);
   const appliedTarget = useRef<number | null>(null);
   // A target with find text (a search hit) opens the find panel on it, once per revision.
   const foundTarget = useRef<number | null>(null);
@@ -115,11 +119,12 @@ export function PdfViewer({ data, title, onQuote, active = true, target = null, 
         if (cancelled) return;
         const first = await loaded.getPage(1);
         const box = first.getViewport({ scale: 1 });
-        const outline = await loaded.getOutline().then(flattenOutline, () => []);
         if (cancelled) return;
         setRatio(box.height / box.width || 1.3);
-        setBookmarks(outline);
         setPdf(loaded);
+        // The pages show at once; the bookmarks follow when the outline has been read.
+        const outline = await loaded.getOutline().then(flattenOutline, () => []);
+        if (!cancelled) setBookmarks(outline);
       },
       (reason) => {
         if (!cancelled) setError(String(reason?.message ?? reason));
@@ -149,6 +154,8 @@ export function PdfViewer({ data, title, onQuote, active = true, target = null, 
     const root = scroller.current;
     if (root && root.scrollHeight > 0) scrollFraction.current = root.scrollTop / root.scrollHeight;
     if (!root || single || performance.now() < reportingFrom.current) return;
+    if (ownScroll.current !== null && Math.abs(root.scrollTop - ownScroll.current) < 1) return;
+    ownScroll.current = null;
     const probe = root.getBoundingClientRect().top + 16;
     const pages = Array.from(root.querySelectorAll<HTMLElement>("[data-pdf-page]"));
     const atEnd = root.scrollTop + root.clientHeight >= root.scrollHeight - 2;
@@ -164,19 +171,29 @@ export function PdfViewer({ data, title, onQuote, active = true, target = null, 
 
   /** Scrolls the page to the top of the view; the page reported is that one, not the pages the
    * scroll passes on its way. */
+  const scrollOwn = (root: HTMLElement, top: number) => {
+    reportingFrom.current = performance.now() + 180;
+    root.scrollTop = top;
+    ownScroll.current = root.scrollTop;
+  };
   const goToPage = (number: number) => {
     const root = scroller.current;
     if (single) {
       setPage(number);
-      if (root) root.scrollTop = 0;
+      if (root) scrollOwn(root, 0);
       return;
     }
     const element = root?.querySelector<HTMLElement>(`[data-pdf-page="${number}"]`);
     if (!root || !element) return;
-    reportingFrom.current = performance.now() + 180;
-    root.scrollTop += element.getBoundingClientRect().top - root.getBoundingClientRect().top;
+    scrollOwn(root, root.scrollTop + element.getBoundingClientRect().top - root.getBoundingClientRect().top);
     setPage(number);
   };
+  // A find hit moves once the find panel has gone, so that the scroll is measured in the view
+  // as it then stands.
+  useLayoutEffect(() => {
+    if (pendingGo) goToPage(pendingGo.page);
+    // eslint-disable-next-line react-hooks/exhaustive-deps
+  }, [pendingGo]);
 
   // A target waits for its page to be drawn (its canvas sets the page's real height), then puts
   // the point at `top` of the page a little below the top of the view.
@@ -203,8 +220,7 @@ export function PdfViewer({ data, title, onQuote, active = true, target = null, 
       appliedTarget.current = target.revision;
       const box = element.getBoundingClientRect();
       const margin = Math.min(64, root.clientHeight / 5);
-      reportingFrom.current = performance.now() + 180;
-      root.scrollTop += box.top + Math.min(1, Math.max(0, target.top)) * box.height - root.getBoundingClientRect().top - margin;
+      scrollOwn(root, root.scrollTop + box.top + Math.min(1, Math.max(0, target.top)) * box.height - root.getBoundingClientRect().top - margin);
       setPage(number);
     };
     place();
@@ -237,8 +253,7 @@ export function PdfViewer({ data, title, onQuote, active = true, target = null, 
   const revealMark = (element: HTMLElement) => {
     const root = scroller.current;
     if (!root) return;
-    reportingFrom.current = performance.now() + 180;
-    root.scrollTop += element.getBoundingClientRect().top - root.getBoundingClientRect().top - root.clientHeight / 3;
+    scrollOwn(root, root.scrollTop + element.getBoundingClientRect().top - root.getBoundingClientRect().top - root.clientHeight / 3);
   };
 
   const textOf = (number: number): Promise<string> => {
@@ -411,8 +426,9 @@ export function PdfViewer({ data, title, onQuote, active = true, target = null, 
           onClose={closeFind}
           onHit={(hit) => {
             setFinding(false);
+            setPage(hit);
             setReveal((last) => ({ page: hit, serial: (last?.serial ?? 0) + 1 }));
-            goToPage(hit);
+            setPendingGo((last) => ({ page: hit, serial: (last?.serial ?? 0) + 1 }));
           }}
         />
       )}
@@ -453,7 +469,11 @@ export function PdfViewer({ data, title, onQuote, active = true, target = null, 
         ref={scroller}
         className="min-h-0 flex-1 overflow-auto bg-muted/30 py-3"
         onScroll={onScroll}
-        onPointerDown={(event) => (pressedAt.current = { x: event.clientX, y: event.clientY })}
+        onPointerDown={(event) => {
+          pressedAt.current = { x: event.clientX, y: event.clientY };
+          ownScroll.current = null;
+        }}
+        onWheel={() => (ownScroll.current = null)}
         onClick={pickHighlight}
         data-pdf-pages
       >

@@ -14,6 +14,7 @@ import { convert, type ResourceDocument } from "./documentReader";
 import { PdfViewer, type PdfQuotation } from "./PdfViewer";
 import type { DocumentText } from "./resourceFind";
 import { ResourceText } from "./ResourceText";
+import { preparePdf } from "./pdf";
 
 export interface StudyResourceItem {
   id: number;
@@ -142,7 +143,10 @@ export function ResourcesPanel({ onQuote, location = null, tabLocation, onLocati
   const load = useCallback(async () => {
     try {
       setListError(null);
-      setList(await getStudyResources<StudyResourceItem[]>());
+      const listed = await getStudyResources<StudyResourceItem[]>();
+      setList(listed);
+      // pdf.js and its worker get ready while a PDF is still being chosen or read from the library.
+      if (listed.some((entry) => entry.format === "pdf")) preparePdf().catch(() => {});
     } catch (reason) {
       setListError(message(reason));
     }

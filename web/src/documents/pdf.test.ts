@@ -5,6 +5,11 @@ import { beforeEach, describe, expect, it, vi } from "vitest";
 const library = vi.hoisted(() => ({
   getDocument: vi.fn(),
   GlobalWorkerOptions: { workerSrc: "" },
+  PDFWorker: class {
+    destroyed = false;
+    promise = Promise.resolve();
+    destroy = vi.fn();
+  },
 }));
 vi.mock("pdfjs-dist/legacy/build/pdf.mjs", () => library);
 
@@ -34,5 +39,15 @@ describe("loadPdf", () => {
     expect(options).toMatchObject({ isEvalSupported: false, cMapUrl: expect.stringMatching(/\/pdfjs\/cmaps\/$/) });
     expect(library.GlobalWorkerOptions.workerSrc).toMatch(/\/pdfjs\/pdf\.worker\.min\.mjs$/);
     expect(opened.destroy).toHaveBeenCalledTimes(1);
+  });
+
+  it("gives every document the one worker, which outlives the documents", async () => {
+    library.getDocument.mockImplementation(() => fakeTask(1));
+    await withPdf(new Uint8Array([1]), async () => null);
+    await withPdf(new Uint8Array([2]), async () => null);
+    const [first, second] = library.getDocument.mock.calls.map(([options]) => options.worker);
+    expect(first).toBeInstanceOf(library.PDFWorker);
+    expect(second).toBe(first);
+    expect(first.destroy).not.toHaveBeenCalled();
   });
 });

@@ -5,7 +5,7 @@
 // PDF is opened rather than with the page: every start would otherwise parse and run it before
 // the first chapter could be shown.
 
-import type { PageViewport, PDFDocumentLoadingTask, PDFDocumentProxy, PDFPageProxy, RenderTask } from "pdfjs-dist";
+import type { PageViewport, PDFDocumentLoadingTask, PDFDocumentProxy, PDFPageProxy, PDFWorker, RenderTask } from "pdfjs-dist";
 
 type PdfLibrary = typeof import("pdfjs-dist/legacy/build/pdf.mjs");
 
@@ -30,6 +30,21 @@ export function pdfLibrary(): Promise<PdfLibrary> {
   return library;
 }
 
+// One pdf.js worker serves every document. Starting a worker (reading and compiling its script)
+// costs far more than opening a small PDF, so it is started once and kept; a document destroyed
+// leaves it running for the next.
+let worker: PDFWorker | null = null;
+function sharedWorker(pdfjs: PdfLibrary): PDFWorker {
+  if (!worker || worker.destroyed) worker = new pdfjs.PDFWorker();
+  return worker;
+}
+
+/** Loads pdf.js and starts its worker ahead of the first document, so that opening a PDF later
+ * costs only its own reading and drawing. */
+export function preparePdf(): Promise<void> {
+  return pdfLibrary().then((pdfjs) => sharedWorker(pdfjs).promise);
+}
+
 /** A PDF being opened: its document once loaded, and a way to stop and release it. */
 export interface PdfLoadingTask {
   readonly promise: Promise<PDFDocumentProxy>;
@@ -46,6 +61,7 @@ export function loadPdf(bytes: Uint8Array): PdfLoadingTask {
     const base = assetBase();
     task = pdfjs.getDocument({
       data: bytes,
+      worker: sharedWorker(pdfjs),
       isEvalSupported: false,
       useSystemFonts: true,
       cMapUrl: base + "cmaps/",

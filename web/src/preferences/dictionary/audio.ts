@@ -70,6 +70,7 @@ export const audioAmharic: Record<string, string> = {
   Unmute: "ድምፅ መልስ",
   Volume: "የድምፅ መጠን",
   "Continue to next chapter": "ወደሚቀጥለው ምዕራፍ ቀጥል",
+  "Animated background": "ተንቀሳቃሽ ዳራ",
   // The lyrics.
   Lyrics: "ግጥሞች",
   "Download the matching Bible to show lyrics.": "ጽሑፉን ለማሳየት ተዛማጁን መጽሐፍ ቅዱስ ያውርዱ።",

@@ -21,6 +21,11 @@ export const commentariesAmharic: Record<string, string> = {
   "Source collection": "የምንጭ ስብስብ",
   License: "ፈቃድ",
   "Add commentary JSON": "የማብራሪያ JSON ጨምር",
+  "A commentary file is one JSON object: each key is a verse reference, each value the list of quotations for that verse, with the author, the quotation and the work it comes from. A quotation that runs on to a later verse gives that verse as endVerse.":
+    "የማብራሪያ ፋይል አንድ የJSON ነገር ነው፤ እያንዳንዱ ቁልፍ የቁጥር ማጣቀሻ ሲሆን፣ እያንዳንዱ እሴት ደግሞ ለዚያ ቁጥር የተሰጡ ጥቅሶች ዝርዝር ነው፤ እያንዳንዱ ጥቅስ ጸሐፊውን፣ ጥቅሱንና የተወሰደበትን ሥራ ይይዛል። እስከ ኋለኛ ቁጥር የሚዘልቅ ጥቅስ ያንን ቁጥር በendVerse ይሰጣል።",
+  "The commentary is named after its work when every quotation comes from one work, else after the file.":
+    "ሁሉም ጥቅሶች ከአንድ ሥራ የተወሰዱ ከሆኑ ማብራሪያው በዚያ ሥራ ስም ይሰየማል፤ አለበለዚያ በፋይሉ ስም ይሰየማል።",
+  "Choose JSON file": "የJSON ፋይል ይምረጡ",
   "Saving commentary…": "ማብራሪያውን በማስቀመጥ ላይ…",
   "Saved commentaries": "የተቀመጡ ማብራሪያዎች",
   "Remove {name}": "{name}ን አስወግድ",

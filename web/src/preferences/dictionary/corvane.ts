@@ -35,4 +35,12 @@ export const corvaneAmharic: Record<string, string> = {
   "No graphics are available in this language.": "በዚህ ቋንቋ ምንም ምስል የለም።",
   "Invalid Corvane {what}.": "ልክ ያልሆነ የCorvane {what}።",
   "More resources from Corvane": "ተጨማሪ መርጃዎች ከCorvane",
+  "Previous image": "ቀዳሚ ምስል",
+  "Next image": "ቀጣይ ምስል",
+  "Gallery images": "የምስል ስብስብ",
+  "Loading image…": "ምስሉን በመጫን ላይ…",
+  "Image unavailable": "ምስሉ አይገኝም",
+  "Could not save the image.": "ምስሉን ማስቀመጥ አልተቻለም።",
+  "Unsupported image format.": "የማይደገፍ የምስል ቅርጸት።",
+  "Image download started.": "የምስሉ ማውረድ ተጀምሯል።",
 };

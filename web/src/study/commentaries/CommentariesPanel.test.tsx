@@ -9,6 +9,7 @@ import { defaultAppPreferences } from "../../preferences/appPreferences";
 import { DownloadController } from "../../downloads/downloadController";
 import { installFakeHost, tick, type FakeHost } from "../../test/fakeHost";
 import { CommentariesPanel } from "./CommentariesPanel";
+import { commentarySourceName } from "./CommentaryImportDialog";
 import { commentaryCatalog, mergeReplies, verseNumbers, type CommentarySource, type PassageCommentaryEntry } from "./commentaries";
 
 (globalThis as { IS_REACT_ACT_ENVIRONMENT?: boolean }).IS_REACT_ACT_ENVIRONMENT = true;
@@ -113,6 +114,20 @@ describe("verse numbers and merging", () => {
   });
 });
 
+describe("the name an imported file gives its source", () => {
+  const quote = (source: string) => ({ author: "A", quote: "q", source });
+  it.each([
+    ["every quotation from one work: the work", "notes.json", { "John 3:16": [quote("Homilies on John")], "John 3:17": [quote(" Homilies on John ")] }, "Homilies on John"],
+    ["quotations from several works: the file", "fathers.JSON", { "John 3:16": [quote("Homilies"), quote("Sermons")] }, "fathers"],
+    ["a quotation without a work: the file", "notes.json", { "John 3:16": [quote("Homilies"), quote(" ")] }, "notes"],
+    ["a work title over 500 bytes: the file", "long.json", { "John 3:16": [quote("ሀ".repeat(200))] }, "long"],
+    ["not a commentary file: the file", "odd.json", [1, 2], "odd"],
+    ["a file named only .json keeps its name", ".json", "broken", ".json"],
+  ])("%s", (_, fileName, contents, name) => {
+    expect(commentarySourceName(fileName, typeof contents === "string" ? contents : JSON.stringify(contents))).toBe(name);
+  });
+});
+
 describe("the commentaries panel", () => {
   it("shows a range's quotations once, as text, from the automatic choice in the Bible's language", async () => {
     const ranged = entry(1, 16, 0, "<b>Love</b> & light", { endVerse: 18 });
@@ -127,6 +142,14 @@ describe("the commentaries panel", () => {
     expect(text()).toContain("3:16–18");
     expect(text()).toContain("The source retains an empty quotation here.");
     expect(text()).not.toContain("mine");
+  });
+
+  it("says another commentary is shown only when there is another one", async () => {
+    sources = [mine];
+    entriesByVerse = { 16: [entry(2, 16, 0, "mine")] };
+    await show("16", { language: "amh" });
+    expect(text()).toContain("mine");
+    expect(text()).not.toContain("Showing another saved commentary for this passage.");
   });
 
   it("falls back to another source, honours a chosen one and shows all", async () => {
@@ -165,13 +188,22 @@ describe("the commentaries panel", () => {
 
   it("imports a file, refuses one over 80 MB and shows a refusal's sentence", async () => {
     await show("16");
-    const input = container.querySelector("[data-testid=commentary-file]") as HTMLInputElement;
-    const choose = async (file: File) =>
-      act(async () => {
+    // The dialog shows the file's form, then its chooser takes the file.
+    const choose = async (file: File) => {
+      await act(async () => {
+        buttonNamed("Add commentary JSON").click();
+        await tick();
+      });
+      expect(document.querySelector("[data-commentary-example]")?.textContent).toContain('"John 3:16"');
+      const input = document.querySelector("[data-testid=commentary-file]") as HTMLInputElement;
+      await act(async () => {
         Object.defineProperty(input, "files", { value: [file], configurable: true });
         input.dispatchEvent(new Event("change", { bubbles: true }));
         await tick();
       });
+      expect(document.querySelector("[data-commentary-import]")).toBeNull();
+      for (let round = 0; round < 4; round += 1) await act(async () => await tick());
+    };
 
     const large = new File(["x"], "large.json");
     Object.defineProperty(large, "size", { value: 80_000_001 });
@@ -182,7 +214,7 @@ describe("the commentaries panel", () => {
     const exact = new File(['{"John 3:16":[]}'], "edge.json");
     Object.defineProperty(exact, "size", { value: 80_000_000 });
     await choose(exact);
-    expect(imported).toEqual([{ name: "edge.json", contents: '{"John 3:16":[]}' }]);
+    expect(imported).toEqual([{ name: "edge", contents: '{"John 3:16":[]}' }]);
 
     await choose(new File(["broken"], "broken.json"));
     expect(container.querySelector("[role=alert]")?.textContent).toContain("Invalid commentary JSON: expected value at line 1 column 1");

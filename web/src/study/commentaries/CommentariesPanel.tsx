@@ -3,7 +3,7 @@
 // the built-in catalog's commentaries to download, importing a commentary JSON file, and the
 // saved sources with their removal. Quotations are shown as text, never as markup.
 
-import { useCallback, useEffect, useMemo, useRef, useState } from "react";
+import { useCallback, useEffect, useMemo, useState } from "react";
 import { CardDownloadProgress } from "../../downloads/DownloadProgressView";
 import { isCancellation, megabytes, type DownloadController } from "../../downloads/downloadController";
 import { useStore } from "../../stores/store";
@@ -26,6 +26,7 @@ import {
   type CommentarySource,
   type PassageCommentaries,
 } from "./commentaries";
+import { CommentaryImportDialog, commentarySourceName } from "./CommentaryImportDialog";
 
 export interface CommentariesPanelProps {
   bookCode: string;
@@ -57,7 +58,6 @@ export function CommentariesPanel(props: CommentariesPanelProps) {
   const [error, setError] = useState("");
   const [revision, setRevision] = useState(0);
   const [languageFilter, setLanguageFilter] = useState<"all" | "am" | "en">("all");
-  const fileInput = useRef<HTMLInputElement>(null);
   const native = isNative();
   const bibleKey = `${props.bible.language}/${props.bible.abbreviation}`.toLowerCase();
   const choice = preferences.commentaryByBible[bibleKey];
@@ -108,7 +108,7 @@ export function CommentariesPanel(props: CommentariesPanelProps) {
     }
     setSaving(true);
     try {
-      await importPassageCommentaries(file.name, file);
+      await importPassageCommentaries(commentarySourceName(file.name, await file.text()), file);
       reload();
     } catch (failure) {
       setError(errorText(failure));
@@ -267,21 +267,7 @@ export function CommentariesPanel(props: CommentariesPanelProps) {
       </details>
 
       <div className="flex flex-col gap-2">
-        <input
-          ref={fileInput}
-          type="file"
-          accept=".json,application/json"
-          className="hidden"
-          data-testid="commentary-file"
-          onChange={(event) => {
-            const file = event.target.files?.[0];
-            event.target.value = "";
-            if (file) void importFile(file);
-          }}
-        />
-        <button type="button" className={button + " self-start"} disabled={saving} onClick={() => fileInput.current?.click()}>
-          {t("Add commentary JSON")}
-        </button>
+        <CommentaryImportDialog disabled={saving} onFile={(file) => void importFile(file)} />
         {saving && <p className="text-muted-foreground">{t("Saving commentary…")}</p>}
       </div>
 

@@ -127,5 +127,7 @@ export function chooseCommentaries(reply: PassageCommentaries, choice: string | 
   const language = languageKey(bibleLanguage);
   const matching = groups.find((group) => sourceLanguage(group.source.sha256) === language);
   if (matching) return { groups: [matching], fallback: false, chosen: false };
-  return groups.length > 0 ? { groups: [groups[0]], fallback: true, chosen: false } : { groups: [], fallback: false, chosen: false };
+  // "Another" commentary is shown only when there is one to set it beside: with a single source
+  // for the book, it is simply the commentary.
+  return groups.length > 0 ? { groups: [groups[0]], fallback: bookSources.length > 1, chosen: false } : { groups: [], fallback: false, chosen: false };
 }
