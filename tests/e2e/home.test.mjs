@@ -83,6 +83,8 @@ describe("Home, plans, bookmarks and verse cards in the real window", () => {
     await app.waitFor(async () => (await text(app, "#bookmark-dialog-title")) === "Save passage bookmark", { message: "the bookmark dialog" });
     await app.click("main", { xpath: "//*[@role='dialog']//button[normalize-space()='Save bookmark']" });
     await app.waitFor(async () => (await app.invoke("main", "get_personal_library")).value.bookmarks.length === 1, { message: "the saved bookmark" });
+    // Neither the dialog nor the menu that opened it stays behind.
+    await app.waitFor(async () => !(await exists(app, "[role=dialog], [data-verse-menu]")), { message: "nothing left open" });
     await app.run("main", "window.location.hash = '#/bookmarks'");
     await app.waitFor(async () => (await text(app, "[data-bookmark]"))?.includes("John 3:16 · KJV"), { message: "the bookmark listed" });
     await app.screenshot("bookmarks");
@@ -96,7 +98,15 @@ describe("Home, plans, bookmarks and verse cards in the real window", () => {
   // Known fault, open: after the bookmark dialog that the verse menu opens, the next verse menu's
   // items can be covered by a popup that stayed open, so this press fails (verse_card.test.mjs
   // covers the card itself from a fresh reader).
-  test("a verse card is saved into Downloads as a PNG 1080 pixels wide", { skip: "a popup left open after the bookmark dialog covers the verse menu" }, async () => {
+  test("the verse menu of a verse in the middle of a small window reaches its last item", async () => {
+    await app.webdriver("POST", "/window/rect", { width: 800, height: 600 });
+    await verseMenu(app, "Reading settings");
+    await app.waitFor(async () => await exists(app, "[data-reading-settings]"), { message: "the reading settings" });
+    await app.webdriver("POST", "/actions", { actions: [{ type: "key", id: "keyboard", actions: [{ type: "keyDown", value: "\uE00C" }, { type: "keyUp", value: "\uE00C" }] }] });
+    await app.waitFor(async () => !(await exists(app, "[data-reading-settings]")), { message: "the reading settings closed" });
+  });
+
+  test("a verse card is saved into Downloads as a PNG 1080 pixels wide", async () => {
     await verseMenu(app, "Share verses");
     await app.waitFor(async () => app.run("main", "return (document.querySelector('[data-verse-card]')?.width ?? 0) === 1080"), { message: "the card drawn" });
     await app.screenshot("verse-card");

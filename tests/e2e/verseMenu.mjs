@@ -1,15 +1,30 @@
 // The reader's verse context menu, opened on a verse of the shown chapter, and one of its items.
 
-/** Opens the verse menu as a right click on the verse does. */
+/** Opens the verse menu as a person does: the pointer moves onto the verse and presses the right
+ * button there, so the menu opens at the pointer (never under a pointer left elsewhere). */
 export async function openVerseMenu(app, verse) {
-  await app.run(
+  const [x, y] = await app.run(
     "main",
     `const verse = document.querySelector(arguments[0]);
      verse.scrollIntoView({ block: "center" });
      const box = verse.getBoundingClientRect();
-     verse.dispatchEvent(new MouseEvent("contextmenu", { bubbles: true, cancelable: true, clientX: box.left + 20, clientY: box.top + 5, button: 2 }));`,
+     return [Math.round(box.left + 20), Math.round(box.top + 5)];`,
     verse,
   );
+  await app.webdriver("POST", "/actions", {
+    actions: [
+      {
+        type: "pointer",
+        id: "mouse",
+        parameters: { pointerType: "mouse" },
+        actions: [
+          { type: "pointerMove", origin: "viewport", x, y, duration: 0 },
+          { type: "pointerDown", button: 2 },
+          { type: "pointerUp", button: 2 },
+        ],
+      },
+    ],
+  });
 }
 
 export async function verseMenu(app, item, verse = "[data-chapter-text] [data-verse='16']") {
