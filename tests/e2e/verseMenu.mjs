@@ -1,7 +1,8 @@
 // The reader's verse context menu, opened on a verse of the shown chapter, and one of its items.
 
-/** Opens the verse menu as a person does: the pointer moves onto the verse and presses the right
- * button there, so the menu opens at the pointer (never under a pointer left elsewhere). */
+/** Opens the verse menu as a right click on the verse does. The pointer is moved onto the verse
+ * first, as a person's would be, so the menu opens at the pointer and never under a pointer left
+ * where an earlier press was (which would open the submenu it rests on). */
 export async function openVerseMenu(app, verse) {
   const [x, y] = await app.run(
     "main",
@@ -12,19 +13,16 @@ export async function openVerseMenu(app, verse) {
     verse,
   );
   await app.webdriver("POST", "/actions", {
-    actions: [
-      {
-        type: "pointer",
-        id: "mouse",
-        parameters: { pointerType: "mouse" },
-        actions: [
-          { type: "pointerMove", origin: "viewport", x, y, duration: 0 },
-          { type: "pointerDown", button: 2 },
-          { type: "pointerUp", button: 2 },
-        ],
-      },
-    ],
+    actions: [{ type: "pointer", id: "mouse", parameters: { pointerType: "mouse" }, actions: [{ type: "pointerMove", origin: "viewport", x, y, duration: 0 }] }],
   });
+  await app.run(
+    "main",
+    `const [selector, x, y] = arguments;
+     document.querySelector(selector).dispatchEvent(new MouseEvent("contextmenu", { bubbles: true, cancelable: true, clientX: x, clientY: y, button: 2 }));`,
+    verse,
+    x,
+    y,
+  );
 }
 
 export async function verseMenu(app, item, verse = "[data-chapter-text] [data-verse='16']") {
