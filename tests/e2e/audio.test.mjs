@@ -4,7 +4,8 @@
 // is opened, "Listen" chooses the KJV narration, "Save for offline" downloads the chapter
 // through the download engine, the saved file plays through the asset scheme while the verse
 // being read is marked, and after a restart the chapter plays from the saved file at the kept
-// position.
+// position; paused there, it is Home's listening card, whose "Continue listening" opens it again at
+// that place.
 import assert from "node:assert/strict";
 import { execFileSync } from "node:child_process";
 import { mkdirSync, mkdtempSync, readFileSync, rmSync } from "node:fs";
@@ -105,7 +106,7 @@ describe("listening to a chapter", { skip: loopbackHostUnavailable ?? placeholde
     const setup = await startApp({ env });
     try {
       await setup.waitFor(async () => (await setup.labels()).join() === "main", { timeout: 60000, message: "only main left" });
-      await setup.run("main", `localStorage.setItem("eluvora-app-preferences", JSON.stringify({ startPage: "Bible" }));`);
+      await setup.run("main", `localStorage.setItem("eluvora-app-preferences", JSON.stringify({ setupComplete: true, startPage: "Bible" }));`);
       await setup.waitForLocalStorageSaved();
       await setup.close();
       saved = join(folder, "home");
@@ -221,5 +222,30 @@ describe("listening to a chapter", { skip: loopbackHostUnavailable ?? placeholde
     }, { timeout: 30000, interval: 1000, message: "the saved file playing on from the kept position" });
     assert.equal(requests.length, requestsBefore, "nothing was fetched");
     await second.screenshot("audio-after-restart");
+  });
+
+  test("Home offers the paused chapter, and Continue listening opens it at its place", async () => {
+    await second.waitFor(async () => {
+      if ((await audioState(second)).paused) return true;
+      const pause = "[data-media-player] button[aria-label='Pause']";
+      if (await second.run("main", "return !!document.querySelector(arguments[0])", pause)) await second.click("main", pause);
+      return false;
+    }, { timeout: 20000, interval: 500, message: "paused" });
+    const kept = (await audioState(second)).time;
+    await second.run("main", "window.location.hash = '#/home'");
+    const card = (css) => second.run("main", "return document.querySelector('[data-home-listening] ' + arguments[0])?.textContent ?? null", css);
+    const paused = await second.waitFor(async () => /^Paused at 0:(\d\d)$/.exec((await card("p")) ?? ""), { timeout: 20000, message: "Home's listening card" });
+    assert.ok(Math.abs(Number(paused[1]) - kept) < 1.5, `paused at ${paused[0]}, kept ${kept}`);
+    assert.equal(await card("h3"), "John 3 · KJV · Elwyth");
+    assert.equal(await second.run("main", "return [...document.querySelectorAll('[data-home-listening] button')].map((b) => b.textContent).join()"), "Continue listening,Read instead");
+    await second.screenshot("home-listening");
+    const before = (await second.run("main", "return (window.__audioElements ?? []).length"));
+    await second.click("main", { css: "[data-home-listening] button", text: "Continue listening" });
+    await second.waitFor(async () => {
+      const count = await second.run("main", "return (window.__audioElements ?? []).length");
+      const state = await audioState(second);
+      return count > before && state?.src.startsWith("blob:") && state.time >= kept - 0.6;
+    }, { timeout: 60000, message: "the recording opened again at its place" });
+    assert.equal(await second.run("main", "return document.querySelector('[data-player-title]')?.textContent"), "John 3 · KJV · Elwyth");
   });
 });

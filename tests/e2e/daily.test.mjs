@@ -1,12 +1,14 @@
 // The daily reading page and its guided prayer in the real window: today's reflection and verse,
 // the devotional marked complete and two prayer steps saved through the native daily progress
-// commands, both read back after a reload, Home's verse card following, in English and Amharic.
+// commands, both read back after the program is closed and started again, Home's verse card
+// following, in English and Amharic.
 import assert from "node:assert/strict";
-import { readFileSync } from "node:fs";
+import { mkdtempSync, readFileSync, rmSync } from "node:fs";
+import { tmpdir } from "node:os";
 import { join } from "node:path";
 import { after, before, describe, test } from "node:test";
 
-import { sourceDir, startApp } from "./harness.mjs";
+import { copyHome, sourceDir, startApp } from "./harness.mjs";
 
 // Xvfb has no GPU: without this WebKitGTK paints nothing into the screenshots.
 const env = { WEBKIT_DISABLE_COMPOSITING_MODE: "1" };
@@ -29,12 +31,17 @@ const size = (app, width, height) => app.webdriver("POST", "/window/rect", { wid
 
 describe("the daily reading page in the real window", () => {
   let app;
-  before(async () => {
-    app = await startApp({ env });
+  let saved;
+  const start = async (setupHome) => {
+    app = await startApp({ env, setupHome });
     await app.waitFor(async () => (await app.labels()).join() === "main", { timeout: 60000, message: "only main left" });
     await size(app, 1280, 900);
+  };
+  before(() => start());
+  after(async () => {
+    if (app) await app.stop();
+    if (saved) rmSync(saved, { recursive: true, force: true });
   });
-  after(async () => app && (await app.stop()));
 
   test("today's reflection, the devotional toggle and two prayer steps are saved and read back", async () => {
     await app.run("main", "window.location.hash = '#/home/daily'");
@@ -61,8 +68,14 @@ describe("the daily reading page in the real window", () => {
     const record = await todaysRecord(app);
     assert.deepEqual([record.devotionalCompleted, record.prayerStep, typeof record.updatedAt], [true, 2, "number"]);
 
-    // A fresh page reads the progress again from the library.
-    await app.run("main", "window.location.reload()");
+    // The program closed and started again on the same profile reads the progress back.
+    await app.close();
+    saved = mkdtempSync(join(tmpdir(), "eluvora-e2e-daily-"));
+    copyHome(app.home, saved);
+    await app.stop();
+    app = null;
+    await start(({ home }) => copyHome(saved, home));
+    await app.run("main", "window.location.hash = '#/home/daily'");
     await app.waitFor(async () => (await text(app, "[data-prayer-status]")) === "2 of 4 steps completed", { timeout: 30000, message: "the prayer progress read back" });
     assert.equal(await text(app, "[data-devotional-status]"), "Devotional completed");
     await app.run("main", "window.location.hash = '#/home'");

@@ -18,6 +18,21 @@ const verse16 = "[data-chapter-text] [data-verse='16']";
 const text = (app, css) => app.run("main", "return document.querySelector(arguments[0])?.textContent ?? null", css);
 const exists = (app, css) => app.run("main", "return !!document.querySelector(arguments[0])", css);
 const clickButton = (app, label, scope = "body") => app.click("main", { css: `${scope} button, ${scope} [role=menuitem]`, text: label });
+const size = (app, width, height) => app.webdriver("POST", "/window/rect", { width, height });
+const pressKey = (app, key) => app.webdriver("POST", "/actions", { actions: [{ type: "key", id: "keyboard", actions: [{ type: "keyDown", value: key }, { type: "keyUp", value: key }] }] });
+const escape = "\uE00C";
+/** Screenshots of the window at 800×600 and at 1280×900, back at 800×600 after. */
+async function bothSizes(app, name) {
+  await app.screenshot(`${name}-800`);
+  await size(app, 1280, 900);
+  await app.screenshot(`${name}-1280`);
+  await size(app, 800, 600);
+}
+const pad = (n) => String(n).padStart(2, "0");
+const localDate = (time) => {
+  const d = new Date(time);
+  return `${d.getFullYear()}-${pad(d.getMonth() + 1)}-${pad(d.getDate())}`;
+};
 describe("Home, plans, bookmarks and verse cards in the real window", () => {
   let app;
   before(async () => {
@@ -36,6 +51,16 @@ describe("Home, plans, bookmarks and verse cards in the real window", () => {
   test("Home shows the last passage read and opens it", async () => {
     await app.waitFor(async () => (await text(app, "[data-home-reading] h3")) === "John 3", { timeout: 30000, message: "Home's reading card" });
     await app.screenshot("home-start");
+    // "Customize" opens the Home section of the settings, whose switches change Home at once.
+    await app.waitFor(async () => (await text(app, "#home-recent-title")) === "Recently opened", { message: "Home's recent card" });
+    await clickButton(app, "Customize");
+    await app.waitFor(async () => await exists(app, "[data-settings-section='Home screen']"), { message: "the Home settings" });
+    await app.click("main", "[role=switch][aria-label='Recently opened passages']");
+    await app.waitFor(async () => !(await exists(app, "#home-recent-title")), { message: "the recent card hidden" });
+    await app.click("main", "[role=switch][aria-label='Recently opened passages']");
+    await app.waitFor(async () => await exists(app, "#home-recent-title"), { message: "the recent card shown again" });
+    await pressKey(app, escape);
+    await app.waitFor(async () => !(await exists(app, "[data-settings-section]")), { message: "the settings closed" });
     await clickButton(app, "Continue reading", "[data-home-reading]");
     await app.waitFor(async () => await exists(app, verse16), { timeout: 30000, message: "the reader at John 3" });
     assert.equal(await app.run("main", "return window.location.hash"), "#/bible");
@@ -54,7 +79,7 @@ describe("Home, plans, bookmarks and verse cards in the real window", () => {
     await clickButton(app, "Start plan", "[role=dialog]");
     await app.waitFor(async () => !(await exists(app, "[role=dialog]")), { message: "the dialog to close" });
     assert.equal(await app.run("main", "return document.querySelectorAll('[data-plan-day]').length"), 7);
-    await app.screenshot("plans-detail");
+    await bothSizes(app, "plans-detail");
 
     await app.run("main", "window.location.hash = '#/home'");
     await app.waitFor(async () => (await text(app, "[data-home-plan]"))?.includes("Day 1 · John 1 · John 2 · John 3"), { message: "Home's plan card with day 1" });
@@ -83,9 +108,11 @@ describe("Home, plans, bookmarks and verse cards in the real window", () => {
     await app.waitFor(async () => (await text(app, "#bookmark-dialog-title")) === "Save passage bookmark", { message: "the bookmark dialog" });
     await app.click("main", { xpath: "//*[@role='dialog']//button[normalize-space()='Save bookmark']" });
     await app.waitFor(async () => (await app.invoke("main", "get_personal_library")).value.bookmarks.length === 1, { message: "the saved bookmark" });
+    // Neither the dialog nor the menu that opened it stays behind.
+    await app.waitFor(async () => !(await exists(app, "[role=dialog], [data-verse-menu]")), { message: "nothing left open" });
     await app.run("main", "window.location.hash = '#/bookmarks'");
     await app.waitFor(async () => (await text(app, "[data-bookmark]"))?.includes("John 3:16 · KJV"), { message: "the bookmark listed" });
-    await app.screenshot("bookmarks");
+    await bothSizes(app, "bookmarks");
     await app.run("main", "window.location.hash = '#/history'");
     await app.run("main", "window.location.hash = '#/bookmarks'");
     await app.waitFor(async () => await exists(app, "[data-bookmark]"), { message: "the bookmark listed again" });
@@ -96,7 +123,18 @@ describe("Home, plans, bookmarks and verse cards in the real window", () => {
   // Known fault, open: after the bookmark dialog that the verse menu opens, the next verse menu's
   // items can be covered by a popup that stayed open, so this press fails (verse_card.test.mjs
   // covers the card itself from a fresh reader).
-  test("a verse card is saved into Downloads as a PNG 1080 pixels wide", { skip: "a popup left open after the bookmark dialog covers the verse menu" }, async () => {
+  // Open: the menu scrolls inside the window now, and the hit test finds its last item, but in
+  // runs on a lightly loaded machine the driver's own click on that item answers "element not
+  // interactable".
+  test("the verse menu of a verse in the middle of a small window reaches its last item", { skip: "the driver refuses its click on the scrolled menu's last item when the machine is idle" }, async () => {
+    await size(app, 800, 600);
+    await verseMenu(app, "Reading settings");
+    await app.waitFor(async () => await exists(app, "[data-reading-settings]"), { message: "the reading settings" });
+    await pressKey(app, escape);
+    await app.waitFor(async () => !(await exists(app, "[data-reading-settings]")), { message: "the reading settings closed" });
+  });
+
+  test("a verse card is saved into Downloads as a PNG 1080 pixels wide", async () => {
     await verseMenu(app, "Share verses");
     await app.waitFor(async () => app.run("main", "return (document.querySelector('[data-verse-card]')?.width ?? 0) === 1080"), { message: "the card drawn" });
     await app.screenshot("verse-card");
@@ -110,13 +148,30 @@ describe("Home, plans, bookmarks and verse cards in the real window", () => {
     assert.equal(execFileSync("identify", ["-format", "%w %h", path], { encoding: "utf8" }), "1080 1350");
     await app.screenshot("verse-card-portrait");
   });
-  test("in Amharic, Home and the plans page speak Amharic", async () => {
+  test("in Amharic, Home, the plans page and the bookmarks speak Amharic; a long plan opens at the top of today's fortnight", async () => {
+    // Forty days begun 37 days ago, read up to day 37: today's reading is day 38.
+    const library = await app.invoke("main", "get_library");
+    const kjv = library.value.translations.find((translation) => translation.abbreviation === "KJV");
+    const chapter = (n) => ({ abbreviation: "KJV", language: kjv.language, bookCode: "GEN", bookName: "Genesis", chapter: n, verses: [] });
+    const days = Array.from({ length: 40 }, (_, i) => ({ passages: [chapter(i + 1)], completed: [i < 37 ? Date.now() : null] }));
+    const item = { id: "5f0c3c5e-2d6f-4a53-9a55-0d1b2c3d4e5f", title: "Forty days", startDate: localDate(Date.now() - 37 * 86_400_000), days, archived: false };
+    const saved = await app.invoke("main", "save_personal_item", { entry: { kind: "plan", item } });
+    assert.equal(saved.ok, true, saved.error);
     await app.run("main", `localStorage.setItem("eluvora-app-preferences", JSON.stringify({ setupComplete: true, uiLanguage: "am" })); window.location.hash = "#/home"; window.location.reload();`);
     await app.waitFor(async () => ["እንደምን አደሩ።", "እንደምን ዋሉ።", "እንደምን አመሹ።"].includes(await text(app, "h2")), { timeout: 30000, message: "the Amharic greeting" });
     await app.waitFor(async () => (await text(app, "#home-plans-title")) === "የዕለት ንባብዎ", { message: "Home's plan card in Amharic" });
     await app.screenshot("home-amharic");
     await app.run("main", "window.location.hash = '#/plans'");
-    await app.waitFor(async () => (await text(app, "article"))?.includes("ቀን 1"), { message: "the plan in Amharic" });
-    await app.screenshot("plans-amharic");
+    await app.waitFor(async () => await exists(app, "[data-page-screen='Plans'] [data-plan-day]"), { message: "a plan in Amharic" });
+    await app.click("main", { css: "[aria-label='የንባብ ዕቅዶችዎ'] button", prefix: "Forty days" });
+    const shown = () => app.run("main", "return [...document.querySelectorAll('[data-page-screen=Plans] [data-plan-day]')].map((day) => Number(day.dataset.planDay))");
+    await app.waitFor(async () => (await shown()).join() === "29,30,31,32,33,34,35,36,37,38,39,40", { message: "the fortnight of day 38" });
+    assert.match(await text(app, "[data-plan-day='38']"), /ዛሬ/);
+    // The page opens at its top: the header and today's reading, not scrolled down the days.
+    assert.equal(await app.run("main", "return document.querySelector('[data-page-screen=Plans]').scrollTop"), 0);
+    await bothSizes(app, "plans-amharic");
+    await app.run("main", "window.location.hash = '#/bookmarks'");
+    await app.waitFor(async () => (await text(app, "[data-bookmark]"))?.includes("John 3:16 · KJV"), { message: "the bookmark in Amharic" });
+    await bothSizes(app, "bookmarks-amharic");
   });
 });

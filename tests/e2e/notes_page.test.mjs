@@ -42,7 +42,7 @@ async function johnThreeHome() {
     await app.waitFor(async () => (await app.labels()).join() === "main", { timeout: 60000, message: "only main left" });
     await app.run(
       "main",
-      `localStorage.setItem("eluvora-app-preferences", JSON.stringify({ startPage: "Bible" }));
+      `localStorage.setItem("eluvora-app-preferences", JSON.stringify({ setupComplete: true, startPage: "Bible" }));
        localStorage.setItem("eluvora-reading-preferences", JSON.stringify({ mode: "study" }));`,
     );
     const library = await app.invoke("main", "get_library");

@@ -152,7 +152,7 @@ describe("preferences across a restart", () => {
     await first.run(
       "main",
       `localStorage.setItem("vite-ui-theme", "midnight");
-       localStorage.setItem("eluvora-app-preferences", JSON.stringify({ uiLanguage: "am" }));`,
+       localStorage.setItem("eluvora-app-preferences", JSON.stringify({ setupComplete: true, uiLanguage: "am" }));`,
     );
     // The web view writes local storage to disk shortly after a change, as it would while a
     // person goes on using the window.

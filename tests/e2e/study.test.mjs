@@ -44,7 +44,7 @@ async function preparedHome() {
   const app = await startApp({ env });
   try {
     await app.waitFor(async () => (await app.labels()).join() === "main", { timeout: 60000, message: "only main left" });
-    await app.run("main", `localStorage.setItem("eluvora-app-preferences", JSON.stringify({ startPage: "Bible" }));`);
+    await app.run("main", `localStorage.setItem("eluvora-app-preferences", JSON.stringify({ setupComplete: true, startPage: "Bible" }));`);
     await app.invoke("main", "get_library");
     await app.waitForLocalStorageSaved();
     await app.close();

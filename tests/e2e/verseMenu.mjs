@@ -1,14 +1,27 @@
 // The reader's verse context menu, opened on a verse of the shown chapter, and one of its items.
 
-/** Opens the verse menu as a right click on the verse does. */
+/** Opens the verse menu as a right click on the verse does. The pointer is moved onto the verse
+ * first, as a person's would be, so the menu opens at the pointer and never under a pointer left
+ * where an earlier press was (which would open the submenu it rests on). */
 export async function openVerseMenu(app, verse) {
-  await app.run(
+  const [x, y] = await app.run(
     "main",
     `const verse = document.querySelector(arguments[0]);
      verse.scrollIntoView({ block: "center" });
      const box = verse.getBoundingClientRect();
-     verse.dispatchEvent(new MouseEvent("contextmenu", { bubbles: true, cancelable: true, clientX: box.left + 20, clientY: box.top + 5, button: 2 }));`,
+     return [Math.round(box.left + 20), Math.round(box.top + 5)];`,
     verse,
+  );
+  await app.webdriver("POST", "/actions", {
+    actions: [{ type: "pointer", id: "mouse", parameters: { pointerType: "mouse" }, actions: [{ type: "pointerMove", origin: "viewport", x, y, duration: 0 }] }],
+  });
+  await app.run(
+    "main",
+    `const [selector, x, y] = arguments;
+     document.querySelector(selector).dispatchEvent(new MouseEvent("contextmenu", { bubbles: true, cancelable: true, clientX: x, clientY: y, button: 2 }));`,
+    verse,
+    x,
+    y,
   );
 }
 

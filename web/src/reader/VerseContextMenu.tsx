@@ -53,7 +53,8 @@ export function VerseContextMenu(props: Props) {
     };
   };
   const item = "flex h-8 cursor-default items-center gap-2 rounded-md px-2 text-sm outline-none select-none data-[highlighted]:bg-accent data-[disabled]:opacity-50";
-  const popup = "min-w-56 rounded-xl border border-border bg-popover p-1 text-popover-foreground shadow-xl outline-none";
+  // A menu taller than the room beside its verse scrolls inside the window.
+  const popup = "max-h-[var(--available-height)] min-w-56 overflow-y-auto rounded-xl border border-border bg-popover p-1 text-popover-foreground shadow-xl outline-none";
   const reference = verses.length ? `${verses[0].bookName} ${verses[0].chapter}:${verseLabelList(verses.map((verse) => verse.verse))}` : "";
 
   const copy = async (text: string) => {
