@@ -133,6 +133,10 @@ describe("the split view", () => {
   before(async () => {
     app = await startApp({ env });
     await app.waitFor(async () => (await app.labels()).join() === "main", { timeout: 60000, message: "only main left" });
+    // Two versions side by side, as on a wide window (below 720 px of workspace the panes stack;
+    // the window keeps this size across the restart below).
+    await app.webdriver("POST", "/window/rect", { x: 0, y: 0, width: 1280, height: 800 });
+    await app.waitFor(async () => (await app.run("main", "return innerWidth")) === 1280, { message: "the wide window" });
   });
   after(async () => {
     if (app) await app.stop();
