@@ -542,7 +542,9 @@ export const NoteEditor = forwardRef<NoteEditorHandle, NoteEditorProps>(function
   return (
     <PassageFollowContext.Provider value={passageFollow}>
     <FloatingFrame floating={floating} title={title.trim() || t("New note")} onDock={() => float(false)}>
-    <section className="flex h-full min-h-0 flex-col bg-background text-foreground" aria-label={t("Note editor")}>
+    {/* In a short pane (a tab of stacked panes) the text keeps a few lines of its own and the
+        editor scrolls as a whole, so "Note details" and the buttons never cover it. */}
+    <section className="flex h-full min-h-0 flex-col overflow-y-auto bg-background text-foreground" aria-label={t("Note editor")}>
       {advanced ? (
         <AdvancedEditor
           ref={advancedRef}
@@ -572,7 +574,7 @@ export const NoteEditor = forwardRef<NoteEditorHandle, NoteEditorProps>(function
           {passage && (
             <p className="px-5 pt-1 text-sm text-muted-foreground">{`${passage.bookName} ${passage.chapter}:${verseLabelList(passage.verses)} · ${passage.abbreviation}`}</p>
           )}
-          <div className="min-h-0 flex-1 overflow-auto">
+          <div className="min-h-24 flex-1 overflow-auto">
             <EditorContent editor={basic} />
           </div>
         </>
