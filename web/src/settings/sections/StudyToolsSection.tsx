@@ -2,7 +2,7 @@
 
 import { useTranslation } from "../../preferences/i18n";
 import { useReadingPreferences } from "../../preferences/ReadingPreferencesProvider";
-import { isBuilt, type Page } from "../../shared/pages";
+import { builtPages, isBuilt, type Page } from "../../shared/pages";
 import { setSplitViewFlags, useSplitViewFlags } from "../../workspaces/splitViewFlags";
 import { ChoiceRow, outlineButton, Row, SwitchRow } from "./settingRows";
 
@@ -12,7 +12,7 @@ export function StudyToolsSection({ go }: { go: (page: Page) => void }) {
   const { t } = useTranslation();
   const reading = useReadingPreferences();
   const splitView = useSplitViewFlags();
-  const shelves = libraryPages.filter(isBuilt);
+  const shelves = builtPages(libraryPages);
   return (
     <>
       <h4 className="text-xs font-semibold text-muted-foreground">{t("Reading or study")}</h4>
