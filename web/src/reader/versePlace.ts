@@ -27,12 +27,10 @@ function viewTop(scroller: HTMLElement): number {
   return Math.max(top, bottom);
 }
 
-/** Whether a paragraph's text is not laid out now (skipped while out of view): the boxes of what is
- * inside it then tell an old layout, or nothing. */
-function skipped(block: HTMLElement, inner: { element: HTMLElement; at: number }[], blockTop: number, blockBottom: number): boolean {
-  if (typeof block.checkVisibility === "function" && !block.checkVisibility({ contentVisibilityAuto: true } as CheckVisibilityOptions)) return true;
-  return inner.some(({ element, at }) => (typeof element.checkVisibility === "function" && !element.checkVisibility({ contentVisibilityAuto: true } as CheckVisibilityOptions)) || at < blockTop - 0.5 || at > blockBottom + 0.5);
-}
+/** Whether a paragraph's text is not laid out now (skipped while out of view): the boxes of the verse
+ * numbers inside it then tell an old layout. */
+const skipped = (inner: { element: HTMLElement }[]) =>
+  inner.some(({ element }) => typeof element.checkVisibility === "function" && !element.checkVisibility({ contentVisibilityAuto: true } as CheckVisibilityOptions));
 
 /** The verse numbers of the shown chapter in document order (a label's first number only). The
  * numbers of a paragraph not laid out are spread evenly over its estimated box. */
@@ -47,7 +45,7 @@ function marks(scroller: HTMLElement): { marks: Mark[]; top: number } {
     if (block && inner.length > 0) {
       const box = block.getBoundingClientRect();
       const [blockTop, blockBottom] = [offset + box.top, offset + box.bottom];
-      const spread = skipped(block, inner, blockTop, blockBottom);
+      const spread = skipped(inner);
       inner.forEach(({ verse, at }, index) => found.push({ verse, at: spread ? blockTop + (index / inner.length) * (blockBottom - blockTop) : at }));
     } else for (const { verse, at } of inner) found.push({ verse, at });
     inner = [];

@@ -142,7 +142,10 @@ describe("progress kept by verses", () => {
       block.append(...inner);
       return block;
     };
-    marks.slice(4).forEach((mark, index) => (mark.getBoundingClientRect = () => ({ top: 20 + index * 100 - one.element.scrollTop, bottom: 0 }) as DOMRect));
+    marks.slice(4).forEach((mark, index) => {
+      mark.getBoundingClientRect = () => ({ top: 20 + index * 100 - one.element.scrollTop, bottom: 0 }) as DOMRect;
+      mark.checkVisibility = (options) => !options?.contentVisibilityAuto;
+    });
     text.replaceChildren(paragraph(0, 400, marks.slice(0, 4)), paragraph(400, 480, marks.slice(4)));
     // Verse 7's number: the top, then one share for each verse number, then the end of the range.
     expect(progressScrollTop(one.element, 7 / 9)).toBeCloseTo(440, 6);
