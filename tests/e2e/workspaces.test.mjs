@@ -70,7 +70,9 @@ const versesInView = (app, verse) =>
     verse,
   );
 /** For each pane, the label of the verse whose number is the last at or above the bottom of its
- * reader's sticky toolbar: the verse the reader is reading at the top of the pane. */
+ * reader's sticky toolbar: the verse the reader is reading at the top of the pane. A paragraph out
+ * of view is not laid out, and the boxes of the verse numbers inside it are stale: they stand
+ * where the paragraph's own box is. */
 const topVerses = (app) =>
   app.run(
     "main",
@@ -78,9 +80,13 @@ const topVerses = (app) =>
        const scroll = document.querySelector("${split} [data-pane-index='" + n + "'] [data-reader-scroll]");
        if (!scroll) return null;
        const line = scroll.querySelector(":scope > [data-reader-toolbar]")?.getBoundingClientRect().bottom ?? scroll.getBoundingClientRect().top;
+       const top = (mark) => {
+         const drawn = typeof mark.checkVisibility !== "function" || mark.checkVisibility({ contentVisibilityAuto: true });
+         return (drawn ? mark : mark.closest("[data-block]") ?? mark).getBoundingClientRect().top;
+       };
        let label = null;
        for (const mark of scroll.querySelectorAll("[data-chapter-text] [data-verse-number]")) {
-         if (mark.getBoundingClientRect().top > line + 1) break;
+         if (top(mark) > line + 1) break;
          label = mark.dataset.verseNumber;
        }
        return label;

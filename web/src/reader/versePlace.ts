@@ -27,17 +27,41 @@ function viewTop(scroller: HTMLElement): number {
   return Math.max(top, bottom);
 }
 
-/** The verse numbers of the shown chapter in document order (a label's first number only). */
+/** Whether a paragraph's text is not laid out now (skipped while out of view): the boxes of the verse
+ * numbers inside it then tell an old layout. */
+const skipped = (inner: { element: HTMLElement }[]) =>
+  inner.some(({ element }) => typeof element.checkVisibility === "function" && !element.checkVisibility({ contentVisibilityAuto: true } as CheckVisibilityOptions));
+
+/** The verse numbers of the shown chapter in document order (a label's first number only). The
+ * numbers of a paragraph not laid out are spread evenly over its estimated box. */
 function marks(scroller: HTMLElement): { marks: Mark[]; top: number } {
   const top = viewTop(scroller);
+  const offset = scroller.scrollTop - top;
   const seen = new Set<string>();
   const found: Mark[] = [];
+  let block: HTMLElement | null = null;
+  let inner: { element: HTMLElement; verse: string; at: number }[] = [];
+  const flush = () => {
+    if (block && inner.length > 0) {
+      const box = block.getBoundingClientRect();
+      const [blockTop, blockBottom] = [offset + box.top, offset + box.bottom];
+      const spread = skipped(inner);
+      inner.forEach(({ verse, at }, index) => found.push({ verse, at: spread ? blockTop + (index / inner.length) * (blockBottom - blockTop) : at }));
+    } else for (const { verse, at } of inner) found.push({ verse, at });
+    inner = [];
+  };
   for (const element of scroller.querySelectorAll<HTMLElement>("[data-chapter-text] [data-verse-number]")) {
     const verse = element.dataset.verseNumber;
     if (!verse || seen.has(verse)) continue;
     seen.add(verse);
-    found.push({ verse, at: scroller.scrollTop + element.getBoundingClientRect().top - top });
+    const holder = element.closest<HTMLElement>("[data-block]");
+    if (holder !== block) {
+      flush();
+      block = holder;
+    }
+    inner.push({ element, verse, at: offset + element.getBoundingClientRect().top });
   }
+  flush();
   return { marks: found, top };
 }
 

@@ -129,6 +129,30 @@ describe("progress kept by verses", () => {
     expect(progressScrollTop(first.element, progress)).toBeCloseTo(1300, 6);
   });
 
+  it("places a verse of a paragraph not laid out yet inside that paragraph's estimated box", () => {
+    // Verses 1–4 in a drawn paragraph (0–400 px); 5–8 in one skipped while out of view, given an
+    // estimated 80 px at 400 px, whose verse numbers still report the boxes of an old layout.
+    const one = reader("JHN 3", [0, 100, 200, 300, 700, 1100, 1500, 1900]);
+    const text = one.element.querySelector<HTMLElement>("[data-chapter-text]")!;
+    const marks = [...text.children] as HTMLElement[];
+    const paragraph = (top: number, bottom: number, inner: HTMLElement[]) => {
+      const block = document.createElement("p");
+      block.dataset.block = "";
+      block.getBoundingClientRect = () => ({ top: top - one.element.scrollTop, bottom: bottom - one.element.scrollTop }) as DOMRect;
+      block.append(...inner);
+      return block;
+    };
+    marks.slice(4).forEach((mark, index) => {
+      mark.getBoundingClientRect = () => ({ top: 20 + index * 100 - one.element.scrollTop, bottom: 0 }) as DOMRect;
+      mark.checkVisibility = (options) => !options?.contentVisibilityAuto;
+    });
+    text.replaceChildren(paragraph(0, 400, marks.slice(0, 4)), paragraph(400, 480, marks.slice(4)));
+    // Verse 7's number: the top, then one share for each verse number, then the end of the range.
+    expect(progressScrollTop(one.element, 7 / 9)).toBeCloseTo(440, 6);
+    one.element.scrollTop = 440;
+    expect(verseProgress(one.element)).toBeCloseTo(7 / 9, 6);
+  });
+
   it.each([
     ["the top", 0, 0],
     ["the end of the range", 2100, 1],
