@@ -45,12 +45,17 @@ std::string_view trim_spaces(std::string_view text) {
     return text;
 }
 
+// Header names and tokens compare without regard to case.
+bool is_named(std::string_view name, std::string_view wanted) {
+    return name.size() == wanted.size() && strncasecmp(name.data(), wanted.data(), wanted.size()) == 0;
+}
+
 // True when a comma-separated header value lists `token` (any case).
 bool lists_token(std::string_view value, std::string_view token) {
     while (!value.empty()) {
         auto comma = value.find(',');
         std::string_view item = trim_spaces(value.substr(0, comma));
-        if (item.size() == token.size() && strncasecmp(item.data(), token.data(), token.size()) == 0) return true;
+        if (is_named(item, token)) return true;
         if (comma == std::string_view::npos) break;
         value.remove_prefix(comma + 1);
     }
@@ -86,9 +91,9 @@ ListenerRequest read_head(std::string_view head) {
         if (colon == std::string_view::npos || !is_token(header.substr(0, colon))) return request;
         std::string_view name = header.substr(0, colon);
         std::string_view value = trim_spaces(header.substr(colon + 1));
-        if (strncasecmp(name.data(), "Content-Length", name.size()) == 0 && name.size() == 14 && value != "0") return request;
-        if (strncasecmp(name.data(), "Transfer-Encoding", name.size()) == 0 && name.size() == 17) return request;
-        if (strncasecmp(name.data(), "Connection", name.size()) == 0 && name.size() == 10) {
+        if (is_named(name, "Content-Length") && value != "0") return request;
+        if (is_named(name, "Transfer-Encoding")) return request;
+        if (is_named(name, "Connection")) {
             listed_close = listed_close || lists_token(value, "close");
             listed_keep_alive = listed_keep_alive || lists_token(value, "keep-alive");
         }
