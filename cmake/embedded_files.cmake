@@ -32,7 +32,7 @@ if(ELUVORA_BUILD_WEB AND EXISTS ${ELUVORA_WEB_DIR}/package.json)
     ${ELUVORA_WEB_DIR}/*.html ${ELUVORA_WEB_DIR}/*.json ${ELUVORA_WEB_DIR}/*.ts ${ELUVORA_WEB_DIR}/*.js
     ${ELUVORA_WEB_DIR}/*.mjs ${ELUVORA_WEB_DIR}/*.cjs)
   set(web_stamp ${CMAKE_BINARY_DIR}/web-build.stamp)
-  # The native settings the interface learns (which audio hosts are real): written to a file the
+  # The native settings the interface learns (which audio hosts and update service are real): written to a file the
   # web build depends on, so that a changed setting rebuilds the interface.
   file(READ ${CMAKE_SOURCE_DIR}/data/hosted_catalog.json eluvora_hosted_template)
   string(JSON eluvora_hosted_audio_count LENGTH "${eluvora_hosted_template}" audio)
@@ -45,11 +45,12 @@ if(ELUVORA_BUILD_WEB AND EXISTS ${ELUVORA_WEB_DIR}/package.json)
   file(GLOB web_data CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/data/*.json)
   set(web_settings_file ${CMAKE_BINARY_DIR}/generated/web-settings.txt)
   file(CONFIGURE OUTPUT ${web_settings_file} CONTENT
-    "ELUVORA_AUDIO_FILE_HOST=${ELUVORA_AUDIO_FILE_HOST}\nELUVORA_AUDIO_TIMING_HOST=${ELUVORA_AUDIO_TIMING_HOST}\nELUVORA_HOSTED_AMHARIC_AUDIO=${eluvora_hosted_amharic_audio}\n")
+    "ELUVORA_AUDIO_FILE_HOST=${ELUVORA_AUDIO_FILE_HOST}\nELUVORA_AUDIO_TIMING_HOST=${ELUVORA_AUDIO_TIMING_HOST}\nELUVORA_HOSTED_AMHARIC_AUDIO=${eluvora_hosted_amharic_audio}\nELUVORA_UPDATE_BASE_URL=${ELUVORA_UPDATE_BASE_URL}\n")
   add_custom_command(
     OUTPUT ${web_stamp}
     COMMAND ${CMAKE_COMMAND} -E env ELUVORA_AUDIO_FILE_HOST=${ELUVORA_AUDIO_FILE_HOST}
             ELUVORA_AUDIO_TIMING_HOST=${ELUVORA_AUDIO_TIMING_HOST} ELUVORA_HOSTED_AMHARIC_AUDIO=${eluvora_hosted_amharic_audio}
+            ELUVORA_UPDATE_BASE_URL=${ELUVORA_UPDATE_BASE_URL}
             ${ELUVORA_FLOCK} ${ELUVORA_WEB_LOCK} ${ELUVORA_NPM} run build
     COMMAND ${CMAKE_COMMAND} -E touch ${web_stamp}
     WORKING_DIRECTORY ${ELUVORA_WEB_DIR}

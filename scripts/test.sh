@@ -32,9 +32,13 @@ stage setup bash "$here/scripts/setup.sh"
 # information, and writing it is a large part of compiling; the optimisation is the one the
 # default build (RelWithDebInfo) has. The sanitizer build, which CI does not run, keeps its
 # debug information and its warnings as warnings.
-options=(-DELUVORA_WERROR=ON -DCMAKE_BUILD_TYPE=Release "-DCMAKE_CXX_FLAGS_RELEASE=-O2 -DNDEBUG" "-DCMAKE_C_FLAGS_RELEASE=-O2 -DNDEBUG")
+# The build's update service is a placeholder, so the program it makes offers no update checks;
+# the tested build names one under ".test" (a name that never resolves either), which the
+# update's end-to-end test serves on loopback, so the update screens are tried in the window.
+options=(-DELUVORA_WERROR=ON -DCMAKE_BUILD_TYPE=Release "-DCMAKE_CXX_FLAGS_RELEASE=-O2 -DNDEBUG" "-DCMAKE_C_FLAGS_RELEASE=-O2 -DNDEBUG"
+  -DELUVORA_UPDATE_BASE_URL=https://updates.eluvora.test)
 if [ "${ELUVORA_SANITIZE:-0}" = "1" ]; then
-  options=(-DELUVORA_SANITIZE=ON -DELUVORA_WERROR=OFF)
+  options=(-DELUVORA_SANITIZE=ON -DELUVORA_WERROR=OFF -DELUVORA_UPDATE_BASE_URL=https://updates.eluvora.test)
   export BUILD_DIR="${BUILD_DIR:-$here/build-sanitize}"
   # Any finding fails the test that made it: UBSan would otherwise only print and go on.
   export UBSAN_OPTIONS="${UBSAN_OPTIONS:-halt_on_error=1:print_stacktrace=1}"

@@ -101,6 +101,8 @@ export default defineConfig({
     // audio screens have editions to show; the placeholder case is tested with its own settings.
     __ELUVORA_AUDIO_FILE_HOST__: setting("ELUVORA_AUDIO_FILE_HOST", unitTests ? "files.audio.example" : "files.audio-publisher.invalid"),
     __ELUVORA_AUDIO_TIMING_HOST__: setting("ELUVORA_AUDIO_TIMING_HOST", unitTests ? "timing.audio.example" : "timing.audio-publisher.invalid"),
+    // The native build's update service: a placeholder offers no update checks.
+    __ELUVORA_UPDATE_BASE_URL__: setting("ELUVORA_UPDATE_BASE_URL", unitTests ? "https://updates.eluvora.example" : "https://updates.eluvora.invalid"),
     __ELUVORA_HOSTED_AMHARIC_AUDIO__: setting("ELUVORA_HOSTED_AMHARIC_AUDIO", unitTests ? "true" : ""),
     __ELUVORA_VIDEO_EXCLUDED_PUBLISHER__: setting("ELUVORA_VIDEO_EXCLUDED_PUBLISHER", ""),
     __ELUVORA_VIDEO_EXCLUDED_TEACHER__: setting("ELUVORA_VIDEO_EXCLUDED_TEACHER", ""),

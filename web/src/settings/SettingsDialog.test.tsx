@@ -3,6 +3,7 @@ import { act } from "react";
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 import { mountApp, type MountedApp } from "../test/mountApp";
 import { feedbackUrl } from "../shared/site";
+import { FIRST_CHECK_MS, updateService } from "../updates/updateController";
 import { settingsCategories, shownRows } from "./settingsSections";
 
 let app: MountedApp;
@@ -14,6 +15,7 @@ beforeEach(() => {
 afterEach(async () => {
   await app.unmount();
   vi.unstubAllGlobals();
+  vi.unstubAllEnvs();
 });
 
 const dialog = () => document.querySelector("[data-settings]");
@@ -149,7 +151,33 @@ describe("the settings screen", () => {
     expect(stored("eluvora-app-preferences").autoCheckUpdates).toBe(false);
   });
 
+  it("offers no feedback page and no update checks while the build's site and update service are placeholders", async () => {
+    const realService = updateService.base;
+    updateService.base = "https://updates.eluvora.invalid";
+    try {
+      app = await mountApp("#/home", {});
+      await app.press(app.button("Settings"));
+      await app.press(app.button("Help & feedback"));
+      expect([...dialog()!.querySelectorAll("[data-setting-row]")].map((element) => element.getAttribute("data-setting-row"))).toEqual(["Open-source licences", "App version"]);
+      expect(app.button("Check for updates")).toBeUndefined();
+      const titles = () => shownRows(true).map((entry) => entry.title);
+      expect(titles()).not.toContain("Report a problem");
+      expect(titles()).not.toContain("Check automatically");
+      // Nothing asks the placeholder service, however long the window stays open.
+      await act(() => new Promise((resolve) => setTimeout(resolve, FIRST_CHECK_MS + 500)));
+      expect(app.host.calls.map((call) => call.command)).not.toContain("check_app_update");
+      vi.stubEnv("VITE_ELUVORA_SITE", "https://eluvora.example");
+      updateService.base = "https://updates.eluvora.example";
+      expect(titles()).toEqual(expect.arrayContaining(["Report a problem", "App updates", "Check automatically"]));
+      expect(titles()).not.toContain("App version");
+    } finally {
+      updateService.base = realService;
+    }
+  });
+
   describe("rows that act on the reader and the rest of the application", () => {
+    // A build that names its site: the feedback row is offered.
+    beforeEach(() => vi.stubEnv("VITE_ELUVORA_SITE", "https://eluvora.example"));
     const rootStyle = (name: string) => document.documentElement.style.getPropertyValue(name);
     const pressChoice = async (title: string, label: string) => app.press([...row(title)!.querySelectorAll("button")].find((button) => button.textContent === label));
     const openAt = async (category: string, tab?: string) => {

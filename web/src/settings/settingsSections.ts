@@ -6,6 +6,8 @@ import { START_PAGES, PLAYBACK_RATES, type AppPreferences } from "../preferences
 import { amharicFonts, readingFonts, type ReadingPreferences } from "../preferences/readingPreferences";
 import { themes } from "../preferences/themes";
 import { isBuilt } from "../shared/pages";
+import { feedbackOffered } from "../shared/site";
+import { updateServiceOffered } from "../updates/updateController";
 
 export const settingsCategories = [
   { name: "Appearance", sections: ["Appearance"] },
@@ -97,6 +99,9 @@ export interface SettingRow {
   description?: string;
   keywords?: readonly string[];
   only?: "host" | "browser" | "desktop";
+  /** Shown only while this holds, inside the application or not (a row whose outside site or
+   *  service is a placeholder of the build is left out). */
+  offered?: (native: boolean) => boolean;
 }
 
 /** The longer descriptions of the switches whose rows show a shorter one: the search finds a row
@@ -195,11 +200,11 @@ export const settingRows: readonly SettingRow[] = [
   { section: "Advanced", title: "Restore last study workspace", description: "Return to the passages and panes you left open.", keywords: ["Split view", "resume", "workspace"] },
   { section: "Advanced", title: "Reset preferences", description: "Restore the default theme, reading layout, Home and playback settings. Your saved study stays intact.", keywords: ["Reset all", "defaults"] },
 
-  { section: "Help & feedback", title: "App updates", description: "Installed version", keywords: ["update", "version", "download"], only: "host" },
-  { section: "Help & feedback", title: "Check automatically", description: "Check for app updates daily while Eluvora is open.", keywords: ["updates"], only: "host" },
-  { section: "Help & feedback", title: "Report a problem", description: "Open the public feedback page in your browser. A GitHub account is needed to submit a report.", keywords: ["feedback", "bug", "issue", "support"] },
+  { section: "Help & feedback", title: "App updates", description: "Installed version", keywords: ["update", "version", "download"], only: "host", offered: () => updateServiceOffered() },
+  { section: "Help & feedback", title: "Check automatically", description: "Check for app updates daily while Eluvora is open.", keywords: ["updates"], only: "host", offered: () => updateServiceOffered() },
+  { section: "Help & feedback", title: "Report a problem", description: "Open the public feedback page in your browser. A GitHub account is needed to submit a report.", keywords: ["feedback", "bug", "issue", "support"], offered: () => feedbackOffered() },
   { section: "Help & feedback", title: "Open-source licences", description: "The licences of the software and fonts Eluvora carries.", keywords: ["license", "licence", "open source", "fonts", "View licences"] },
-  { section: "Help & feedback", title: "App version", keywords: ["version"], only: "browser" },
+  { section: "Help & feedback", title: "App version", keywords: ["version"], offered: (native) => !native || !updateServiceOffered() },
 
   ...keyboardShortcuts.map((shortcut): SettingRow => ({ section: "Keyboard shortcuts", title: shortcut.action, keywords: ["keyboard", "shortcut", "keys", shortcut.keys] })),
 ];
@@ -208,7 +213,9 @@ export const settingRows: readonly SettingRow[] = [
 /** The rows this surface shows (inside the application or in a browser; "desktop" rows are left
  *  out of the phone build only). */
 export function shownRows(native: boolean, phone = false): SettingRow[] {
-  return settingRows.filter((row) => row.only === undefined || (row.only === "desktop" ? !phone : row.only === (native ? "host" : "browser")));
+  return settingRows.filter(
+    (row) => (row.offered?.(native) ?? true) && (row.only === undefined || (row.only === "desktop" ? !phone : row.only === (native ? "host" : "browser"))),
+  );
 }
 
 export function settingRow(title: string): SettingRow | undefined {

@@ -5,6 +5,7 @@
 
 import { createChannel, invoke, isNative } from "../native/bridge";
 import { errorText } from "../native/errors";
+import { isPlaceholderUrl } from "../native/placeholder";
 import { readStorage, storageKeys, writeStorage } from "../preferences/storage";
 import { appVersion } from "../shared/version";
 import { Store } from "../stores/store";
@@ -36,6 +37,19 @@ export interface UpdateState {
   /** The selected installer is the one last downloaded. */
   ready: boolean;
   opening: boolean;
+}
+
+declare const __ELUVORA_UPDATE_BASE_URL__: string;
+
+/** The update service of the build (a setting of the native build, as the program has it). */
+export const updateService = {
+  base: typeof __ELUVORA_UPDATE_BASE_URL__ === "string" ? __ELUVORA_UPDATE_BASE_URL__ : "https://updates.eluvora.invalid",
+};
+
+/** True when the build names a real update service: a placeholder one is never asked, and no
+ *  update control is shown. */
+export function updateServiceOffered(base: string = updateService.base): boolean {
+  return !isPlaceholderUrl(base);
 }
 
 export const FIRST_CHECK_MS = 3_000;
@@ -83,7 +97,7 @@ export class UpdateController extends Store<UpdateState> {
   setAutomatic(enabled: boolean): void {
     this.stopTriggers?.();
     this.stopTriggers = null;
-    if (!enabled || this.state.storeManaged || !isNative()) return;
+    if (!enabled || this.state.storeManaged || !isNative() || !updateServiceOffered()) return;
     const run = () => void this.check(false);
     const first = window.setTimeout(run, FIRST_CHECK_MS);
     const interval = window.setInterval(run, CHECK_INTERVAL_MS);

@@ -6,19 +6,20 @@ import { X } from "lucide-react";
 import { useAppPreferences } from "../../preferences/AppPreferencesProvider";
 import { useTranslation } from "../../preferences/i18n";
 import { useStore } from "../../stores/store";
-import { feedbackUrl } from "../../shared/site";
+import { feedbackOffered, feedbackUrl } from "../../shared/site";
 import { appVersion, productName } from "../../shared/version";
 import { isAndroid, isNative, opener } from "../../native/bridge";
 import { notify } from "../../shared/notifications";
 import { UpdatePanel } from "../../updates/UpdatePanel";
-import type { UpdateController } from "../../updates/updateController";
+import { updateServiceOffered, type UpdateController } from "../../updates/updateController";
 import { outlineButton, Row, SwitchRow } from "./settingRows";
 
 /** The installed version with the update controls, and the automatic check. Updates exist only
- *  inside the application, and a store installation is updated by its store alone. */
+ *  inside the application, with a real update service, and a store installation is updated by
+ *  its store alone. */
 export function HelpSection({ updates }: { updates?: UpdateController }) {
   const { t } = useTranslation();
-  const inside = isNative() && updates !== undefined;
+  const inside = isNative() && updates !== undefined && updateServiceOffered();
   return (
     <>
       <h4 className="text-xs font-semibold text-muted-foreground">{productName}</h4>
@@ -30,11 +31,13 @@ export function HelpSection({ updates }: { updates?: UpdateController }) {
           <AutomaticCheck updates={updates} />
         </>
       )}
-      <Row title="Report a problem">
-        <button type="button" className={outlineButton} onClick={() => openOutside(feedbackUrl())}>
-          {t("Report a problem")}
-        </button>
-      </Row>
+      {feedbackOffered() && (
+        <Row title="Report a problem">
+          <button type="button" className={outlineButton} onClick={() => openOutside(feedbackUrl())}>
+            {t("Report a problem")}
+          </button>
+        </Row>
+      )}
       <Licences />
       {!inside && <Row title="App version" description={appVersion} />}
       <p className="text-center text-xs text-muted-foreground" data-settings-footer-line="">
