@@ -3,7 +3,7 @@ import { act } from "react";
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 import { mountApp, type MountedApp } from "../test/mountApp";
 import { feedbackUrl } from "../shared/site";
-import { FIRST_CHECK_MS, updateService } from "../updates/updateController";
+import { updateService } from "../updates/updateController";
 import { settingsCategories, shownRows } from "./settingsSections";
 
 let app: MountedApp;
@@ -163,9 +163,6 @@ describe("the settings screen", () => {
       const titles = () => shownRows(true).map((entry) => entry.title);
       expect(titles()).not.toContain("Report a problem");
       expect(titles()).not.toContain("Check automatically");
-      // Nothing asks the placeholder service, however long the window stays open.
-      await act(() => new Promise((resolve) => setTimeout(resolve, FIRST_CHECK_MS + 500)));
-      expect(app.host.calls.map((call) => call.command)).not.toContain("check_app_update");
       vi.stubEnv("VITE_ELUVORA_SITE", "https://eluvora.example");
       updateService.base = "https://updates.eluvora.example";
       expect(titles()).toEqual(expect.arrayContaining(["Report a problem", "App updates", "Check automatically"]));

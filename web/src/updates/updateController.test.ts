@@ -1,5 +1,5 @@
 import { afterEach, describe, expect, it, vi } from "vitest";
-import { AFTER_FAILURE_MS, AFTER_SUCCESS_MS, UpdateController } from "./updateController";
+import { AFTER_FAILURE_MS, AFTER_SUCCESS_MS, CHECK_INTERVAL_MS, FIRST_CHECK_MS, UpdateController, updateService } from "./updateController";
 import { installFakeHost, type FakeHost } from "../test/fakeHost";
 
 let host: FakeHost | undefined;
@@ -44,6 +44,27 @@ describe("UpdateController.check", () => {
     const later = new UpdateController(() => {}, () => now + AFTER_SUCCESS_MS - 1);
     await later.check(false);
     expect(host.calls).toHaveLength(1);
+  });
+
+  it.each([
+    ["a real update service is asked soon after the start and again once the wait after a failure is over", "https://updates.eluvora.example", 2],
+    ["a placeholder update service is never asked", "https://updates.eluvora.invalid", 0],
+  ])("%s", async (_, base, checks) => {
+    const realService = updateService.base;
+    vi.useFakeTimers();
+    try {
+      updateService.base = base;
+      host = installFakeHost({ check_app_update: async () => Promise.reject(new Error("unreachable")) });
+      const controller = new UpdateController();
+      controller.setAutomatic(true);
+      // The first check fails, so the next is due 15 minutes later: the second interval's.
+      await vi.advanceTimersByTimeAsync(FIRST_CHECK_MS + 2 * CHECK_INTERVAL_MS);
+      expect(host.calls.filter((call) => call.command === "check_app_update")).toHaveLength(checks);
+      controller.setAutomatic(false);
+    } finally {
+      updateService.base = realService;
+      vi.useRealTimers();
+    }
   });
 
   it("starts with a check due when the stored time lies in the future", async () => {
