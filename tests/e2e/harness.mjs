@@ -9,6 +9,7 @@
 //   await app.runAsync("main", "const done = arguments[0]; done(42)");
 //   await app.waitFor(async () => (await app.labels()).length === 1);
 //   await app.click("main", "[data-next-chapter]");       // as a person would (see click below)
+//   await app.movePointer("main", 200, 150);             // the pointer to a point of the viewport
 //   await app.screenshot("startup");                     // artifacts/<name>.png (whole screen)
 //   const { code } = await app.exited;                   // after the program ends
 //   await app.stop();
@@ -88,10 +89,6 @@ class WebDriverError extends Error {}
 /** Whether a driver error says that the window the command ran in went away during it. */
 export const windowGone = (error) => /no such window|Could not parse script result/.test(error?.message ?? "");
 
-// Runs in the page: scrolls the element to the middle when it is not there yet, lets a few
-// frames be drawn, and answers "ready" when its box stayed the same over them and the element
-// at its centre point is the element itself or inside it; otherwise "moving", "covered",
-// "hidden" or "missing", with a short description of what lies under its centre.
 // Finds the target of a click in the page: `using` is "css selector", "xpath" or "text" (the
 // first enabled element that matches value.css and whose trimmed text is value.text, or starts
 // with value.prefix).
@@ -106,14 +103,37 @@ const findScript = `
     }) ?? null;
   };
 `;
-const settleScript = `
-  const [using, value, covered, done] = arguments;
-  ${findScript}
-  const frame = () => new Promise((resolve) => { requestAnimationFrame(() => resolve()); setTimeout(resolve, 100); });
+// The driver's own test of a press, in the page: the point pressed is the centre of the part of
+// the element's first layout box that lies in the viewport; the element is "hidden" without such
+// a part, "not hit" when the hit test at that point does not reach the element itself (its
+// pointer events are off, or it is clipped away there), "covered" when something other than the
+// element or its content is the first thing hit there, and "free" otherwise.
+const hitScript = `
   const describe = (node) => node ? node.tagName.toLowerCase() + (node.id ? "#" + node.id : "") +
     [...node.classList].slice(0, 3).map((name) => "." + name).join("") +
     [...node.attributes].filter((a) => a.name.startsWith("data-") || a.name === "aria-label").slice(0, 2)
       .map((a) => "[" + a.name + (a.value ? "=" + JSON.stringify(a.value) : "") + "]").join("") : null;
+  const hitTest = (element) => {
+    const rect = element.getClientRects()[0];
+    if (!rect) return { state: "hidden" };
+    const left = Math.max(rect.left, visualViewport.offsetLeft), right = Math.min(rect.right, visualViewport.offsetLeft + visualViewport.width);
+    const top = Math.max(rect.top, visualViewport.offsetTop), bottom = Math.min(rect.bottom, visualViewport.offsetTop + visualViewport.height);
+    if (right <= left || bottom <= top) return { state: "hidden" };
+    const hits = document.elementsFromPoint((left + right) / 2, (top + bottom) / 2);
+    if (!hits.includes(element)) return { state: "not hit", by: describe(hits[0]) };
+    if (hits[0] !== element && !element.contains(hits[0])) return { state: "covered", by: describe(hits[0]) };
+    return { state: "free" };
+  };
+`;
+// Runs in the page: scrolls the element to the middle when it is not there yet, lets a few
+// frames be drawn, and answers "ready" when its box stayed the same over them and the hit test
+// above finds it free; otherwise "moving", "missing" or the hit test's answer, with a short
+// description of what lies under its centre.
+const settleScript = `
+  const [using, value, covered, done] = arguments;
+  ${findScript}
+  ${hitScript}
+  const frame = () => new Promise((resolve) => { requestAnimationFrame(() => resolve()); setTimeout(resolve, 100); });
   (async () => {
     let element = find();
     if (!element) return done({ state: "missing" });
@@ -131,11 +151,15 @@ const settleScript = `
     const after = box();
     if (after[2] === 0 || after[3] === 0) return done({ state: "hidden" });
     if (before.some((v, i) => v !== after[i])) return done({ state: "moving" });
-    const [x, y] = middle();
-    const hit = document.elementFromPoint(x, y);
-    if (!hit || (hit !== element && !element.contains(hit))) return done({ state: "covered", by: describe(hit) });
-    done({ state: "ready" });
+    const hit = hitTest(element);
+    done(hit.state === "free" ? { state: "ready" } : hit);
   })();
+`;
+// The hit test again, at once, on the element the driver refused to press.
+const refusedScript = `
+  const [element] = arguments;
+  ${hitScript}
+  return element.isConnected ? hitTest(element) : { state: "missing" };
 `;
 
 /** What the web view has written to disk of its pages' local storage in the profile `home`, as
@@ -355,7 +379,7 @@ export async function startApp({ args = [], env = {}, testPages = false, setupHo
       const deadline = Date.now() + timeout;
       let seen;
       for (;;) {
-        seen = await wd("POST", `${sid}/execute/async`, { script: settleScript, args: [using, value, seen?.state === "covered"] });
+        seen = await wd("POST", `${sid}/execute/async`, { script: settleScript, args: [using, value, seen?.state === "covered" || seen?.state === "not hit"] });
         if (seen.state === "ready") break;
         if (Date.now() > deadline) {
           throw new Error(`could not click ${typeof value === "string" ? value : JSON.stringify(value)}: ${seen.state}${seen.by ? ` (under its centre: ${seen.by})` : ""}`);
@@ -366,7 +390,38 @@ export async function startApp({ args = [], env = {}, testPages = false, setupHo
         using === "text"
           ? await wd("POST", `${sid}/execute/sync`, { script: `const [using, value] = arguments; ${findScript} return find();`, args: [using, value] })
           : await wd("POST", `${sid}/element`, { using, value });
-      await wd("POST", `${sid}/element/${Object.values(found)[0]}/click`, {});
+      try {
+        await wd("POST", `${sid}/element/${Object.values(found)[0]}/click`, {});
+      } catch (error) {
+        // The page changed between the hit test and the driver's own: say what it finds now.
+        if (!(error instanceof WebDriverError) || !/element not interactable|element click intercepted/.test(error.message)) throw error;
+        const now = await wd("POST", `${sid}/execute/sync`, { script: refusedScript, args: [found] });
+        throw new Error(`could not click ${typeof value === "string" ? value : JSON.stringify(value)}: the driver refused the press that the hit test had found free; now ${now.state}${now.by ? ` (under its centre: ${now.by})` : ""} (${error.message})`);
+      }
+    },
+
+    // Moves the mouse pointer to the point (x, y) of the window's viewport, and checks that the
+    // page saw it arrive there. The driver's actions keep their own place for the pointer, which
+    // its element clicks do not update, and skip a move to that place: after a press elsewhere,
+    // a move back to where the last actions left the pointer would leave the real pointer on the
+    // pressed spot (over whatever opened there since). Releasing the actions first forgets that
+    // place, so the move is always made.
+    async movePointer(label, x, y) {
+      await app.use(label);
+      await wd("POST", `${sid}/execute/sync`, {
+        script: `window.__e2ePointer = null;
+          if (!window.__e2ePointerWatched) {
+            window.__e2ePointerWatched = true;
+            addEventListener("mousemove", (event) => (window.__e2ePointer = [event.clientX, event.clientY]), true);
+          }`,
+        args: [],
+      });
+      await wd("DELETE", `${sid}/actions`);
+      await wd("POST", `${sid}/actions`, {
+        actions: [{ type: "pointer", id: "mouse", parameters: { pointerType: "mouse" }, actions: [{ type: "pointerMove", origin: "viewport", x, y, duration: 0 }] }],
+      });
+      const seen = await wd("POST", `${sid}/execute/sync`, { script: "return window.__e2ePointer", args: [] });
+      if (seen?.[0] !== x || seen?.[1] !== y) throw new Error(`the page did not see the pointer move to (${x}, ${y}) (last seen: ${JSON.stringify(seen)})`);
     },
 
     async waitFor(check, { timeout = 10000, interval = 100, message = "condition" } = {}) {

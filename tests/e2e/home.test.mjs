@@ -120,13 +120,9 @@ describe("Home, plans, bookmarks and verse cards in the real window", () => {
     await app.waitFor(async () => (await app.run("main", "return window.location.hash")) === "#/bible" && (await exists(app, verse16)), { timeout: 30000, message: "the reader at the bookmark" });
   });
 
-  // Known fault, open: after the bookmark dialog that the verse menu opens, the next verse menu's
-  // items can be covered by a popup that stayed open, so this press fails (verse_card.test.mjs
-  // covers the card itself from a fresh reader).
-  // Open: the menu scrolls inside the window now, and the hit test finds its last item, but in
-  // runs on a lightly loaded machine the driver's own click on that item answers "element not
-  // interactable".
-  test("the verse menu of a verse in the middle of a small window reaches its last item", { skip: "the driver refuses its click on the scrolled menu's last item when the machine is idle" }, async () => {
+  // The verse menu opens where the pointer really is: one opened under a pointer left on the last
+  // press's spot hovered its "Highlight" item there, whose submenu turned off the other items.
+  test("the verse menu of a verse in the middle of a small window reaches its last item", async () => {
     await size(app, 800, 600);
     await verseMenu(app, "Reading settings");
     await app.waitFor(async () => await exists(app, "[data-reading-settings]"), { message: "the reading settings" });
@@ -134,7 +130,7 @@ describe("Home, plans, bookmarks and verse cards in the real window", () => {
     await app.waitFor(async () => !(await exists(app, "[data-reading-settings]")), { message: "the reading settings closed" });
   });
 
-  test("a verse card is saved into Downloads as a PNG 1080 pixels wide", { skip: "the driver refuses a click on the verse menu's item that the hit test found uncovered (element not interactable), on a fresh machine" }, async () => {
+  test("a verse card is saved into Downloads as a PNG 1080 pixels wide", async () => {
     await verseMenu(app, "Share verses");
     await app.waitFor(async () => app.run("main", "return (document.querySelector('[data-verse-card]')?.width ?? 0) === 1080"), { message: "the card drawn" });
     await app.screenshot("verse-card");

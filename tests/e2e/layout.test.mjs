@@ -107,6 +107,20 @@ const overlays = [
     close: (app) => keys(app, KEYS.Escape),
   },
   {
+    // The selection bar, the reader's floating controls and the navigation, none over another.
+    name: "Bible with a verse selected",
+    async open(app) {
+      await openPage(app, "Bible", "/bible");
+      await app.click("main", "[data-page-screen=Bible] [data-verse-number-button]");
+      await app.waitFor(() => present(app, "[data-selection-bar] [data-color]"), { message: "the selection bar" });
+      return "[data-selection-bar], [data-page-screen=Bible] [data-chapter-actions], nav";
+    },
+    async close(app) {
+      await escape(app);
+      await app.waitFor(() => gone(app, "[data-selection-bar]"), { message: "the selection emptied" });
+    },
+  },
+  {
     name: "Bible with a verse selected and the custom highlight editor",
     async open(app) {
       await openPage(app, "Bible", "/bible");
@@ -221,5 +235,34 @@ describe("the layout of every screen", () => {
         assert.deepEqual(found, [], `layout faults:\n${found.join("\n")}`);
       });
     }
+    // Below 768 px the bottom navigation takes the sidebar's place, and the Storage drawer opens
+    // from its "More".
+    test(`below 768 px in ${language === "en" ? "English" : "Amharic"}: a verse selected, and the Storage drawer`, async () => {
+      // The language is set from the sidebar, which a wide window shows.
+      await setSize(app, 800, 600);
+      await setLanguage(app, language);
+      await setSize(app, 760, 600);
+      const where = `760×600, ${language}`;
+      const found = [];
+      const report = async (screen, faults) => {
+        if (faults.length === 0) return;
+        const shot = await app.screenshot(`layout-${language}-760x600-${screen.replace(/[^A-Za-z0-9]+/g, "-")}`, { settle: 500 });
+        found.push(`${screen} (${where}; ${shot}):\n    ${faults.join("\n    ")}`);
+      };
+      const selected = overlays.find((overlay) => overlay.name === "Bible with a verse selected");
+      const scope = await selected.open(app);
+      await settled(app);
+      await report(selected.name, await checkLayout(app, scope));
+      await selected.close(app);
+      await app.click("main", "[data-bottom-bar] button:last-child");
+      await app.click("main", "[data-more-action=storage]");
+      await app.waitFor(() => present(app, "[data-storage-drawer] [data-storage-usage]"), { timeout: 20000, message: "the Storage drawer" });
+      await settled(app);
+      await report("Storage", await checkLayout(app));
+      await escape(app);
+      await app.waitFor(() => gone(app, "[data-storage-drawer]"), { message: "the Storage drawer closed" });
+      await setSize(app, 800, 600);
+      assert.deepEqual(found, [], `layout faults:\n${found.join("\n")}`);
+    });
   }
 });

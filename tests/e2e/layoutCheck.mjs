@@ -7,11 +7,12 @@
 //
 //   const faults = await checkLayout(app);          // [] when the screen is laid out well
 //   const faults = await checkLayout(app, "[data-settings]");   // only inside that element
+//   const faults = await checkLayout(app, "[data-selection-bar], nav");   // inside each element it names
 //
 // Each fault is one line naming the element(s) it concerns.
 
-// Runs in the page. The scope is the element the CSS names, else the topmost open modal dialog,
-// else the whole page.
+// Runs in the page. The scope is the elements the CSS names (each must be shown), else the topmost
+// open modal dialog, else the whole page.
 const script = `
   const [scopeCss, done] = arguments;
   const frame = () => new Promise((resolve) => { requestAnimationFrame(() => resolve()); setTimeout(resolve, 100); });
@@ -32,8 +33,9 @@ const script = `
     const open = [...document.querySelectorAll("[role=dialog], [role=alertdialog]")].filter((node) => node.getClientRects().length > 0 && getComputedStyle(node).visibility === "visible");
     return open[open.length - 1] ?? null;
   };
-  const scope = scopeCss ? document.querySelector(scopeCss) : modal() ?? document.body;
-  if (!scope) return done(["the element " + scopeCss + " is not shown"]);
+  const scopes = scopeCss ? [...document.querySelectorAll(scopeCss)] : [modal() ?? document.body];
+  if (scopes.length === 0) return done(["the element " + scopeCss + " is not shown"]);
+  const inScope = (css) => [...new Set(scopes.flatMap((scope) => [...scope.querySelectorAll(css)]))];
 
   const style = (node) => getComputedStyle(node);
   const clips = (node) => { const s = style(node); return s.overflowX !== "visible" || s.overflowY !== "visible"; };
@@ -54,9 +56,9 @@ const script = `
     }
     return true;
   };
-  const controls = [...scope.querySelectorAll(controlCss)].filter(shown)
+  const controls = inScope(controlCss).filter(shown)
     .filter((node) => !(node.matches("input[type=file], input[type=checkbox], input[type=radio]") && node.closest("label") && node.getBoundingClientRect().width < 4));
-  const headings = [...scope.querySelectorAll("h1, h2, h3, h4, h5, h6")].filter(shown);
+  const headings = inScope("h1, h2, h3, h4, h5, h6").filter(shown);
   const faults = [];
 
   // The box of a node as far as its clipping ancestors and the window let it be seen, and the
@@ -153,7 +155,7 @@ const script = `
   // Spills: a box that does not scroll whose content is wider than it (the innermost such box), or
   // a control whose text does not fit its height.
   const textOf = (node) => [...node.childNodes].some((child) => child.nodeType === 3 && child.textContent.trim() !== "");
-  const spilling = [...scope.querySelectorAll("*")].filter((node) => {
+  const spilling = inScope("*").filter((node) => {
     if (!shown(node) || scrolls(node) || node instanceof SVGElement) return false;
     const s = style(node);
     if (s.display === "inline" || s.display === "contents") return false;
@@ -171,7 +173,7 @@ const script = `
   }
 
   // The chapter text.
-  for (const text of scope.querySelectorAll("[data-chapter-text]")) {
+  for (const text of inScope("[data-chapter-text]")) {
     if (!shown(text) || !seen(text)) continue;
     const em = parseFloat(style(text).fontSize);
     if (text.clientWidth < em * 18) faults.push("narrow chapter: " + Math.round(text.clientWidth / em) + " em a line");

@@ -12,9 +12,7 @@ export async function openVerseMenu(app, verse) {
      return [Math.round(box.left + 20), Math.round(box.top + 5)];`,
     verse,
   );
-  await app.webdriver("POST", "/actions", {
-    actions: [{ type: "pointer", id: "mouse", parameters: { pointerType: "mouse" }, actions: [{ type: "pointerMove", origin: "viewport", x, y, duration: 0 }] }],
-  });
+  await app.movePointer("main", x, y);
   await app.run(
     "main",
     `const [selector, x, y] = arguments;

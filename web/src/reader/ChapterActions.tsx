@@ -38,7 +38,7 @@ export function ChapterActions(props: ChapterActionsProps) {
   const item = "flex h-8 cursor-default items-center gap-2 rounded-md px-2 text-sm outline-none data-[highlighted]:bg-accent data-[disabled]:opacity-50";
   const button = "flex h-9 min-w-9 items-center justify-center gap-1.5 rounded-full px-2 text-sm text-muted-foreground hover:bg-accent hover:text-foreground";
   return (
-    <div role="group" aria-label={t("Chapter actions")} className="pointer-events-none absolute right-4 bottom-4 z-20 flex justify-end" style={props.lift ? { transform: `translateY(-${props.lift}px)` } : undefined}>
+    <div role="group" aria-label={t("Chapter actions")} data-chapter-actions="" className="pointer-events-none absolute right-4 bottom-4 z-20 flex justify-end" style={props.lift ? { transform: `translateY(-${props.lift}px)` } : undefined}>
       <div ref={props.boxRef} className="pointer-events-auto flex items-center gap-1 rounded-full border border-border bg-popover p-1 shadow-lg">
         {!props.pane && (
           <Hint text={props.studyMode ? t("Switch to Reading mode") : t("Switch to Study mode")}>

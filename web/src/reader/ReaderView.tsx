@@ -234,7 +234,6 @@ export function ReaderView(props: ReaderViewProps) {
   );
   const selection = useVerseSelection({ textView, highlights: props.highlights, location, index });
   const zoom = useZoom(scroller, props.active, shown);
-  const actionsLift = useClearOf(actionsBox, chapterNav, scroller, shown);
   const roving = useRovingVerseNumbers(textView, shown, current?.verse);
 
   // A newly shown chapter: top of the page, or the restored scroll (once per visit).
@@ -359,6 +358,12 @@ export function ReaderView(props: ReaderViewProps) {
   const place = current ? chapterPlace(book, current.chapter) : null;
   const saving = highlightState.saving;
   const { verses } = selection;
+  // The floating controls rise above the chapter's foot and above the selection bar.
+  const selectionBar = useRef<HTMLElement>(null);
+  const clearOf = useMemo(() => [chapterNav, selectionBar], []);
+  const barShown = verses.length > 0;
+  const clearKey = useMemo(() => [shown, barShown], [shown, barShown]);
+  const actionsLift = useClearOf(actionsBox, clearOf, scroller, clearKey);
 
   // ---- Rendering ----
   if (loadingLibrary && translations.length === 0) {
@@ -581,6 +586,7 @@ export function ReaderView(props: ReaderViewProps) {
       {verses.length > 0 && (
         <SelectionBar
           {...props}
+          barRef={selectionBar}
           {...notesOnlyInStudy}
           verses={verses}
           highlights={highlightState}

@@ -69,6 +69,8 @@ interface Props extends VerseActionCallbacks {
   highlights: HighlightState;
   colorOf: (label: string) => string | undefined;
   anchor: RefObject<HTMLElement | null>;
+  /** Given the bar's element, for the reader's floating controls that keep clear of it. */
+  barRef?: RefObject<HTMLElement | null>;
   /** The reader's scrolling box: it leaves room below the text for the bar while it is open. */
   scroller?: RefObject<HTMLElement | null>;
   onApplyColor: (color: string | null) => Promise<void>;
@@ -83,9 +85,11 @@ export function SelectionBar(props: Props) {
   const { verses, highlights } = props;
   const [copied, setCopied] = useState(false);
   const [failure, setFailure] = useState("");
-  const [frame, setFrame] = useState<{ left: number; width: number } | null>(null);
+  const [frame, setFrame] = useState<{ left: number; width: number; bottom: number } | null>(null);
 
-  // Centred on the text view, at most 420 px wide and kept clear of the window edges.
+  // Centred on the text view, at most 420 px wide and kept clear of the window edges; above what
+  // lies below the reader's scrolling box (the media player, the bottom navigation).
+  const { scroller } = props;
   useLayoutEffect(() => {
     const measure = () => {
       const element = props.anchor.current;
@@ -94,7 +98,8 @@ export function SelectionBar(props: Props) {
       const width = Math.min(420, window.innerWidth - 32, rect.width + 32);
       const half = width / 2 + 16;
       const centre = Math.min(Math.max(rect.left + rect.width / 2, half), window.innerWidth - half);
-      setFrame({ left: centre, width });
+      const below = scroller?.current ? Math.max(0, window.innerHeight - scroller.current.getBoundingClientRect().bottom) : 0;
+      setFrame({ left: centre, width, bottom: Math.round(below) + 16 });
     };
     measure();
     const observer = new ResizeObserver(measure);
@@ -104,7 +109,7 @@ export function SelectionBar(props: Props) {
       observer.disconnect();
       window.removeEventListener("resize", measure);
     };
-  }, [props.anchor]);
+  }, [props.anchor, scroller]);
 
   useEffect(() => {
     setCopied(false);
@@ -114,8 +119,8 @@ export function SelectionBar(props: Props) {
   // The bar floats over the bottom of the text: the scrolling box gets that much room below its
   // end, so the last verses can be scrolled clear of it, and a verse just selected under the bar
   // is brought up above it.
-  const bar = useRef<HTMLElement>(null);
-  const { scroller } = props;
+  const ownBar = useRef<HTMLElement>(null);
+  const bar = props.barRef ?? ownBar;
   useLayoutEffect(() => {
     const box = scroller?.current;
     const element = bar.current;
@@ -130,7 +135,7 @@ export function SelectionBar(props: Props) {
       observer.disconnect();
       box.style.paddingBottom = "";
     };
-  }, [scroller]);
+  }, [scroller, bar]);
   useLayoutEffect(() => {
     const box = scroller?.current;
     const element = bar.current;
@@ -139,7 +144,7 @@ export function SelectionBar(props: Props) {
     const last = selected[selected.length - 1].getBoundingClientRect();
     const top = element.getBoundingClientRect().top - BAR_GAP;
     if (last.bottom > top) box.scrollBy({ top: Math.min(last.bottom - top, Math.max(0, last.top - box.getBoundingClientRect().top - BAR_GAP)) });
-  }, [verses, scroller, props.anchor]);
+  }, [verses, scroller, props.anchor, bar]);
 
   const { current, any } = sharedColor(verses, props.colorOf);
   const unavailable = highlights.loading || !!highlights.error || highlights.saving;
@@ -162,8 +167,8 @@ export function SelectionBar(props: Props) {
       role="region"
       aria-label={t("Verse selection")}
       data-selection-bar=""
-      className="fixed bottom-4 z-30 flex -translate-x-1/2 flex-col gap-3 rounded-2xl border border-border bg-popover p-3 text-popover-foreground shadow-2xl"
-      style={frame ? { left: frame.left, width: frame.width } : { left: "50%", width: 420 }}
+      className="fixed z-30 flex -translate-x-1/2 flex-col gap-3 rounded-2xl border border-border bg-popover p-3 text-popover-foreground shadow-2xl"
+      style={frame ? { left: frame.left, width: frame.width, bottom: frame.bottom } : { left: "50%", width: 420, bottom: 16 }}
       onPointerDown={(event) => event.stopPropagation()}
     >
       <header className="flex items-start gap-2">

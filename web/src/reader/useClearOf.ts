@@ -1,12 +1,14 @@
-// Keeps a floating box clear of a part of the page: while the two would overlap (the chapter's
-// own Previous/Next row under the reader's floating toolbar), the box is lifted above the part.
+// Keeps a floating box clear of parts of the page: while the box would overlap one of them (the
+// chapter's own Previous/Next row, or the verse selection bar, under the reader's floating
+// controls), the box is lifted above it.
 
 import { useEffect, useState, type RefObject } from "react";
 
 const GAP = 8;
 
-/** The lift in pixels that keeps `box` above `part`, updated while `scroller` scrolls or resizes. */
-export function useClearOf(box: RefObject<HTMLElement | null>, part: RefObject<HTMLElement | null>, scroller: RefObject<HTMLElement | null>, key: unknown): number {
+/** The lift in pixels that keeps `box` above each of `parts`, updated while `scroller` scrolls or
+ * resizes, while a part changes size, and when `key` changes. */
+export function useClearOf(box: RefObject<HTMLElement | null>, parts: readonly RefObject<HTMLElement | null>[], scroller: RefObject<HTMLElement | null>, key: unknown): number {
   const [lift, setLift] = useState(0);
   useEffect(() => {
     const element = scroller.current;
@@ -15,17 +17,26 @@ export function useClearOf(box: RefObject<HTMLElement | null>, part: RefObject<H
     const measure = () => {
       frame = 0;
       const floating = box.current;
-      const target = part.current;
-      if (!floating || !target) return setLift(0);
+      if (!floating) return setLift(0);
       setLift((current) => {
         // The box's place without the lift it has now.
         const boxRect = floating.getBoundingClientRect();
         const top = boxRect.top + current;
         const bottom = boxRect.bottom + current;
-        const targetRect = target.getBoundingClientRect();
-        const across = targetRect.left < boxRect.right && targetRect.right > boxRect.left;
-        const overlap = across && targetRect.top < bottom && targetRect.bottom > top ? bottom - targetRect.top + GAP : 0;
-        return Math.max(0, Math.round(overlap));
+        const rects = parts.flatMap((part) => (part.current ? [part.current.getBoundingClientRect()] : []));
+        // Lifted above one part, the box may meet another higher up: it rises until it meets none.
+        let needed = 0;
+        for (let moved = true; moved; ) {
+          moved = false;
+          for (const rect of rects) {
+            const across = rect.left < boxRect.right && rect.right > boxRect.left;
+            if (across && rect.top < bottom - needed && rect.bottom > top - needed) {
+              needed = bottom - rect.top + GAP;
+              moved = true;
+            }
+          }
+        }
+        return Math.max(0, Math.round(needed));
       });
     };
     const schedule = () => {
@@ -36,12 +47,13 @@ export function useClearOf(box: RefObject<HTMLElement | null>, part: RefObject<H
     window.addEventListener("resize", schedule);
     const observer = new ResizeObserver(schedule);
     observer.observe(element);
+    for (const part of parts) if (part.current) observer.observe(part.current);
     return () => {
       if (frame) cancelAnimationFrame(frame);
       element.removeEventListener("scroll", schedule);
       window.removeEventListener("resize", schedule);
       observer.disconnect();
     };
-  }, [box, part, scroller, key]);
+  }, [box, parts, scroller, key]);
   return lift;
 }

@@ -38,7 +38,7 @@ export function BottomBar({ current, searchOpen, moreOpen, onMoreOpenChange, onN
   ] as const;
   return (
     <>
-      <nav aria-label={t("Main navigation")} className="flex shrink-0 border-t border-border bg-sidebar" style={{ height: BOTTOM_BAR_HEIGHT }}>
+      <nav aria-label={t("Main navigation")} data-bottom-bar="" className="flex shrink-0 border-t border-border bg-sidebar" style={{ height: BOTTOM_BAR_HEIGHT }}>
         {items.map(({ name, icon: Icon, run }) => (
           <button
             key={name}
@@ -104,6 +104,7 @@ export function BottomBar({ current, searchOpen, moreOpen, onMoreOpenChange, onN
                 <button
                   type="button"
                   className="flex flex-col items-center gap-1 rounded-xl bg-muted p-3 text-xs"
+                  data-more-action="storage"
                   onClick={() => {
                     onMoreOpenChange(false);
                     onStorage();
