@@ -86,6 +86,31 @@ describe("settings search and the command menu", () => {
     await app.waitFor(async () => !(await app.run("main", "return !!document.querySelector('input[aria-label=\"Search study and commands\"]')")), { message: "the menu closed" });
   });
 
+  test("the command menu is whole in the first frame it is drawn in", async () => {
+    // Watches for the menu's status line and reads, in the first animation frame it is in the
+    // page, how opaque it is drawn: the product of its own and its ancestors' opacities.
+    await app.run(
+      "main",
+      `window.__firstFrameOpacity = null;
+       const observer = new MutationObserver(() => {
+         const status = document.querySelector("[data-palette-status]");
+         if (!status) return;
+         observer.disconnect();
+         requestAnimationFrame(() => {
+           let opacity = 1;
+           for (let element = status; element; element = element.parentElement) opacity *= Number(getComputedStyle(element).opacity);
+           window.__firstFrameOpacity = opacity;
+         });
+       });
+       observer.observe(document.body, { childList: true, subtree: true });`,
+    );
+    await click(app, "xpath", "//button[span[normalize-space()='Commands']]");
+    await app.waitFor(() => app.run("main", "return window.__firstFrameOpacity !== null"), { message: "the command menu's first frame" });
+    assert.equal(await app.run("main", "return window.__firstFrameOpacity"), 1);
+    await type(app, "input[aria-label='Search study and commands']", "\uE00C");
+    await app.waitFor(async () => !(await app.run("main", "return !!document.querySelector('input[aria-label=\"Search study and commands\"]')")), { message: "the menu closed" });
+  });
+
   test("Preview startup screen shows the start-up window as a preview, and Continue returns to the app", async () => {
     await clickText(app, "Settings");
     await app.waitFor(() => settingsOpen(app), { message: "the settings dialog" });

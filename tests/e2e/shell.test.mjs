@@ -122,6 +122,18 @@ describe("the shell on a fresh start", () => {
     assert.deepEqual((await app.invoke("main", "get_startup_state")).value, { stage: "ready", preview: false, complete: true });
   });
 
+  test("the sidebar casts no blurred shadow", async () => {
+    // It is painted again with every full-window repaint (each dialog and the palette opening
+    // over it), where a blurred shadow down its whole height costs tens of milliseconds.
+    const shadow = await app.run("main", "return getComputedStyle(document.querySelector(\"nav[aria-label='Main navigation']\")).boxShadow");
+    const layers = shadow === "none" ? [] : shadow.split(/,(?![^(]*\))/);
+    for (const layer of layers) {
+      // Colour, then the x and y offsets, the blur radius and the spread.
+      const lengths = layer.replace(/rgba?\([^)]*\)/, "").trim().split(/\s+/).map(parseFloat);
+      assert.equal(lengths[2] ?? 0, 0, `blurred: ${shadow}`);
+    }
+  });
+
   test("navigation between routes", async () => {
     await app.run("main", "location.hash = '#/notes'");
     await app.waitFor(async () => (await pageShown(app)) === "Notes", { message: "the Notes page" });

@@ -87,9 +87,13 @@ export function openFirstPage(preferences: { resumeWorkspace: boolean; startPage
   window.history.replaceState(window.history.state, "", `${window.location.pathname}${window.location.search}#${first}`);
 }
 
+// The palette is drawn whole in its first frame: no fade or scale in and out, which left it nearly
+// transparent for its first 200 ms, and kept the window repainting every frame meanwhile.
+const paletteOptions = { disableScrollbarManagement: true, animations: { enterMs: 0, exitMs: 0 } };
+
 export function Shell() {
   return (
-    <KBarProvider options={{ disableScrollbarManagement: true }}>
+    <KBarProvider options={paletteOptions}>
       <ShellFrame />
     </KBarProvider>
   );

@@ -48,10 +48,13 @@ export function Sidebar({ collapsed, current, onNavigate, onSearch, onSettings, 
   const { t } = useTranslation();
   // Rows are tighter and closer in a short window (800×600), so that every item stays above the fold.
   const footerButton = "flex h-9 w-full items-center gap-3 rounded-lg px-2.5 text-sm text-sidebar-foreground/80 hover:bg-sidebar-accent/70 [@media(max-height:700px)]:h-7";
+  // The sidebar's shadow has no blur: a blurred shadow down the window's whole height is painted
+  // again with every full-window repaint, and on a machine drawing in software that alone costs
+  // tens of milliseconds each time a dialog or the palette opens over it.
   return (
     <nav
       aria-label={t("Main navigation")}
-      className={`m-2 flex min-h-0 shrink-0 flex-col rounded-2xl border border-sidebar-border bg-sidebar p-2 shadow-sm transition-[width] [@media(max-height:700px)]:py-1.5 ${
+      className={`m-2 flex min-h-0 shrink-0 flex-col rounded-2xl border border-sidebar-border bg-sidebar p-2 shadow-[0_1px_0_0_rgb(0_0_0/0.06)] transition-[width] [@media(max-height:700px)]:py-1.5 ${
         collapsed ? "w-14" : "w-60"
       }`}
     >
