@@ -285,14 +285,18 @@ Status merge_resources(Merge& merge) {
         if (resource.created_at < 0) return fail("This backup has invalid resource dates.");
         std::optional<std::string> document;
         if (resource.document) document = documents::stored_document_text(*resource.document);
+        // The texts stay in the archive and in `document` while both statements run: bound
+        // without a copy, as large as a document's text can be.
         TRY(find.reset());
-        find.bind(1, resource.name).bind(2, resource.text).bind(3, document);
+        find.bind(1, resource.name).bind_unowned(2, resource.text);
+        if (document) find.bind_unowned(3, *document);
         if (TRY(find.step())) {
             merge.summary.resources[resource.key] = find.column_int64(0);
             continue;
         }
         TRY(insert.reset());
-        insert.bind(1, resource.name).bind(2, resource.text).bind(3, resource.created_at).bind(4, document);
+        insert.bind(1, resource.name).bind_unowned(2, resource.text).bind(3, resource.created_at);
+        if (document) insert.bind_unowned(4, *document);
         TRY(insert.run());
         ++merge.summary.added_resources;
         merge.summary.resources[resource.key] = merge.db.last_insert_rowid();
