@@ -5,11 +5,13 @@
 //  - restore_study into a fresh library against RapidJSON's SAX reader over the same file
 //    (validating its UTF-8, as the program's reader does), and the restore's own reading and
 //    checks of the file alone, beside the way it used to read it (the whole file as one tree,
-//    then the records from the tree).
+//    then the records from the tree); the fresh library is seeded before the clock starts;
+//  - beside them, the least that storing the same bytes costs: the records' rows inserted
+//    into bare tables (no search index, checks or lookups), committed and closed.
 // Every turn of every side runs in a child process of its own, so that its peak resident
 // memory is its own; the peaks are given beside the file's size.
 //
-// usage: bench_study_backup [runs]
+// usage: bench_study_backup [runs] [only the sides whose names hold this]
 #include "bench_support.hpp"
 #include "backup/study_export.hpp"
 #include "backup/study_restore.hpp"
@@ -68,15 +70,16 @@ struct Turn {
     double peak_mb = 0;
 };
 
-// Runs `work` once in a child; its time and its own peak resident memory (above what it
-// started with).
-Turn in_child(const std::function<void()>& work) {
+// Runs `prepare` and then `work` once in a child; the time of `work` and its own peak resident
+// memory (above what the child held when `work` began).
+Turn in_child(const std::function<void()>& prepare, const std::function<void()>& work) {
     std::fflush(stdout);
     int fds[2];
     if (pipe(fds) != 0) std::abort();
     pid_t child = fork();
     if (child == 0) {
         close(fds[0]);
+        if (prepare) prepare();
         // The child starts with the parent's pages and inherits its lifetime peak; the peak is
         // started again from the child's resident size, so what is reported is the turn's own.
         bench::reset_peak();
@@ -135,6 +138,10 @@ std::string select_as_json(const std::string& path) {
     return out.take();
 }
 
+void must(const Status& status) {
+    if (!status.ok()) std::fprintf(stderr, "%s\n", status.error().c_str()), std::abort();
+}
+
 // The floor of the restore: a streaming parse of the file that builds nothing.
 void sax_parse(const std::string& file) {
     rapidjson::Reader reader;
@@ -148,6 +155,8 @@ void sax_parse(const std::string& file) {
 
 int main(int argc, char** argv) {
     const int runs = argc > 1 ? std::atoi(argv[1]) : 3;
+    // A second argument runs only the sides whose names hold it (for a profile of one side).
+    const char* only = argc > 2 ? argv[2] : nullptr;
     const auto root = std::filesystem::temp_directory_path() / ("eluvora-backup-bench-" + std::to_string(getpid()));
     const std::string source = (root / "a/library.sqlite").string();
     {
@@ -162,48 +171,98 @@ int main(int argc, char** argv) {
     const double file_mb = static_cast<double>(file.size()) / (1024.0 * 1024.0);
     std::printf("study backup at the limits: %zu bytes of file (%.1f MB), %d turns (medians)\n", file.size(), file_mb, runs);
 
-    int restore_run = 0;
+    int targets = 0;
+    // A fresh library for each turn that writes, seeded in the turn's child before the clock
+    // starts (the parent counts the turns).
+    auto fresh_target = [&] {
+        const std::string target = (root / ("b" + std::to_string(targets)) / "library.sqlite").string();
+        auto db = open(target);
+        if (!db.exec(SEED).ok()) std::abort();
+        return target;
+    };
+    std::string target;
+    backup::Archive archive;
     struct Side {
         const char* name;
-        std::function<void()> work;
+        std::function<void()> prepare, work;
         std::vector<double> ms, peak;
     };
     std::vector<Side> sides = {
-        {"bare SELECT written as JSON", [&] {
+        {"bare SELECT written as JSON", nullptr, [&] {
              if (select_as_json(source).size() < file.size() / 2) std::abort();
          }, {}, {}},
-        {"get_study_backup", [&] {
+        {"get_study_backup", nullptr, [&] {
              auto text = backup::get_study_backup(source);
              if (!text.ok()) std::fprintf(stderr, "%s\n", text.error().c_str()), std::abort();
          }, {}, {}},
-        {"RapidJSON SAX parse of the file", [&] { sax_parse(file); }, {}, {}},
-        {"former reading: whole tree, then records", [&] {
+        {"RapidJSON SAX parse of the file", nullptr, [&] { sax_parse(file); }, {}, {}},
+        {"former reading: whole tree, then records", nullptr, [&] {
              auto tree = json::parse(file);
              if (!tree.ok()) std::abort();
              auto records = backup::StudyBackupData::deserialize(*tree->find("data"));
              if (!records.ok()) std::abort();
          }, {}, {}},
-        {"restore: reading and checks alone", [&] {
-             auto archive = backup::read_archive(file);
-             if (!archive.ok() || !backup::check_archive(*archive).ok()) std::abort();
+        {"restore: reading and checks alone", nullptr, [&] {
+             auto read = backup::read_archive(file);
+             if (!read.ok() || !backup::check_archive(*read).ok()) std::abort();
          }, {}, {}},
-        {"restore_study into a fresh library", [&] {
-             const std::string target = (root / ("b" + std::to_string(restore_run)) / "library.sqlite").string();
-             {
-                 auto db = open(target);
-                 if (!db.exec(SEED).ok()) std::abort();
-             }
+        {"restore_study into a fresh library", [&] { target = fresh_target(); }, [&] {
              auto summary = backup::restore_study(target, file);
              if (!summary.ok()) std::fprintf(stderr, "%s\n", summary.error().c_str()), std::abort();
+         }, {}, {}},
+        // What storing the same bytes costs at least: the records' own rows (resources, notes,
+        // drafts, highlights) inserted into a fresh library's tables without search index,
+        // checks or lookups, committed and closed.
+        {"bare inserts of the rows, committed", [&] {
+             target = fresh_target();
+             archive = std::move(backup::read_archive(file)).value();
+         }, [&] {
+             auto db = open(target);
+             must(db.exec("DROP TRIGGER resource_search_insert; DROP TRIGGER notes_search_insert; BEGIN IMMEDIATE"));
+             auto resource = db.prepare("INSERT INTO study_resources(name,text,created_at,document) VALUES (?1,?2,?3,NULL)");
+             for (const auto& item : archive.data.resources) {
+                 must(resource->reset());
+                 resource->bind(1, item.name).bind(2, item.text).bind(3, item.created_at);
+                 must(resource->run());
+             }
+             auto note = db.prepare("INSERT INTO notes(verses,title,content,plain_text,created_at,updated_at,tags,link_key) "
+                                    "VALUES ('[]',?1,?2,'',?3,?3,'[]',?4)");
+             for (const auto& item : archive.data.notes) {
+                 must(note->reset());
+                 note->bind(1, item.note.title).bind(2, json::write(item.note.content)).bind(3, item.note.created_at);
+                 note->bind(4, item.note.link_key);
+                 must(note->run());
+             }
+             auto draft = db.prepare("INSERT INTO note_drafts(key,note_id,request,updated_at) VALUES (?1,NULL,?2,?3)");
+             for (const auto& item : archive.data.drafts) {
+                 must(draft->reset());
+                 draft->bind(1, item.key).bind(2, json::write(item.content)).bind(3, item.updated_at);
+                 must(draft->run());
+             }
+             auto highlight = db.prepare("INSERT INTO highlights VALUES (1,?1,?2,?3,?4,?5)");
+             for (const auto& item : archive.data.reading->highlights) {
+                 must(highlight->reset());
+                 highlight->bind(1, item.at.book_code).bind(2, item.at.chapter).bind(3, item.verse);
+                 highlight->bind(4, item.color).bind(5, item.at.updated_at);
+                 must(highlight->run());
+             }
+             must(db.exec("COMMIT"));
          }, {}, {}},
     };
     for (int run = 0; run < runs; ++run) {
         for (Side& side : sides) {
-            const Turn turn = in_child(side.work);
+            if (only && std::string(side.name).find(only) == std::string::npos) continue;
+            const Turn turn = in_child(side.prepare, side.work);
+            ++targets;
             side.ms.push_back(turn.ms);
             side.peak.push_back(turn.peak_mb);
         }
-        ++restore_run;
+    }
+    if (only) {
+        for (const Side& side : sides)
+            if (!side.ms.empty()) std::printf("  %-36s %9.1f ms\n", side.name, bench::median(side.ms));
+        std::filesystem::remove_all(root);
+        return 0;
     }
     std::vector<double> ms, peak;
     for (const Side& side : sides) {
@@ -214,6 +273,8 @@ int main(int argc, char** argv) {
     }
     std::printf("  export / its floor:                  %.2f\n", ms[1] / ms[0]);
     std::printf("  restore / its floor:                 %.2f\n", ms[5] / ms[2]);
+    std::printf("  bare inserts of the rows / floor:    %.2f (restore / (floor + bare inserts): %.2f)\n", ms[6] / ms[2],
+                ms[5] / (ms[2] + ms[6]));
     std::printf("  restore's reading and checks / floor: %.2f (the former reading: %.2f)\n", ms[4] / ms[2], ms[3] / ms[2]);
     std::error_code ignored;
     std::filesystem::remove_all(root, ignored);

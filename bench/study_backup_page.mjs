@@ -2,8 +2,8 @@
 // native commands it rests on, in turns within one run:
 //  - backup: from the press of "Back up study" in Settings to the file in Downloads, against the
 //    page calling get_study_backup and then save_export with the same text itself;
-//  - restore: from choosing the file in the file input to the "Restore your study?" preview
-//    shown, against the page sending the same text to preview_study_restore itself (the upload
+//  - restore: from choosing the file in the file input to the restore preview shown with its
+//    counts (the dialog's table there and its "Checking this backup…" status gone), against the page sending the same text to preview_study_restore itself (the upload
 //    and the command, as the screen sends it).
 // The profile holds 2,000 notes, 2,000 drafts, 20,000 highlights, 1,000 history records and 10
 // documents of 1 MB (a file of some 25 MB), written into its library by SQL before the runs.
@@ -76,75 +76,92 @@ COMMIT;`;
   const page = { backup: [], restore: [] };
   const floor = { backup: [], restore: [] };
   let size = 0;
-  for (let run = 0; run < runs; run++) {
-    // The page's own backup.
-    clear();
-    await openPrivacy();
-    const pressed = Date.now();
-    await app.click("main", { css: "[data-study-backup] button", text: "Back up study" });
-    // Done when the file is there and whole (it is written in place, so it is read until it
-    // parses).
-    let text = null;
-    while (text === null) {
-      const file = backups()[0];
-      if (file) {
-        try {
-          const read = readFileSync(join(downloads, file), "utf8");
-          JSON.parse(read);
-          text = read;
-        } catch {}
+  let text = null;
+  // Each side of a pair goes first in every other run: the first command after a backup's
+  // writes is slower than the one after it, whichever side it is.
+  const sides = {
+    pageBackup: async () => {
+      // The page's own backup.
+      clear();
+      await openPrivacy();
+      const pressed = Date.now();
+      await app.click("main", { css: "[data-study-backup] button", text: "Back up study" });
+      // Done when the file is there and whole (it is written in place, so it is read until it
+      // parses).
+      text = null;
+      while (text === null) {
+        const file = backups()[0];
+        if (file) {
+          try {
+            const read = readFileSync(join(downloads, file), "utf8");
+            JSON.parse(read);
+            text = read;
+          } catch {}
+        }
+        if (text === null) await sleep(5);
       }
-      if (text === null) await sleep(5);
-    }
-    page.backup.push(Date.now() - pressed);
-    size = Buffer.byteLength(text);
-    if (process.env.KEEP_BACKUP) writeFileSync(process.env.KEEP_BACKUP, text);
+      page.backup.push(Date.now() - pressed);
+      size = Buffer.byteLength(text);
+      if (process.env.KEEP_BACKUP) writeFileSync(process.env.KEEP_BACKUP, text);
 
-    // The same native commands called by the page alone.
-    clear();
-    floor.backup.push(
-      await timedInPage(
-        `const data = await window.eluvora.invoke("get_study_backup", {});
-         await window.eluvora.invoke("save_export", { name: "eluvora-study-floor.json", contents: JSON.stringify(data) });`,
-      ),
-    );
+    },
+    floorBackup: async () => {
+      // The same native commands called by the page alone.
+      clear();
+      floor.backup.push(
+        await timedInPage(
+          `const data = await window.eluvora.invoke("get_study_backup", {});
+           await window.eluvora.invoke("save_export", { name: "eluvora-study-floor.json", contents: JSON.stringify(data) });`,
+        ),
+      );
 
-    // Choosing the file, to the preview. The file is made in the page first (handing the text to
-    // the page is the harness's cost, not the screen's); the clock is the page's own, from the
-    // input's change to the preview's first appearance.
-    await app.run("main", "window.__backupFile = new File([arguments[0]], 'backup.json', { type: 'application/json' }); return true", text);
-    await app.run(
-      "main",
-      `window.__previewShown = null;
-       const input = document.querySelector('input[aria-label="Choose study backup"]');
-       const transfer = new DataTransfer();
-       transfer.items.add(window.__backupFile);
-       input.files = transfer.files;
-       const observer = new MutationObserver(() => {
-         if (document.querySelector('[data-restore-preview]')) { window.__previewShown = performance.now() - chosen; observer.disconnect(); }
-       });
-       observer.observe(document.body, { childList: true, subtree: true });
-       const chosen = performance.now();
-       input.dispatchEvent(new Event("change", { bubbles: true }));`,
-    );
-    try {
-      page.restore.push(await app.waitFor(async () => app.run("main", "return window.__previewShown"), { timeout: 60000, interval: 20, message: "the preview" }));
-    } catch (error) {
-      await app.screenshot("study-backup-page-no-preview");
-      console.log(await app.run("main", "return document.querySelector('[data-study-backup]')?.textContent ?? document.body.textContent.slice(0, 400)"));
-      throw error;
-    }
-    await app.click("main", { css: "[data-study-restore] button", text: "Cancel" });
+    },
+    pageRestore: async () => {
+      // Choosing the file, to the preview. The file is made in the page first (handing the text to
+      // the page is the harness's cost, not the screen's); the clock is the page's own, from the
+      // input's change to the preview's first appearance.
+      await app.run("main", "window.__backupFile = new File([arguments[0]], 'backup.json', { type: 'application/json' }); return true", text);
+      await app.run(
+        "main",
+        `window.__previewShown = null;
+         const input = document.querySelector('input[aria-label="Choose study backup"]');
+         const transfer = new DataTransfer();
+         transfer.items.add(window.__backupFile);
+         input.files = transfer.files;
+         const observer = new MutationObserver(() => {
+           // The preview's counts are shown: the dialog's table is there and its "Checking this
+           // backup…" status is gone.
+           if (document.querySelector('[data-restore-preview]') && !document.querySelector('[data-study-restore] [role=status]')) { window.__previewShown = performance.now() - chosen; observer.disconnect(); }
+         });
+         observer.observe(document.body, { childList: true, subtree: true });
+         const chosen = performance.now();
+         input.dispatchEvent(new Event("change", { bubbles: true }));`,
+      );
+      try {
+        page.restore.push(await app.waitFor(async () => app.run("main", "return window.__previewShown"), { timeout: 60000, interval: 20, message: "the preview" }));
+      } catch (error) {
+        await app.screenshot("study-backup-page-no-preview");
+        console.log(await app.run("main", "return document.querySelector('[data-study-backup]')?.textContent ?? document.body.textContent.slice(0, 400)"));
+        throw error;
+      }
+      await app.click("main", { css: "[data-study-restore] button", text: "Cancel" });
 
-    floor.restore.push(
-      await timedInPage(
-        `const issued = await window.eluvora.upload.begin("preview_study_restore");
-         const response = await fetch(issued.url, { method: "PUT", body: new TextEncoder().encode(argument) });
-         if (!response.ok) throw new Error(await response.text());
-         await window.eluvora.invoke("preview_study_restore", { upload: issued.token });`,
-        text,
-      ),
-    );
+    },
+    floorRestore: async () => {
+      floor.restore.push(
+        await timedInPage(
+          `const issued = await window.eluvora.upload.begin("preview_study_restore");
+           const response = await fetch(issued.url, { method: "PUT", body: new TextEncoder().encode(argument) });
+           if (!response.ok) throw new Error(await response.text());
+           await window.eluvora.invoke("preview_study_restore", { upload: issued.token });`,
+          text,
+        ),
+      );
+    },
+  };
+  for (let run = 0; run < runs; run++) {
+    const order = run % 2 === 0 ? ["pageBackup", "floorBackup", "pageRestore", "floorRestore"] : ["floorBackup", "pageBackup", "floorRestore", "pageRestore"];
+    for (const side of order) await sides[side]();
     console.log(`run ${run + 1}: backup ${page.backup.at(-1)} ms (commands ${Math.round(floor.backup.at(-1))} ms), restore preview ${page.restore.at(-1)} ms (commands ${Math.round(floor.restore.at(-1))} ms)`);
   }
   const line = (name) =>

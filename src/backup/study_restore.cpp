@@ -130,6 +130,12 @@ struct Merge {
     std::unordered_map<std::int64_t, notes::Note> changed_notes;
 };
 
+// A backup note's stored texts, made once for its checks and its row.
+struct NoteTexts {
+    std::string content;     // compact JSON, sorted members
+    std::string plain_text;  // the document's plain text
+};
+
 bool backup_has_notebook(const Merge& merge, const std::string& name) {
     return merge.notebook_keys.count(notes::notebook_name_key(std::string(unicode::trim(name)))) > 0;
 }
@@ -147,11 +153,13 @@ Result<std::optional<ResolvedPassage>> resolve_backup_passage(sqlite::Database& 
     return std::optional<ResolvedPassage>(ResolvedPassage{std::move(position), std::move(verses)});
 }
 
-Status validate_backup_note_content(const notes::SaveNoteRequest& request, notes::EmptyDocument empty) {
+Result<NoteTexts> validate_backup_note_content(const notes::SaveNoteRequest& request, notes::EmptyDocument empty) {
     if (unicode::count_scalars(unicode::trim(request.title)) > 200) return fail(std::string(OVERSIZED_NOTE));
-    if (notes::document_text(request.content).size() > 1000000) return fail(std::string(OVERSIZED_NOTE));
-    TRY(notes::validate_note_document(request.content, empty, notes::Vocabulary::Note));
-    return ok();
+    NoteTexts texts;
+    texts.content = notes::document_text(request.content);
+    if (texts.content.size() > 1000000) return fail(std::string(OVERSIZED_NOTE));
+    texts.plain_text = TRY(notes::validate_note_document(request.content, empty, notes::Vocabulary::Note));
+    return texts;
 }
 
 // The request a backup note or draft is stored with.
@@ -204,46 +212,67 @@ bool same_note(const notes::Note& local, const notes::SaveNoteRequest& request) 
            local.notebook_id == request.notebook_id && local.translation_id == translation;
 }
 
+// The columns of a backup note as the note store builds them from its request (whose tags and
+// verses note_request has already checked and put in their stored order).
+NoteColumns note_columns(const notes::SaveNoteRequest& request, std::string content, std::int64_t created_at) {
+    NoteColumns columns;
+    if (request.position) {
+        columns.translation_id = request.position->translation_id;
+        columns.book_code = request.position->book_code;
+        columns.chapter = request.position->chapter;
+    }
+    columns.verses = notes::write_note_verses(request.verses);
+    columns.title = std::string(unicode::trim(request.title));
+    columns.content = std::move(content);
+    columns.tags = notes::write_string_list(request.tags);
+    columns.created_at = created_at;
+    columns.notebook_id = request.notebook_id;
+    return columns;
+}
+
 Status merge_notes(Merge& merge) {
+    auto by_link_key = TRY(merge.db.prepare("SELECT id FROM notes WHERE link_key=?1"));
+    // The row in one statement, with the backup's times and link key (a fresh one when the note
+    // has none, as the note store gives one), so that the search index takes each note once.
+    auto insert = TRY(merge.db.prepare(
+        "INSERT INTO notes (translation_id, book_code, chapter, verses, title, content, plain_text, created_at, "
+        "updated_at, tags, notebook_id, link_key) "
+        "VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10, ?11, COALESCE(?12, lower(hex(randomblob(16)))))"));
     for (const auto& entry : merge.archive.data.notes) {
         const BackupNote& note = entry.note;
         if (note.created_at < 0 || note.updated_at < note.created_at) return fail("This backup has invalid note dates.");
         if (note.notebook && !backup_has_notebook(merge, *note.notebook))
             return fail("This backup refers to a missing notebook.");
         auto request = TRY(note_request(merge, note.passage, note.title, note.content, note.tags, note.notebook));
-        TRY(validate_backup_note_content(request, notes::EmptyDocument::Refused));
+        NoteTexts texts = TRY(validate_backup_note_content(request, notes::EmptyDocument::Refused));
 
         if (note.link_key) {
             TRY(notes::validate_note_link_key(*note.link_key));
-            if (auto local_id = TRY(find_note_by_link_key(merge.db, *note.link_key))) {
-                auto local = TRY(notes::load_note(merge.db, *local_id));
-                if (local && !same_note(*local, request)) merge.changed_notes.insert_or_assign(*local_id, std::move(*local));
-                merge.summary.notes[entry.key] = *local_id;
+            TRY(by_link_key.reset());
+            by_link_key.bind(1, *note.link_key);
+            if (TRY(by_link_key.step())) {
+                const std::int64_t local_id = by_link_key.column_int64(0);
+                auto local = TRY(notes::load_note(merge.db, local_id));
+                if (local && !same_note(*local, request)) merge.changed_notes.insert_or_assign(local_id, std::move(*local));
+                merge.summary.notes[entry.key] = local_id;
                 continue;
             }
-        } else {
-            NoteColumns columns;
-            if (request.position) {
-                columns.translation_id = request.position->translation_id;
-                columns.book_code = request.position->book_code;
-                columns.chapter = request.position->chapter;
-            }
-            columns.verses = notes::write_note_verses(request.verses);
-            columns.title = std::string(unicode::trim(request.title));
-            columns.content = notes::document_text(request.content);
-            columns.tags = notes::write_string_list(request.tags);
-            columns.created_at = note.created_at;
-            columns.notebook_id = request.notebook_id;
+        }
+        NoteColumns columns = note_columns(request, std::move(texts.content), note.created_at);
+        if (!note.link_key) {
             if (auto found = TRY(find_identical_note(merge.db, columns))) {
                 merge.summary.notes[entry.key] = *found;
                 continue;
             }
         }
-        auto stored = TRY(notes::store_note(merge.db, request));
-        if (note.link_key) TRY(set_note_link_key(merge.db, stored.id, *note.link_key));
-        TRY(set_note_dates(merge.db, stored.id, note.created_at, note.updated_at));
+        TRY(insert.reset());
+        insert.bind(1, columns.translation_id).bind(2, columns.book_code).bind(3, columns.chapter);
+        insert.bind(4, columns.verses).bind(5, columns.title).bind_unowned(6, columns.content);
+        insert.bind_unowned(7, texts.plain_text).bind(8, note.created_at).bind(9, note.updated_at);
+        insert.bind(10, columns.tags).bind(11, columns.notebook_id).bind(12, note.link_key);
+        TRY(insert.run());
         ++merge.summary.added_notes;
-        merge.summary.notes[entry.key] = stored.id;
+        merge.summary.notes[entry.key] = merge.db.last_insert_rowid();
     }
     return ok();
 }
@@ -256,14 +285,18 @@ Status merge_resources(Merge& merge) {
         if (resource.created_at < 0) return fail("This backup has invalid resource dates.");
         std::optional<std::string> document;
         if (resource.document) document = documents::stored_document_text(*resource.document);
+        // The texts stay in the archive and in `document` while both statements run: bound
+        // without a copy, as large as a document's text can be.
         TRY(find.reset());
-        find.bind(1, resource.name).bind(2, resource.text).bind(3, document);
+        find.bind(1, resource.name).bind_unowned(2, resource.text);
+        if (document) find.bind_unowned(3, *document);
         if (TRY(find.step())) {
             merge.summary.resources[resource.key] = find.column_int64(0);
             continue;
         }
         TRY(insert.reset());
-        insert.bind(1, resource.name).bind(2, resource.text).bind(3, resource.created_at).bind(4, document);
+        insert.bind(1, resource.name).bind_unowned(2, resource.text).bind(3, resource.created_at);
+        if (document) insert.bind_unowned(4, *document);
         TRY(insert.run());
         ++merge.summary.added_resources;
         merge.summary.resources[resource.key] = merge.db.last_insert_rowid();

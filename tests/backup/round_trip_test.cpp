@@ -134,6 +134,24 @@ TEST_F(StudyRoundTrip, ExportRestoreExportGivesTheSameBytesAndAPreviewWritesNoth
     EXPECT_EQ(call_ok(other_path, "get_study_backup"), first);
 }
 
+// A restored library holds its notes row for row as the library they came from, and its
+// search index answers every search as that library's does.
+TEST_F(StudyRoundTrip, ARestoredLibraryStoresAndFindsItsNotesAndDocumentsAsTheFirstDoes) {
+    fill(path);
+    const std::string file = envelope(call_ok(path, "get_study_backup"), 7);
+    call_ok(other_path, "restore_study", contents_argument(file));
+    EXPECT_EQ(rows(other_path, "SELECT * FROM notes ORDER BY id"), rows(path, "SELECT * FROM notes ORDER BY id"));
+    for (const char* check : {"INSERT INTO note_search(note_search) VALUES('integrity-check')",
+                              "INSERT INTO resource_search(resource_search) VALUES('integrity-check')"})
+        exec(other_path, check);
+    for (const char* query : {"loved", "plain words", "grace", "second", "sermon", "words"}) {
+        const std::string args = std::string(R"({"query":")") + query + R"(","options":{"scope":"all"}})";
+        const std::string found = call_ok(other_path, "search_study", args);
+        EXPECT_EQ(found, call_ok(path, "search_study", args)) << query;
+        EXPECT_NE(found.find(R"("id":)"), std::string::npos) << query << ": " << found;
+    }
+}
+
 TEST_F(StudyRoundTrip, RestoringIntoTheSameLibraryAddsNothingAndMapsEveryKey) {
     fill(path);
     const std::string first = call_ok(path, "get_study_backup");

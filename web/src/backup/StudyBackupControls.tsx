@@ -6,7 +6,7 @@
 import { useContext, useRef, useState } from "react";
 import { createPortal } from "react-dom";
 import { FileClock } from "lucide-react";
-import { getStudyBackup, previewStudyRestore, restoreStudy, saveExport, sendStudyRestorePreview } from "../native/commands";
+import { getStudyBackup, previewStudyRestore, restoreStudy, saveExport, sendStudyRestoreFile } from "../native/commands";
 import { isNative, opener } from "../native/bridge";
 import { errorText } from "../native/errors";
 import { fill, shownError, useTranslation } from "../preferences/i18n";
@@ -137,11 +137,9 @@ export function StudyBackupControls(placement: Placement = {}) {
     setRestore(null);
     try {
       if (file.size > MAX_STUDY_BACKUP_BYTES) throw new Error("Choose a study backup under 150 MB.");
-      const contents = await file.text();
-      // The bytes travel to the preview while the file is checked here; a file refused here
-      // is never previewed, and its upload expires unused.
-      const sent = sendStudyRestorePreview<StudyRestoreSummary>(contents);
-      await sent.catch(() => {});
+      // The bytes travel to the preview while the file is read and checked here; a file refused
+      // here is never previewed, and its upload expires unused.
+      const { contents, sent } = await sendStudyRestoreFile<StudyRestoreSummary>(file);
       const archive = readBackup(contents);
       setIncludeLast(true);
       setApplySettings(false);

@@ -3,7 +3,7 @@
 
 import { invoke } from "./bridge";
 import { toBase64 } from "./uploads";
-import { invokeWithText, startTextUpload, uploadBytes } from "./uploads";
+import { invokeWithText, readUtf8, startBytesUpload, startTextUpload, uploadBytes } from "./uploads";
 import { cleanAttribution } from "./attribution";
 import { mediaPositionQueue, readingPositionQueue } from "./saveQueue";
 import { bumpResourceRevision } from "./resourceRevision";
@@ -89,6 +89,25 @@ export const previewStudyRestore = <T = unknown>(contents: string) => invokeWith
 export async function sendStudyRestorePreview<T = unknown>(contents: string): Promise<() => Promise<T>> {
   const arrived = await startTextUpload("preview_study_restore", "contents", contents);
   return async () => invoke<T>("preview_study_restore", await arrived());
+}
+/** Reads a backup file's text and sends it for its preview, as sendStudyRestorePreview does with
+ * the text. A file that is exactly its text's UTF-8 goes as its own bytes, set off before the text
+ * is read from them; any other (a byte order mark, a malformed sequence) goes as the text's
+ * UTF-8, as the restore will send it. */
+export async function sendStudyRestoreFile<T = unknown>(file: Blob): Promise<{ contents: string; sent: Promise<() => Promise<T>> }> {
+  const bytes = new Uint8Array(await file.arrayBuffer());
+  const early = startBytesUpload("preview_study_restore", bytes);
+  // Begun before the text is read, so that the bytes travel meanwhile.
+  await early.catch(() => {});
+  const { text, exact } = readUtf8(bytes);
+  const sent = exact
+    ? early.then((arrived) => async () => {
+        const token = await arrived();
+        return invoke<T>("preview_study_restore", token === null ? { contents: text } : { upload: token });
+      })
+    : sendStudyRestorePreview<T>(text);
+  sent.catch(() => {});  // its failure is the preview's, for whoever waits for it
+  return { contents: text, sent };
 }
 export async function restoreStudy<T = unknown>(contents: string): Promise<T> {
   const summary = await invokeWithText<T>("restore_study", {}, "contents", contents);

@@ -3,7 +3,7 @@
 // the page side past the upload's limit or when the host refuses the body.
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 import { installFakeHost, type FakeHost } from "../test/fakeHost";
-import { importJsonBible, importStudyResources, importUsx, previewStudyRestore, restoreNotes, restoreStudy } from "./commands";
+import { importJsonBible, importStudyResources, importUsx, previewStudyRestore, restoreNotes, restoreStudy, sendStudyRestoreFile } from "./commands";
 import { importMediaFile } from "./media";
 import { importPassageCommentaries } from "../study/commentaries/commentaries";
 import { UPLOAD_TOO_LARGE } from "./uploads";
@@ -126,5 +126,32 @@ describe("large files of the other imports", () => {
     answer = new Response(UPLOAD_TOO_LARGE, { status: 413 });
     await expect(importMediaFile(mp3())).rejects.toThrow(UPLOAD_TOO_LARGE);
     expect(host.calls.filter((call) => call.command === "import_media_file")).toEqual([]);
+  });
+});
+
+// A chosen study backup: its text is read as the browser reads a file, and the preview gets
+// exactly that text's UTF-8, which is the file itself only when nothing was dropped or replaced.
+describe("a study backup file sent for its preview", () => {
+  const utf8 = (text: string) => [...new TextEncoder().encode(text)];
+  it.each([
+    ["plain UTF-8", [...utf8('{"t":"é"}')], '{"t":"é"}'],
+    ["a byte order mark", [0xef, 0xbb, 0xbf, ...utf8('{"t":"é"}')], '{"t":"é"}'],
+    ["a malformed sequence", [...utf8('{"t":"'), 0xff, ...utf8('"}')], '{"t":"\uFFFD"}'],
+  ])("with %s sends the text as read", async (_, file, text) => {
+    install(true);
+    const { contents, sent } = await sendStudyRestoreFile(new Blob([new Uint8Array(file)]));
+    expect(contents).toBe(text);
+    await (await sent)();
+    const [preview] = host.calls.filter((call) => call.command === "preview_study_restore");
+    expect(preview.args).toEqual({ upload: TOKEN });
+    expect([...(fetched.at(-1)!.body as Uint8Array)]).toEqual(utf8(text));
+    host.remove();
+
+    install(false);
+    fetched = [];
+    const inline = await sendStudyRestoreFile(new Blob([new Uint8Array(file)]));
+    await (await inline.sent)();
+    expect(fetched).toEqual([]);
+    expect(host.calls.find((call) => call.command === "preview_study_restore")?.args).toEqual({ contents: text });
   });
 });

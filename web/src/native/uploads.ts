@@ -38,15 +38,38 @@ export async function uploadBytes(command: string, bytes: Uint8Array | Blob): Pr
 export async function startTextUpload(command: string, key: string, text: string): Promise<() => Promise<Record<string, unknown>>> {
   const issued = await beginUpload<IssuedUpload>(command);
   if (issued === null) return async () => ({ [key]: text });
-  const bytes = new TextEncoder().encode(text);
+  const arrived = sendUpload(issued, new TextEncoder().encode(text));
+  return async () => ({ upload: await arrived() });
+}
+
+/** startTextUpload for bytes already in hand: the function it answers gives the upload's token,
+ * or null on a host without uploads. */
+export async function startBytesUpload(command: string, bytes: Uint8Array): Promise<() => Promise<string | null>> {
+  const issued = await beginUpload<IssuedUpload>(command);
+  if (issued === null) return async () => null;
+  return sendUpload(issued, bytes);
+}
+
+function sendUpload(issued: IssuedUpload, bytes: Uint8Array): () => Promise<string> {
   if (bytes.byteLength > issued.maxBytes) throw new Error(UPLOAD_TOO_LARGE);
   const sent = fetch(issued.url, { method: "PUT", body: bytes as BodyInit, headers: { "Content-Type": "application/octet-stream" } });
   sent.catch(() => {});  // its failure is given to whoever waits for it
   return async () => {
     const response = await sent;
     if (!response.ok) throw new Error((await response.text()) || `The upload failed (${response.status}).`);
-    return { upload: issued.token };
+    return issued.token;
   };
+}
+
+/** A file's text as the browser reads it (a leading byte order mark dropped, each malformed
+ * sequence read as U+FFFD), and whether the file's bytes are exactly that text's UTF-8. */
+export function readUtf8(bytes: Uint8Array): { text: string; exact: boolean } {
+  const marked = bytes[0] === 0xef && bytes[1] === 0xbb && bytes[2] === 0xbf;
+  try {
+    return { text: new TextDecoder("utf-8", { fatal: true }).decode(bytes), exact: !marked };
+  } catch {
+    return { text: new TextDecoder().decode(bytes), exact: false };
+  }
 }
 
 /** Calls a command that takes a large text under `key`. The text (a file is sent as its bytes,
