@@ -9,6 +9,22 @@ import { savedNote } from "../test/notes";
 import type { Handler } from "../test/fakeHost";
 import { workspaceControl } from "./workspaceControl";
 import { resetWorkspaceStore } from "./workspaceStore";
+import type * as ReaderViewModule from "../reader/ReaderView";
+
+// Counts the renders of the pane readers by the translation each opened with; each real reader
+// renders inside its counting wrapper.
+const paneRenders = vi.hoisted(() => new Map<number, number>());
+vi.mock("../reader/ReaderView", async (importOriginal) => {
+  const actual = await importOriginal<typeof ReaderViewModule>();
+  return {
+    ...actual,
+    ReaderView: (props: ReaderViewModule.ReaderViewProps) => {
+      const id = props.pane ? props.initialPosition?.translationId : undefined;
+      if (id !== undefined) paneRenders.set(id, (paneRenders.get(id) ?? 0) + 1);
+      return actual.ReaderView(props);
+    },
+  };
+});
 
 const books = [{ code: "JHN", name: "John", chapters: [1, 2, 3, 4, 5] }];
 const kjv: Translation = { id: 1, name: "King James Version", abbreviation: "KJV", language: "en", attribution: "", direction: "ltr", books };
@@ -79,6 +95,38 @@ describe("a new profile", () => {
     await app.press(app.button("Study tools"));
     const toggle = (label: string) => [...document.querySelectorAll("[data-settings] label")].find((row) => row.textContent?.startsWith(label))!.querySelector("input")!;
     expect([toggle("Link Bible passages").checked, toggle("Synchronize scrolling").checked]).toEqual([false, false]);
+  });
+});
+
+describe("a chapter change in a pane", () => {
+  it("keeps the chapter and its tab title until the new chapter is in, then changes them together, and leaves the other pane's reader alone", async () => {
+    // John 5 is not a neighbour of John 3: it is fetched when asked for, and answers when let.
+    let answer: () => void = () => {};
+    const later = new Promise<void>((resolve) => (answer = resolve));
+    const chapters = handlers().get_chapter;
+    app = await mountApp("#/bible/split", handlers([kjv, web], { get_chapter: async (args) => {
+      const { translationId, chapter } = args.position as { translationId: number; chapter: number };
+      if (translationId === 1 && chapter === 5) await later;
+      return chapters(args);
+    } }));
+    const text = (n: number) => pane(n).querySelector("[data-chapter-text]")?.textContent ?? null;
+    const title = (n: number) => pane(n).querySelector("[role=tab][aria-selected=true]")?.textContent;
+    const shows = (n: number) => [heading(n), text(n), title(n)];
+    expect(shows(1)).toEqual(["John 3", "11 JHN 3 first.2Second.", "KJV · John 3"]);
+    const otherRenders = paneRenders.get(2);
+
+    await act(async () => {
+      const select = pane(1).querySelector<HTMLSelectElement>("select[aria-label=Chapter]")!;
+      select.value = "5";
+      select.dispatchEvent(new Event("change", { bubbles: true }));
+    });
+    await app.settle();
+    expect(shows(1)).toEqual(["John 3", "11 JHN 3 first.2Second.", "KJV · John 3"]);
+    await act(async () => answer());
+    await app.settle();
+    expect(shows(1)).toEqual(["John 5", "11 JHN 5 first.2Second.", "KJV · John 5"]);
+    expect(place(2)).toBe("WEB John 3");
+    expect(paneRenders.get(2)).toBe(otherRenders);
   });
 });
 

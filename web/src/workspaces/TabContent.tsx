@@ -1,7 +1,7 @@
 // What a workspace tab shows, by the kind of item it holds: a Bible, a study tool, a resource,
 // the notes list or one note's editor.
 
-import { lazy, Suspense, useCallback, useEffect, useMemo, useRef, useState, type ReactNode } from "react";
+import { lazy, memo, Suspense, useCallback, useEffect, useMemo, useRef, useState, type ReactNode } from "react";
 import { ResourcesPanel, type ResourceLocation } from "../documents/ResourcesPanel";
 import { useDownloads } from "../downloads/DownloadsContext";
 import { citationOf, type PdfCitationAttrs } from "../documents/pdfCitation";
@@ -72,7 +72,9 @@ interface TabContentProps {
   locationRequest: ResourceLocation | null;
 }
 
-export function TabContent(props: TabContentProps) {
+/** A tab's content renders again only when one of its own props changed: the workspace gives
+ * every tab functions that stay the same across its renders. */
+export const TabContent = memo(function TabContent(props: TabContentProps) {
   const { t } = useTranslation();
   const item = props.tab.item;
   if ("unavailable" in item && item.unavailable) {
@@ -95,7 +97,7 @@ export function TabContent(props: TabContentProps) {
       // Video lists do not open in tabs: this build has no video catalog, and nothing offers them.
       return <Notice title={t("This page is not available in this version of Eluvora yet.")} text="" />;
   }
-}
+});
 
 function BibleTabContent({ tab, active, translations, library, highlights, notes, onPosition, onOpen, onOpenCatalog, onOpenSettings, onHistoryNavigation, onScrollPlaced, noteActions }: TabContentProps) {
   const { t } = useTranslation();

@@ -34,6 +34,7 @@ import { activate, closeTab, findPane, focusBible, focusPane, moveBibleTab, CITA
 import { MAX_TABS, panesOf, readItemPosition, type ItemPosition, type LayoutNode, type PaneNode, type WorkspaceItem, type WorkspaceLayout, type WorkspaceTab } from "./model";
 import { offerWorkspaceControl } from "./workspaceControl";
 import { TabContent, type NoteActions, type NoteTabApi } from "./TabContent";
+import { useStableTabProps, type TabHandlers } from "./stableTabProps";
 import { tabLabel } from "./TabStrip";
 import { useTabHosts } from "./useTabHosts";
 import { useWorkspaceDrop } from "./workspaceDrop";
@@ -76,6 +77,8 @@ export function TabWorkspace(props: TabWorkspaceProps) {
     [onChange],
   );
   const { root, bodies, hosts, hostOf, sync, paneSize } = useTabHosts(layout, latest, props.active, change);
+  const handlers = useRef<TabHandlers>(null!);
+  const stable = useStableTabProps(handlers);
 
   const panes = panesOf(layout.root);
   const tabs = panes.flatMap((pane) => pane.tabs);
@@ -406,6 +409,23 @@ export function TabWorkspace(props: TabWorkspaceProps) {
   const noteTitle = (item: Extract<WorkspaceItem, { kind: "note" }>) =>
     notesState.notes.find((note) => note.id === item.noteId)?.title.trim() || notesState.drafts.find((draft) => draft.key === item.draftKey)?.request.title.trim() || "";
 
+  // ---- Tab contents ----
+  // Each tab's content is given functions that stay the same from render to render (they reach
+  // this render's state through `handlers`), so that a change to one tab, such as the chapter its
+  // reader moved to, renders that tab's content alone.
+  handlers.current = {
+    position: (tabId, position) => change((current) => moveBibleTab(current, tabId, position, translations)),
+    item: (tabId, update) => change((current) => updateTab(current, tabId, (value) => ({ ...value, item: update(value.item) }))),
+    open: (tabId, item, title) => open(item, title, paneOfTab(latest.current, tabId)?.id ?? latest.current.focusedPane, true),
+    openCatalog: props.onOpenCatalog,
+    openSettings: props.onOpenSettings,
+    historyNavigation: () => change((current) => (current.linkPassages || current.syncScrolling ? setFlags(current, { linkPassages: false, syncScrolling: false }) : current)),
+    openDraft: (tabId, draft) => void openDraft(draft, true, paneOfTab(latest.current, tabId)?.id).catch((failure) => props.onMessage(errorText(failure))),
+    openReference: (tabId, reference, translationId) => followReference(tabId, reference, translationId),
+    noteTabs,
+    noteActions,
+  };
+
   // ---- Rendering ----
   const renderNode = (node: LayoutNode): ReactNode =>
     node.kind === "pane" ? renderPane(node) : <Split key={node.id} node={node} onRatio={(ratio) => change((current) => setRatio(current, node.id, ratio))} first={renderNode(node.first)} second={renderNode(node.second)} />;
@@ -499,8 +519,9 @@ export function TabWorkspace(props: TabWorkspaceProps) {
         </div>
       )}
       <div className="flex min-h-0 flex-1">{renderNode(layout.root)}</div>
-      {tabs.map((tab) =>
-        createPortal(
+      {tabs.map((tab) => {
+        const paneId = paneOfTab(layout, tab.id)?.id ?? layout.focusedPane;
+        return createPortal(
           <TabContent
             tab={tab}
             active={props.active}
@@ -509,23 +530,16 @@ export function TabWorkspace(props: TabWorkspaceProps) {
             library={props.library}
             highlights={props.highlights}
             notes={props.notes}
-            onPosition={(position) => change((current) => moveBibleTab(current, tab.id, position, translations))}
-            onItem={(update) => change((current) => updateTab(current, tab.id, (value) => ({ ...value, item: update(value.item) })))}
-            onOpen={(item, title) => open(item, title, paneOfTab(layout, tab.id)?.id ?? layout.focusedPane, true)}
-            onOpenCatalog={props.onOpenCatalog}
-            onOpenSettings={props.onOpenSettings}
-            onHistoryNavigation={() => change((current) => (current.linkPassages || current.syncScrolling ? setFlags(current, { linkPassages: false, syncScrolling: false }) : current))}
+            {...stable.tab(tab.id)}
             onScrollPlaced={sync.placed}
-            noteTabs={noteTabs}
-            noteActions={noteActions(paneOfTab(layout, tab.id)?.id ?? layout.focusedPane)}
-            onOpenDraft={(draft) => void openDraft(draft, true, paneOfTab(layout, tab.id)?.id).catch((failure) => props.onMessage(errorText(failure)))}
-            onOpenReference={async (reference, translationId) => followReference(tab.id, reference, translationId)}
+            noteTabs={stable.noteTabs}
+            noteActions={stable.noteActions(paneId, hasNoteTab)}
             locationRequest={locationRequests.get(tab.id) ?? null}
           />,
           hostOf(tab),
           tab.id,
-        ),
-      )}
+        );
+      })}
       {picker && (
         <WorkspacePicker
           anchor={picker.anchor}
