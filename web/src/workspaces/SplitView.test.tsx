@@ -425,6 +425,7 @@ describe("study, resource and notes tabs", () => {
     await app.press([...document.querySelectorAll<HTMLElement>("[role=dialog] [role=tab]")].find((tab) => tab.textContent === list));
   };
   const row = (title: string) => [...document.querySelectorAll<HTMLElement>("[role=dialog] li button")].find((button) => button.firstElementChild?.textContent === title);
+  const paneOfPanel = (element: Element) => element.closest("[data-pane-index]");
   const panel = (label: string) => {
     const tab = [...app.container.querySelectorAll("[aria-label='Open study items'] [role=tab]")].find((candidate) => candidate.textContent === label)!;
     return document.getElementById(tab.getAttribute("aria-controls")!)!;
@@ -499,6 +500,29 @@ describe("study, resource and notes tabs", () => {
     await act(async () => window.dispatchEvent(new Event("pagehide")));
     const stored = JSON.parse(localStorage.getItem("eluvora-last-workspace")!);
     expect(stored.tabs.root.first.tabs[1].item).toEqual({ kind: "study", position: { translationId: 2, bookCode: "JHN", chapter: 3, verse: "2" }, tool: "strongs", standalone: true });
+  });
+
+  it("a verse's study tool chosen on the Bible page opens in a study tab beside the reader in the split view", async () => {
+    localStorage.setItem("eluvora-reading-preferences", JSON.stringify({ mode: "study" }));
+    app = await mountApp("#/bible", handlers([kjv, web], { get_passage_study: studyOfVerse, get_passage_commentaries: async () => ({ sources: [], entries: [] }), get_commentary_sources: async () => [], get_downloaded_commentary_books: async () => ({}) }));
+    const bible = app.container.querySelector("[data-page-screen=Bible]")!;
+    const buttonIn = (root: ParentNode | null, text: string) => [...(root?.querySelectorAll<HTMLElement>("button") ?? [])].find((button) => button.textContent === text);
+    for (const [verse, tool, label] of [
+      ["1", "Cross-references", "Cross-references · John 3"],
+      ["2", "Commentaries", "Commentaries · John 3"],
+    ]) {
+      await app.press(app.container.querySelector("nav a[href='#/bible']"));
+      await app.press(bible.querySelector(`button[aria-label='Select John 3:${verse}']`));
+      await app.press(buttonIn(bible.querySelector("[data-selection-bar]")!, tool));
+      expect(app.container.querySelector("[data-page]")?.getAttribute("data-page")).toBe("Split view");
+      // The reader's Bible tab is at the verse's chapter, the tool beside it at the verse.
+      expect(pane(1).querySelector("[role=tab][aria-selected=true]")?.textContent).toBe("KJV · John 3");
+      const study = panel(label);
+      await vi.waitFor(() => expect(study.querySelector("[aria-label='Passage study'] [role=tab][aria-selected=true]")?.textContent).toBe(tool));
+      expect(study.querySelector<HTMLSelectElement>("select")?.value).toBe(verse);
+      expect(paneOfPanel(study)).not.toBe(pane(1));
+    }
+    expect(tabs()).toEqual(["KJV · John 3", "WEB · John 3", "Cross-references · John 3", "Commentaries · John 3"]);
   });
 
   it.each([
@@ -907,17 +931,18 @@ describe("the two-pane split of the mobile layout", () => {
     await vi.waitFor(() => expect(studied()).toEqual(["Cross-references", "2"]));
     expect(app.host.calls.filter((call) => call.command === "get_passage_study").at(-1)?.args).toEqual({ bookCode: "JHN", chapter: 3, verse: "2" });
 
-    // The same tool asked for again shows again, though the user had moved on to another; the
-    // commentaries have their own panel in the view.
+    // The same tool asked for again shows again, though the user had moved on to another.
     await app.press(buttonIn(view(), "Compare versions"));
     await app.press(primary().querySelector("button[aria-label='Select John 3:1']"));
     await app.press(buttonIn(document, "Cross-references"));
     await vi.waitFor(() => expect(studied()).toEqual(["Cross-references", "1"]));
+    // The commentaries are the panel's fourth tool.
     await app.press(primary().querySelector("button[aria-label='Select John 3:2']"));
     await app.press(buttonIn(document, "Commentaries"));
-    expect(view()!.querySelector("[aria-label='Passage study']")!.closest("[hidden]")).not.toBeNull();
-    expect(view()!.querySelector("[data-study-commentaries]")?.hasAttribute("hidden")).toBe(false);
+    await vi.waitFor(() => expect(studied()).toEqual(["Commentaries", "2"]));
+    expect(view()!.querySelector("[aria-label='Passage study'] section[aria-label=Commentaries]")).not.toBeNull();
 
+    await app.press(buttonIn(view(), "Strong’s"));
     await app.press(primary().querySelector("[data-next-chapter]"));
     await vi.waitFor(() => expect(app.host.calls.filter((call) => call.command === "get_passage_study").at(-1)?.args).toEqual({ bookCode: "JHN", chapter: 4, verse: "1" }));
   });

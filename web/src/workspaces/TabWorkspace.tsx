@@ -24,6 +24,7 @@ import type { Chapter } from "../reader/content";
 import { buildVerseIndex } from "../reader/verseIndex";
 import { useStore } from "../stores/store";
 import { useShell } from "../shared/ShellContext";
+import { subscribeStudyRequests, takeStudyRequest } from "../shared/studyRequest";
 import { resolveReference } from "../reader/referenceResolver";
 import { useTranslation } from "../preferences/i18n";
 import type { ReaderPosition } from "../pickers/visitHistory";
@@ -199,6 +200,27 @@ export function TabWorkspace(props: TabWorkspaceProps) {
       revealAudioBible: (position) => apply(position, revealAudioBible),
     });
   }, [props.active, change, translations, onMessage]);
+
+  // A verse's study tool asked for from the Bible page: the focused Bible tab moves to the verse's
+  // chapter (or one opens at it) and the tool opens in a study tab beside it.
+  useEffect(() => {
+    if (!props.active) return;
+    const take = () => {
+      const request = takeStudyRequest();
+      const position = request && readItemPosition(request.position);
+      if (!request || !position) return;
+      const before = latest.current;
+      const next = change((current) => {
+        const read = focusBible(current, position, translations);
+        const item: WorkspaceItem = { kind: "study", position, tool: request.tool };
+        return openItem(read, { item, title: "Passage study", beside: true, paneId: read.focusedPane, size: paneSize(read.focusedPane) });
+      });
+      if (next !== before && tabCount(next) > tabCount(before)) onMessage("");
+      else if (tabCount(before) >= MAX_TABS) onMessage(TAB_LIMIT_MESSAGE);
+    };
+    take();
+    return subscribeStudyRequests(take);
+  }, [props.active, change, translations, paneSize, onMessage]);
 
   // Window keys while the workspace shows.
   useEffect(() => {
