@@ -633,6 +633,40 @@ describe("drag and drop in the tab workspace", () => {
   });
 });
 
+describe("a PDF citation followed from another page", () => {
+  const letters = { id: 6, name: "Letters.epub", createdAt: 0, format: "epub" };
+  const sections = [
+    { title: "Opening", text: "Opening\n\nGrace to you." },
+    { title: "Middle", text: "Middle\n\nWalk in love." },
+  ];
+  const citationHandlers: Record<string, Handler> = {
+    get_study_resources: async () => [letters],
+    get_study_resource: async () => ({ ...letters, text: sections.map((entry) => entry.text).join("\n\n"), document: { format: "epub", data: null, sections } }),
+    find_cited_pdf: async () => 6,
+  };
+  it.each([
+    // layout, where the resource shows
+    ["wide", () => [...app.container.querySelectorAll("[aria-label='Open study items'] [role=tab][aria-selected=true]")].map((tab) => tab.textContent).find((title) => title === "Letters.epub")],
+    ["mobile", () => app.container.querySelector<HTMLSelectElement>("select[aria-label='Second pane']")?.value],
+  ] as const)("on the %s layout opens in the split view, not the resources dialog", async (layout, shownIn) => {
+    if (layout === "mobile") vi.stubGlobal("matchMedia", (query: string) => ({ matches: query === "(max-width: 767px)", media: query, addEventListener() {}, removeEventListener() {} }));
+    app = await mountApp("#/notes", handlers([kjv, web], citationHandlers));
+    const citation = document.createElement("button");
+    citation.setAttribute("data-pdf-citation", JSON.stringify({ title: "Letters", firstPage: 2, lastPage: 2, top: 0, sha256: "ab".repeat(32) }));
+    document.body.append(citation);
+    try {
+      await app.press(citation);
+      await vi.waitFor(() => expect(app.container.querySelector("[data-page]")?.getAttribute("data-page")).toBe("Split view"));
+      await vi.waitFor(() => expect(shownIn()).toBe(layout === "wide" ? "Letters.epub" : "Resources"));
+      const shown = () => [...app.container.querySelectorAll("[data-page-screen='Split view'] [data-resource-scroll]")].filter((element) => !element.closest("[hidden]")).map((element) => element.textContent);
+      await vi.waitFor(() => expect(shown()).toContain("MiddleWalk in love."));
+      expect([...document.querySelectorAll("[role=dialog] h2")].map((title) => title.textContent)).not.toContain("Study resources");
+    } finally {
+      citation.remove();
+    }
+  });
+});
+
 describe("the two-pane split of the mobile layout", () => {
   beforeEach(linkedAndSynced);
   beforeEach(() => {

@@ -198,6 +198,9 @@ export function TabWorkspace(props: TabWorkspaceProps) {
     return offerWorkspaceControl({
       focusBible: (position) => apply(position, (current, value) => focusBible(current, value, translations)),
       revealAudioBible: (position) => apply(position, revealAudioBible),
+      // A PDF citation followed from outside the workspace (a note on the Notes page or in the
+      // shell's editor) opens as a citation of the focused pane: a resource tab at its page.
+      revealResource: (location) => revealOutside.current(location),
     });
   }, [props.active, change, translations, onMessage]);
 
@@ -306,6 +309,9 @@ export function TabWorkspace(props: TabWorkspaceProps) {
     change(result.layout);
     props.onMessage("");
   };
+  const revealOutside = useRef<(location: ResourceLocation) => void>(() => {});
+  revealOutside.current = (location) =>
+    reveal({ kind: "resource", resourceId: location.id, section: location.section, ...(location.pdfTop !== undefined ? { pdfTop: location.pdfTop } : {}) }, "Resources", "", location);
   // Each citation carries a number: one that resolves after a newer one was followed is dropped.
   const followCitation = (sourceTabId: string, resolve: () => Promise<{ item: WorkspaceItem; title: string; location?: ResourceLocation }>) => {
     const serial = ++citationSerial.current;
