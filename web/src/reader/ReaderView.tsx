@@ -482,6 +482,9 @@ export function ReaderView(props: ReaderViewProps) {
             )}
             {shown && (shown.position === current || held) && (
               <div
+                // Each chapter's text is an element of its own: what holds on to the text's nodes
+                // (find's ranges, the verse numbers' stops) starts afresh with the next chapter.
+                key={`${shown.position.translationId}/${shown.position.bookCode}/${shown.position.chapter}`}
                 ref={textView}
                 data-chapter-text=""
                 aria-busy={held ? true : undefined}
