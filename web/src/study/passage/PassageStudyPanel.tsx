@@ -111,7 +111,7 @@ export function PassageStudyPanel({ position, translations, downloads, tool: req
                 role="tab"
                 type="button"
                 aria-selected={tool === entry.tool}
-                className="shrink-0 whitespace-nowrap rounded-lg px-3 py-1.5 text-sm aria-selected:bg-accent aria-selected:font-medium"
+                className="rounded-lg px-3 py-1.5 text-sm aria-selected:bg-accent aria-selected:font-medium"
                 onClick={() => {
                   setTool(entry.tool);
                   onToolChange?.(entry.tool);
