@@ -1,5 +1,5 @@
 // The commentaries panel in the real window: John 3:16 opens in the reader, its verse menu
-// opens "Commentaries" beside the text, a commentary file (the converted Scofield notes of the
+// opens "Commentaries" in a study tab of the split view, beside the text, a commentary file (the converted Scofield notes of the
 // build's content host) is imported through the panel's file chooser, its quotation for the
 // verse is read, and the source is removed again; then the same commentary is downloaded from
 // the program's own carried copy of its content host, and read.
@@ -62,7 +62,7 @@ describe("the commentaries panel in the real window", () => {
     if (folder) rmSync(folder, { recursive: true, force: true });
   });
 
-  test("John 3:16's verse menu opens the commentaries beside the text", async () => {
+  test("John 3:16's verse menu opens the commentaries in a study tab beside the text", async () => {
     await app.waitFor(async () => await exists(app, verse16), { timeout: 30000, message: "John 3:16" });
     // The study tools belong to study mode.
     await app.click("main", "button[aria-label='Study mode']");
@@ -72,12 +72,20 @@ describe("the commentaries panel in the real window", () => {
     await app.waitFor(async () => (await items()).includes("Commentaries"), { message: "the Commentaries item" });
     await app.click("main", { css: "[role=menuitem]", text: "Commentaries" });
     await app.waitFor(async () => (await panelText(app)).includes("Download commentaries"), { timeout: 20000, message: "the panel" });
-    assert.ok((await app.run("main", "return document.body.innerText")).includes("John 3:16 · Study verse"));
+    // The panel is the Commentaries tool of a study tab in the split view, at John 3:16.
+    const study = await app.run(
+      "main",
+      `const split = "[data-page-screen='Split view']";
+       const tab = [...document.querySelectorAll(split + " [aria-label='Open study items'] [role=tab]")].find((candidate) => candidate.getAttribute("aria-selected") === "true" && candidate.textContent === "Commentaries · John 3");
+       const content = tab && document.getElementById(tab.getAttribute("aria-controls"));
+       return content && { tool: content.querySelector("[aria-label='Passage study'] [role=tab][aria-selected=true]")?.textContent, verse: content.querySelector("select")?.selectedOptions[0]?.textContent };`,
+    );
+    assert.deepEqual(study, { tool: "Commentaries", verse: "Verse 16" });
     const text = await panelText(app);
     assert.ok(text.includes("Your commentaries have no entry for this verse."), text);
     assert.ok(text.includes("Scofield Reference Notes (1917)"));
     assert.ok(text.includes("Download · 0.3 MB"));
-    assert.ok(await exists(app, verse16), "the chapter stays shown beside the panel");
+    assert.ok(await exists(app, `[data-page-screen='Split view'] ${verse16}`), "the chapter is shown beside the panel");
     await app.screenshot("commentaries-empty");
   });
 

@@ -1,9 +1,10 @@
 // The passage study pane in the real window: the library holds John 3:16's rows of the
 // generated Strong's study package (build/generated/study.json: its tagged verse and the
 // dictionary entries of its numbers, copied into the library's study tables as the installer
-// stores them), the reader selects John 3:16 and opens "Strong’s", and the pane shows the
-// tagged KJV text and the dictionary entry of G25. A cross reference's verse then opens the
-// reader's verse menu: its highlight reaches the reader, and "Add note" opens the note editor.
+// stores them), the reader selects John 3:16 and opens "Strong’s", which opens in a study tab of
+// the split view beside the passage, showing the tagged KJV text and the dictionary entry of G25.
+// A cross reference's verse then opens the verse menu: its highlight reaches the Bible tab the
+// reference opens in, and "Add note" opens the note editor in a tab beside the study.
 import assert from "node:assert/strict";
 import { execFileSync } from "node:child_process";
 import { mkdtempSync, readFileSync, rmSync } from "node:fs";
@@ -57,6 +58,9 @@ async function preparedHome() {
 }
 
 const bodyText = (app) => app.run("main", "return document.body.innerText");
+// The study opens in the split view, beside the reader's passage.
+const split = "[data-page-screen='Split view']";
+const splitHeadings = (app) => app.run("main", "return [...document.querySelectorAll(arguments[0] + ' [data-chapter-heading]')].filter((h) => h.offsetParent).map((h) => h.textContent)", split);
 const heading = (app) => app.run("main", "const h = document.querySelector('[data-chapter-heading]'); return h ? h.textContent : null");
 
 describe("the passage study pane", () => {
@@ -89,6 +93,9 @@ describe("the passage study pane", () => {
     await app.click("main", "button[aria-label='Select John 3:16']");
     await app.waitFor(() => app.run("main", "return !!document.querySelector('[data-selection-bar]')"), { message: "the selection bar" });
     await app.click("main", { css: "[data-selection-bar] button", text: "Strong’s" });
+    // The tool opens in a study tab of the split view, beside the reader's passage.
+    await app.waitFor(() => app.run("main", `return [...document.querySelectorAll("${split} [aria-label='Open study items'] [role=tab]")].map((tab) => tab.textContent).includes("Strong’s · John 3")`), { timeout: 20000, message: "the study tab" });
+    assert.ok((await splitHeadings(app)).includes("John 3"), "the reader's passage beside the study");
     await app.waitFor(async () => (await bodyText(app)).includes("Strong’s tags for the KJV passage at 3:16"), { timeout: 20000, message: "the Strong's tab" });
 
     const text = await bodyText(app);
@@ -123,24 +130,23 @@ describe("the passage study pane", () => {
     await app.waitFor(() => app.run("main", "return !document.querySelector('[data-verse-menu]')"), { message: "the verse menu closed" });
     await app.screenshot("passage-study-references");
 
-    // "Add note" there opens the note editor on the reference verse and closes the study pane,
-    // which would otherwise cover the editor.
+    // "Add note" there opens the note editor on the reference verse in a note tab of the split
+    // view, while the study stays open in its own tab.
     await app.click("main", romansVerse);
     await app.waitFor(() => app.run("main", "return !!document.querySelector('[data-verse-menu]')"), { message: "the verse menu again" });
     await app.click("main", menuItem("Add note"));
-    await app.waitFor(() => app.run("main", "return !!document.querySelector('[aria-label=\"Note content\"]') && !document.querySelector('[aria-label=\"Passage study\"]')"), { timeout: 20000, message: "the note editor without the study pane" });
+    await app.waitFor(
+      () => app.run("main", `return !!document.querySelector("${split} [data-note-tab] [aria-label='Note content']") && !!document.querySelector("${split} [aria-label='Passage study']")`),
+      { timeout: 20000, message: "the note editor in a tab beside the study" },
+    );
     assert.ok((await bodyText(app)).includes("Romans 5:8 · KJV"), "the note is on Romans 5:8");
     await app.screenshot("passage-study-reference-note");
-    await app.click("main", "button[aria-label='Close note editor']");
-    await app.waitFor(() => app.run("main", "return !document.querySelector('[aria-label=\"Note content\"]')"), { message: "the note editor closed" });
+    await app.click("main", `${split} [data-note-tab] button[aria-label='Close note editor']`);
+    await app.waitFor(() => app.run("main", `return !document.querySelector("${split} [aria-label='Note content']")`), { message: "the note editor closed" });
 
-    // Back to the study of John 3:16: the reference's heading opens it in the reader.
-    await app.click("main", "button[aria-label='Select John 3:16']");
-    await app.waitFor(() => app.run("main", "return !!document.querySelector('[data-selection-bar]')"), { message: "the selection bar again" });
-    await app.click("main", { css: "[data-selection-bar] button", text: "Cross-references" });
-    await app.waitFor(() => app.run("main", `return !!document.querySelector(${JSON.stringify(romansVerse)})`), { timeout: 20000, message: "the reference passage again" });
-    await app.click("main", { css: "article[aria-label='Romans 5:8'] button", prefix: "Romans 5:8" });
-    await app.waitFor(async () => (await heading(app)) === "Romans 5", { timeout: 20000, message: "Romans 5 in the reader" });
-    await app.waitFor(() => app.run("main", "return !!document.querySelector('[data-chapter-text] [data-highlight=\"8\"]')"), { timeout: 20000, message: "Romans 5:8 highlighted in the reader" });
+    // The reference's heading in the study opens it in the split view's KJV tab, with its highlight.
+    await app.click("main", { css: `${split} article[aria-label='Romans 5:8'] button`, prefix: "Romans 5:8" });
+    await app.waitFor(async () => (await splitHeadings(app)).includes("Romans 5"), { timeout: 20000, message: "Romans 5 in a Bible tab" });
+    await app.waitFor(() => app.run("main", `return !!document.querySelector("${split} [data-chapter-text] [data-highlight='8']")`), { timeout: 20000, message: "Romans 5:8 highlighted in the Bible tab" });
   });
 });

@@ -1,9 +1,10 @@
 // The "Bible" page of the main window: the reader on the shared stores. Each chapter shown is
 // remembered in the library, saved as the reading position (and history), and kept as the last
-// activity.
+// activity. A verse's study tool opens in the split view: beside the reader in a study tab on the
+// wide layout, in the word study of the two-pane split on the mobile one.
 
 import { PlanReadingBar } from "../personal/PlanReadingBar";
-import { useCallback, useMemo, useState, useSyncExternalStore } from "react";
+import { useCallback, useMemo, useSyncExternalStore } from "react";
 import { useAppPreferences } from "../preferences/AppPreferencesProvider";
 import { defaultTranslation } from "../preferences/appPreferences";
 import { rememberActivity } from "../preferences/lastActivity";
@@ -15,14 +16,11 @@ import { useStore, useStoreSelection } from "../stores/store";
 import { ReaderView } from "../reader/ReaderView";
 import { useVerseActions } from "../personal/verseActions";
 import type { ReaderPosition } from "../pickers/visitHistory";
-import { PassageStudyDialog, type StudyRequest } from "../study/passage/PassageStudyDialog";
 import { chapterEditions, ListenButton } from "../audio/ListenButton";
 import { contentCatalogStore } from "../native/contentCatalog";
 import type { SelectedVerse } from "../reader/verseActions";
 import type { StudyTool } from "../reader/SelectionBar";
-import { useDownloads } from "../downloads/DownloadsContext";
-import { CommentariesDrawer } from "../study/commentaries/CommentariesDrawer";
-import { resolveReference } from "../reader/referenceResolver";
+import { requestStudy } from "../shared/studyRequest";
 
 // The study tools this build has screens for.
 const offeredTools: readonly StudyTool[] = ["references", "strongs", "commentaries", "compare"];
@@ -42,15 +40,12 @@ export function BibleScreen({ active }: { active: boolean }) {
   const recordHistory = preferences.recordHistory;
   const editors = useNoteEditors();
   const personal = useVerseActions();
-  const [study, setStudy] = useState<StudyRequest | null>(null);
   const playback = useStore(stores.playback);
   const media = useStore(stores.media);
   const editions = useSyncExternalStore(
     (listener) => contentCatalogStore.subscribe(listener),
     () => contentCatalogStore.audioEditions(),
   );
-  const downloads = useDownloads();
-  const [studied, setStudied] = useState<SelectedVerse | null>(null);
   const onAddNote = editors ? (verses: SelectedVerse[]) => void editors.addNote(verses).catch((error) => shell.showMessage(String(error?.message ?? error))) : undefined;
   const onInsertVerses = editors ? (verses: SelectedVerse[]) => editors.quoteVerses(verses) : undefined;
   // "Listen from verse": the first audio edition of the verse's translation that reads its chapter,
@@ -62,23 +57,9 @@ export function BibleScreen({ active }: { active: boolean }) {
     if (edition) void stores.playback.playChapter({ bookCode: verse.bookCode, chapter: verse.chapter, editionId: edition.id, startVerse: verse.verse });
   };
   const listenOffered = (verse: SelectedVerse) => !!listenEdition(verse);
-  const leavingStudy =
-    <R,>(action: (verses: SelectedVerse[]) => R) =>
-    (verses: SelectedVerse[]) => {
-      setStudy(null);
-      return action(verses);
-    };
   const onStudyVerse = (verse: SelectedVerse, tool: StudyTool) => {
-    if (tool === "commentaries") {
-      setStudy(null);
-      setStudied(verse);
-    } else {
-      setStudy({
-        position: { translationId: verse.translationId, bookCode: verse.bookCode, chapter: verse.chapter, verse: verse.verse },
-        bookName: verse.bookName,
-        tool,
-      });
-    }
+    requestStudy({ position: { translationId: verse.translationId, bookCode: verse.bookCode, chapter: verse.chapter, verse: verse.verse }, tool });
+    shell.navigate("Split view");
   };
 
   const onRead = useCallback(
@@ -147,31 +128,8 @@ export function BibleScreen({ active }: { active: boolean }) {
       studyToolsOffered={offeredTools}
       onStudyVerse={onStudyVerse}
     />
-    <PassageStudyDialog
-      request={study}
-      translations={translations}
-      onClose={() => setStudy(null)}
-      onOpenReference={async (reference, translationId) => {
-        shell.openPassage(await resolveReference(reference, translations, translationId));
-        setStudy(null);
-      }}
-      // A cross reference's verses offer the reader's verse actions. A study tool chosen there
-      // moves the study to that verse; an action that opens the note editor or a dialog closes
-      // the study first, which would otherwise cover it.
-      verseActions={{
-        highlights: stores.highlights,
-        onAddNote: onAddNote && leavingStudy(onAddNote),
-        onInsertVerses: onInsertVerses && leavingStudy(onInsertVerses),
-        quoteIntoOpenNote: !!editors?.open,
-        onBookmark: leavingStudy(personal.bookmark),
-        onShareVerses: leavingStudy(personal.share),
-        studyToolsOffered: offeredTools,
-        onStudyVerse,
-      }}
-    />
     <PlanReadingBar />
     {personal.dialog}
-    <CommentariesDrawer verse={studied} downloads={downloads} onClose={() => setStudied(null)} />
     </>
   );
 }

@@ -160,6 +160,10 @@ export function ReaderView(props: ReaderViewProps) {
   const chapter = useChapterLoading({ ready, current, translation, onRead: props.onRead });
   const { shown } = chapter;
   const chapterShown = !!shown && shown.position === current;
+  // While the next chapter of the same Bible is fetched, the page keeps the chapter it shows, its
+  // heading with it: the text and heading change together when the new chapter is in.
+  const held = !chapterShown && !chapter.error && !!shown && !!current && shown.position.translationId === current.translationId ? shown : null;
+  const displayed = held ? held.position : current;
 
   /** The current visit's progress, when its chapter is the one shown. */
   const currentProgress = useCallback(
@@ -202,10 +206,13 @@ export function ReaderView(props: ReaderViewProps) {
     setHistory(next ? navigateHistory(emptyHistory, next) : emptyHistory);
   }, [libraryReady, libraryFailed, current, translation, translations, libraryStore]);
 
+  // The host hears of a position once its chapter shows (or failed to load), so that what it shows
+  // of it (a pane's tab title) changes with the text.
   const onPositionChange = useLatest(props.onPositionChange);
+  const settled = chapterShown || (!chapter.loading && !!chapter.error);
   useEffect(() => {
-    if (ready && current) onPositionChange.current?.(current);
-  }, [ready, current, onPositionChange]);
+    if (ready && current && settled) onPositionChange.current?.(current);
+  }, [ready, current, settled, onPositionChange]);
 
   const content = shown?.chapter.content;
   const index = useMemo(() => buildVerseIndex(content ?? []), [content]);
@@ -225,12 +232,13 @@ export function ReaderView(props: ReaderViewProps) {
   }, [audioVerse]);
   const find = useFindInChapter({ content, headings: preferences.headings, chapterShown: !!shown, active: props.active, pane: !!props.pane, scroller, toolbar, textView });
 
+  const shownBook = translation && shown ? translation.books.find((candidate) => candidate.code === shown.position.bookCode) : undefined;
   const location: ChapterLocation | null = useMemo(
     () =>
-      translation && book && shown
-        ? { translationId: translation.id, bookCode: book.code, chapter: shown.position.chapter, bookName: book.name, abbreviation: translation.abbreviation, direction: translation.direction, language: translation.language }
+      translation && shownBook && shown
+        ? { translationId: translation.id, bookCode: shownBook.code, chapter: shown.position.chapter, bookName: shownBook.name, abbreviation: translation.abbreviation, direction: translation.direction, language: translation.language }
         : null,
-    [translation, book, shown],
+    [translation, shownBook, shown],
   );
   const selection = useVerseSelection({ textView, highlights: props.highlights, location, index });
   const zoom = useZoom(scroller, props.active, shown);
@@ -454,7 +462,7 @@ export function ReaderView(props: ReaderViewProps) {
           >
             <p className="text-xs font-medium tracking-wide text-muted-foreground [font-variant:small-caps]">{translation.name}</p>
             <h2 className="mt-1 font-display text-3xl font-semibold tracking-tight" data-chapter-heading="">
-              {chapterHeading(book?.name ?? current.bookCode, current.chapter, t("Introduction"))}
+              {chapterHeading((held ? shownBook : book)?.name ?? displayed!.bookCode, displayed!.chapter, t("Introduction"))}
             </h2>
             {highlightState.error && !highlightState.loading && (
               <Alert onRetry={() => void props.highlights.reload()} retry={t("Retry")}>
@@ -466,7 +474,7 @@ export function ReaderView(props: ReaderViewProps) {
                 {t("Your note markers could not be loaded. ")}
               </Alert>
             )}
-            {chapter.loading && (
+            {chapter.loading && !held && (
               <p className="mt-6 flex items-center gap-2 text-sm text-muted-foreground">
                 <Loader2 className="h-4 w-4 animate-spin" aria-hidden />
                 {t("Loading chapter…")}
@@ -477,10 +485,14 @@ export function ReaderView(props: ReaderViewProps) {
                 {t(chapter.error || libraryError)}
               </Alert>
             )}
-            {shown && shown.position === current && (
+            {shown && (shown.position === current || held) && (
               <div
+                // Each chapter's text is an element of its own: what holds on to the text's nodes
+                // (find's ranges, the verse numbers' stops) starts afresh with the next chapter.
+                key={`${shown.position.translationId}/${shown.position.bookCode}/${shown.position.chapter}`}
                 ref={textView}
                 data-chapter-text=""
+                aria-busy={held ? true : undefined}
                 className="mt-4 font-[family-name:var(--reading-font-family)] [font-style:var(--reading-font-style)] [font-weight:var(--reading-font-weight)] leading-[var(--reading-line-height)] [text-align:var(--reading-alignment)] [&:lang(am)]:font-[family-name:var(--reading-amharic-font-family)]"
                 style={{ fontSize: chapterFontSize }}
                 onClick={(event) => {
@@ -511,7 +523,7 @@ export function ReaderView(props: ReaderViewProps) {
                   location={location}
                   colors={colors}
                   selection={selection.selection}
-                  selectedVerse={current.verse}
+                  selectedVerse={displayed!.verse}
                   arrivalVerse={arrival?.verse ?? null}
                   audioVerse={audioVerse}
                   arrivalMark={arrival?.dim && page ? arrivalMark(page) : null}

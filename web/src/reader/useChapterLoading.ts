@@ -1,5 +1,6 @@
 // Loading the reader's current chapter, and telling the host each time a chapter is shown. A
-// chapter that is already on screen is reported again instead of fetched again. Once a chapter
+// chapter that is already on screen is reported again instead of fetched again. While a chapter
+// is fetched, the one shown before stays the shown chapter. Once a chapter
 // is painted, its previous and next chapters are fetched behind it, so that Previous and Next
 // show their text in the same frame, without a loading state in between. The host hears of a
 // shown chapter only once it is painted: what it does then (saving the position and history,
@@ -120,10 +121,11 @@ export function useChapterLoading({ ready, current, translation, onRead }: Chapt
       return;
     }
     let live = true;
+    // The chapter shown so far stays until the new one is in: its text is replaced in one commit,
+    // never removed a frame before.
     setLoading(true);
     setError("");
     setSaveError("");
-    setShown(null);
     getChapter<Chapter>({ translationId: current.translationId, bookCode: current.bookCode, chapter: current.chapter }).then(
       (chapter) => {
         if (!live) return;

@@ -66,7 +66,7 @@ import { usePhoneReminderSchedule, useReminderOpensReader } from "../settings/ph
 import { findTextOf, StudySearch } from "../search/studySearch";
 import { StudySearchPane } from "./StudySearchPane";
 import type { ResourceHit } from "../search/studySearch";
-import { workspaceControl } from "../workspaces/workspaceControl";
+import { whenWorkspaceShows, workspaceControl } from "../workspaces/workspaceControl";
 import { useLatest } from "../shared/useLatest";
 import { workspaceStore } from "../workspaces/workspaceStore";
 
@@ -166,6 +166,7 @@ function ShellFrame() {
     },
     [page, navigateTo],
   );
+  const showPage = useLatest(navigate);
 
   /** Opens a passage of an installed translation in the reader (each call opens it once more).
    * While the study workspace shows, its Bible tab takes the passage instead. */
@@ -245,9 +246,14 @@ function ShellFrame() {
       event.preventDefault();
       citedLocation(citation, ++revision).then(
         (location) => {
-          // The split view's narrow form shows it in its own resources view.
+          // The split view shows it: in a resource tab of the tab workspace, in the resources
+          // view of the two-pane split. The phone opens the resources dialog instead.
           const workspace = shownPage.current === "Split view" ? workspaceControl() : null;
           if (workspace?.revealResource) return workspace.revealResource(location);
+          if (!isAndroid()) {
+            whenWorkspaceShows((control) => control.revealResource?.(location));
+            return showPage.current("Split view");
+          }
           setResourceLocation(location);
           setResourcesOpen(true);
         },
@@ -256,7 +262,7 @@ function ShellFrame() {
     };
     document.addEventListener("click", onClick);
     return () => document.removeEventListener("click", onClick);
-  }, [shownPage]);
+  }, [shownPage, showPage]);
 
   // Content catalog and update checks, once per main window.
   const { updates, updateState } = useShellUpdates(languageRef, preferences.autoCheckUpdates, () => setUpdatesOpen(true));

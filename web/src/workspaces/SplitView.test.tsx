@@ -9,6 +9,22 @@ import { savedNote } from "../test/notes";
 import type { Handler } from "../test/fakeHost";
 import { workspaceControl } from "./workspaceControl";
 import { resetWorkspaceStore } from "./workspaceStore";
+import type * as ReaderViewModule from "../reader/ReaderView";
+
+// Counts the renders of the pane readers by the translation each opened with; each real reader
+// renders inside its counting wrapper.
+const paneRenders = vi.hoisted(() => new Map<number, number>());
+vi.mock("../reader/ReaderView", async (importOriginal) => {
+  const actual = await importOriginal<typeof ReaderViewModule>();
+  return {
+    ...actual,
+    ReaderView: (props: ReaderViewModule.ReaderViewProps) => {
+      const id = props.pane ? props.initialPosition?.translationId : undefined;
+      if (id !== undefined) paneRenders.set(id, (paneRenders.get(id) ?? 0) + 1);
+      return actual.ReaderView(props);
+    },
+  };
+});
 
 const books = [{ code: "JHN", name: "John", chapters: [1, 2, 3, 4, 5] }];
 const kjv: Translation = { id: 1, name: "King James Version", abbreviation: "KJV", language: "en", attribution: "", direction: "ltr", books };
@@ -79,6 +95,38 @@ describe("a new profile", () => {
     await app.press(app.button("Study tools"));
     const toggle = (label: string) => [...document.querySelectorAll("[data-settings] label")].find((row) => row.textContent?.startsWith(label))!.querySelector("input")!;
     expect([toggle("Link Bible passages").checked, toggle("Synchronize scrolling").checked]).toEqual([false, false]);
+  });
+});
+
+describe("a chapter change in a pane", () => {
+  it("keeps the chapter and its tab title until the new chapter is in, then changes them together, and leaves the other pane's reader alone", async () => {
+    // John 5 is not a neighbour of John 3: it is fetched when asked for, and answers when let.
+    let answer: () => void = () => {};
+    const later = new Promise<void>((resolve) => (answer = resolve));
+    const chapters = handlers().get_chapter;
+    app = await mountApp("#/bible/split", handlers([kjv, web], { get_chapter: async (args) => {
+      const { translationId, chapter } = args.position as { translationId: number; chapter: number };
+      if (translationId === 1 && chapter === 5) await later;
+      return chapters(args);
+    } }));
+    const text = (n: number) => pane(n).querySelector("[data-chapter-text]")?.textContent ?? null;
+    const title = (n: number) => pane(n).querySelector("[role=tab][aria-selected=true]")?.textContent;
+    const shows = (n: number) => [heading(n), text(n), title(n)];
+    expect(shows(1)).toEqual(["John 3", "11 JHN 3 first.2Second.", "KJV · John 3"]);
+    const otherRenders = paneRenders.get(2);
+
+    await act(async () => {
+      const select = pane(1).querySelector<HTMLSelectElement>("select[aria-label=Chapter]")!;
+      select.value = "5";
+      select.dispatchEvent(new Event("change", { bubbles: true }));
+    });
+    await app.settle();
+    expect(shows(1)).toEqual(["John 3", "11 JHN 3 first.2Second.", "KJV · John 3"]);
+    await act(async () => answer());
+    await app.settle();
+    expect(shows(1)).toEqual(["John 5", "11 JHN 5 first.2Second.", "KJV · John 5"]);
+    expect(place(2)).toBe("WEB John 3");
+    expect(paneRenders.get(2)).toBe(otherRenders);
   });
 });
 
@@ -377,6 +425,7 @@ describe("study, resource and notes tabs", () => {
     await app.press([...document.querySelectorAll<HTMLElement>("[role=dialog] [role=tab]")].find((tab) => tab.textContent === list));
   };
   const row = (title: string) => [...document.querySelectorAll<HTMLElement>("[role=dialog] li button")].find((button) => button.firstElementChild?.textContent === title);
+  const paneOfPanel = (element: Element) => element.closest("[data-pane-index]");
   const panel = (label: string) => {
     const tab = [...app.container.querySelectorAll("[aria-label='Open study items'] [role=tab]")].find((candidate) => candidate.textContent === label)!;
     return document.getElementById(tab.getAttribute("aria-controls")!)!;
@@ -451,6 +500,29 @@ describe("study, resource and notes tabs", () => {
     await act(async () => window.dispatchEvent(new Event("pagehide")));
     const stored = JSON.parse(localStorage.getItem("eluvora-last-workspace")!);
     expect(stored.tabs.root.first.tabs[1].item).toEqual({ kind: "study", position: { translationId: 2, bookCode: "JHN", chapter: 3, verse: "2" }, tool: "strongs", standalone: true });
+  });
+
+  it("a verse's study tool chosen on the Bible page opens in a study tab beside the reader in the split view", async () => {
+    localStorage.setItem("eluvora-reading-preferences", JSON.stringify({ mode: "study" }));
+    app = await mountApp("#/bible", handlers([kjv, web], { get_passage_study: studyOfVerse, get_passage_commentaries: async () => ({ sources: [], entries: [] }), get_commentary_sources: async () => [], get_downloaded_commentary_books: async () => ({}) }));
+    const bible = app.container.querySelector("[data-page-screen=Bible]")!;
+    const buttonIn = (root: ParentNode | null, text: string) => [...(root?.querySelectorAll<HTMLElement>("button") ?? [])].find((button) => button.textContent === text);
+    for (const [verse, tool, label] of [
+      ["1", "Cross-references", "Cross-references · John 3"],
+      ["2", "Commentaries", "Commentaries · John 3"],
+    ]) {
+      await app.press(app.container.querySelector("nav a[href='#/bible']"));
+      await app.press(bible.querySelector(`button[aria-label='Select John 3:${verse}']`));
+      await app.press(buttonIn(bible.querySelector("[data-selection-bar]")!, tool));
+      expect(app.container.querySelector("[data-page]")?.getAttribute("data-page")).toBe("Split view");
+      // The reader's Bible tab is at the verse's chapter, the tool beside it at the verse.
+      expect(pane(1).querySelector("[role=tab][aria-selected=true]")?.textContent).toBe("KJV · John 3");
+      const study = panel(label);
+      await vi.waitFor(() => expect(study.querySelector("[aria-label='Passage study'] [role=tab][aria-selected=true]")?.textContent).toBe(tool));
+      expect(study.querySelector<HTMLSelectElement>("select")?.value).toBe(verse);
+      expect(paneOfPanel(study)).not.toBe(pane(1));
+    }
+    expect(tabs()).toEqual(["KJV · John 3", "WEB · John 3", "Cross-references · John 3", "Commentaries · John 3"]);
   });
 
   it.each([
@@ -558,6 +630,40 @@ describe("drag and drop in the tab workspace", () => {
     await fire(body(1), "drop", data);
     expect(tabs(1)).toEqual(["KJV · John 3"]);
     expect(notice()).toContain("That item could not be opened in this workspace.");
+  });
+});
+
+describe("a PDF citation followed from another page", () => {
+  const letters = { id: 6, name: "Letters.epub", createdAt: 0, format: "epub" };
+  const sections = [
+    { title: "Opening", text: "Opening\n\nGrace to you." },
+    { title: "Middle", text: "Middle\n\nWalk in love." },
+  ];
+  const citationHandlers: Record<string, Handler> = {
+    get_study_resources: async () => [letters],
+    get_study_resource: async () => ({ ...letters, text: sections.map((entry) => entry.text).join("\n\n"), document: { format: "epub", data: null, sections } }),
+    find_cited_pdf: async () => 6,
+  };
+  it.each([
+    // layout, where the resource shows
+    ["wide", () => [...app.container.querySelectorAll("[aria-label='Open study items'] [role=tab][aria-selected=true]")].map((tab) => tab.textContent).find((title) => title === "Letters.epub")],
+    ["mobile", () => app.container.querySelector<HTMLSelectElement>("select[aria-label='Second pane']")?.value],
+  ] as const)("on the %s layout opens in the split view, not the resources dialog", async (layout, shownIn) => {
+    if (layout === "mobile") vi.stubGlobal("matchMedia", (query: string) => ({ matches: query === "(max-width: 767px)", media: query, addEventListener() {}, removeEventListener() {} }));
+    app = await mountApp("#/notes", handlers([kjv, web], citationHandlers));
+    const citation = document.createElement("button");
+    citation.setAttribute("data-pdf-citation", JSON.stringify({ title: "Letters", firstPage: 2, lastPage: 2, top: 0, sha256: "ab".repeat(32) }));
+    document.body.append(citation);
+    try {
+      await app.press(citation);
+      await vi.waitFor(() => expect(app.container.querySelector("[data-page]")?.getAttribute("data-page")).toBe("Split view"));
+      await vi.waitFor(() => expect(shownIn()).toBe(layout === "wide" ? "Letters.epub" : "Resources"));
+      const shown = () => [...app.container.querySelectorAll("[data-page-screen='Split view'] [data-resource-scroll]")].filter((element) => !element.closest("[hidden]")).map((element) => element.textContent);
+      await vi.waitFor(() => expect(shown()).toContain("MiddleWalk in love."));
+      expect([...document.querySelectorAll("[role=dialog] h2")].map((title) => title.textContent)).not.toContain("Study resources");
+    } finally {
+      citation.remove();
+    }
   });
 });
 
@@ -859,17 +965,18 @@ describe("the two-pane split of the mobile layout", () => {
     await vi.waitFor(() => expect(studied()).toEqual(["Cross-references", "2"]));
     expect(app.host.calls.filter((call) => call.command === "get_passage_study").at(-1)?.args).toEqual({ bookCode: "JHN", chapter: 3, verse: "2" });
 
-    // The same tool asked for again shows again, though the user had moved on to another; the
-    // commentaries have their own panel in the view.
+    // The same tool asked for again shows again, though the user had moved on to another.
     await app.press(buttonIn(view(), "Compare versions"));
     await app.press(primary().querySelector("button[aria-label='Select John 3:1']"));
     await app.press(buttonIn(document, "Cross-references"));
     await vi.waitFor(() => expect(studied()).toEqual(["Cross-references", "1"]));
+    // The commentaries are the panel's fourth tool.
     await app.press(primary().querySelector("button[aria-label='Select John 3:2']"));
     await app.press(buttonIn(document, "Commentaries"));
-    expect(view()!.querySelector("[aria-label='Passage study']")!.closest("[hidden]")).not.toBeNull();
-    expect(view()!.querySelector("[data-study-commentaries]")?.hasAttribute("hidden")).toBe(false);
+    await vi.waitFor(() => expect(studied()).toEqual(["Commentaries", "2"]));
+    expect(view()!.querySelector("[aria-label='Passage study'] section[aria-label=Commentaries]")).not.toBeNull();
 
+    await app.press(buttonIn(view(), "Strong’s"));
     await app.press(primary().querySelector("[data-next-chapter]"));
     await vi.waitFor(() => expect(app.host.calls.filter((call) => call.command === "get_passage_study").at(-1)?.args).toEqual({ bookCode: "JHN", chapter: 4, verse: "1" }));
   });

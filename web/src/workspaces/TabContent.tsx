@@ -1,7 +1,7 @@
 // What a workspace tab shows, by the kind of item it holds: a Bible, a study tool, a resource,
 // the notes list or one note's editor.
 
-import { lazy, Suspense, useCallback, useEffect, useMemo, useRef, useState, type ReactNode } from "react";
+import { lazy, memo, Suspense, useCallback, useEffect, useMemo, useRef, useState, type ReactNode } from "react";
 import { ResourcesPanel, type ResourceLocation } from "../documents/ResourcesPanel";
 import { useDownloads } from "../downloads/DownloadsContext";
 import { citationOf, type PdfCitationAttrs } from "../documents/pdfCitation";
@@ -13,7 +13,6 @@ import type { PdfQuotation } from "../documents/PdfViewer";
 import type { SelectedVerse } from "../reader/verseActions";
 import { useStore } from "../stores/store";
 import { NotesView } from "../notes/NotesPage";
-import { CommentariesPanel } from "../study/commentaries/CommentariesPanel";
 import { PassageStudyPanel } from "../study/passage/PassageStudyPanel";
 import { useTranslation } from "../preferences/i18n";
 import { ReaderView, type RestoredScroll } from "../reader/ReaderView";
@@ -72,7 +71,9 @@ interface TabContentProps {
   locationRequest: ResourceLocation | null;
 }
 
-export function TabContent(props: TabContentProps) {
+/** A tab's content renders again only when one of its own props changed: the workspace gives
+ * every tab functions that stay the same across its renders. */
+export const TabContent = memo(function TabContent(props: TabContentProps) {
   const { t } = useTranslation();
   const item = props.tab.item;
   if ("unavailable" in item && item.unavailable) {
@@ -95,7 +96,7 @@ export function TabContent(props: TabContentProps) {
       // Video lists do not open in tabs: this build has no video catalog, and nothing offers them.
       return <Notice title={t("This page is not available in this version of Eluvora yet.")} text="" />;
   }
-}
+});
 
 function BibleTabContent({ tab, active, translations, library, highlights, notes, onPosition, onOpen, onOpenCatalog, onOpenSettings, onHistoryNavigation, onScrollPlaced, noteActions }: TabContentProps) {
   const { t } = useTranslation();
@@ -160,8 +161,8 @@ function BibleTabContent({ tab, active, translations, library, highlights, notes
   );
 }
 
-/** A study tab: the commentaries panel, or the passage study pane with its tool (alone, without
- * the switcher, in a standalone tab); the verse and tool the user picks are written back. */
+/** A study tab: the passage study pane with its tool (alone, without the switcher, in a
+ * standalone tab); the verse and tool the user picks are written back. */
 function StudyTabContent({
   item,
   translations,
@@ -181,25 +182,16 @@ function StudyTabContent({
   onOpenReference: TabContentProps["onOpenReference"];
   noteActions: NoteActions;
 }) {
-  const { t } = useTranslation();
   const downloads = useDownloads();
   const position = item.position;
   const setVerse = (verse: string) => onItem((current) => (current.kind === "study" && current.position ? { ...current, position: { ...current.position, verse } } : current));
-  if (item.tool === "commentaries") {
-    const translation = position && translations.find((candidate) => candidate.id === position.translationId);
-    if (!position || !translation) return <Notice title={t("This Bible passage is unavailable.")} text={t("Reinstall its edition to return to this tab.")} />;
-    return (
-      <div className="min-h-0 flex-1 overflow-y-auto p-4">
-        <CommentariesPanel bookCode={position.bookCode} chapter={position.chapter} verse={position.verse ?? "1"} bible={{ abbreviation: translation.abbreviation, language: translation.language }} downloads={downloads} active={active} />
-      </div>
-    );
-  }
   return (
     <div className="min-h-0 flex-1 overflow-y-auto p-4">
       <PassageStudyPanel
         position={position}
         translations={translations}
         downloads={downloads}
+        active={active}
         tool={item.tool}
         standalone={!!item.standalone}
         // The current tool at the chosen verse, alone in a tab beside this one.

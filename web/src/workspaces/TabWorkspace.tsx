@@ -24,6 +24,7 @@ import type { Chapter } from "../reader/content";
 import { buildVerseIndex } from "../reader/verseIndex";
 import { useStore } from "../stores/store";
 import { useShell } from "../shared/ShellContext";
+import { subscribeStudyRequests, takeStudyRequest } from "../shared/studyRequest";
 import { resolveReference } from "../reader/referenceResolver";
 import { useTranslation } from "../preferences/i18n";
 import type { ReaderPosition } from "../pickers/visitHistory";
@@ -34,6 +35,7 @@ import { activate, closeTab, findPane, focusBible, focusPane, moveBibleTab, CITA
 import { MAX_TABS, panesOf, readItemPosition, type ItemPosition, type LayoutNode, type PaneNode, type WorkspaceItem, type WorkspaceLayout, type WorkspaceTab } from "./model";
 import { offerWorkspaceControl } from "./workspaceControl";
 import { TabContent, type NoteActions, type NoteTabApi } from "./TabContent";
+import { useStableTabProps, type TabHandlers } from "./stableTabProps";
 import { tabLabel } from "./TabStrip";
 import { useTabHosts } from "./useTabHosts";
 import { useWorkspaceDrop } from "./workspaceDrop";
@@ -76,6 +78,8 @@ export function TabWorkspace(props: TabWorkspaceProps) {
     [onChange],
   );
   const { root, bodies, hosts, hostOf, sync, paneSize } = useTabHosts(layout, latest, props.active, change);
+  const handlers = useRef<TabHandlers>(null!);
+  const stable = useStableTabProps(handlers);
 
   const panes = panesOf(layout.root);
   const tabs = panes.flatMap((pane) => pane.tabs);
@@ -194,8 +198,32 @@ export function TabWorkspace(props: TabWorkspaceProps) {
     return offerWorkspaceControl({
       focusBible: (position) => apply(position, (current, value) => focusBible(current, value, translations)),
       revealAudioBible: (position) => apply(position, revealAudioBible),
+      // A PDF citation followed from outside the workspace (a note on the Notes page or in the
+      // shell's editor) opens as a citation of the focused pane: a resource tab at its page.
+      revealResource: (location) => revealOutside.current(location),
     });
   }, [props.active, change, translations, onMessage]);
+
+  // A verse's study tool asked for from the Bible page: the focused Bible tab moves to the verse's
+  // chapter (or one opens at it) and the tool opens in a study tab beside it.
+  useEffect(() => {
+    if (!props.active) return;
+    const take = () => {
+      const request = takeStudyRequest();
+      const position = request && readItemPosition(request.position);
+      if (!request || !position) return;
+      const before = latest.current;
+      const next = change((current) => {
+        const read = focusBible(current, position, translations);
+        const item: WorkspaceItem = { kind: "study", position, tool: request.tool };
+        return openItem(read, { item, title: "Passage study", beside: true, paneId: read.focusedPane, size: paneSize(read.focusedPane) });
+      });
+      if (next !== before && tabCount(next) > tabCount(before)) onMessage("");
+      else if (tabCount(before) >= MAX_TABS) onMessage(TAB_LIMIT_MESSAGE);
+    };
+    take();
+    return subscribeStudyRequests(take);
+  }, [props.active, change, translations, paneSize, onMessage]);
 
   // Window keys while the workspace shows.
   useEffect(() => {
@@ -281,6 +309,9 @@ export function TabWorkspace(props: TabWorkspaceProps) {
     change(result.layout);
     props.onMessage("");
   };
+  const revealOutside = useRef<(location: ResourceLocation) => void>(() => {});
+  revealOutside.current = (location) =>
+    reveal({ kind: "resource", resourceId: location.id, section: location.section, ...(location.pdfTop !== undefined ? { pdfTop: location.pdfTop } : {}) }, "Resources", "", location);
   // Each citation carries a number: one that resolves after a newer one was followed is dropped.
   const followCitation = (sourceTabId: string, resolve: () => Promise<{ item: WorkspaceItem; title: string; location?: ResourceLocation }>) => {
     const serial = ++citationSerial.current;
@@ -406,6 +437,23 @@ export function TabWorkspace(props: TabWorkspaceProps) {
   const noteTitle = (item: Extract<WorkspaceItem, { kind: "note" }>) =>
     notesState.notes.find((note) => note.id === item.noteId)?.title.trim() || notesState.drafts.find((draft) => draft.key === item.draftKey)?.request.title.trim() || "";
 
+  // ---- Tab contents ----
+  // Each tab's content is given functions that stay the same from render to render (they reach
+  // this render's state through `handlers`), so that a change to one tab, such as the chapter its
+  // reader moved to, renders that tab's content alone.
+  handlers.current = {
+    position: (tabId, position) => change((current) => moveBibleTab(current, tabId, position, translations)),
+    item: (tabId, update) => change((current) => updateTab(current, tabId, (value) => ({ ...value, item: update(value.item) }))),
+    open: (tabId, item, title) => open(item, title, paneOfTab(latest.current, tabId)?.id ?? latest.current.focusedPane, true),
+    openCatalog: props.onOpenCatalog,
+    openSettings: props.onOpenSettings,
+    historyNavigation: () => change((current) => (current.linkPassages || current.syncScrolling ? setFlags(current, { linkPassages: false, syncScrolling: false }) : current)),
+    openDraft: (tabId, draft) => void openDraft(draft, true, paneOfTab(latest.current, tabId)?.id).catch((failure) => props.onMessage(errorText(failure))),
+    openReference: (tabId, reference, translationId) => followReference(tabId, reference, translationId),
+    noteTabs,
+    noteActions,
+  };
+
   // ---- Rendering ----
   const renderNode = (node: LayoutNode): ReactNode =>
     node.kind === "pane" ? renderPane(node) : <Split key={node.id} node={node} onRatio={(ratio) => change((current) => setRatio(current, node.id, ratio))} first={renderNode(node.first)} second={renderNode(node.second)} />;
@@ -499,8 +547,9 @@ export function TabWorkspace(props: TabWorkspaceProps) {
         </div>
       )}
       <div className="flex min-h-0 flex-1">{renderNode(layout.root)}</div>
-      {tabs.map((tab) =>
-        createPortal(
+      {tabs.map((tab) => {
+        const paneId = paneOfTab(layout, tab.id)?.id ?? layout.focusedPane;
+        return createPortal(
           <TabContent
             tab={tab}
             active={props.active}
@@ -509,23 +558,16 @@ export function TabWorkspace(props: TabWorkspaceProps) {
             library={props.library}
             highlights={props.highlights}
             notes={props.notes}
-            onPosition={(position) => change((current) => moveBibleTab(current, tab.id, position, translations))}
-            onItem={(update) => change((current) => updateTab(current, tab.id, (value) => ({ ...value, item: update(value.item) })))}
-            onOpen={(item, title) => open(item, title, paneOfTab(layout, tab.id)?.id ?? layout.focusedPane, true)}
-            onOpenCatalog={props.onOpenCatalog}
-            onOpenSettings={props.onOpenSettings}
-            onHistoryNavigation={() => change((current) => (current.linkPassages || current.syncScrolling ? setFlags(current, { linkPassages: false, syncScrolling: false }) : current))}
+            {...stable.tab(tab.id)}
             onScrollPlaced={sync.placed}
-            noteTabs={noteTabs}
-            noteActions={noteActions(paneOfTab(layout, tab.id)?.id ?? layout.focusedPane)}
-            onOpenDraft={(draft) => void openDraft(draft, true, paneOfTab(layout, tab.id)?.id).catch((failure) => props.onMessage(errorText(failure)))}
-            onOpenReference={async (reference, translationId) => followReference(tab.id, reference, translationId)}
+            noteTabs={stable.noteTabs}
+            noteActions={stable.noteActions(paneId, hasNoteTab)}
             locationRequest={locationRequests.get(tab.id) ?? null}
           />,
           hostOf(tab),
           tab.id,
-        ),
-      )}
+        );
+      })}
       {picker && (
         <WorkspacePicker
           anchor={picker.anchor}

@@ -20,14 +20,14 @@ import type { ReaderPosition } from "../pickers/visitHistory";
 import type { HighlightStore } from "../stores/highlightStore";
 import type { LibraryStore } from "../stores/libraryStore";
 import type { NotesStore } from "../stores/notesStore";
-import { CommentariesPanel } from "../study/commentaries/CommentariesPanel";
-import { PassageStudyPanel, type PassageStudyTool, type StudyPosition } from "../study/passage/PassageStudyPanel";
+import { PassageStudyPanel, type StudyPosition } from "../study/passage/PassageStudyPanel";
 import { readSnapshotPosition, secondaryViews, type SecondaryView, type SnapshotPosition, type WorkspaceSnapshot } from "./model";
 import { ScrollSync } from "./scrollSync";
 import { verseProgress } from "../reader/versePlace";
 import { setSplitViewFlags } from "./splitViewFlags";
 import { Separator } from "./WorkspaceSplit";
 import { offerWorkspaceControl } from "./workspaceControl";
+import { subscribeStudyRequests, takeStudyRequest } from "../shared/studyRequest";
 
 export interface TwoPaneSplitProps {
   snapshot: WorkspaceSnapshot;
@@ -171,21 +171,29 @@ export function TwoPaneSplit(props: TwoPaneSplitProps) {
   // study goes back to following the primary reader once that reader moves on.
   const [studied, setStudied] = useState<{ position: StudyPosition; from: SnapshotPosition | null } | null>(null);
   const [studyTool, setStudyTool] = useState<StudyTool>("strongs");
-  const studyVerse = useCallback(
-    (verse: SelectedVerse, tool: StudyTool) => {
-      setStudied({ position: { translationId: verse.translationId, bookCode: verse.bookCode, chapter: verse.chapter, verse: verse.verse }, from: snapshot.primary });
+  const studyAt = useCallback(
+    (position: StudyPosition, tool: StudyTool) => {
+      setStudied({ position, from: snapshot.primary });
       setStudyTool(tool);
       onChange((current) => (current.pane === "Word study" ? current : { ...current, pane: "Word study" }));
     },
     [snapshot.primary, onChange],
   );
-  // The passage study keeps its last tool while the commentaries show.
-  const [passageTool, setPassageTool] = useState<PassageStudyTool>("strongs");
-  if (studyTool !== "commentaries" && studyTool !== passageTool) setPassageTool(studyTool);
-  const [commentariesBuilt, setCommentariesBuilt] = useState(false);
-  if (studyTool === "commentaries" && !commentariesBuilt) setCommentariesBuilt(true);
+  const studyVerse = useCallback(
+    (verse: SelectedVerse, tool: StudyTool) => studyAt({ translationId: verse.translationId, bookCode: verse.bookCode, chapter: verse.chapter, verse: verse.verse }, tool),
+    [studyAt],
+  );
+  // A verse's study tool asked for from the Bible page shows in the word study at that verse.
+  useEffect(() => {
+    if (!props.active) return;
+    const take = () => {
+      const request = takeStudyRequest();
+      if (request) studyAt(request.position, request.tool);
+    };
+    take();
+    return subscribeStudyRequests(take);
+  }, [props.active, studyAt]);
   const studyPosition = studied && studied.from === snapshot.primary ? studied.position : snapshot.primary;
-  const studyBible = studyPosition && translations.find((candidate) => candidate.id === studyPosition.translationId);
 
   // The resources view opens the snapshot's resource at its section (else the one last read), and
   // a snapshot applied later moves it to its own; its text takes the snapshot's progress back.
@@ -384,26 +392,15 @@ export function TwoPaneSplit(props: TwoPaneSplitProps) {
           )}
           {built.has("Word study") && (
             <div className="min-h-0 flex-1 overflow-y-auto p-4" hidden={snapshot.pane !== "Word study"} data-secondary-view="Word study">
-              {/* The commentaries have a panel of their own; each of the two is kept once built. */}
-              <div hidden={studyTool === "commentaries"}>
-                <PassageStudyPanel position={studyPosition} translations={translations} downloads={downloads} tool={passageTool} onToolChange={setStudyTool} onOpenReference={openReference} />
-              </div>
-              {commentariesBuilt && (
-                <div hidden={studyTool !== "commentaries"} data-study-commentaries="">
-                  {studyPosition && studyBible ? (
-                    <CommentariesPanel
-                      bookCode={studyPosition.bookCode}
-                      chapter={studyPosition.chapter}
-                      verse={studyPosition.verse ?? "1"}
-                      bible={{ abbreviation: studyBible.abbreviation, language: studyBible.language }}
-                      downloads={downloads}
-                      active={props.active && snapshot.pane === "Word study" && studyTool === "commentaries"}
-                    />
-                  ) : (
-                    <p className="text-sm text-muted-foreground">{t("Open a Bible chapter to study a passage.")}</p>
-                  )}
-                </div>
-              )}
+              <PassageStudyPanel
+                position={studyPosition}
+                translations={translations}
+                downloads={downloads}
+                tool={studyTool}
+                onToolChange={setStudyTool}
+                onOpenReference={openReference}
+                active={props.active && snapshot.pane === "Word study"}
+              />
             </div>
           )}
           {built.has("Notes") && (

@@ -20,13 +20,25 @@ export interface WorkspaceControl {
 }
 
 let current: WorkspaceControl | null = null;
+let waiting: ((control: WorkspaceControl) => void) | null = null;
 
-/** Offers the workspace's operations; answers the function that withdraws them. */
+/** Offers the workspace's operations; answers the function that withdraws them. What was left
+ * for the workspace to do once it shows runs now. */
 export function offerWorkspaceControl(control: WorkspaceControl): () => void {
   current = control;
+  const run = waiting;
+  waiting = null;
+  run?.(control);
   return () => {
     if (current === control) current = null;
   };
+}
+
+/** Runs `run` with the operations of the workspace as soon as it shows: at once when it shows
+ * now, else when it is shown next (a later call replaces one still waiting). */
+export function whenWorkspaceShows(run: (control: WorkspaceControl) => void): void {
+  if (current) run(current);
+  else waiting = run;
 }
 
 export function workspaceControl(): WorkspaceControl | null {

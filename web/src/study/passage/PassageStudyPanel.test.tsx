@@ -78,7 +78,7 @@ afterEach(async () => {
 
 async function show(
   label: string,
-  tool: "strongs" | "references" | "compare" = "strongs",
+  tool: "strongs" | "references" | "commentaries" | "compare" = "strongs",
   controller = new DownloadController({ phone: () => false }),
   onOpenReference?: (reference: string, translationId: number) => Promise<void>,
   verseActions?: StudyVerseActions,
@@ -189,6 +189,35 @@ describe("the passage study pane", () => {
     await show("16", "compare");
     expect(text()).toContain("For God so loved the world (WEB)");
     expect(text()).toContain("KJV · 3:16");
+  });
+
+  it("offers the commentaries as its fourth tool, for the chosen verse of the chapter", async () => {
+    const quoted = { sourceId: 7, startVerse: 16, entryIndex: 0, author: "Augustine", quote: "Love sent him.", source: "Tractates" };
+    host = installFakeHost(
+      handlers({
+        get_passage_commentaries: async (args) => ({ sources: [{ id: 7, name: "Early writers", sha256: "a".repeat(64), coversBook: true }], entries: args.verse === 16 ? [quoted] : [] }),
+        get_commentary_sources: async () => [],
+        get_downloaded_commentary_books: async () => ({}),
+        get_content_catalog: async () => null,
+      }),
+    );
+    await show("16");
+    const tools = [...container.querySelectorAll("[aria-label='Passage study'] > div [role=tab]")].map((tab) => tab.textContent);
+    expect(tools).toEqual(["Strong’s", "Cross-references", "Commentaries", "Compare versions"]);
+    await act(async () => button("Commentaries").click());
+    await act(async () => {
+      await tick();
+      await tick();
+    });
+    expect(host.calls.filter((call) => call.command === "get_passage_commentaries").map((call) => call.args)).toEqual([{ bookCode: "JHN", chapter: 3, verse: 16 }]);
+    expect(container.querySelector("[aria-label='Passage study'] section[aria-label=Commentaries]")?.textContent).toContain("Love sent him.");
+    // A chapter without verse labels: the studied verse is none of its labels, and no
+    // commentaries are asked for.
+    host.remove();
+    host = installFakeHost(handlers({ get_chapter: () => chapter({}), get_passage_commentaries: async () => ({ sources: [], entries: [] }) }));
+    await show("16", "commentaries");
+    expect(container.querySelector("section[aria-label=Commentaries]")).toBeNull();
+    expect(host.calls.some((call) => call.command === "get_passage_commentaries")).toBe(false);
   });
 
   it.each([

@@ -1,6 +1,6 @@
 // The passage study pane: for one verse of an open chapter, its Strong's tags and dictionary
 // entries (with the lexicon edition card), its cross references (with the treasury edition
-// card) and the same verse in every installed Bible. Everything comes from the native study
+// card), its passage commentaries and the same verse in every installed Bible. Everything comes from the native study
 // commands; what is not installed offers its download through the one download controller.
 // The reference passages, the download cards, the lexicon lookup and the version comparison have
 // their own files beside this one.
@@ -23,8 +23,9 @@ import { CompareVersions } from "./CompareVersions";
 import { LexiconLookup } from "./LexiconLookup";
 import { ReferencePassageView, TreasuryLink, type PassageSources } from "./ReferencePassages";
 import { EditionCard, PackageCard } from "./StudyDownloads";
+import { CommentariesPanel } from "../commentaries/CommentariesPanel";
 
-export type PassageStudyTool = "strongs" | "references" | "compare";
+export type PassageStudyTool = "strongs" | "references" | "commentaries" | "compare";
 
 export interface StudyPosition {
   translationId: number;
@@ -48,22 +49,26 @@ interface Props {
   standalone?: boolean;
   /** Where the host can, the switcher offers to open the current tool at the chosen verse in its own tab. */
   onOpenInOwnTab?: (tool: PassageStudyTool, verse: string) => void;
+  /** Only an active panel loads its commentaries (a hidden tab does not). */
+  active?: boolean;
 }
 
 const tools: ReadonlyArray<{ tool: PassageStudyTool; label: string }> = [
   { tool: "strongs", label: "Strong’s" },
   { tool: "references", label: "Cross-references" },
+  { tool: "commentaries", label: "Commentaries" },
   { tool: "compare", label: "Compare versions" },
 ];
 
-export function PassageStudyPanel({ position, translations, downloads, tool: requested = "strongs", onVerseChange, onToolChange, onOpenReference, verseActions, standalone = false, onOpenInOwnTab }: Props) {
+export function PassageStudyPanel({ position, translations, downloads, tool: requested = "strongs", onVerseChange, onToolChange, onOpenReference, verseActions, standalone = false, onOpenInOwnTab, active = true }: Props) {
   const { t } = useTranslation();
   const [tool, setTool] = useState<PassageStudyTool>(requested);
   useEffect(() => setTool(requested), [requested]);
   const [labels, setLabels] = useState<string[]>([]);
   const [verse, setVerse] = useState<string>(position?.verse ?? "1");
   const [error, setError] = useState("");
-  const translation = translations.find((candidate) => candidate.id === position?.translationId) ?? translations[0];
+  const installed = translations.find((candidate) => candidate.id === position?.translationId);
+  const translation = installed ?? translations[0];
   const bookName = useCallback(
     (code: string) => translation?.books.find((book) => book.code === code)?.name ?? standardBook(code)?.name ?? code,
     [translation],
@@ -156,6 +161,11 @@ export function PassageStudyPanel({ position, translations, downloads, tool: req
       )}
       {tool === "compare" ? (
         <CompareVersions position={position} verse={verse} translations={translations} onOpenReference={onOpenReference} verseActions={verseActions} />
+      ) : tool === "commentaries" ? (
+        // Commentaries need the verse to be one of the chapter's labels and its Bible installed.
+        labels.includes(verse) && installed ? (
+          <CommentariesPanel bookCode={position.bookCode} chapter={position.chapter} verse={verse} bible={{ abbreviation: installed.abbreviation, language: installed.language }} downloads={downloads} active={active} />
+        ) : null
       ) : (
         <NumberedTool
           tool={tool}
