@@ -123,3 +123,30 @@ describe("the shell's note editor in the mobile layout", () => {
     expect(new Set(autosaves.map((save) => save.key)).size).toBe(1);
   });
 });
+
+describe("the shell's note editor in a wide window", () => {
+  it("moves from its sheet into the Notes page's detail pane with what was typed, not rebuilt from the draft it opened with", async () => {
+    vi.stubGlobal("matchMedia", (query: string) => ({ matches: false, media: query, addEventListener() {}, removeEventListener() {} }));
+    language = "en";
+    const draft = { key: "d1", updatedAt: 1, request: { id: null, position: null, verses: [], title: "Seed", content: { type: "doc", content: [{ type: "paragraph", content: [{ type: "text", text: "Kept words" }] }] }, notebookId: null, tags: [] } };
+    app = await mountApp("#/home", {
+      get_note_drafts: async () => [draft],
+      delete_note_draft: async () => null,
+      autosave_note: async (args) => ({ draft: { key: args.key, updatedAt: 2, request: args.request }, note: null }),
+      focus_note_window: async () => false,
+    });
+    await app.press(app.button("Seed"));
+    const field = await vi.waitFor(
+      () => {
+        const found = titleIn("[data-note-sheet]");
+        expect(found).not.toBeNull();
+        return found!;
+      },
+      { timeout: 8000 },
+    );
+    await app.type(field, "Seed, grown");
+    await app.press(app.container.querySelector("nav a[href='#/notes']"));
+    await vi.waitFor(() => expect(titleIn("[aria-label='Note editor']")?.value).toBe("Seed, grown"), { timeout: 8000 });
+    expect(document.querySelector("[data-note-sheet]")).toBeNull();
+  });
+});
