@@ -125,6 +125,34 @@ describe("the shell's note editor in the mobile layout", () => {
 });
 
 describe("the shell's note editor in a wide window", () => {
+  const seed = { key: "d1", updatedAt: 1, request: { id: null, position: null, verses: [], title: "Seed", content: { type: "doc", content: [{ type: "paragraph", content: [{ type: "text", text: "Kept words" }] }] }, notebookId: null, tags: [] } };
+  const quiet = {
+    get_note_drafts: async () => [seed],
+    delete_note_draft: async () => null,
+    autosave_note: async (args: Record<string, unknown>) => ({ draft: { key: args.key, updatedAt: 2, request: args.request }, note: null }),
+    focus_note_window: async () => false,
+  };
+  const sheetTitle = () =>
+    vi.waitFor(
+      () => {
+        const found = titleIn("[data-note-sheet]");
+        expect(found).not.toBeNull();
+        return found!;
+      },
+      { timeout: 8000 },
+    );
+
+  it("opens as a sheet on another page while the Notes page, shown before, is hidden", async () => {
+    vi.stubGlobal("matchMedia", (query: string) => ({ matches: false, media: query, addEventListener() {}, removeEventListener() {} }));
+    language = "en";
+    app = await mountApp("#/notes", quiet);
+    await vi.waitFor(() => expect(app.container.querySelector("[aria-label='Note editor']")).not.toBeNull(), { timeout: 8000 });
+    await app.press(app.container.querySelector("nav a[href='#/home']"));
+    await app.press(app.button("Seed"));
+    expect((await sheetTitle()).value).toBe("Seed");
+    expect(app.container.querySelector("[data-page-screen=Notes] input[aria-label='Note title']")).toBeNull();
+  });
+
   it("moves from its sheet into the Notes page's detail pane with what was typed, not rebuilt from the draft it opened with", async () => {
     vi.stubGlobal("matchMedia", (query: string) => ({ matches: false, media: query, addEventListener() {}, removeEventListener() {} }));
     language = "en";

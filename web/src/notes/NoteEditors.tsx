@@ -40,7 +40,9 @@ export interface NoteEditorsApi {
   /** Closes the open editor, and those of the other owners, when its passage, note or recovered
    * draft is in the translation. */
   closeForTranslation(translationId: number): Promise<void>;
-  setInlineHost(element: HTMLElement | null): void;
+  /** The Notes page's detail pane, and whether that page is the one shown: a note opened while
+   * it is hidden shows in a sheet, while one already in the pane stays there. */
+  setInlineHost(element: HTMLElement | null, shown?: boolean): void;
   /** The place beside the reader (the split view's notes pane in the mobile layout) where the
    * open editor shows while its presentation is "split". */
   setSplitHost(element: HTMLElement | null): void;
@@ -131,7 +133,9 @@ export function NoteEditorsProvider(props: {
   children: ReactNode;
 }) {
   const [open, setOpen] = useState<OpenEditor | null>(null);
-  const [inlineHost, setInlineHost] = useState<HTMLElement | null>(null);
+  const [inline, setInline] = useState<{ host: HTMLElement | null; shown: boolean }>({ host: null, shown: false });
+  const inlineHost = inline.host;
+  const setInlineHost = useCallback((host: HTMLElement | null, shown = true) => setInline((current) => (current.host === host && current.shown === shown ? current : { host, shown })), []);
   const [splitHost, setSplitHostState] = useState<HTMLElement | null>(null);
   const [sheetElement, setSheetElement] = useState<HTMLElement | null>(null);
   const mobile = useMobileLayout();
@@ -246,7 +250,7 @@ export function NoteEditorsProvider(props: {
       activeKey: open?.draft.key ?? null,
       activeNoteId: open?.draft.note?.id ?? null,
     }),
-    [open, openNote, closeCurrent, props, floating, registerOwner, takers, setSplitHost],
+    [open, openNote, closeCurrent, props, floating, registerOwner, takers, setSplitHost, setInlineHost],
   );
 
   const onClose = useCallback(() => {
@@ -266,7 +270,17 @@ export function NoteEditorsProvider(props: {
     element.dataset.noteEditorHost = "";
     return element;
   });
-  const place: "split" | "inline" | "sheet" | null = !open ? null : open.presentation === "split" && splitHost ? "split" : inlineHost && !open.sheet ? "inline" : "sheet";
+  // The serial of the editor sitting in the Notes page's detail pane, which keeps it while that
+  // page is hidden behind another.
+  const [inlineSerial, setInlineSerial] = useState<number | null>(null);
+  const inlineHeld = !!open && inlineSerial === open.serial;
+  const place: "split" | "inline" | "sheet" | null = !open
+    ? null
+    : open.presentation === "split" && splitHost
+      ? "split"
+      : inlineHost && !open.sheet && (inline.shown || inlineHeld)
+        ? "inline"
+        : "sheet";
   const placeElement = place === "split" ? splitHost : place === "inline" ? inlineHost : place === "sheet" ? sheetElement : null;
   const [hostPlaced, setHostPlaced] = useState(false);
   useLayoutEffect(() => {
@@ -277,7 +291,8 @@ export function NoteEditorsProvider(props: {
     }
     if (placeElement && editorHost.parentElement !== placeElement) placeElement.append(editorHost);
     if (placeElement) setHostPlaced(true);
-  }, [open, placeElement, editorHost]);
+    setInlineSerial(place === "inline" ? open.serial : null);
+  }, [open, place, placeElement, editorHost]);
 
   // The presentation switch. In the mobile layout the editor goes beside the reader in the split
   // view's notes pane, and back into its full-window sheet; only the place changes. Elsewhere the
@@ -320,7 +335,7 @@ export function NoteEditorsProvider(props: {
       onPassage={(citation) => {
         // On the Notes page the note moves to the split view, where the passage opens beside it.
         const follow = async () => {
-          const owner = inlineHost && !floating ? taker() : undefined;
+          const owner = place === "inline" && !floating ? taker() : undefined;
           const handle = editor.current;
           if (owner?.take && handle) {
             await handle.flush();
