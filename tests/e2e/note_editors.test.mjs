@@ -5,7 +5,7 @@
 import assert from "node:assert/strict";
 import { after, before, describe, test } from "node:test";
 
-import { startApp } from "./harness.mjs";
+import { setValue, startApp } from "./harness.mjs";
 
 // Xvfb has no GPU: without this WebKitGTK paints nothing into the screenshots.
 const env = { WEBKIT_DISABLE_COMPOSITING_MODE: "1" };
@@ -130,5 +130,72 @@ describe("note editors in the real window", () => {
     await app.waitFor(async () => !(await app.run("main", "return document.querySelector('[data-testid=notes-list]').textContent")).includes("Lists"), { message: "the note gone" });
     const notes = await app.invoke("main", "get_notes");
     assert.deepEqual(notes.value.map((note) => note.title), ["Long study"]);
+  });
+  test("a note with unsaved words goes beside the reader and back in a narrow window, into a tab and back in a wide one, and keeps them", async () => {
+    const saved = await app.invoke("main", "autosave_note", { key: "porches", request: request("Bethesda", { type: "doc", content: [paragraph("Five porches.")] }) });
+    assert.equal(saved.ok, true, saved.error);
+    await app.run("main", "window.location.hash = '#/notes'; window.location.reload()").catch(() => {});
+    await app.waitFor(async () => (await app.run("main", "return document.querySelector('[data-testid=notes-list]')?.textContent ?? ''")).includes("Bethesda"), { timeout: 30000, message: "the note listed" });
+    const rect = await app.webdriver("GET", "/window/rect");
+    const title = (scope) => `${scope} input[aria-label='Note title']`;
+    const titleOf = (scope) => app.run("main", "return document.querySelector(arguments[0])?.value ?? null", title(scope));
+    // Pressed where it lies, the field takes the words at its end (End, then the words).
+    const type = async (css, words) => {
+      await app.click("main", css);
+      const found = await app.webdriver("POST", "/element", { using: "css selector", value: css });
+      await app.webdriver("POST", `/element/${Object.values(found)[0]}/value`, { text: `\uE010${words}` });
+    };
+    // The switch is a choice in "Note tools": the menu, brought into view as a person would
+    // scroll to it, must be what lies under its centre.
+    const choose = async (scope, label) => {
+      const menu = `${scope} select[aria-label='Note tools']`;
+      const seen = await app.run(
+        "main",
+        `const menu = document.querySelector(arguments[0]);
+         menu.scrollIntoView({ block: "center" });
+         const box = menu.getBoundingClientRect();
+         const under = document.elementFromPoint(box.left + box.width / 2, box.top + box.height / 2);
+         return { option: [...menu.options].find((option) => option.value === "presentation")?.textContent ?? null, uncovered: menu === under || menu.contains(under) };`,
+        menu,
+      );
+      assert.deepEqual(seen, { option: label, uncovered: true });
+      await setValue(app, menu, "presentation");
+    };
+    const sized = async (width, height) => {
+      await app.webdriver("POST", "/window/rect", { width, height });
+      await app.waitFor(async () => (await app.run("main", "return innerWidth")) === width, { message: `a window ${width} wide` });
+    };
+    try {
+      await sized(700, 600);
+      await openRow("Bethesda");
+      await app.waitFor(async () => (await titleOf("[data-note-sheet]")) === "Bethesda", { timeout: 20000, message: "the sheet" });
+      await type(title("[data-note-sheet]"), " pool");
+
+      await choose("[data-note-sheet]", "Read beside");
+      await app.waitFor(async () => (await titleOf("[data-note-beside]")) === "Bethesda pool", { message: "the note beside the reader" });
+      assert.equal(await app.run("main", "return location.hash + ' ' + !!document.querySelector('[data-note-sheet]')"), "#/bible/split false");
+      // Beside the reader nothing covers the note: its title, its text and Done take presses.
+      await type(title("[data-note-beside]"), ", troubled");
+      await app.click("main", "[data-note-beside] [aria-label='Note content']");
+      await app.waitFor(async () => app.run("main", "return !!document.querySelector('[data-split-primary] [data-chapter-text] [data-verse]')"), { timeout: 30000, message: "the reader beside it" });
+      await app.screenshot("note-beside-reader-narrow");
+
+      await choose("[data-note-beside]", "Open full screen");
+      await app.waitFor(async () => (await titleOf("[data-note-sheet]")) === "Bethesda pool, troubled", { message: "the note back in its sheet" });
+      assert.equal(await app.run("main", "return !!document.querySelector('[data-note-beside]')"), false);
+
+      await sized(800, 600);
+      await choose("[data-note-sheet]", "Open in split view");
+      await app.waitFor(async () => (await titleOf("[data-note-tab]")) === "Bethesda pool, troubled", { timeout: 20000, message: "the note in a tab" });
+      await type(title("[data-note-tab]"), ", healed");
+      await choose("[data-note-tab]", "Open in dialog");
+      await app.waitFor(async () => (await titleOf("[data-note-sheet]")) === "Bethesda pool, troubled, healed", { timeout: 20000, message: "the note in its dialog" });
+      await app.click("main", "[data-note-sheet] footer button.bg-primary");
+      await app.waitFor(async () => !(await app.run("main", "return !!document.querySelector('[data-note-sheet]')")), { message: "the editor closed" });
+      const notes = await app.invoke("main", "get_notes");
+      assert.ok(notes.value.some((note) => note.title === "Bethesda pool, troubled, healed"), JSON.stringify(notes.value.map((note) => note.title)));
+    } finally {
+      await app.webdriver("POST", "/window/rect", { width: rect.width, height: rect.height });
+    }
   });
 });

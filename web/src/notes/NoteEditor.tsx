@@ -47,6 +47,8 @@ export interface NoteEditorHandle {
   prepareClose(): Promise<() => void>;
   /** The translation of the passage the note is linked to now, if any. */
   translationId(): number | null;
+  /** The passage the note is linked to now, if any. */
+  passage(): EditorPassage | null;
   /** Saves and stops saving so that another editor takes the note over: answers what that
    * editor opens with (the same draft key, kept, and the note as saved). Refuses while busy. */
   handOver(): Promise<EditorDraft & { key: string }>;
@@ -408,6 +410,7 @@ export const NoteEditor = forwardRef<NoteEditorHandle, NoteEditorProps>(function
     insertVerses,
     insertBlocks,
     translationId: () => passage?.translationId ?? null,
+    passage: () => passage,
     handOver,
   }));
 

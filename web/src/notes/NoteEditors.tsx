@@ -1,16 +1,19 @@
 // The shell's note editors: at most one open editor of its own in the main window (as a side
-// sheet, or inside the Notes page's detail pane when that page offers it), and the operations that
-// open a note, start one from selected verses, quote verses or a PDF passage into the open one and
-// resume a draft. Other owners of editors (the workspace's note tabs) register here, so a note
-// they hold is shown there rather than opened twice, and every flush reaches their editors too.
+// sheet, inside the Notes page's detail pane when that page offers it, or, in the mobile layout,
+// beside the reader in the split view's notes pane), and the operations that open a note, start
+// one from selected verses, quote verses or a PDF passage into the open one and resume a draft.
+// Other owners of editors (the workspace's note tabs) register here, so a note they hold is shown
+// there rather than opened twice, and every flush reaches their editors too.
 
-import { createContext, lazy, Suspense, useCallback, useContext, useMemo, useRef, useState, type ReactNode } from "react";
+import { createContext, lazy, Suspense, useCallback, useContext, useEffect, useLayoutEffect, useMemo, useRef, useState, type ReactNode } from "react";
 import { createPortal } from "react-dom";
+import { ShellContext } from "../shared/ShellContext";
+import { useMobileLayout } from "../shared/useMobileLayout";
 import type { Library, Note, NoteDraft, SavedPassage } from "../native/types";
 import type { SelectedVerse } from "../reader/verseActions";
 import type { NotesStore } from "../stores/notesStore";
 import { newDraftKey, passageOfNote, type EditorDraft, type EditorPassage } from "./editorDraft";
-import type { NoteEditorHandle } from "./NoteEditor";
+import type { NoteEditorHandle, Presentation } from "./NoteEditor";
 import { quotationBlocks, type DocNode } from "./noteDocument";
 
 export interface NoteEditorsApi {
@@ -37,7 +40,16 @@ export interface NoteEditorsApi {
   /** Closes the open editor, and those of the other owners, when its passage, note or recovered
    * draft is in the translation. */
   closeForTranslation(translationId: number): Promise<void>;
-  setInlineHost(element: HTMLElement | null): void;
+  /** The Notes page's detail pane, and whether that page is the one shown: a note opened while
+   * it is hidden shows in a sheet, while one already in the pane stays there. */
+  setInlineHost(element: HTMLElement | null, shown?: boolean): void;
+  /** The place beside the reader (the split view's notes pane in the mobile layout) where the
+   * open editor shows while its presentation is "split". */
+  setSplitHost(element: HTMLElement | null): void;
+  /** The open editor's presentation, null when none is open. */
+  presentation: Presentation | null;
+  /** The passage of the open editor's note when it was put beside the reader, shown there. */
+  besidePassage: EditorPassage | null;
   /** Adds another owner of note editors; answers the function that removes it. */
   registerOwner(owner: NoteEditorOwner): () => void;
   open: boolean;
@@ -109,6 +121,8 @@ interface OpenEditor {
   draft: EditorDraft & { key: string };
   serial: number;
   sheet: boolean;
+  presentation: Presentation;
+  besidePassage: EditorPassage | null;
 }
 
 export function NoteEditorsProvider(props: {
@@ -119,7 +133,13 @@ export function NoteEditorsProvider(props: {
   children: ReactNode;
 }) {
   const [open, setOpen] = useState<OpenEditor | null>(null);
-  const [inlineHost, setInlineHost] = useState<HTMLElement | null>(null);
+  const [inline, setInline] = useState<{ host: HTMLElement | null; shown: boolean }>({ host: null, shown: false });
+  const inlineHost = inline.host;
+  const setInlineHost = useCallback((host: HTMLElement | null, shown = true) => setInline((current) => (current.host === host && current.shown === shown ? current : { host, shown })), []);
+  const [splitHost, setSplitHostState] = useState<HTMLElement | null>(null);
+  const [sheetElement, setSheetElement] = useState<HTMLElement | null>(null);
+  const mobile = useMobileLayout();
+  const shell = useContext(ShellContext);
   const [floating, setFloating] = useState(false);
   const editor = useRef<NoteEditorHandle | null>(null);
   const serial = useRef(0);
@@ -136,6 +156,13 @@ export function NoteEditorsProvider(props: {
   }, []);
   const taker = () => [...owners.current].find((owner) => owner.take);
 
+  const setSplitHost = useCallback((element: HTMLElement | null) => setSplitHostState(element), []);
+  // A window widening out of the mobile layout has no notes pane beside the reader: an editor
+  // shown there goes back to its sheet, and stays there when the window narrows again.
+  useEffect(() => {
+    if (!mobile) setOpen((current) => (current?.presentation === "split" ? { ...current, presentation: "sheet" } : current));
+  }, [mobile]);
+
   const closeCurrent = useCallback(async () => {
     if (!editor.current) return;
     const done = new Promise<void>((resolve) => (closing.current = resolve));
@@ -151,7 +178,7 @@ export function NoteEditorsProvider(props: {
       for (const owner of owners.current) if (owner.reveal(draft)) return;
       if (current) await closeCurrent();
       serial.current += 1;
-      setOpen({ draft: { ...draft, key: draft.key ?? newDraftKey() }, serial: serial.current, sheet: !!options?.sheet });
+      setOpen({ draft: { ...draft, key: draft.key ?? newDraftKey() }, serial: serial.current, sheet: !!options?.sheet, presentation: "sheet", besidePassage: null });
     },
     [open, closeCurrent],
   );
@@ -214,13 +241,16 @@ export function NoteEditorsProvider(props: {
         if (refers) await closeCurrent();
       },
       setInlineHost,
+      setSplitHost,
+      presentation: open?.presentation ?? null,
+      besidePassage: open?.besidePassage ?? null,
       registerOwner,
       open: open !== null,
       floating,
       activeKey: open?.draft.key ?? null,
       activeNoteId: open?.draft.note?.id ?? null,
     }),
-    [open, openNote, closeCurrent, props, floating, registerOwner, takers],
+    [open, openNote, closeCurrent, props, floating, registerOwner, takers, setSplitHost, setInlineHost],
   );
 
   const onClose = useCallback(() => {
@@ -230,6 +260,67 @@ export function NoteEditorsProvider(props: {
     closing.current?.();
     closing.current = null;
   }, []);
+
+  // One element holds the open editor wherever it shows, and moves between the sheet, the Notes
+  // page's detail pane and the split view's notes pane: the editor is never rebuilt on the way,
+  // so what was typed (and its undo history) goes along.
+  const [editorHost] = useState(() => {
+    const element = document.createElement("div");
+    element.style.display = "contents";
+    element.dataset.noteEditorHost = "";
+    return element;
+  });
+  // The serial of the editor sitting in the Notes page's detail pane, which keeps it while that
+  // page is hidden behind another.
+  const [inlineSerial, setInlineSerial] = useState<number | null>(null);
+  const inlineHeld = !!open && inlineSerial === open.serial;
+  const place: "split" | "inline" | "sheet" | null = !open
+    ? null
+    : open.presentation === "split" && splitHost
+      ? "split"
+      : inlineHost && !open.sheet && (inline.shown || inlineHeld)
+        ? "inline"
+        : "sheet";
+  const placeElement = place === "split" ? splitHost : place === "inline" ? inlineHost : place === "sheet" ? sheetElement : null;
+  const [hostPlaced, setHostPlaced] = useState(false);
+  useLayoutEffect(() => {
+    if (!open) {
+      editorHost.remove();
+      setHostPlaced(false);
+      return;
+    }
+    if (placeElement && editorHost.parentElement !== placeElement) placeElement.append(editorHost);
+    if (placeElement) setHostPlaced(true);
+    setInlineSerial(place === "inline" ? open.serial : null);
+  }, [open, place, placeElement, editorHost]);
+
+  // The presentation switch. In the mobile layout the editor goes beside the reader in the split
+  // view's notes pane, and back into its full-window sheet; only the place changes. Elsewhere the
+  // split view's note tabs take the note over by its draft key, so a note still without text
+  // moves as well.
+  const navigate = shell?.navigate;
+  const changePresentation = mobile && navigate
+    ? async () => {
+        const handle = editor.current;
+        if (!handle) return;
+        if (place === "split") {
+          setOpen((current) => current && { ...current, presentation: "sheet" });
+          return;
+        }
+        const passage = handle.passage();
+        setOpen((current) => current && { ...current, presentation: "split", sheet: false, besidePassage: passage });
+        navigate("Split view");
+      }
+    : takers > 0
+      ? async () => {
+          const owner = taker();
+          const handle = editor.current;
+          if (!owner?.take || !handle) return;
+          const draft = await handle.handOver();
+          onClose();
+          await owner.take(draft);
+        }
+      : undefined;
 
   const surface = open && (
     <Suspense fallback={null}>
@@ -244,7 +335,7 @@ export function NoteEditorsProvider(props: {
       onPassage={(citation) => {
         // On the Notes page the note moves to the split view, where the passage opens beside it.
         const follow = async () => {
-          const owner = inlineHost && !floating ? taker() : undefined;
+          const owner = place === "inline" && !floating ? taker() : undefined;
           const handle = editor.current;
           if (owner?.take && handle) {
             await handle.flush();
@@ -255,17 +346,8 @@ export function NoteEditorsProvider(props: {
         };
         return follow().catch((error) => props.onMessage(error instanceof Error ? error.message : String(error)));
       }}
-      presentation="sheet"
-      // Beside the reader: the split view's note tabs take the note over by its draft key, so a
-      // note still without text moves as well.
-      onPresentation={takers > 0 ? async () => {
-        const owner = taker();
-        const handle = editor.current;
-        if (!owner?.take || !handle) return;
-        const draft = await handle.handOver();
-        onClose();
-        await owner.take(draft);
-      } : undefined}
+      presentation={place === "split" ? "split" : "sheet"}
+      onPresentation={changePresentation}
       onNoteLink={(key) => api.openLinkedNote(key).catch((error) => props.onMessage(error instanceof Error ? error.message : String(error)))}
     />
     </Suspense>
@@ -274,15 +356,12 @@ export function NoteEditorsProvider(props: {
   return (
     <NoteEditorsContext.Provider value={api}>
       {props.children}
-      {surface &&
-        (inlineHost && !open?.sheet
-          ? createPortal(surface, inlineHost)
-          : (
-            // A floating editor draws its own frame; the sheet's stays out of the way meanwhile.
-            <aside className={floating ? "contents" : "fixed top-10 right-0 bottom-0 z-40 flex w-[min(44rem,100vw)] flex-col border-l border-border bg-background shadow-2xl"} data-note-sheet="">
-              {surface}
-            </aside>
-          ))}
+      {place === "sheet" && (
+        // A floating editor draws its own frame; the sheet's stays out of the way meanwhile.
+        <aside ref={setSheetElement} className={floating ? "contents" : "fixed top-10 right-0 bottom-0 z-40 flex w-[min(44rem,100vw)] flex-col border-l border-border bg-background shadow-2xl"} data-note-sheet="" />
+      )}
+      {/* The editor is first built once its element is in the page, so it starts laid out. */}
+      {surface && hostPlaced && createPortal(surface, editorHost)}
     </NoteEditorsContext.Provider>
   );
 }

@@ -23,17 +23,17 @@ import { PaneSeparator } from "./PaneSeparator";
 import { DEFAULT_PANE_WIDTHS, fittedWidths, paneBounds, readPaneWidths, writePaneWidths, type PaneWidths } from "./paneWidths";
 import { NotesDialog, type Dialog } from "./NotesDialog";
 
-export function NotesPage() {
+export function NotesPage({ active = true }: { active?: boolean }) {
   const stores = useShellStores();
   const shell = useShell();
   const editors = useNoteEditors();
-  return <NotesView store={stores.notes} editors={editors} onReadPassage={(note) => {
+  return <NotesView store={stores.notes} editors={editors} shown={active} onReadPassage={(note) => {
     const passage = passageOfNote(note);
     if (passage) shell.openPassage?.({ translationId: passage.translationId, bookCode: passage.bookCode, chapter: passage.chapter, verse: passage.verses[0] });
   }} />;
 }
 
-export function NotesView(props: { store: NotesStore; editors: NoteEditorsApi | null; onReadPassage?: (note: Note) => void; width?: number }) {
+export function NotesView(props: { store: NotesStore; editors: NoteEditorsApi | null; onReadPassage?: (note: Note) => void; width?: number; shown?: boolean }) {
   const { t, language } = useTranslation();
   const state = useStore(props.store);
   const editors = props.editors;
@@ -75,12 +75,14 @@ export function NotesView(props: { store: NotesStore; editors: NoteEditorsApi | 
     writePaneWidths(next);
   };
 
-  // The detail pane hosts the editor while this page is shown on a wide window.
+  // The detail pane hosts the editor while this page is shown on a wide window (and keeps one it
+  // holds while another page is shown).
+  const shown = props.shown ?? true;
   useEffect(() => {
     if (!editors || !inline) return;
-    editors.setInlineHost(detail.current);
+    editors.setInlineHost(detail.current, shown);
     return () => editors.setInlineHost(null);
-  }, [editors?.setInlineHost, inline]); // eslint-disable-line react-hooks/exhaustive-deps
+  }, [editors?.setInlineHost, inline, shown]); // eslint-disable-line react-hooks/exhaustive-deps
 
   // A stored filter for a notebook that no longer exists falls back to all notes.
   useEffect(() => {

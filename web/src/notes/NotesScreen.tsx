@@ -6,11 +6,11 @@ import { NotesSwitch } from "./NotesSwitch";
 
 const NotesPage = lazy(() => import("./NotesPage").then((module) => ({ default: module.NotesPage })));
 
-export function NotesScreen() {
+export function NotesScreen({ active }: { active?: boolean }) {
   return (
     <Suspense fallback={null}>
       <NotesSwitch current="Notes" />
-      <NotesPage />
+      <NotesPage active={active} />
     </Suspense>
   );
 }

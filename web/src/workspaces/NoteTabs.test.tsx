@@ -8,6 +8,10 @@ import { para, verse } from "../reader/testNodes";
 import { mountApp, type MountedApp } from "../test/mountApp";
 import type { Handler } from "../test/fakeHost";
 import { resetWorkspaceStore } from "./workspaceStore";
+// The note editor (Tiptap and Plate) is loaded lazily by the first tab that opens a note, and that
+// first load takes as long as the machine's load makes it. Loaded with this file, before any test
+// starts, the tests' bounded waits are for an editor to render, never for its module to arrive.
+import "../notes/NoteEditor";
 
 vi.mock("../documents/PdfViewer", () => ({
   // The viewer's selection bar, reduced to its "Quote in note" with one quoted passage.

@@ -243,6 +243,20 @@ export function TwoPaneSplit(props: TwoPaneSplitProps) {
     },
     [editors, onMessage],
   );
+  // A note put beside the reader (its editor's "split" presentation) shows in place of the notes
+  // list, with its passage in the primary reader at the first verse.
+  const besideNote = editors?.presentation === "split";
+  const besidePassage = editors?.besidePassage ?? null;
+  useEffect(() => {
+    if (!besideNote) return;
+    onChange((current) => (current.pane === "Notes" ? current : { ...current, pane: "Notes" }));
+    const position = besidePassage && readSnapshotPosition({ translationId: besidePassage.translationId, bookCode: besidePassage.bookCode, chapter: besidePassage.chapter, verse: besidePassage.verses[0] });
+    if (position) setRequests((current) => ({ ...current, primary: position }));
+    // Only the note's arrival beside the reader moves the pane and the reader; the user may
+    // change either afterwards.
+    // eslint-disable-next-line react-hooks/exhaustive-deps
+  }, [besideNote]);
+
   // The readers' verses go into the open note, else start one, as on the reader page.
   const noteActions = editors
     ? {
@@ -405,7 +419,10 @@ export function TwoPaneSplit(props: TwoPaneSplitProps) {
           )}
           {built.has("Notes") && (
             <div className="flex min-h-0 flex-1 flex-col" hidden={snapshot.pane !== "Notes"} data-secondary-view="Notes">
-              <NotesView store={props.notes} editors={editors} />
+              <div className="flex min-h-0 flex-1 flex-col" hidden={besideNote}>
+                <NotesView store={props.notes} editors={editors} />
+              </div>
+              {besideNote && editors && <div ref={editors.setSplitHost} className="flex min-h-0 flex-1 flex-col" data-note-beside="" />}
             </div>
           )}
           {built.has("Resources") && (
