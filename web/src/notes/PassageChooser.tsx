@@ -2,7 +2,7 @@
 // Notes link and quote with it, sermons quote with it and bookmarks save with it; the mode sets
 // the wording. The dialog stays open, showing the failure, when the caller's choice fails.
 
-import { useEffect, useState } from "react";
+import { memo, useCallback, useEffect, useState } from "react";
 import { getChapter } from "../native/commands";
 import { errorText } from "../native/errors";
 import type { Translation } from "../native/types";
@@ -103,6 +103,17 @@ export function PassageChooser(props: {
 
   const verses = loaded?.key === key ? loaded.verses : null;
   const full = checked.size >= MAX_CHOSEN_VERSES;
+  // A toggle redraws only its own row (and every row when the cap is reached or left): a long
+  // chapter's list is not drawn again on every press.
+  const toggle = useCallback((label: string, on: boolean) => {
+    setChecked((previous) => {
+      if (on === previous.has(label) || (on && previous.size >= MAX_CHOSEN_VERSES)) return previous;
+      const next = new Set(previous);
+      if (on) next.add(label);
+      else next.delete(label);
+      return next;
+    });
+  }, []);
 
   const confirm = async () => {
     if (saving || !translation || !book || !position || !verses) return;
@@ -207,29 +218,15 @@ export function PassageChooser(props: {
           ) : (
             <ul className="flex flex-col gap-1">
               {verses.map((verse) => (
-                <li key={verse.label}>
-                  <label className="flex items-start gap-2 text-sm">
-                    <input
-                      type="checkbox"
-                      aria-label={fill(t("Verse {label}"), { label: verse.label })}
-                      className="mt-1"
-                      checked={checked.has(verse.label)}
-                      disabled={saving || (full && !checked.has(verse.label))}
-                      onChange={(event) => {
-                        const next = new Set(checked);
-                        if (event.target.checked) {
-                          if (next.size >= MAX_CHOSEN_VERSES) return;
-                          next.add(verse.label);
-                        } else next.delete(verse.label);
-                        setChecked(next);
-                      }}
-                    />
-                    <span>
-                      <sup className="mr-1 font-semibold">{verse.label}</sup>
-                      {verse.text}
-                    </span>
-                  </label>
-                </li>
+                <VerseRow
+                  key={verse.label}
+                  label={verse.label}
+                  text={verse.text}
+                  name={fill(t("Verse {label}"), { label: verse.label })}
+                  checked={checked.has(verse.label)}
+                  disabled={saving || (full && !checked.has(verse.label))}
+                  onToggle={toggle}
+                />
               ))}
             </ul>
           )}
@@ -247,3 +244,31 @@ export function PassageChooser(props: {
     </div>
   );
 }
+
+const VerseRow = memo(function VerseRow(props: {
+  label: string;
+  text: string;
+  name: string;
+  checked: boolean;
+  disabled: boolean;
+  onToggle: (label: string, on: boolean) => void;
+}) {
+  return (
+    <li>
+      <label className="flex items-start gap-2 text-sm">
+        <input
+          type="checkbox"
+          aria-label={props.name}
+          className="mt-1"
+          checked={props.checked}
+          disabled={props.disabled}
+          onChange={(event) => props.onToggle(props.label, event.target.checked)}
+        />
+        <span>
+          <sup className="mr-1 font-semibold">{props.label}</sup>
+          {props.text}
+        </span>
+      </label>
+    </li>
+  );
+});
