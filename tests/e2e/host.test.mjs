@@ -521,6 +521,8 @@ describe("the program with its interface", () => {
         const outcomes = await app.runAsync(
           "main",
           `const [address, done] = arguments;
+           window.__violations = [];
+           document.addEventListener("securitypolicyviolation", (e) => window.__violations.push([e.effectiveDirective, e.blockedURI]));
            const fetched = fetch("http://" + address + "/fetch").then(() => "answered", () => "refused");
            const image = new Promise((resolve) => {
              const img = new Image();
@@ -542,6 +544,38 @@ describe("the program with its interface", () => {
           address,
         );
         assert.deepEqual(outcomes.slice(0, 3), ["refused", "refused", "refused"]);
+
+        // The content policy itself refuses an https origin the interface does not use and a
+        // loopback port that is not the video page server's, for fetches, images and frames.
+        const unlisted = "https://unlisted.eluvora.invalid";
+        const refused = await app.runAsync(
+          "main",
+          `const [address, unlisted, done] = arguments;
+           const fetched = (url) => fetch(url).then(() => "answered", () => "refused");
+           const frame = document.createElement("iframe");
+           frame.src = "http://" + address + "/frame";
+           document.body.append(frame);
+           const img = new Image();
+           img.src = unlisted + "/image.png";
+           Promise.all([fetched(unlisted + "/fetch"), fetched("http://" + address + "/other-port")]).then((all) => done(all));`,
+          address,
+          unlisted,
+        );
+        assert.deepEqual(refused, ["refused", "refused"]);
+        const expected = [
+          ["connect-src", `http://${address}`],
+          ["connect-src", unlisted],
+          ["img-src", unlisted],
+          ["frame-src", `http://${address}`],
+        ];
+        const violations = await app.waitFor(
+          async () => {
+            const seen = await app.run("main", "return window.__violations");
+            return expected.every(([directive, origin]) => seen.some(([d, uri]) => d === directive && uri.startsWith(origin))) ? seen : null;
+          },
+          { message: "the policy's refusals of the unlisted origins" },
+        );
+        for (const [, uri] of violations) assert.ok(uri.startsWith(unlisted) || uri.startsWith(`http://${address}`) || uri.startsWith("ws://"), uri);
         // A queued beacon would have gone out by now, with the others.
         assert.deepEqual(requests, []);
       } finally {
