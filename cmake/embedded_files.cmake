@@ -43,15 +43,24 @@ if(ELUVORA_BUILD_WEB AND EXISTS ${ELUVORA_WEB_DIR}/package.json)
   endif()
   # The interface imports the built-in data texts of data/ as well.
   file(GLOB web_data CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/data/*.json)
+  # The addresses the interface fetches itself, the same values the content policy names.
+  set(web_fetch_settings ELUVORA_PHOTO_API_URL=${ELUVORA_PHOTO_API_URL} ELUVORA_PHOTO_IMAGE_ORIGIN=${ELUVORA_PHOTO_IMAGE_ORIGIN}
+      ELUVORA_PHOTO_THUMB_ORIGIN=${ELUVORA_PHOTO_THUMB_ORIGIN} ELUVORA_CORVANE_API_URL=${ELUVORA_CORVANE_API_URL}
+      ELUVORA_CORVANE_IMAGE_PREFIX=${ELUVORA_CORVANE_IMAGE_PREFIX})
+  list(JOIN web_fetch_settings "\n" web_fetch_settings_text)
   set(web_settings_file ${CMAKE_BINARY_DIR}/generated/web-settings.txt)
   file(CONFIGURE OUTPUT ${web_settings_file} CONTENT
-    "ELUVORA_AUDIO_FILE_HOST=${ELUVORA_AUDIO_FILE_HOST}\nELUVORA_AUDIO_TIMING_HOST=${ELUVORA_AUDIO_TIMING_HOST}\nELUVORA_HOSTED_AMHARIC_AUDIO=${eluvora_hosted_amharic_audio}\nELUVORA_UPDATE_BASE_URL=${ELUVORA_UPDATE_BASE_URL}\n")
+    "ELUVORA_AUDIO_FILE_HOST=${ELUVORA_AUDIO_FILE_HOST}
+ELUVORA_AUDIO_TIMING_HOST=${ELUVORA_AUDIO_TIMING_HOST}
+ELUVORA_HOSTED_AMHARIC_AUDIO=${eluvora_hosted_amharic_audio}
+ELUVORA_UPDATE_BASE_URL=${ELUVORA_UPDATE_BASE_URL}
+${web_fetch_settings_text}")
   add_custom_command(
     OUTPUT ${web_stamp}
     COMMAND ${CMAKE_COMMAND} -E env ELUVORA_AUDIO_FILE_HOST=${ELUVORA_AUDIO_FILE_HOST}
             ELUVORA_AUDIO_TIMING_HOST=${ELUVORA_AUDIO_TIMING_HOST} ELUVORA_HOSTED_AMHARIC_AUDIO=${eluvora_hosted_amharic_audio}
             ELUVORA_UPDATE_BASE_URL=${ELUVORA_UPDATE_BASE_URL}
-            ${ELUVORA_FLOCK} ${ELUVORA_WEB_LOCK} ${ELUVORA_NPM} run build
+            ${web_fetch_settings} ${ELUVORA_FLOCK} ${ELUVORA_WEB_LOCK} ${ELUVORA_NPM} run build
     COMMAND ${CMAKE_COMMAND} -E touch ${web_stamp}
     WORKING_DIRECTORY ${ELUVORA_WEB_DIR}
     DEPENDS ${ELUVORA_WEB_DIR}/node_modules/.package-lock.json ${web_sources} ${web_top_files} ${web_data} ${web_settings_file}

@@ -107,6 +107,12 @@ int run(int argc, char** argv) {
         if (auto origin = app->video_player->started_origin()) origins.push_back(*origin);
         return origins;
     };
+    // The pages' content policy names the outside origins of the build and the video page
+    // server's origin with its port, so the server runs from the first page on.
+    options.hooks.page_origins = [app] {
+        auto origin = app->video_player->origin();
+        return host::program_page_origins(origin.ok() ? std::optional<std::string>(origin.value()) : std::nullopt);
+    };
     options.hooks.dispatch = [dispatcher](host::CommandCall call, host::Reply reply) {
         commands::Invocation invocation{std::move(call.name), std::move(call.args), std::move(call.window_label),
                               std::move(call.make_channel)};

@@ -2,9 +2,12 @@
 #include "host/capabilities.hpp"
 #include "support/ascii.hpp"
 #include "support/base64.hpp"
+#include "build_settings.hpp"
 #include "support/sha256.hpp"
 
+#include <algorithm>
 #include <array>
+#include <charconv>
 #include <cerrno>
 #include <climits>
 #include <cstdlib>
@@ -145,7 +148,94 @@ bool navigation_allowed(std::string_view uri, const std::vector<std::string>& fr
     return false;
 }
 
-std::string page_content_policy(std::string_view html) {
+namespace {
+
+bool is_host_char(char c) {
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '.' || c == '-';
+}
+
+// "<scheme>://<host>[:<port>]" with a plain host and port, so that it reads as one source.
+bool is_plain_origin(std::string_view origin) {
+    const std::size_t sep = origin.find("://");
+    if (sep == std::string_view::npos || sep == 0) return false;
+    for (char c : origin.substr(0, sep))
+        if (!(c >= 'a' && c <= 'z')) return false;
+    std::string_view rest = origin.substr(sep + 3);
+    const std::size_t colon = rest.find(':');
+    const std::string_view host = rest.substr(0, colon);
+    if (host.empty() || !std::all_of(host.begin(), host.end(), is_host_char)) return false;
+    if (colon == std::string_view::npos) return true;
+    const std::string_view port = rest.substr(colon + 1);
+    unsigned value = 0;
+    const auto [end, error] = std::from_chars(port.data(), port.data() + port.size(), value);
+    return error == std::errc() && end == port.data() + port.size() && port.front() != '0' && value <= 65535;
+}
+
+void add_sources(std::string& policy, std::string_view directive, std::string_view fixed,
+                 const std::vector<std::string>& origins) {
+    policy += directive;
+    policy += ' ';
+    policy += fixed;
+    std::vector<std::string_view> added;
+    for (const auto& origin : origins) {
+        if (!is_plain_origin(origin) || std::find(added.begin(), added.end(), origin) != added.end()) continue;
+        added.push_back(origin);
+        policy += ' ';
+        policy += origin;
+    }
+    policy += "; ";
+}
+
+void add_setting(std::vector<std::string>& to, std::string_view url) {
+    if (auto origin = https_origin(url)) to.push_back(std::move(*origin));
+}
+
+}  // namespace
+
+std::optional<std::string> https_origin(std::string_view url) {
+    constexpr std::string_view HTTPS = "https://";
+    if (url.size() <= HTTPS.size() || !ascii::equals_ignoring_case(url.substr(0, HTTPS.size()), HTTPS)) return std::nullopt;
+    std::string_view authority = url.substr(HTTPS.size());
+    authority = authority.substr(0, authority.find_first_of("/?#"));
+    std::string origin = "https://" + ascii::to_lower(authority);
+    if (origin.ends_with(":443")) origin.resize(origin.size() - 4);
+    if (!is_plain_origin(origin)) return std::nullopt;
+    return origin;
+}
+
+PageOrigins program_page_origins(std::optional<std::string> video_origin) {
+    PageOrigins origins;
+    for (const char* setting : {build_settings::PHOTO_API_URL, build_settings::PHOTO_IMAGE_ORIGIN,
+                                build_settings::PHOTO_THUMB_ORIGIN, build_settings::CORVANE_API_URL,
+                                build_settings::CORVANE_IMAGE_PREFIX})
+        add_setting(origins.connect, setting);
+    add_setting(origins.images, build_settings::PHOTO_IMAGE_ORIGIN);
+    add_setting(origins.images, build_settings::PHOTO_THUMB_ORIGIN);
+    // Streamed chapters come from the content host (its hosted catalog's recordings and the
+    // WordProject assets) and from the outside audio publisher.
+    add_setting(origins.media, build_settings::CONTENT_BASE_URL);
+    add_setting(origins.media, build_settings::CONTENT_FALLBACK_URL);
+    add_setting(origins.media, std::string("https://") + build_settings::AUDIO_FILE_HOST);
+    if (video_origin) origins.frames.push_back(std::move(*video_origin));
+    return origins;
+}
+
+std::string page_content_policy(const PageOrigins& origins) {
+    std::string policy =
+        "default-src 'self' eluvora-asset: blob: data:; "
+        "script-src 'self' blob: 'wasm-unsafe-eval'; "
+        "style-src 'self' 'unsafe-inline' blob: data:; ";
+    add_sources(policy, "img-src", "'self' eluvora-asset: blob: data:", origins.images);
+    add_sources(policy, "media-src", "'self' eluvora-asset: blob: data:", origins.media);
+    policy += "font-src 'self' blob: data:; ";
+    add_sources(policy, "connect-src", "'self' eluvora-asset: blob: data:", origins.connect);
+    policy += "worker-src 'self' blob:; ";
+    add_sources(policy, "frame-src", "'self'", origins.frames);
+    policy += "object-src 'none'; base-uri 'self'; form-action 'none'";
+    return policy;
+}
+
+std::string page_content_policy(std::string_view html, const PageOrigins& origins) {
     std::string hashes;
     for (std::size_t at = html.find("<script"); at != std::string_view::npos; at = html.find("<script", at)) {
         const std::size_t tag_end = html.find('>', at);
@@ -161,7 +251,7 @@ std::string page_content_policy(std::string_view html) {
         const auto bytes = digest.finish();
         hashes += " 'sha256-" + encode_base64(std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size())) + "'";
     }
-    std::string policy(PAGE_CONTENT_POLICY);
+    std::string policy = page_content_policy(origins);
     if (hashes.empty()) return policy;
     constexpr std::string_view SCRIPTS = "script-src 'self'";
     const std::size_t scripts = policy.find(SCRIPTS);

@@ -48,30 +48,37 @@ bool navigation_allowed(std::string_view uri, const std::vector<std::string>& fr
 // The origin the application's pages send with their cross-origin requests.
 inline constexpr std::string_view PAGE_ORIGIN = "eluvora://localhost";
 
-// The Content-Security-Policy every response of the page scheme carries (an HTML page's with
-// its inline scripts, see page_content_policy). The pages load their
-// own files ('self', uploads included), the user's media through the asset scheme, what they
-// make themselves (blob: and data:, the PDF and recognition workers with their WebAssembly) and,
-// over https only, the outside images, media and services the interface shows. Frames may hold
-// the video page server's pages (its port is known only once it runs; the navigation check
-// holds frames to its exact origin) and the player they embed. Nothing may reach another
-// address over plain http or ws, so a page cannot talk to other local listeners; plugins, a
-// changed base address and form submissions are refused outright.
-inline constexpr std::string_view PAGE_CONTENT_POLICY =
-    "default-src 'self' eluvora-asset: blob: data:; "
-    "script-src 'self' blob: 'wasm-unsafe-eval'; "
-    "style-src 'self' 'unsafe-inline' blob: data:; "
-    "img-src 'self' eluvora-asset: blob: data: https:; "
-    "media-src 'self' eluvora-asset: blob: data: https:; "
-    "font-src 'self' blob: data:; "
-    "connect-src 'self' eluvora-asset: blob: data: https:; "
-    "worker-src 'self' blob:; "
-    "frame-src 'self' http://127.0.0.1:* https://www.youtube-nocookie.com; "
-    "object-src 'none'; base-uri 'self'; form-action 'none'";
+// The origins besides their own that the pages reach, each a scheme, host and port when it is
+// not the scheme's own ("https://upload.wikimedia.org", "http://127.0.0.1:43127").
+struct PageOrigins {
+    std::vector<std::string> connect;  // fetched: the photo search and its photos, the Corvane API and images
+    std::vector<std::string> images;   // shown by image elements: the photo search's pictures
+    std::vector<std::string> media;    // played by the media element: streamed Bible audio
+    std::vector<std::string> frames;   // framed: the video page server, on its port
+};
 
-// PAGE_CONTENT_POLICY for an HTML page: its script sources also name the SHA-256 digest of each
-// inline script the page holds (a <script> element without "src"), so those and no others run.
-std::string page_content_policy(std::string_view html);
+// The origin of an https address ("https://commons.wikimedia.org/w/api.php" gives
+// "https://commons.wikimedia.org"); nothing for any other address, one with a user name or
+// password, or a host or port that is not plain letters, digits, "." and "-".
+std::optional<std::string> https_origin(std::string_view url);
+
+// The origins this build's interface reaches, from its build settings, with the video page
+// server's origin when it runs.
+PageOrigins program_page_origins(std::optional<std::string> video_origin);
+
+// The Content-Security-Policy every response of the page scheme carries (an HTML page's with
+// its inline scripts, see below). The pages load their own files ('self', uploads included),
+// the user's media through the asset scheme, what they make themselves (blob: and data:, the
+// PDF and recognition workers with their WebAssembly) and the outside origins they are given,
+// each by name; frames hold their own pages and the given frame origins. Nothing else is
+// reached: not another https host, nor another local listener. Plugins, a changed base address
+// and form submissions are refused outright. An origin that is not a plain scheme, host and
+// port is left out.
+std::string page_content_policy(const PageOrigins& origins);
+
+// The policy for an HTML page: its script sources also name the SHA-256 digest of each inline
+// script the page holds (a <script> element without "src"), so those and no others run.
+std::string page_content_policy(std::string_view html, const PageOrigins& origins);
 
 // Whether an asset request came from one of the application's pages, by the one sign of its
 // requester that a page cannot choose: the Origin header WebKit writes on a cross-origin

@@ -17,13 +17,13 @@ const std::string page_origin_text(PAGE_ORIGIN);
 enum class Headers { None, Cors, PagePolicy };
 
 // Answers with the body; with Headers::Cors only the application's pages may read it, with
-// Headers::PagePolicy it carries the pages' content policy (an HTML page's names its inline
-// scripts).
+// Headers::PagePolicy it carries the pages' content policy for the origins given (an HTML
+// page's names its inline scripts).
 void finish_with(WebKitURISchemeRequest* request, int status, const char* reason, std::string body,
-                 std::string_view content_type, Headers extra) {
+                 std::string_view content_type, Headers extra, const PageOrigins& origins = {}) {
     const std::string policy = extra != Headers::PagePolicy ? std::string()
-                               : content_type.starts_with("text/html") ? page_content_policy(body)
-                                                                       : std::string(PAGE_CONTENT_POLICY);
+                               : content_type.starts_with("text/html") ? page_content_policy(body, origins)
+                                                                       : page_content_policy(origins);
     auto* owned = new std::string(std::move(body));
     GBytesPtr bytes(g_bytes_new_with_free_func(owned->data(), owned->size(),
                                                [](gpointer data) { delete static_cast<std::string*>(data); }, owned));
@@ -181,7 +181,9 @@ void GtkHost::on_page_request(WebKitURISchemeRequest* request, gpointer host) {
         webkit_uri_scheme_request_finish_error(request, error.get());
         return;
     }
-    finish_with(request, 200, "OK", std::move(data).value(), mime_type_for(*path), Headers::PagePolicy);
+    const Hooks& hooks = static_cast<GtkHost*>(host)->m_options.hooks;
+    finish_with(request, 200, "OK", std::move(data).value(), mime_type_for(*path), Headers::PagePolicy,
+                hooks.page_origins ? hooks.page_origins() : PageOrigins{});
 }
 
 void GtkHost::on_asset_request(WebKitURISchemeRequest* request, gpointer data) {

@@ -4,6 +4,7 @@
 // configuration are created first, then setup runs, then page loads and commands arrive.
 #pragma once
 
+#include "host/capabilities.hpp"
 #include "support/json.hpp"
 #include "support/result.hpp"
 
@@ -53,6 +54,10 @@ struct Hooks {
     // video page server's once it runs, and the player its pages embed); asked on every
     // navigation.
     std::function<std::vector<std::string>()> frame_origins;
+    // The origins the pages reach besides their own, named by the content policy of every
+    // page-scheme response; asked for each response. None: the pages reach only their own
+    // files and the user's media.
+    std::function<PageOrigins()> page_origins;
 };
 
 // The host's own answer to a name nobody routes.

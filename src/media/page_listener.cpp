@@ -106,6 +106,20 @@ ListenerRequest read_head(std::string_view head) {
 
 }  // namespace
 
+std::optional<ListenerRequest> take_request_head(std::string& in, std::size_t head_bytes) {
+    auto end = in.find("\r\n\r\n");
+    if (end == std::string::npos || end + 4 > head_bytes) {
+        if (end == std::string::npos && in.size() <= head_bytes) return std::nullopt;
+        ListenerRequest request;
+        request.well_formed = false;
+        in.clear();
+        return request;
+    }
+    ListenerRequest request = read_head(std::string_view(in).substr(0, end));
+    in.erase(0, end + 4);
+    return request;
+}
+
 Result<std::unique_ptr<PageListener>> PageListener::bind_loopback(ServingLimits limits) {
     int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
     if (fd < 0) return fail(os_error_text(errno));
@@ -208,21 +222,13 @@ void PageListener::run() {
     // Queues the request whose head `c.in` now holds whole, if it does; a head over the limit is
     // queued as not well formed, so that it gets its answer and the connection closes.
     auto take_request = [&](std::uint64_t id, Connection& c) {
-        auto end = c.in.find("\r\n\r\n");
-        ListenerRequest request;
-        if (end == std::string::npos || end + 4 > m_limits.head_bytes) {
-            if (end == std::string::npos && c.in.size() <= m_limits.head_bytes) return;
-            request.well_formed = false;
-            c.in.clear();
-        } else {
-            request = read_head(std::string_view(c.in).substr(0, end));
-            c.in.erase(0, end + 4);
-        }
-        request.connection = id;
+        auto request = take_request_head(c.in, m_limits.head_bytes);
+        if (!request) return;
+        request->connection = id;
         c.state = State::Queued;
         {
             std::lock_guard lock(m_lock);
-            m_requests.push_back(std::move(request));
+            m_requests.push_back(std::move(*request));
         }
         m_ready.notify_one();
     };

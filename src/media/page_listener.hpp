@@ -47,6 +47,12 @@ struct ListenerRequest {
     bool keep_alive = false;
 };
 
+// Takes the first request head from the bytes a connection has sent so far, removing it (and
+// its blank line) from `in`: nothing while the head is not whole and within `head_bytes`; a head
+// over that limit comes back not well formed, and `in` is emptied. The listener reads every
+// request with it, one after the other, so pipelined requests come out in order.
+std::optional<ListenerRequest> take_request_head(std::string& in, std::size_t head_bytes);
+
 class PageListener {
 public:
     // Binds 127.0.0.1 on a port the system chooses and listens (backlog 128); the listener

@@ -1,7 +1,7 @@
 // The host and the start-up flow, end to end: the real program under Xvfb with the host's own
 // test pages in both windows (the interface's pages report start-up by themselves).
 import assert from "node:assert/strict";
-import { existsSync, mkdirSync, readdirSync, writeFileSync } from "node:fs";
+import { existsSync, mkdirSync, readdirSync, statSync, writeFileSync } from "node:fs";
 import { createServer } from "node:http";
 import { join } from "node:path";
 import { after, before, describe, test } from "node:test";
@@ -277,18 +277,64 @@ describe("start-up flow", () => {
     assert.equal(await app.runAsync("main", showImage, image, false), "refused");
   });
 
-  test("an upload refused as too large leaves no partial file", async () => {
-    const outcome = await app.runAsync(
+  test("a refused or cancelled upload leaves no partial file", async () => {
+    const folder = join(app.dataDir, "uploads");
+    const partials = () => (existsSync(folder) ? readdirSync(folder).filter((name) => name.endsWith(".part")) : []);
+    // Each case sends one body for a notes restore and answers the host's status and text.
+    const cases = [
+      ["too large", "sent", 413, "This file is larger than this import accepts."],
+      ["unknown token", "forged", 404, "This upload is no longer available. Choose the file again."],
+      ["not a token", "short", 404, "This upload is no longer available. Choose the file again."],
+      ["not a PUT", "get", 405, "Send the file's bytes with PUT."],
+    ];
+    for (const [name, how, status, text] of cases) {
+      const outcome = await app.runAsync(
+        "main",
+        `const [how, done] = arguments;
+         window.eluvora.upload.begin("restore_notes").then(async (issued) => {
+           const url = how === "forged" ? issued.url.replace(/[0-9a-f]{64}$/, "0".repeat(64)) : how === "short" ? issued.url.slice(0, -1) : issued.url;
+           const response = how === "get" ? await fetch(url) : await fetch(url, { method: "PUT", body: new Uint8Array(issued.maxBytes + 1) });
+           done([response.status, await response.text()]);
+         }, (error) => done(String(error)));`,
+        how,
+      );
+      assert.deepEqual(outcome, [status, text], name);
+      assert.deepEqual(partials(), [], name);
+    }
+
+    // A request the page cancels as it goes out leaves no partial file either. This web view
+    // hands the host a body whole and says nothing of the cancel, so the host may have taken
+    // all of it: then it holds the whole file for its command (the token, sent again, answers
+    // 409) until the upload's lifetime ends, as for any upload not taken yet.
+    const cancelled = await app.runAsync(
       "main",
       `const done = arguments[0];
        window.eluvora.upload.begin("restore_notes").then(async (issued) => {
-         const response = await fetch(issued.url, { method: "PUT", body: new Uint8Array(issued.maxBytes + 1) });
-         done([response.status, await response.text()]);
+         window.__cancelledUpload = issued;
+         const controller = new AbortController();
+         const sent = fetch(issued.url, { method: "PUT", body: new Uint8Array(issued.maxBytes), signal: controller.signal });
+         controller.abort();
+         done([await sent.then((r) => "answered " + r.status, (e) => e.name), issued.maxBytes]);
        }, (error) => done(String(error)));`,
     );
-    assert.deepEqual(outcome, [413, "This file is larger than this import accepts."]);
-    const folder = join(app.dataDir, "uploads");
-    assert.deepEqual(existsSync(folder) ? readdirSync(folder) : [], []);
+    assert.equal(cancelled[0], "AbortError");
+    // While the body still arrives the file is partial: wait until the host has let it go or
+    // holds it whole.
+    const settled = await app.waitFor(
+      async () => {
+        const status = await app.runAsync(
+          "main",
+          `const done = arguments[0];
+           const issued = window.__cancelledUpload;
+           fetch(issued.url, { method: "PUT", body: new Uint8Array(issued.maxBytes + 1) }).then((r) => done(r.status), (e) => done(String(e)));`,
+        );
+        const sizes = partials().map((name) => statSync(join(folder, name)).size);
+        return status !== 409 || sizes[0] === cancelled[1] ? [status, sizes] : null;
+      },
+      { message: "the cancelled upload let go or held whole" },
+    );
+    if (settled[0] === 409) assert.deepEqual(settled[1], [cancelled[1]], "the held file is the whole body");
+    else assert.deepEqual(settled[1], [], `status ${settled[0]}`);
   });
 
   test("pages send events to one window or to all, and listeners filter by target", async () => {
@@ -475,6 +521,8 @@ describe("the program with its interface", () => {
         const outcomes = await app.runAsync(
           "main",
           `const [address, done] = arguments;
+           window.__violations = [];
+           document.addEventListener("securitypolicyviolation", (e) => window.__violations.push([e.effectiveDirective, e.blockedURI]));
            const fetched = fetch("http://" + address + "/fetch").then(() => "answered", () => "refused");
            const image = new Promise((resolve) => {
              const img = new Image();
@@ -496,6 +544,38 @@ describe("the program with its interface", () => {
           address,
         );
         assert.deepEqual(outcomes.slice(0, 3), ["refused", "refused", "refused"]);
+
+        // The content policy itself refuses an https origin the interface does not use and a
+        // loopback port that is not the video page server's, for fetches, images and frames.
+        const unlisted = "https://unlisted.eluvora.invalid";
+        const refused = await app.runAsync(
+          "main",
+          `const [address, unlisted, done] = arguments;
+           const fetched = (url) => fetch(url).then(() => "answered", () => "refused");
+           const frame = document.createElement("iframe");
+           frame.src = "http://" + address + "/frame";
+           document.body.append(frame);
+           const img = new Image();
+           img.src = unlisted + "/image.png";
+           Promise.all([fetched(unlisted + "/fetch"), fetched("http://" + address + "/other-port")]).then((all) => done(all));`,
+          address,
+          unlisted,
+        );
+        assert.deepEqual(refused, ["refused", "refused"]);
+        const expected = [
+          ["connect-src", `http://${address}`],
+          ["connect-src", unlisted],
+          ["img-src", unlisted],
+          ["frame-src", `http://${address}`],
+        ];
+        const violations = await app.waitFor(
+          async () => {
+            const seen = await app.run("main", "return window.__violations");
+            return expected.every(([directive, origin]) => seen.some(([d, uri]) => d === directive && uri.startsWith(origin))) ? seen : null;
+          },
+          { message: "the policy's refusals of the unlisted origins" },
+        );
+        for (const [, uri] of violations) assert.ok(uri.startsWith(unlisted) || uri.startsWith(`http://${address}`) || uri.startsWith("ws://"), uri);
         // A queued beacon would have gone out by now, with the others.
         assert.deepEqual(requests, []);
       } finally {

@@ -2,7 +2,8 @@
 # Remakes tests/fuzz/seeds/: the project's fixtures, files the program writes (a notes and a
 # study backup exported by seed_maker, the content host builder's catalog, a commentary and the
 # Strong's study package, each cut down to a few records), small hand-made files of each format,
-# and a few structured recipes (inputs starting with byte 1). Every seed stays under 16 kB.
+# and a few structured recipes (inputs starting with byte 1). Every seed stays under 16 kB but
+# the page listener's head over its 16 kB limit.
 # Needs the fuzz build (regress.sh or campaign.sh makes it).
 set -euo pipefail
 here="$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)"
@@ -18,10 +19,10 @@ sox -n -r 8000 -c 1 -b 16 "$tone.wav" synth 0.05 sine 440 && lame --quiet "$tone
 python3 - "$here" "$fuzz_build" "$seeds" "$scratch/seeds" "$tone.mp3" <<'PY'
 import io, json, os, random, shutil, sys, zipfile
 here, build, seeds, made, tone = sys.argv[1:]
-def put(target, name, data):
+def put(target, name, data, limit=16384):
     os.makedirs(os.path.join(seeds, target), exist_ok=True)
     if isinstance(data, str): data = data.encode()
-    assert len(data) <= 16384, (target, name, len(data))
+    assert len(data) <= limit, (target, name, len(data))
     open(os.path.join(seeds, target, name), 'wb').write(data)
 def read(path): return open(path, 'rb').read()
 def zipped(entries, method=zipfile.ZIP_DEFLATED):
@@ -87,6 +88,20 @@ put('release', 'channel.json', '{"schema":1,"version":"0.2.0","manifestUrl":"htt
 put('release', 'manifest.json', '{"schema":1,"version":"0.2.0","assets":[{"name":"Eluvora_0.2.0_linux-amd64.deb","bytes":1000,"sha256":"' + 'a' * 64 + '"}]}')
 put('base64', 'text.b64', 'SW4gdGhlIGJlZ2lubmluZw==')
 put('base64', 'padded.b64', 'QUI=')
+# Request heads as a browser and a local client send them to the video page listener.
+heads = {
+    'get-page': 'GET /video/page?id=3 HTTP/1.1\r\nHost: 127.0.0.1:40123\r\nUser-Agent: Mozilla/5.0 (X11; Linux x86_64) AppleWebKit/605.1.15\r\nAccept: text/html,application/xhtml+xml\r\nAccept-Language: en-US\r\nConnection: keep-alive\r\n\r\n',
+    'pipelined': 'GET /a HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\nGET /b HTTP/1.1\r\nHost: 127.0.0.1\r\nConnection: close\r\n\r\nGET /c HTTP/1.0\r\n\r\n',
+    'http10-keep-alive': 'GET / HTTP/1.0\r\nConnection: Keep-Alive, Upgrade\r\n\r\nHEAD /x HTTP/1.0\r\n\r\n',
+    'with-body': 'POST /upload HTTP/1.1\r\nHost: 127.0.0.1\r\nContent-Length: 5\r\n\r\nhello',
+    'chunked': 'GET /x HTTP/1.1\r\nTransfer-Encoding: chunked\r\n\r\n0\r\n\r\n',
+    'broken-line': 'GET  HTTP/1.1\r\n\r\nGET /x HTTP/2.0\r\n\r\n',
+    'broken-header': 'GET /x HTTP/1.1\r\nBad Header\r\nX: y\r\n\r\n',
+    'unfinished': 'GET /x HTTP/1.1\r\nHost: 127.0.0.1\r\n',
+    'at-limit': 'GET /x HTTP/1.1\r\nX: ' + 'b' * 16360 + '\r\n\r\n',
+}
+for name, head in heads.items(): put('page_listener', name, head)
+put('page_listener', 'oversize', 'GET /x HTTP/1.1\r\nCookie: ' + 'a' * 16400 + '\r\n\r\n', limit=16429)
 put('records', 'json-values', b'\0' + '{"a":[1,-0,1e400,"\\u00e9\\ud83d\\ude00",true,null,{"a":2,"a":3}]}'.encode())
 put('records', 'json-arguments', b'\0' + b'{"position":{"translationId":1,"bookCode":"JHN","chapter":3},"position":null}')
 records = [

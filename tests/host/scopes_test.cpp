@@ -5,6 +5,8 @@
 
 #include <filesystem>
 #include <fstream>
+#include <optional>
+#include <utility>
 
 #include <unistd.h>
 
@@ -98,28 +100,94 @@ TEST_F(ScopeFolders, OpenerPathsOnlyDirectlyInDownloads) {
     }
 }
 
+// The sources of one directive of a policy ("img-src 'self' …"), without the name.
+std::string directive_of(const std::string& policy, std::string_view name) {
+    const std::size_t at = policy.find(std::string(name) + " ");
+    if (at == std::string::npos) return "(missing)";
+    const std::size_t end = policy.find(';', at);
+    return policy.substr(at + name.size() + 1, (end == std::string::npos ? policy.size() : end) - at - name.size() - 1);
+}
+
 // An HTML page's policy lets exactly its own inline scripts run, by their digests; a script
 // element with a source, or none at all, adds nothing.
 TEST(PagePolicy, InlineScriptsAreNamedByTheirDigests) {
-    const std::string base(PAGE_CONTENT_POLICY);
-    EXPECT_EQ(page_content_policy("<p>no scripts</p>"), base);
-    EXPECT_EQ(page_content_policy("<script type=\"module\" src=\"/assets/main.js\"></script>"), base);
+    const PageOrigins origins{{"https://api.example.org"}, {}, {}, {"http://127.0.0.1:43127"}};
+    const std::string base = page_content_policy(origins);
+    EXPECT_EQ(page_content_policy("<p>no scripts</p>", origins), base);
+    EXPECT_EQ(page_content_policy("<script type=\"module\" src=\"/assets/main.js\"></script>", origins), base);
     std::string expected = base;
     expected.replace(expected.find("script-src 'self'"), 17,
                      "script-src 'self' 'sha256-wi/qXXQo5c9H72NUyXySI8ldbc3D4NIwD/eQVrH/PYU=' "
                      "'sha256-cf242PFc/kb7xD0Qzhsmd9vvRkc+cWFmbi+k+YvtdKc='");
     EXPECT_EQ(page_content_policy("<head><script>a=1</script><script src=\"x.js\"></script></head>"
-                                  "<body><scripts>x</scripts><script type=\"module\">b()</script></body>"),
+                                  "<body><scripts>x</scripts><script type=\"module\">b()</script></body>",
+                                  origins),
               expected);
-    // Nothing reaches plain http or ws addresses, which is where other local listeners are.
-    for (const char* directive : {"connect-src", "img-src", "media-src", "default-src"}) {
-        const std::size_t at = base.find(directive);
-        ASSERT_NE(at, std::string::npos) << directive;
-        const std::string sources = base.substr(at, base.find(';', at) - at);
-        EXPECT_EQ(sources.find("http:"), std::string::npos) << sources;
-        EXPECT_EQ(sources.find("ws:"), std::string::npos) << sources;
-        EXPECT_EQ(sources.find('*'), std::string::npos) << sources;
-    }
+}
+
+// Each origin is named in its own directive and nowhere else; nothing reaches a whole scheme
+// (any https host, plain http or ws, where other local listeners are) or any port of a host;
+// an origin that would not read as one plain source is left out.
+TEST(PagePolicy, NamesOnlyTheGivenOriginsEachWhereItIsUsed) {
+    const PageOrigins origins{
+        {"https://commons.wikimedia.org", "https://upload.wikimedia.org", "https://upload.wikimedia.org",
+         "https://a.test; script-src *", "https://*.example.org", "https://b.test/path", "https://c.test:8443"},
+        {"https://upload.wikimedia.org", "https: data:"},
+        {"https://files.audio.example"},
+        {"http://127.0.0.1:43127", "http://127.0.0.1:*"}};
+    const std::string policy = page_content_policy(origins);
+    EXPECT_EQ(directive_of(policy, "connect-src"),
+              "'self' eluvora-asset: blob: data: https://commons.wikimedia.org https://upload.wikimedia.org "
+              "https://c.test:8443");
+    EXPECT_EQ(directive_of(policy, "img-src"), "'self' eluvora-asset: blob: data: https://upload.wikimedia.org");
+    EXPECT_EQ(directive_of(policy, "media-src"), "'self' eluvora-asset: blob: data: https://files.audio.example");
+    EXPECT_EQ(directive_of(policy, "frame-src"), "'self' http://127.0.0.1:43127");
+    EXPECT_EQ(directive_of(policy, "default-src"), "'self' eluvora-asset: blob: data:");
+    EXPECT_EQ(directive_of(policy, "script-src"), "'self' blob: 'wasm-unsafe-eval'");
+    EXPECT_EQ(policy.find('*'), std::string::npos) << policy;
+    EXPECT_EQ(policy.find("https: "), std::string::npos) << policy;
+
+    // Without origins the pages reach their own files and the user's media alone.
+    const std::string closed = page_content_policy(PageOrigins{});
+    for (const char* directive : {"connect-src", "img-src", "media-src", "default-src"})
+        EXPECT_EQ(directive_of(closed, directive), "'self' eluvora-asset: blob: data:") << directive;
+    EXPECT_EQ(directive_of(closed, "frame-src"), "'self'");
+    EXPECT_NE(closed.find("object-src 'none'; base-uri 'self'; form-action 'none'"), std::string::npos);
+}
+
+TEST(PagePolicy, TheOriginOfAnHttpsSetting) {
+    const std::pair<std::string_view, std::optional<std::string>> cases[] = {
+        {"https://commons.wikimedia.org/w/api.php", "https://commons.wikimedia.org"},
+        {"https://images.corvane.invalid/corvane/image/upload/", "https://images.corvane.invalid"},
+        {"HTTPS://Upload.Wikimedia.org", "https://upload.wikimedia.org"},
+        {"https://c.test:8443?x=1", "https://c.test:8443"},
+        {"https://c.test:443/", "https://c.test"},
+        {"https://c.test#top", "https://c.test"},
+        {"http://commons.wikimedia.org/w/api.php", std::nullopt},
+        {"file:///usr/share/eluvora/content-host", std::nullopt},
+        {"https://", std::nullopt},
+        {"https:///path", std::nullopt},
+        {"", std::nullopt},
+        {"https://user:secret@c.test/", std::nullopt},
+        {"https://c.test:/", std::nullopt},
+        {"https://c.test:84430/", std::nullopt},
+        {"https://c.test:0/", std::nullopt},
+        {"https://*.c.test/", std::nullopt},
+        {"https://c.test;/", std::nullopt},
+        {"https://c.test 'unsafe-eval'", std::nullopt},
+        {"https://[::1]/", std::nullopt},
+    };
+    for (const auto& [url, origin] : cases) EXPECT_EQ(https_origin(url), origin) << url;
+}
+
+// The program's pages: the video page server by its port alone, and only named https origins.
+TEST(PagePolicy, TheProgramsOriginsAreNamedHttpsOrigins) {
+    const PageOrigins origins = program_page_origins("http://127.0.0.1:43127");
+    EXPECT_EQ(origins.frames, std::vector<std::string>{"http://127.0.0.1:43127"});
+    EXPECT_FALSE(origins.connect.empty());
+    for (const auto* list : {&origins.connect, &origins.images, &origins.media})
+        for (const auto& origin : *list) EXPECT_EQ(https_origin(origin), origin);
+    EXPECT_TRUE(program_page_origins(std::nullopt).frames.empty());
 }
 
 TEST(FrameScope, OnlyTheApplicationsPagesAndEmbeddedOrigins) {

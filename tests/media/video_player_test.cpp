@@ -299,3 +299,37 @@ TEST(VideoServer, KeptAliveConnectionAnswersRequestsInOrder) {
 
 }  // namespace
 }  // namespace eluvora::video_player
+
+// The listener's head reading on the bytes a connection has sent: each whole head is taken in
+// turn (its blank line too), an unfinished one waits, and one over the limit (the limit itself
+// counts the blank line) is not well formed and takes everything with it.
+TEST(RequestHeads, TakenInTurnWithinTheLimit) {
+    struct Case {
+        const char* name;
+        std::string in;
+        std::size_t limit;
+        std::vector<std::pair<std::string, bool>> taken;  // target, well formed
+        std::string left;
+    };
+    const std::string at_limit = "GET /x HTTP/1.1\r\nX: " + std::string(44, 'b') + "\r\n\r\n";
+    const Case cases[] = {
+        {"one", "GET /a HTTP/1.1\r\nHost: h\r\n\r\n", 64, {{"/a", true}}, ""},
+        {"pipelined", "GET /a HTTP/1.1\r\n\r\nGET /b?c=d HTTP/1.0\r\n\r\nGET /c", 64, {{"/a", true}, {"/b?c=d", true}}, "GET /c"},
+        {"unfinished", "GET /a HTTP/1.1\r\nHost: h\r\n", 64, {}, "GET /a HTTP/1.1\r\nHost: h\r\n"},
+        {"exactly the limit", at_limit, at_limit.size(), {{"/x", true}}, ""},
+        {"one byte over", at_limit, at_limit.size() - 1, {{"", false}}, ""},
+        {"over without an end", std::string(65, 'a'), 64, {{"", false}}, ""},
+        {"a body", "POST /a HTTP/1.1\r\nContent-Length: 2\r\n\r\nhi", 64, {{"/a", false}}, "hi"},
+        {"not HTTP/1.x", "GET /a HTTP/2.0\r\n\r\n", 64, {{"", false}}, ""},
+    };
+    for (const auto& c : cases) {
+        std::string in = c.in;
+        std::vector<std::pair<std::string, bool>> taken;
+        while (auto request = eluvora::video_player::take_request_head(in, c.limit)) {
+            taken.emplace_back(request->target, request->well_formed);
+            if (!request->well_formed) break;
+        }
+        EXPECT_EQ(taken, c.taken) << c.name;
+        EXPECT_EQ(in, c.left) << c.name;
+    }
+}
