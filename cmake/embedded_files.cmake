@@ -50,11 +50,7 @@ if(ELUVORA_BUILD_WEB AND EXISTS ${ELUVORA_WEB_DIR}/package.json)
   list(JOIN web_fetch_settings "\n" web_fetch_settings_text)
   set(web_settings_file ${CMAKE_BINARY_DIR}/generated/web-settings.txt)
   file(CONFIGURE OUTPUT ${web_settings_file} CONTENT
-    "ELUVORA_AUDIO_FILE_HOST=${ELUVORA_AUDIO_FILE_HOST}
-ELUVORA_AUDIO_TIMING_HOST=${ELUVORA_AUDIO_TIMING_HOST}
-ELUVORA_HOSTED_AMHARIC_AUDIO=${eluvora_hosted_amharic_audio}
-ELUVORA_UPDATE_BASE_URL=${ELUVORA_UPDATE_BASE_URL}
-${web_fetch_settings_text}")
+    "ELUVORA_AUDIO_FILE_HOST=${ELUVORA_AUDIO_FILE_HOST}\nELUVORA_AUDIO_TIMING_HOST=${ELUVORA_AUDIO_TIMING_HOST}\nELUVORA_HOSTED_AMHARIC_AUDIO=${eluvora_hosted_amharic_audio}\nELUVORA_UPDATE_BASE_URL=${ELUVORA_UPDATE_BASE_URL}\n${web_fetch_settings_text}")
   add_custom_command(
     OUTPUT ${web_stamp}
     COMMAND ${CMAKE_COMMAND} -E env ELUVORA_AUDIO_FILE_HOST=${ELUVORA_AUDIO_FILE_HOST}
