@@ -15,7 +15,14 @@
 // open modal dialog, else the whole page.
 const script = `
   const [scopeCss, done] = arguments;
-  const frame = () => new Promise((resolve) => { requestAnimationFrame(() => resolve()); setTimeout(resolve, 100); });
+  // A drawn frame, then a task: what the page does in answer to a scroll (a floating box lifted
+  // clear of what scrolled under it, measured in a frame and drawn by the next render) is in by
+  // then. The time-out only keeps a window that draws no frames from stalling the check: on a
+  // loaded machine a frame can take longer than a short one, which would look at the page too early.
+  const frame = () => new Promise((resolve) => {
+    requestAnimationFrame(() => setTimeout(resolve, 0));
+    setTimeout(resolve, 2000);
+  });
   const controlCss = [
     "button", "a[href]", "input:not([type=hidden])", "select", "textarea", "summary", "[contenteditable=true]",
     "[role=button]", "[role=link]", "[role=tab]", "[role=menuitem]", "[role=menuitemcheckbox]", "[role=menuitemradio]",

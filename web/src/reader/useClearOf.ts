@@ -7,7 +7,7 @@ import { useEffect, useState, type RefObject } from "react";
 const GAP = 8;
 
 /** The lift in pixels that keeps `box` above each of `parts`, updated while `scroller` scrolls or
- * resizes, while a part changes size, and when `key` changes. */
+ * resizes, while its content or a part changes size, and when `key` changes. */
 export function useClearOf(box: RefObject<HTMLElement | null>, parts: readonly RefObject<HTMLElement | null>[], scroller: RefObject<HTMLElement | null>, key: unknown): number {
   const [lift, setLift] = useState(0);
   useEffect(() => {
@@ -47,6 +47,9 @@ export function useClearOf(box: RefObject<HTMLElement | null>, parts: readonly R
     window.addEventListener("resize", schedule);
     const observer = new ResizeObserver(schedule);
     observer.observe(element);
+    // The text above a part gets its real height as it is laid out, which moves the part without
+    // a scroll or a change of its own size: the scroller's content is watched too.
+    for (const child of element.children) observer.observe(child);
     for (const part of parts) if (part.current) observer.observe(part.current);
     return () => {
       if (frame) cancelAnimationFrame(frame);
