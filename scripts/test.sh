@@ -53,9 +53,7 @@ stage package bash -c 'cd "$1" && cpack -G DEB >/dev/null && ls -l Eluvora_*_lin
 stage ctest ctest --test-dir "$build" --output-on-failure -j"$(nproc)"
 if [ -f "$here/web/package.json" ]; then
   stage eslint bash -c 'cd "$1" && npx eslint --max-warnings 0 .' _ "$here/web"
-  # Vitest leaves one processor to its own process by default, which on two processors is half
-  # the machine; its main process does little once the files are transformed.
-  stage vitest bash -c 'cd "$1" && npx vitest run --maxWorkers="$(nproc)"' _ "$here/web"
+  stage vitest bash -c 'cd "$1" && npx vitest run' _ "$here/web"
 fi
 if compgen -G "$here/tests/e2e/*.test.mjs" >/dev/null; then
   # The end-to-end files are independent (each starts its own Xvfb, programs and profiles), so
