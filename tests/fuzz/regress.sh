@@ -10,9 +10,11 @@ source "$here/tests/fuzz/common.sh"
 seconds="${FUZZ_SECONDS:-4}"
 jobs="${FUZZ_JOBS:-2}"
 
-fuzz_build_targets >/dev/null
 work="$(mktemp -d)"
 trap 'rm -rf "$work"' EXIT
+if ! fuzz_build_targets >"$work/build.log" 2>&1; then
+  echo "fuzz: the targets do not build:"; grep -E -B3 -A12 'error|FAILED' "$work/build.log" | tail -n 80; exit 1
+fi
 
 run_one() {
   local name="$1" target="$fuzz_build/fuzz_$1" log="$work/$1.log"
