@@ -152,7 +152,14 @@ describe("start-up flow", () => {
     const address = `http://127.0.0.1:${outside.address().port}`;
     try {
       await app.use("main");
-      await app.webdriver("POST", "/url", { url: `${address}/driver` }).catch(() => {});
+      // A refused navigation never loads, so the driver would wait out its whole page-load
+      // timeout (five minutes) before it answers: for this one it waits a few seconds.
+      await app.webdriver("POST", "/timeouts", { pageLoad: 5000 });
+      try {
+        await app.webdriver("POST", "/url", { url: `${address}/driver` }).catch(() => {});
+      } finally {
+        await app.webdriver("POST", "/timeouts", { pageLoad: 300000 });
+      }
       await app.run("main", "location.assign(arguments[0] + '/assign'); return true", address);
       await app.run(
         "main",
