@@ -26,11 +26,11 @@ export const loopbackHostUnavailable = sandboxProblem();
 
 function makeCertificates(folder, hostnames) {
   const openssl = (...args) => execFileSync("openssl", args, { cwd: folder, stdio: "ignore" });
-  openssl("req", "-x509", "-newkey", "rsa:2048", "-nodes", "-days", "2", "-subj", "/CN=Eluvora E2E CA", "-keyout", "ca.key",
+  openssl("req", "-x509", "-newkey", "ec", "-pkeyopt", "ec_paramgen_curve:prime256v1", "-nodes", "-days", "2", "-subj", "/CN=Eluvora E2E CA", "-keyout", "ca.key",
     "-out", "ca.pem", "-addext", "basicConstraints=critical,CA:TRUE", "-addext", "keyUsage=critical,keyCertSign");
   const names = hostnames.map((name) => `DNS:${name}`).join(",");
   writeFileSync(join(folder, "host.ext"), `subjectAltName=${names}\nbasicConstraints=CA:FALSE\nextendedKeyUsage=serverAuth\n`);
-  openssl("req", "-newkey", "rsa:2048", "-nodes", "-subj", `/CN=${hostnames[0]}`, "-keyout", "host.key", "-out", "host.csr");
+  openssl("req", "-newkey", "ec", "-pkeyopt", "ec_paramgen_curve:prime256v1", "-nodes", "-subj", `/CN=${hostnames[0]}`, "-keyout", "host.key", "-out", "host.csr");
   openssl("x509", "-req", "-days", "2", "-in", "host.csr", "-CA", "ca.pem", "-CAkey", "ca.key", "-CAcreateserial",
     "-out", "host.pem", "-extfile", "host.ext");
 }

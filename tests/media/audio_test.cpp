@@ -122,12 +122,9 @@ public:
         });
         server->start();
 
-        // John 3:1-3 read aloud, and its timing file as the publisher of kjv-elwyth writes it.
-        const fs::path spoken = folder->path() / "spoken";
-        const std::string command = std::string("'") + ELUVORA_SOURCE_DIR +
-                                    "/tools/audio_fixtures/spoken_chapter.sh' '" + spoken.string() +
-                                    "' John 43 3 1 3 John_3.mp3 kjv >/dev/null 2>&1";
-        ASSERT_EQ(std::system(command.c_str()), 0);
+        // John 3:1-3 read aloud, and its timing file as the publisher of kjv-elwyth writes it
+        // (made by the build: tools/audio_fixtures/spoken_chapter.sh).
+        const fs::path spoken = fs::path(ELUVORA_BINARY_DIR) / "test-fixtures" / "spoken";
         recording = new std::string(read_file(spoken / "John_3.mp3"));
         timing = new std::string(read_file(spoken / "timing.json"));
 

@@ -1,5 +1,5 @@
 // A loopback HTTPS server for download tests and benchmarks: a test CA and server
-// certificates made with the openssl tool in a temporary folder, and cpp-httplib's TLS server
+// certificates (P-256 keys, quick to make) made with the openssl tool in a temporary folder, and cpp-httplib's TLS server
 // on 127.0.0.1 at a free port. Handlers that wait (slow or stalled bodies) watch stopping()
 // so that the server can always shut down.
 #pragma once
@@ -23,7 +23,7 @@ namespace eluvora::test_support {
 class TestCertificates {
 public:
     explicit TestCertificates(std::filesystem::path folder) : m_folder(std::move(folder)) {
-        run("openssl req -x509 -newkey rsa:2048 -nodes -days 2 -subj /CN=Eluvora-Test-CA -keyout " + path("ca.key") +
+        run("openssl req -x509 -newkey ec -pkeyopt ec_paramgen_curve:prime256v1 -nodes -days 2 -subj /CN=Eluvora-Test-CA -keyout " + path("ca.key") +
             " -out " + path("ca.pem") + " -addext basicConstraints=critical,CA:TRUE -addext keyUsage=critical,keyCertSign");
     }
 
@@ -37,7 +37,7 @@ public:
             std::ofstream ext(path(stem + ".ext"));
             ext << alt << "\nbasicConstraints=CA:FALSE\nextendedKeyUsage=serverAuth\n";
         }
-        run("openssl req -newkey rsa:2048 -nodes -subj /CN=" + names.front() + " -keyout " + path(stem + ".key") +
+        run("openssl req -newkey ec -pkeyopt ec_paramgen_curve:prime256v1 -nodes -subj /CN=" + names.front() + " -keyout " + path(stem + ".key") +
             " -out " + path(stem + ".csr"));
         run("openssl x509 -req -days 2 -in " + path(stem + ".csr") + " -CA " + path("ca.pem") + " -CAkey " +
             path("ca.key") + " -CAcreateserial -out " + path(stem + ".pem") + " -extfile " + path(stem + ".ext"));
