@@ -13,6 +13,8 @@
 #include <sqlite3.h>
 
 #include <algorithm>
+#include <initializer_list>
+#include <map>
 
 namespace eluvora::library {
 namespace {
@@ -98,11 +100,10 @@ std::string verse_hit_statement() {
 // "... ORDER BY rank,r.id LIMIT 31 OFFSET offset" for documents.
 constexpr std::string_view NOTE_ORDER_STATEMENT = "SELECT updated_at FROM notes WHERE id=?1";
 
+constexpr std::string_view NOTE_SNIPPET = "snippet(note_search,1,'','',' \xE2\x80\xA6 ',24)";
+
 constexpr std::string_view NOTE_HIT_STATEMENT =
-    "SELECT n.id,n.title,snippet(note_search,1,'','',' \xE2\x80\xA6 ',24),b.name\n"
-    "                FROM note_search JOIN notes n ON n.id=note_search.rowid\n"
-    "                LEFT JOIN notebooks b ON b.id=n.notebook_id\n"
-    "                WHERE note_search MATCH ?1 AND note_search.rowid=?2";
+    "SELECT n.id,n.title,b.name FROM notes n LEFT JOIN notebooks b ON b.id=n.notebook_id WHERE n.id=?1";
 
 constexpr std::string_view RESOURCE_ORDER_STATEMENT = "SELECT 1 FROM study_resources WHERE id=?1";
 
@@ -111,11 +112,11 @@ constexpr std::string_view RESOURCE_ORDER_STATEMENT = "SELECT 1 FROM study_resou
 constexpr std::string_view RESOURCE_SKIPPED_STATEMENT =
     "SELECT json_extract(document,'$.sections') IS NULL FROM study_resources WHERE id=?1";
 
+constexpr std::string_view RESOURCE_SNIPPET = "snippet(resource_search,1,'','',' \xE2\x80\xA6 ',24)";
+constexpr std::string_view RESOURCE_HIGHLIGHT = "highlight(resource_search,1,char(31),char(30))";
+
 constexpr std::string_view RESOURCE_HIT_STATEMENT =
-    "SELECT r.id,r.name,snippet(resource_search,1,'','',' \xE2\x80\xA6 ',24),\n"
-    "                json_extract(r.document,'$.sections'),highlight(resource_search,1,char(31),char(30))\n"
-    "                FROM resource_search JOIN study_resources r ON r.id=resource_search.rowid\n"
-    "                WHERE resource_search MATCH ?1 AND resource_search.rowid=?2";
+    "SELECT r.id,r.name,json_extract(r.document,'$.sections') FROM study_resources r WHERE r.id=?1";
 
 constexpr std::int64_t ROWS_PER_QUERY = static_cast<std::int64_t>(SEARCH_PAGE_SIZE) + 1;
 
@@ -354,19 +355,52 @@ Result<std::vector<std::int64_t>> list_page(sqlite::Database& db, std::string_vi
     return page;
 }
 
+// The snippets (or other texts of FTS5's functions) of the page's rows, from one pass over the
+// matches: a search of its own for each row would set up the whole expression once per row, and
+// a short prefix such as "th" gathers the lists of hundreds of words each time. The functions run
+// only for the page's rows. The ids are integers written into the statement.
+Result<std::map<std::int64_t, std::vector<std::optional<std::string>>>> page_texts(
+    sqlite::Database& db, std::string_view table, const std::string& match, const std::vector<std::int64_t>& ids,
+    std::initializer_list<std::string_view> functions) {
+    std::map<std::int64_t, std::vector<std::optional<std::string>>> texts;
+    if (ids.empty()) return texts;
+    const std::string name(table);
+    std::string listed;
+    for (std::int64_t id : ids) listed += (listed.empty() ? "" : ",") + std::to_string(id);
+    std::string sql = "SELECT " + name + ".rowid";
+    for (std::string_view function : functions)
+        sql += ", CASE WHEN " + name + ".rowid IN (" + listed + ") THEN " + std::string(function) + " END";
+    sql += " FROM " + name + " WHERE " + name + " MATCH ?1 AND " + name + ".rowid BETWEEN ?2 AND ?3";
+    auto statement = TRY(db.prepare(sql));
+    statement.bind(1, match)
+        .bind(2, *std::min_element(ids.begin(), ids.end()))
+        .bind(3, *std::max_element(ids.begin(), ids.end()));
+    while (TRY(statement.step())) {
+        if (statement.is_null(1)) continue;
+        std::vector<std::optional<std::string>> row;
+        for (int column = 1; column <= static_cast<int>(functions.size()); ++column)
+            row.push_back(TRY(optional_text_column(statement, column)));
+        texts.emplace(statement.column_int64(0), std::move(row));
+    }
+    return texts;
+}
+
 Status search_notes(sqlite::Database& db, const std::string& match, std::uint32_t offset, StudySearchResult& result) {
     const auto ids = TRY(list_page(db, "note_search", match, offset, true));
+    const std::vector<std::int64_t> page(ids.begin() + std::min<std::size_t>(offset, ids.size()), ids.end());
+    const auto snippets = TRY(page_texts(db, "note_search", match, page, {NOTE_SNIPPET}));
     auto statement = TRY(db.prepare(NOTE_HIT_STATEMENT));
-    for (std::size_t i = offset; i < ids.size(); ++i) {
-        const std::int64_t id = ids[i];
+    for (const std::int64_t id : page) {
+        const auto snippet = snippets.find(id);
+        if (snippet == snippets.end()) continue;
         TRY(statement.reset());
-        statement.bind(1, match).bind(2, id);
+        statement.bind(1, id);
         if (!TRY(statement.step())) continue;
         StudyNoteHit hit;
         hit.id = TRY(integer_column(statement, 0));
         hit.title = TRY(text_column(statement, 1));
-        hit.text = TRY(text_column(statement, 2));
-        hit.notebook = TRY(optional_text_column(statement, 3));
+        hit.text = snippet->second[0].value_or(std::string());
+        hit.notebook = TRY(optional_text_column(statement, 2));
         result.notes.push_back(std::move(hit));
     }
     result.more_notes = cut_page(result.notes);
@@ -393,19 +427,21 @@ Status search_resources(sqlite::Database& db, const std::string& match, std::uin
             TRY(skipped.step());
         }
     }
+    const std::vector<std::int64_t> page(ids.begin() + std::min<std::size_t>(offset, ids.size()), ids.end());
+    const auto texts = TRY(page_texts(db, "resource_search", match, page, {RESOURCE_SNIPPET, RESOURCE_HIGHLIGHT}));
     auto statement = TRY(db.prepare(RESOURCE_HIT_STATEMENT));
-    for (std::size_t i = offset; i < ids.size(); ++i) {
-        const std::int64_t id = ids[i];
+    for (const std::int64_t id : page) {
+        const auto text = texts.find(id);
+        if (text == texts.end()) continue;
         TRY(statement.reset());
-        statement.bind(1, match).bind(2, id);
+        statement.bind(1, id);
         if (!TRY(statement.step())) continue;
         StudyResourceHit hit;
         hit.id = TRY(integer_column(statement, 0));
         hit.name = TRY(text_column(statement, 1));
-        hit.text = TRY(text_column(statement, 2));
-        auto sections = stored_sections(TRY(optional_text_column(statement, 3)));
-        auto highlighted = TRY(optional_text_column(statement, 4));
-        hit.section = section_for_match(highlighted.value_or(std::string()), sections);
+        hit.text = text->second[0].value_or(std::string());
+        auto sections = stored_sections(TRY(optional_text_column(statement, 2)));
+        hit.section = section_for_match(text->second[1].value_or(std::string()), sections);
         result.resources.push_back(std::move(hit));
     }
     result.more_resources = cut_page(result.resources);
