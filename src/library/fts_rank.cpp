@@ -18,7 +18,9 @@ constexpr const char* PHRASE_COUNTS_FUNCTION = "eluvora_phrase_counts";
 // (`phrases` counts per match, one after another), and the table's figures bm25 uses.
 struct RankScan {
     bool started = false;
-    bool count_phrase_rows = false;  // ask FTS5 for each phrase's row count, as bm25 does
+    // With one phrase, the rows that hold it are the pass's own matches; with more, FTS5 counts
+    // each phrase's rows over the whole table, as bm25 does.
+    bool count_phrase_rows = false;
     int phrases = 0;
     sqlite3_int64 rows = 0;     // the table's rows
     sqlite3_int64 tokens = 0;   // the table's tokens, every column
@@ -124,7 +126,7 @@ std::optional<std::int64_t> docsize_tokens(const unsigned char* bytes, int size)
 }  // namespace
 
 Result<std::vector<RankedMatch>> best_ranked_matches(sqlite::Database& db, std::string_view table, const std::string& match,
-                                                     std::size_t wanted, const std::optional<RowFilter>& filter) {
+                                                     std::size_t wanted, const RowFilter& filter) {
     std::vector<RankedMatch> best;
     if (wanted == 0) return best;
     TRY(register_phrase_counts(db));
@@ -133,20 +135,17 @@ Result<std::vector<RankedMatch>> best_ranked_matches(sqlite::Database& db, std::
     {
         std::string sql = "SELECT " + std::string(PHRASE_COUNTS_FUNCTION) + "(" + name + ", ?2) FROM " + name + " WHERE " +
                           name + " MATCH ?1";
-        if (filter) sql += " AND rowid BETWEEN ?3 AND ?4";
         auto statement = TRY(db.prepare(sql));
         statement.bind(1, match);
         sqlite3_bind_pointer(statement.handle(), 2, &scan, RANK_SCAN_POINTER, nullptr);
-        if (filter) statement.bind(3, filter->first).bind(4, filter->last);
-        // Without a filter and with one phrase, the rows that hold the phrase are the pass's own
-        // matches; otherwise FTS5 counts each phrase's rows over the whole table, as bm25 does.
-        scan.count_phrase_rows = filter.has_value();
         while (TRY(statement.step())) {
         }
     }
     if (scan.error != SQLITE_OK) return fail(sqlite3_errstr(scan.error));
     const std::size_t phrases = static_cast<std::size_t>(scan.phrases);
     if (scan.rowids.empty() || phrases == 0) return best;
+    // The pass gives the matches in rowid order, as a plain match always comes.
+    if (!std::is_sorted(scan.rowids.begin(), scan.rowids.end())) return fail("The search's matches came out of order.");
     if (!scan.count_phrase_rows) scan.phrase_rows[0] = static_cast<std::int64_t>(scan.rowids.size());
 
     std::vector<double> idf(phrases);
@@ -167,13 +166,10 @@ Result<std::vector<RankedMatch>> best_ranked_matches(sqlite::Database& db, std::
     };
     std::vector<Candidate> candidates;
     candidates.reserve(scan.rowids.size());
-    auto next_allowed = filter && filter->allowed ? filter->allowed->begin() : std::vector<std::int64_t>::const_iterator();
+    std::vector<bool> allowed;
+    if (filter) allowed = TRY(filter(scan.rowids));
     for (std::size_t m = 0; m < scan.rowids.size(); ++m) {
-        if (filter && filter->allowed) {
-            while (next_allowed != filter->allowed->end() && *next_allowed < scan.rowids[m]) ++next_allowed;
-            if (next_allowed == filter->allowed->end()) break;
-            if (*next_allowed != scan.rowids[m]) continue;
-        }
+        if (filter && !allowed[m]) continue;
         const std::uint32_t* counts = &scan.counts[m * phrases];
         const std::uint32_t fewest = *std::max_element(counts, counts + phrases);
         candidates.push_back({bm25_rank(idf, counts, static_cast<double>(fewest), average), m});

@@ -225,16 +225,40 @@ Result<std::vector<std::int64_t>> allowed_verses(sqlite::Database& db, const Sea
     return rowids;
 }
 
+// Up to this many matches, each is tested against the filters by its verse's row; past it, the
+// rowids the filters allow are read once (a Bible's, or a book's in every Bible: tens of
+// thousands) and merged with the matches.
+constexpr std::size_t MATCHES_TESTED_ONE_BY_ONE = 4096;
+
+Result<std::vector<bool>> allowed_matches(sqlite::Database& db, const SearchOptions& options,
+                                          const std::vector<std::int64_t>& rowids) {
+    std::vector<bool> allowed(rowids.size(), false);
+    if (rowids.size() <= MATCHES_TESTED_ONE_BY_ONE) {
+        auto verse = TRY(db.prepare("SELECT translation_id, book_code FROM verses WHERE rowid=?1"));
+        for (std::size_t i = 0; i < rowids.size(); ++i) {
+            TRY(verse.reset());
+            verse.bind(1, rowids[i]);
+            if (!TRY(verse.step())) continue;
+            allowed[i] = (!options.translation_id || verse.column_int64(0) == *options.translation_id) &&
+                         (!options.book_code || verse.column_text_view(1) == *options.book_code);
+        }
+        return allowed;
+    }
+    const std::vector<std::int64_t> listed = TRY(allowed_verses(db, options));
+    auto next = listed.begin();
+    for (std::size_t i = 0; i < rowids.size() && next != listed.end(); ++i) {
+        while (next != listed.end() && *next < rowids[i]) ++next;
+        allowed[i] = next != listed.end() && *next == rowids[i];
+    }
+    return allowed;
+}
+
 // The matches of the expression that the filters allow whose rank may be on the page.
 Result<std::vector<RankedMatch>> ranked_matches(sqlite::Database& db, const std::string& match,
                                                 const SearchOptions& options, std::size_t wanted) {
-    std::optional<RowFilter> filter;
-    std::vector<std::int64_t> allowed;
-    if (options.translation_id || options.book_code) {
-        allowed = TRY(allowed_verses(db, options));
-        if (allowed.empty()) return std::vector<RankedMatch>();
-        filter = RowFilter{allowed.front(), allowed.back(), &allowed};
-    }
+    RowFilter filter;
+    if (options.translation_id || options.book_code)
+        filter = [&](const std::vector<std::int64_t>& rowids) { return allowed_matches(db, options, rowids); };
     return best_ranked_matches(db, "verse_search", match, wanted, filter);
 }
 
@@ -332,7 +356,7 @@ struct ListMatch {
 Result<std::vector<std::int64_t>> list_page(sqlite::Database& db, std::string_view table, const std::string& match,
                                             std::uint32_t offset, bool notes) {
     const std::size_t wanted = static_cast<std::size_t>(offset) + static_cast<std::size_t>(ROWS_PER_QUERY);
-    const std::vector<RankedMatch> best = TRY(best_ranked_matches(db, table, match, wanted, std::nullopt));
+    const std::vector<RankedMatch> best = TRY(best_ranked_matches(db, table, match, wanted));
     std::vector<ListMatch> matches;
     matches.reserve(best.size());
     auto row = TRY(db.prepare(notes ? NOTE_ORDER_STATEMENT : RESOURCE_ORDER_STATEMENT));

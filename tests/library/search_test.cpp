@@ -331,7 +331,7 @@ TEST_F(SearchLibrary, BestRanksAreFts5sOwnRanksWithEveryTieAtTheCut) {
     }
     const std::vector<std::string> fillers{"and", "word", "feet", "path", "thy", "the", "light", "unto", "my", "is"};
     exec("BEGIN");
-    for (int i = 0; i < 1800; ++i) {
+    for (int i = 0; i < 4500; ++i) {
         const int text = i / 3;  // each text in all three Bibles
         std::string verse;
         for (int lamp = 0; lamp < 1 + text % 4; ++lamp) verse += "lamp ";
@@ -339,6 +339,8 @@ TEST_F(SearchLibrary, BestRanksAreFts5sOwnRanksWithEveryTieAtTheCut) {
         add_verse(1 + i % 3, text % 2 ? "PSA" : "GEN", 1 + text / 100, std::to_string(text % 100 + 1), text % 100 + 1, verse);
     }
     exec("COMMIT");
+    for (std::int64_t rowid = 1000; rowid < 1100; ++rowid)  // a gap in the rowids
+        exec("DELETE FROM verses WHERE rowid=" + std::to_string(rowid));
     for (int i = 0; i < 700; ++i)
         add_note("lamp " + std::to_string(i % 5), std::string(static_cast<std::size_t>(i % 9 + 1) * 5, 'x') + " the lamp",
                  i % 3 ? "[\"light\"]" : "[]", std::nullopt, i);
@@ -381,8 +383,14 @@ TEST_F(SearchLibrary, BestRanksAreFts5sOwnRanksWithEveryTieAtTheCut) {
                     std::vector<RankedMatch> expected;
                     for (const RankedMatch& m : allowed_matches)
                         if (allowed_matches.size() <= wanted || !(allowed_matches[wanted - 1].rank < m.rank)) expected.push_back(m);
-                    std::optional<RowFilter> filter;
-                    if (filtered) filter = RowFilter{second_bible.front(), second_bible.back(), &second_bible};
+                    RowFilter filter;
+                    if (filtered)
+                        filter = [&](const std::vector<std::int64_t>& rowids) -> Result<std::vector<bool>> {
+                            std::vector<bool> allowed;
+                            for (std::int64_t rowid : rowids)
+                                allowed.push_back(std::binary_search(second_bible.begin(), second_bible.end(), rowid));
+                            return allowed;
+                        };
                     auto found = best_ranked_matches(*m_db, table, match, wanted, filter);
                     ASSERT_TRUE(found.ok()) << found.error();
                     EXPECT_EQ(by_rowid(*found), by_rowid(expected));
@@ -392,6 +400,44 @@ TEST_F(SearchLibrary, BestRanksAreFts5sOwnRanksWithEveryTieAtTheCut) {
         }
     }
     EXPECT_GT(compared, 50u);
+
+    // The whole search on the same Bibles, with filters tested match by match (few matches) and
+    // by the list of the rows they allow (more than four thousand matches).
+    struct Filter {
+        std::optional<std::int64_t> translation;
+        std::optional<std::string> book;
+    };
+    for (const std::string query : {"lamp", "lamp feet", "\"thy word\""}) {
+        for (const Filter& filter : {Filter{}, Filter{2, {}}, Filter{{}, "PSA"}, Filter{3, "GEN"}}) {
+            for (std::uint32_t offset : {0u, 30u, 1000u}) {
+                SearchOptions options;
+                options.translation_id = filter.translation;
+                options.book_code = filter.book;
+                options.offset = offset;
+                SCOPED_TRACE(query + " offset " + std::to_string(offset) + " translation " +
+                             std::to_string(filter.translation.value_or(0)) + " book " + filter.book.value_or("-"));
+                auto statement = m_db->prepare(
+                    "SELECT v.translation_id, v.book_code, v.chapter, v.label FROM verse_search\n"
+                    "JOIN verses v ON v.rowid=verse_search.rowid\n"
+                    "JOIN books b ON b.translation_id=v.translation_id AND b.code=v.book_code\n"
+                    "JOIN translations t ON t.id=v.translation_id\n"
+                    "WHERE verse_search MATCH ?1 AND (?2 IS NULL OR v.translation_id=?2) AND (?3 IS NULL OR v.book_code=?3)\n"
+                    "ORDER BY rank, t.name, t.id, b.ordinal, b.code, v.chapter, v.ordinal LIMIT 31 OFFSET ?4");
+                ASSERT_TRUE(statement.ok()) << statement.error();
+                statement->bind(1, *build_match_query(query)).bind(2, options.translation_id).bind(3, options.book_code);
+                statement->bind(4, static_cast<std::int64_t>(offset));
+                std::vector<std::string> expected;
+                while (statement->step().value())
+                    expected.push_back(std::to_string(statement->column_int64(0)) + " " + statement->column_text(1) + " " +
+                                       std::to_string(statement->column_int64(2)) + ":" + statement->column_text(3));
+                auto found = verses(query, options);
+                ASSERT_TRUE(found.ok()) << found.error();
+                EXPECT_EQ(found->has_more, expected.size() == 31);
+                if (expected.size() == 31) expected.pop_back();
+                EXPECT_EQ(labels(*found), expected);
+            }
+        }
+    }
 }
 
 TEST_F(SearchLibrary, AStoredChapterOutOfRangeFailsTheSearchWithItsSentence) {
