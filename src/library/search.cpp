@@ -5,6 +5,7 @@
 #include "library/search.hpp"
 
 #include "library/chapter_row.hpp"
+#include "library/fts_rank.hpp"
 #include "storage/database.hpp"
 #include "support/unicode.hpp"
 #include "support/ascii.hpp"
@@ -12,6 +13,8 @@
 #include <sqlite3.h>
 
 #include <algorithm>
+#include <initializer_list>
+#include <map>
 
 namespace eluvora::library {
 namespace {
@@ -50,17 +53,14 @@ std::string reference_statement() {
 
 // A word search ranks every verse it matches, and "th" matches nearly every verse of every Bible.
 // Joining each match to its verse, book and translation to sort them all by the full order and
-// then keep 31 cost most of a keystroke with several Bibles. So the search runs in three steps:
-// FTS5 alone gives every match with its rank (in rowid order, which also makes the translation
-// and book filters a merge); the page's best ranks are picked in memory, keeping every match
-// that ties with the last of them; and only those few are joined and put in the full order. The
-// answer is the one the single statement "ORDER BY rank, t.name, t.id, b.ordinal, b.code,
-// v.chapter, v.ordinal LIMIT 31 OFFSET offset" gives: the rank is the same FTS5 value, and the
-// other keys decide only among equal ranks, all of which reach the last step.
-constexpr std::string_view MATCH_RANKS_STATEMENT =
-    "SELECT rowid, rank FROM verse_search WHERE verse_search MATCH ?1";
-constexpr std::string_view MATCH_RANKS_IN_RANGE_STATEMENT =
-    "SELECT rowid, rank FROM verse_search WHERE verse_search MATCH ?1 AND rowid BETWEEN ?2 AND ?3";
+// then keep 31 cost most of a keystroke with several Bibles, and so did FTS5's rank of every
+// match. So the search runs in three steps: the page's best ranks are found from one pass over
+// the matches (fts_rank.hpp: the same values as FTS5's rank, each computed only for a match that
+// can reach the page), keeping every match that ties with the last of them; and only those few
+// are joined and put in the full order. The answer is the one the single statement "ORDER BY
+// rank, t.name, t.id, b.ordinal, b.code, v.chapter, v.ordinal LIMIT 31 OFFSET offset" gives: the
+// rank is the same FTS5 value, and the other keys decide only among equal ranks, all of which
+// reach the last step.
 
 // The rowids of the verses a translation or book filter allows, by the verses' primary key.
 constexpr std::string_view FILTER_TRANSLATION_BOOK =
@@ -91,36 +91,32 @@ std::string verse_hit_statement() {
     return sql;
 }
 
-// Notes and study documents are searched like verses, in two steps: the order of every match
-// first, from FTS5's rank and the keys after it, then the snippet (and for a document the
-// highlighted text, which runs over the whole document) only for the page's rows. One statement
+// Notes and study documents are searched like verses, in two steps: the order of the matches
+// that can be on the page first, from their rank (fts_rank.hpp) and the keys after it, then the
+// snippet (and for a document the highlighted text, which runs over the whole document) only for
+// the page's rows. One statement
 // would make them for every match before it sorts. The page and its rows are those of
 // "... ORDER BY rank,n.updated_at DESC,n.id LIMIT 31 OFFSET offset" for notes and of
 // "... ORDER BY rank,r.id LIMIT 31 OFFSET offset" for documents.
-constexpr std::string_view NOTE_ORDER_STATEMENT =
-    "SELECT n.id,rank,n.updated_at FROM note_search JOIN notes n ON n.id=note_search.rowid\n"
-    "                WHERE note_search MATCH ?1";
+constexpr std::string_view NOTE_ORDER_STATEMENT = "SELECT updated_at FROM notes WHERE id=?1";
+
+constexpr std::string_view NOTE_SNIPPET = "snippet(note_search,1,'','',' \xE2\x80\xA6 ',24)";
 
 constexpr std::string_view NOTE_HIT_STATEMENT =
-    "SELECT n.id,n.title,snippet(note_search,1,'','',' \xE2\x80\xA6 ',24),b.name\n"
-    "                FROM note_search JOIN notes n ON n.id=note_search.rowid\n"
-    "                LEFT JOIN notebooks b ON b.id=n.notebook_id\n"
-    "                WHERE note_search MATCH ?1 AND note_search.rowid=?2";
+    "SELECT n.id,n.title,b.name FROM notes n LEFT JOIN notebooks b ON b.id=n.notebook_id WHERE n.id=?1";
 
-constexpr std::string_view RESOURCE_ORDER_STATEMENT =
-    "SELECT r.id,rank FROM resource_search JOIN study_resources r ON r.id=resource_search.rowid\n"
-    "                WHERE resource_search MATCH ?1";
+constexpr std::string_view RESOURCE_ORDER_STATEMENT = "SELECT 1 FROM study_resources WHERE id=?1";
 
 // The one statement reads the sections of the rows it skips for the offset too: a stored
 // document there that is no JSON text fails the search, as one on the page does.
 constexpr std::string_view RESOURCE_SKIPPED_STATEMENT =
     "SELECT json_extract(document,'$.sections') IS NULL FROM study_resources WHERE id=?1";
 
+constexpr std::string_view RESOURCE_SNIPPET = "snippet(resource_search,1,'','',' \xE2\x80\xA6 ',24)";
+constexpr std::string_view RESOURCE_HIGHLIGHT = "highlight(resource_search,1,char(31),char(30))";
+
 constexpr std::string_view RESOURCE_HIT_STATEMENT =
-    "SELECT r.id,r.name,snippet(resource_search,1,'','',' \xE2\x80\xA6 ',24),\n"
-    "                json_extract(r.document,'$.sections'),highlight(resource_search,1,char(31),char(30))\n"
-    "                FROM resource_search JOIN study_resources r ON r.id=resource_search.rowid\n"
-    "                WHERE resource_search MATCH ?1 AND resource_search.rowid=?2";
+    "SELECT r.id,r.name,json_extract(r.document,'$.sections') FROM study_resources r WHERE r.id=?1";
 
 constexpr std::int64_t ROWS_PER_QUERY = static_cast<std::int64_t>(SEARCH_PAGE_SIZE) + 1;
 
@@ -229,36 +225,41 @@ Result<std::vector<std::int64_t>> allowed_verses(sqlite::Database& db, const Sea
     return rowids;
 }
 
-struct RankedMatch {
-    double rank;
-    std::int64_t rowid;
-};
+// Up to this many matches, each is tested against the filters by its verse's row; past it, the
+// rowids the filters allow are read once (a Bible's, or a book's in every Bible: tens of
+// thousands) and merged with the matches.
+constexpr std::size_t MATCHES_TESTED_ONE_BY_ONE = 4096;
 
-// Every match of the expression that the filters allow, with its rank.
-Result<std::vector<RankedMatch>> ranked_matches(sqlite::Database& db, const std::string& match,
-                                                const SearchOptions& options) {
-    std::vector<RankedMatch> matches;
-    const bool filtered = options.translation_id || options.book_code;
-    std::vector<std::int64_t> allowed;
-    if (filtered) {
-        allowed = TRY(allowed_verses(db, options));
-        if (allowed.empty()) return matches;
-    }
-    auto statement = TRY(db.prepare(filtered ? MATCH_RANKS_IN_RANGE_STATEMENT : MATCH_RANKS_STATEMENT));
-    statement.bind(1, match);
-    if (filtered) statement.bind(2, allowed.front()).bind(3, allowed.back());
-    auto next_allowed = allowed.begin();
-    while (TRY(statement.step())) {
-        const std::int64_t rowid = statement.column_int64(0);
-        if (filtered) {
-            // Both lists ascend: FTS5 gives a plain match in rowid order.
-            while (next_allowed != allowed.end() && *next_allowed < rowid) ++next_allowed;
-            if (next_allowed == allowed.end()) break;
-            if (*next_allowed != rowid) continue;
+Result<std::vector<bool>> allowed_matches(sqlite::Database& db, const SearchOptions& options,
+                                          const std::vector<std::int64_t>& rowids) {
+    std::vector<bool> allowed(rowids.size(), false);
+    if (rowids.size() <= MATCHES_TESTED_ONE_BY_ONE) {
+        auto verse = TRY(db.prepare("SELECT translation_id, book_code FROM verses WHERE rowid=?1"));
+        for (std::size_t i = 0; i < rowids.size(); ++i) {
+            TRY(verse.reset());
+            verse.bind(1, rowids[i]);
+            if (!TRY(verse.step())) continue;
+            allowed[i] = (!options.translation_id || verse.column_int64(0) == *options.translation_id) &&
+                         (!options.book_code || verse.column_text_view(1) == *options.book_code);
         }
-        matches.push_back({statement.column_double(1), rowid});
+        return allowed;
     }
-    return matches;
+    const std::vector<std::int64_t> listed = TRY(allowed_verses(db, options));
+    auto next = listed.begin();
+    for (std::size_t i = 0; i < rowids.size() && next != listed.end(); ++i) {
+        while (next != listed.end() && *next < rowids[i]) ++next;
+        allowed[i] = next != listed.end() && *next == rowids[i];
+    }
+    return allowed;
+}
+
+// The matches of the expression that the filters allow whose rank may be on the page.
+Result<std::vector<RankedMatch>> ranked_matches(sqlite::Database& db, const std::string& match,
+                                                const SearchOptions& options, std::size_t wanted) {
+    RowFilter filter;
+    if (options.translation_id || options.book_code)
+        filter = [&](const std::vector<std::int64_t>& rowids) { return allowed_matches(db, options, rowids); };
+    return best_ranked_matches(db, "verse_search", match, wanted, filter);
 }
 
 // A match that may be on the page, with every key of the full order.
@@ -286,19 +287,9 @@ bool comes_before(const OrderedMatch& a, const OrderedMatch& b) {
 
 Status ranked_search(sqlite::Database& db, const std::string& match, const SearchOptions& options,
                      VerseSearchResult& result) {
-    std::vector<RankedMatch> matches = TRY(ranked_matches(db, match, options));
     const std::size_t wanted = static_cast<std::size_t>(options.offset) + static_cast<std::size_t>(ROWS_PER_QUERY);
+    std::vector<RankedMatch> matches = TRY(ranked_matches(db, match, options, wanted));
     if (matches.size() <= options.offset) return ok();
-    // The best `wanted` ranks, and with them every match whose rank equals the last of them:
-    // only the other keys can order those, and they are read in the next step.
-    if (matches.size() > wanted) {
-        const auto by_rank = [](const RankedMatch& a, const RankedMatch& b) { return a.rank < b.rank; };
-        std::nth_element(matches.begin(), matches.begin() + static_cast<std::ptrdiff_t>(wanted - 1), matches.end(), by_rank);
-        const double last = matches[wanted - 1].rank;
-        auto kept = std::partition(matches.begin() + static_cast<std::ptrdiff_t>(wanted), matches.end(),
-                                   [last](const RankedMatch& m) { return !(last < m.rank); });
-        matches.erase(kept, matches.end());
-    }
 
     std::vector<OrderedMatch> ordered;
     ordered.reserve(matches.size());
@@ -360,16 +351,24 @@ struct ListMatch {
 };
 
 // The ids of one list's matches up to the end of its page (`offset` + 31 at most), in the
-// list's order: rank, then the later change, then id.
-Result<std::vector<std::int64_t>> list_page(sqlite::Database& db, std::string_view statement_text,
-                                            const std::string& match, std::uint32_t offset, bool notes) {
-    auto statement = TRY(db.prepare(statement_text));
-    statement.bind(1, match);
+// list's order: rank, then the later change, then id. Only the matches whose rank can be on the
+// page are read further (a note's time of change).
+Result<std::vector<std::int64_t>> list_page(sqlite::Database& db, std::string_view table, const std::string& match,
+                                            std::uint32_t offset, bool notes) {
+    const std::size_t wanted = static_cast<std::size_t>(offset) + static_cast<std::size_t>(ROWS_PER_QUERY);
+    const std::vector<RankedMatch> best = TRY(best_ranked_matches(db, table, match, wanted));
     std::vector<ListMatch> matches;
-    while (TRY(statement.step()))
-        matches.push_back({statement.column_int64(0), statement.column_double(1), notes ? statement.column_int64(2) : 0});
+    matches.reserve(best.size());
+    auto row = TRY(db.prepare(notes ? NOTE_ORDER_STATEMENT : RESOURCE_ORDER_STATEMENT));
+    for (const RankedMatch& m : best) {
+        TRY(row.reset());
+        row.bind(1, m.rowid);
+        // A match without its row is left out, as the join of one statement would leave it out.
+        if (!TRY(row.step())) continue;
+        matches.push_back({m.rowid, m.rank, notes ? row.column_int64(0) : 0});
+    }
     std::vector<std::int64_t> page;
-    const std::size_t end = std::min(matches.size(), static_cast<std::size_t>(offset) + static_cast<std::size_t>(ROWS_PER_QUERY));
+    const std::size_t end = std::min(matches.size(), wanted);
     std::partial_sort(matches.begin(), matches.begin() + static_cast<std::ptrdiff_t>(end), matches.end(),
                       [](const ListMatch& a, const ListMatch& b) {
                           if (a.rank != b.rank) return a.rank < b.rank;
@@ -380,19 +379,52 @@ Result<std::vector<std::int64_t>> list_page(sqlite::Database& db, std::string_vi
     return page;
 }
 
+// The snippets (or other texts of FTS5's functions) of the page's rows, from one pass over the
+// matches: a search of its own for each row would set up the whole expression once per row, and
+// a short prefix such as "th" gathers the lists of hundreds of words each time. The functions run
+// only for the page's rows. The ids are integers written into the statement.
+Result<std::map<std::int64_t, std::vector<std::optional<std::string>>>> page_texts(
+    sqlite::Database& db, std::string_view table, const std::string& match, const std::vector<std::int64_t>& ids,
+    std::initializer_list<std::string_view> functions) {
+    std::map<std::int64_t, std::vector<std::optional<std::string>>> texts;
+    if (ids.empty()) return texts;
+    const std::string name(table);
+    std::string listed;
+    for (std::int64_t id : ids) listed += (listed.empty() ? "" : ",") + std::to_string(id);
+    std::string sql = "SELECT " + name + ".rowid";
+    for (std::string_view function : functions)
+        sql += ", CASE WHEN " + name + ".rowid IN (" + listed + ") THEN " + std::string(function) + " END";
+    sql += " FROM " + name + " WHERE " + name + " MATCH ?1 AND " + name + ".rowid BETWEEN ?2 AND ?3";
+    auto statement = TRY(db.prepare(sql));
+    statement.bind(1, match)
+        .bind(2, *std::min_element(ids.begin(), ids.end()))
+        .bind(3, *std::max_element(ids.begin(), ids.end()));
+    while (TRY(statement.step())) {
+        if (statement.is_null(1)) continue;
+        std::vector<std::optional<std::string>> row;
+        for (int column = 1; column <= static_cast<int>(functions.size()); ++column)
+            row.push_back(TRY(optional_text_column(statement, column)));
+        texts.emplace(statement.column_int64(0), std::move(row));
+    }
+    return texts;
+}
+
 Status search_notes(sqlite::Database& db, const std::string& match, std::uint32_t offset, StudySearchResult& result) {
-    const auto ids = TRY(list_page(db, NOTE_ORDER_STATEMENT, match, offset, true));
+    const auto ids = TRY(list_page(db, "note_search", match, offset, true));
+    const std::vector<std::int64_t> page(ids.begin() + std::min<std::size_t>(offset, ids.size()), ids.end());
+    const auto snippets = TRY(page_texts(db, "note_search", match, page, {NOTE_SNIPPET}));
     auto statement = TRY(db.prepare(NOTE_HIT_STATEMENT));
-    for (std::size_t i = offset; i < ids.size(); ++i) {
-        const std::int64_t id = ids[i];
+    for (const std::int64_t id : page) {
+        const auto snippet = snippets.find(id);
+        if (snippet == snippets.end()) continue;
         TRY(statement.reset());
-        statement.bind(1, match).bind(2, id);
+        statement.bind(1, id);
         if (!TRY(statement.step())) continue;
         StudyNoteHit hit;
         hit.id = TRY(integer_column(statement, 0));
         hit.title = TRY(text_column(statement, 1));
-        hit.text = TRY(text_column(statement, 2));
-        hit.notebook = TRY(optional_text_column(statement, 3));
+        hit.text = snippet->second[0].value_or(std::string());
+        hit.notebook = TRY(optional_text_column(statement, 2));
         result.notes.push_back(std::move(hit));
     }
     result.more_notes = cut_page(result.notes);
@@ -410,7 +442,7 @@ std::vector<ResourceSection> stored_sections(const std::optional<std::string>& t
 
 Status search_resources(sqlite::Database& db, const std::string& match, std::uint32_t offset,
                         StudySearchResult& result) {
-    const auto ids = TRY(list_page(db, RESOURCE_ORDER_STATEMENT, match, offset, false));
+    const auto ids = TRY(list_page(db, "resource_search", match, offset, false));
     if (offset > 0 && !ids.empty()) {
         auto skipped = TRY(db.prepare(RESOURCE_SKIPPED_STATEMENT));
         for (std::size_t i = 0; i < offset && i < ids.size(); ++i) {
@@ -419,19 +451,21 @@ Status search_resources(sqlite::Database& db, const std::string& match, std::uin
             TRY(skipped.step());
         }
     }
+    const std::vector<std::int64_t> page(ids.begin() + std::min<std::size_t>(offset, ids.size()), ids.end());
+    const auto texts = TRY(page_texts(db, "resource_search", match, page, {RESOURCE_SNIPPET, RESOURCE_HIGHLIGHT}));
     auto statement = TRY(db.prepare(RESOURCE_HIT_STATEMENT));
-    for (std::size_t i = offset; i < ids.size(); ++i) {
-        const std::int64_t id = ids[i];
+    for (const std::int64_t id : page) {
+        const auto text = texts.find(id);
+        if (text == texts.end()) continue;
         TRY(statement.reset());
-        statement.bind(1, match).bind(2, id);
+        statement.bind(1, id);
         if (!TRY(statement.step())) continue;
         StudyResourceHit hit;
         hit.id = TRY(integer_column(statement, 0));
         hit.name = TRY(text_column(statement, 1));
-        hit.text = TRY(text_column(statement, 2));
-        auto sections = stored_sections(TRY(optional_text_column(statement, 3)));
-        auto highlighted = TRY(optional_text_column(statement, 4));
-        hit.section = section_for_match(highlighted.value_or(std::string()), sections);
+        hit.text = text->second[0].value_or(std::string());
+        auto sections = stored_sections(TRY(optional_text_column(statement, 2)));
+        hit.section = section_for_match(text->second[1].value_or(std::string()), sections);
         result.resources.push_back(std::move(hit));
     }
     result.more_resources = cut_page(result.resources);

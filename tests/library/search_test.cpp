@@ -1,12 +1,15 @@
 // Verse and study search on a real library file: the match expression, chapter references,
 // paging, scopes, and the sentences for bad queries.
 #include "storage/database.hpp"
+#include "library/fts_rank.hpp"
 #include "library/search.hpp"
 #include "support/temp_folder.hpp"
 
 #include <gtest/gtest.h>
 #include <sqlite3.h>
 
+#include <algorithm>
+#include <cstdio>
 #include <map>
 #include <set>
 
@@ -313,6 +316,128 @@ TEST_F(SearchLibrary, WordSearchPagesAreThoseOfTheSingleRankedStatement) {
         }
     }
     EXPECT_GT(pages_with_hits, 50u);  // the cases do reach full and partial pages
+}
+
+// The page's ranks come from one pass over the matches and from the token counts of only the
+// rows that can reach the page, read one by one or, when many, in one pass over their span. They
+// must be FTS5's own rank, bit for bit, and they must be every match ranked up to the page's last,
+// with every tie there: the verses of three Bibles that share their texts tie in threes, and rows
+// with the same counts and lengths tie among themselves.
+TEST_F(SearchLibrary, BestRanksAreFts5sOwnRanksWithEveryTieAtTheCut) {
+    for (int t = 1; t <= 3; ++t) {
+        add_translation(t, "Bible " + std::to_string(t), "B" + std::to_string(t));
+        add_book(t, "GEN", "Genesis", 1);
+        add_book(t, "PSA", "Psalms", 19);
+    }
+    const std::vector<std::string> fillers{"and", "word", "feet", "path", "thy", "the", "light", "unto", "my", "is"};
+    exec("BEGIN");
+    for (int i = 0; i < 4500; ++i) {
+        const int text = i / 3;  // each text in all three Bibles
+        std::string verse;
+        for (int lamp = 0; lamp < 1 + text % 4; ++lamp) verse += "lamp ";
+        for (int w = 0; w < (text * 7) % 23; ++w) verse += fillers[static_cast<std::size_t>((text + w * 3) % 10)] + " ";
+        add_verse(1 + i % 3, text % 2 ? "PSA" : "GEN", 1 + text / 100, std::to_string(text % 100 + 1), text % 100 + 1, verse);
+    }
+    exec("COMMIT");
+    for (std::int64_t rowid = 1000; rowid < 1100; ++rowid)  // a gap in the rowids
+        exec("DELETE FROM verses WHERE rowid=" + std::to_string(rowid));
+    for (int i = 0; i < 700; ++i)
+        add_note("lamp " + std::to_string(i % 5), std::string(static_cast<std::size_t>(i % 9 + 1) * 5, 'x') + " the lamp",
+                 i % 3 ? "[\"light\"]" : "[]", std::nullopt, i);
+
+    const auto full_order = [&](const std::string& table, const std::string& match) {
+        std::vector<RankedMatch> all;
+        auto statement = m_db->prepare("SELECT rowid, rank FROM " + table + " WHERE " + table + " MATCH ?1 ORDER BY rank");
+        EXPECT_TRUE(statement.ok()) << statement.error();
+        statement->bind(1, match);
+        while (statement->step().value()) all.push_back({statement->column_double(1), statement->column_int64(0)});
+        return all;
+    };
+    const auto by_rowid = [](std::vector<RankedMatch> list) {
+        std::sort(list.begin(), list.end(), [](const RankedMatch& a, const RankedMatch& b) { return a.rowid < b.rowid; });
+        std::vector<std::string> out;
+        char rank[40];
+        for (const RankedMatch& m : list) {
+            std::snprintf(rank, sizeof rank, "%a", m.rank);  // every bit of the value
+            out.push_back(std::to_string(m.rowid) + " " + rank);
+        }
+        return out;
+    };
+    std::vector<std::int64_t> second_bible;
+    for (const std::string& row : rows(*m_db, "SELECT rowid FROM verses WHERE translation_id=2 ORDER BY rowid"))
+        second_bible.push_back(std::stoll(row));
+
+    std::size_t compared = 0;
+    for (const std::string table : {"verse_search", "note_search"}) {
+        for (const std::string query : {"lamp", "la", "th", "lamp word", "\"thy word\"", "word lamp feet", "light", "zzz"}) {
+            const std::string match = *build_match_query(query);
+            const std::vector<RankedMatch> all = full_order(table, match);
+            for (bool filtered : {false, true}) {
+                if (filtered && table != "verse_search") continue;
+                std::vector<RankedMatch> allowed_matches;
+                for (const RankedMatch& m : all)
+                    if (!filtered || std::binary_search(second_bible.begin(), second_bible.end(), m.rowid))
+                        allowed_matches.push_back(m);
+                for (std::size_t wanted : {1u, 31u, 61u, 400u, 5000u}) {
+                    SCOPED_TRACE(table + " " + query + (filtered ? " in the second Bible" : "") + ", best " + std::to_string(wanted));
+                    std::vector<RankedMatch> expected;
+                    for (const RankedMatch& m : allowed_matches)
+                        if (allowed_matches.size() <= wanted || !(allowed_matches[wanted - 1].rank < m.rank)) expected.push_back(m);
+                    RowFilter filter;
+                    if (filtered)
+                        filter = [&](const std::vector<std::int64_t>& rowids) -> Result<std::vector<bool>> {
+                            std::vector<bool> allowed;
+                            for (std::int64_t rowid : rowids)
+                                allowed.push_back(std::binary_search(second_bible.begin(), second_bible.end(), rowid));
+                            return allowed;
+                        };
+                    auto found = best_ranked_matches(*m_db, table, match, wanted, filter);
+                    ASSERT_TRUE(found.ok()) << found.error();
+                    EXPECT_EQ(by_rowid(*found), by_rowid(expected));
+                    compared += !expected.empty();
+                }
+            }
+        }
+    }
+    EXPECT_GT(compared, 50u);
+
+    // The whole search on the same Bibles, with filters tested match by match (few matches) and
+    // by the list of the rows they allow (more than four thousand matches).
+    struct Filter {
+        std::optional<std::int64_t> translation;
+        std::optional<std::string> book;
+    };
+    for (const std::string query : {"lamp", "lamp feet", "\"thy word\""}) {
+        for (const Filter& filter : {Filter{}, Filter{2, {}}, Filter{{}, "PSA"}, Filter{3, "GEN"}}) {
+            for (std::uint32_t offset : {0u, 30u, 1000u}) {
+                SearchOptions options;
+                options.translation_id = filter.translation;
+                options.book_code = filter.book;
+                options.offset = offset;
+                SCOPED_TRACE(query + " offset " + std::to_string(offset) + " translation " +
+                             std::to_string(filter.translation.value_or(0)) + " book " + filter.book.value_or("-"));
+                auto statement = m_db->prepare(
+                    "SELECT v.translation_id, v.book_code, v.chapter, v.label FROM verse_search\n"
+                    "JOIN verses v ON v.rowid=verse_search.rowid\n"
+                    "JOIN books b ON b.translation_id=v.translation_id AND b.code=v.book_code\n"
+                    "JOIN translations t ON t.id=v.translation_id\n"
+                    "WHERE verse_search MATCH ?1 AND (?2 IS NULL OR v.translation_id=?2) AND (?3 IS NULL OR v.book_code=?3)\n"
+                    "ORDER BY rank, t.name, t.id, b.ordinal, b.code, v.chapter, v.ordinal LIMIT 31 OFFSET ?4");
+                ASSERT_TRUE(statement.ok()) << statement.error();
+                statement->bind(1, *build_match_query(query)).bind(2, options.translation_id).bind(3, options.book_code);
+                statement->bind(4, static_cast<std::int64_t>(offset));
+                std::vector<std::string> expected;
+                while (statement->step().value())
+                    expected.push_back(std::to_string(statement->column_int64(0)) + " " + statement->column_text(1) + " " +
+                                       std::to_string(statement->column_int64(2)) + ":" + statement->column_text(3));
+                auto found = verses(query, options);
+                ASSERT_TRUE(found.ok()) << found.error();
+                EXPECT_EQ(found->has_more, expected.size() == 31);
+                if (expected.size() == 31) expected.pop_back();
+                EXPECT_EQ(labels(*found), expected);
+            }
+        }
+    }
 }
 
 TEST_F(SearchLibrary, AStoredChapterOutOfRangeFailsTheSearchWithItsSentence) {

@@ -3,6 +3,8 @@
 #include "library/library_test_support.hpp"
 
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <thread>
@@ -97,6 +99,80 @@ TEST(OpenLibrary, TheLogFilesStayBetweenConnectionsAndTheFileAloneHoldsEveryComm
     auto plain = open_raw(copy);
     EXPECT_EQ(rows(plain, "SELECT abbreviation FROM translations"), std::vector<std::string>{"KPT"});
     EXPECT_EQ(scalar(plain, "PRAGMA user_version"), 18);
+}
+
+// With the log kept between connections, every connection still sees every commit: one opened
+// while another is open, one opened after it closed, and a copy made with "VACUUM INTO" while the
+// commits still sit in the log (another connection open, so none has been checkpointed).
+TEST(OpenLibrary, KeptLogFilesHideNoCommitFromAnotherConnectionOrACopy) {
+    TempFolder folder;
+    const std::string path = folder.file("library.sqlite");
+    const auto add = [](sqlite::Database& db, int id) {
+        exec_ok(db, "INSERT INTO translations(id,name,abbreviation,language,attribution,direction) VALUES(" +
+                        std::to_string(id) + ",'T" + std::to_string(id) + "','A" + std::to_string(id) + "','en','','ltr');");
+    };
+    must(open_library_database(path));  // made and closed: the log and its index are kept, empty
+    auto holder = must(open_library_database(path));
+    {
+        auto writer = must(open_library_database(path));
+        add(writer, 1);
+        auto reader = must(open_library_database(path));
+        EXPECT_EQ(scalar(reader, "SELECT count(*) FROM translations"), 1);
+        add(reader, 2);
+        EXPECT_EQ(scalar(writer, "SELECT count(*) FROM translations"), 2);
+    }
+    EXPECT_GT(std::filesystem::file_size(path + "-wal"), 0u) << "the commits are still in the log";
+    const std::string copy = folder.file("copy.sqlite");
+    exec_ok(holder, "VACUUM INTO '" + copy + "';");
+    {
+        auto plain = open_raw(copy);
+        EXPECT_EQ(rows(plain, "SELECT id FROM translations ORDER BY id"), (std::vector<std::string>{"1", "2"}));
+    }
+    add(holder, 3);
+    holder = must(open_library_database(path));  // the old holder closes after the new one opened
+    EXPECT_EQ(scalar(holder, "SELECT count(*) FROM translations"), 3);
+}
+
+// A process that ends without closing its connection (a crash) leaves its log and index behind
+// with what it committed; the next open finds every commit and none of its open transaction, and
+// once that connection closes, the file alone holds the library again and the log is empty.
+TEST(OpenLibrary, AProcessThatDiesWithItsConnectionOpenLosesNoCommit) {
+    TempFolder folder;
+    const std::string path = folder.file("library.sqlite");
+    must(open_library_database(path));
+    const pid_t child = ::fork();
+    ASSERT_NE(child, -1);
+    if (child == 0) {
+        auto opened = open_library_database(path);
+        if (!opened.ok()) ::_exit(2);
+        auto db = std::move(opened).value();
+        for (int id = 1; id <= 50; ++id)
+            if (!db.exec("INSERT INTO translations(id,name,abbreviation,language,attribution,direction) VALUES(" +
+                         std::to_string(id) + ",'T','A" + std::to_string(id) + "','en','','ltr');")
+                     .ok())
+                ::_exit(3);
+        if (!db.exec("BEGIN; INSERT INTO translations(id,name,abbreviation,language,attribution,direction) "
+                     "VALUES(99,'Open','OPEN','en','','ltr');")
+                 .ok())
+            ::_exit(4);
+        ::_exit(0);  // no close, no checkpoint, no rollback
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status));
+    ASSERT_EQ(WEXITSTATUS(status), 0);
+    ASSERT_GT(std::filesystem::file_size(path + "-wal"), 0u) << "the commits were left in the log";
+    {
+        auto db = must(open_library_database(path));
+        EXPECT_EQ(scalar(db, "SELECT count(*) FROM translations"), 50);
+        EXPECT_EQ(scalar(db, "SELECT count(*) FROM translations WHERE id=99"), 0);
+        EXPECT_EQ(rows(db, "PRAGMA integrity_check"), std::vector<std::string>{"ok"});
+    }
+    EXPECT_EQ(std::filesystem::file_size(path + "-wal"), 0u);
+    const std::string copy = folder.file("copy.sqlite");
+    std::filesystem::copy_file(path, copy);
+    auto plain = open_raw(copy);
+    EXPECT_EQ(scalar(plain, "SELECT count(*) FROM translations"), 50);
 }
 
 TEST(OpenLibrary, NewerOrNegativeVersionIsRefusedAndTheFileLeftAlone) {

@@ -1,0 +1,253 @@
+// FTS5's bm25, computed from one pass over the matches. See fts_rank.hpp.
+#include "library/fts_rank.hpp"
+
+#include <sqlite3.h>
+
+#include <algorithm>
+#include <cmath>
+#include <functional>
+#include <queue>
+
+namespace eluvora::library {
+namespace {
+
+constexpr const char* RANK_SCAN_POINTER = "eluvora-rank-scan";
+constexpr const char* PHRASE_COUNTS_FUNCTION = "eluvora_phrase_counts";
+
+// What the pass over the matches gathers: per match its rowid and each phrase's instance count
+// (`phrases` counts per match, one after another), and the table's figures bm25 uses.
+struct RankScan {
+    bool started = false;
+    // With one phrase, the rows that hold it are the pass's own matches; with more, FTS5 counts
+    // each phrase's rows over the whole table, as bm25 does.
+    bool count_phrase_rows = false;
+    int phrases = 0;
+    sqlite3_int64 rows = 0;     // the table's rows
+    sqlite3_int64 tokens = 0;   // the table's tokens, every column
+    std::vector<std::int64_t> phrase_rows;
+    std::vector<std::int64_t> rowids;
+    std::vector<std::uint32_t> counts;
+    int error = SQLITE_OK;
+};
+
+int count_row(const Fts5ExtensionApi*, Fts5Context*, void* counted) {
+    ++*static_cast<std::int64_t*>(counted);
+    return SQLITE_OK;
+}
+
+// The auxiliary function the pass calls for each match: eluvora_phrase_counts(table, scan).
+void phrase_counts(const Fts5ExtensionApi* api, Fts5Context* fts, sqlite3_context* context, int count,
+                   sqlite3_value** values) {
+    auto* scan = count == 1 ? static_cast<RankScan*>(sqlite3_value_pointer(values[0], RANK_SCAN_POINTER)) : nullptr;
+    if (!scan) {
+        sqlite3_result_error(context, "eluvora_phrase_counts needs its scan", -1);
+        return;
+    }
+    int rc = SQLITE_OK;
+    if (!scan->started) {
+        scan->started = true;
+        scan->phrases = api->xPhraseCount(fts);
+        if (scan->phrases != 1) scan->count_phrase_rows = true;
+        rc = api->xRowCount(fts, &scan->rows);
+        if (rc == SQLITE_OK) rc = api->xColumnTotalSize(fts, -1, &scan->tokens);
+        scan->phrase_rows.assign(static_cast<std::size_t>(scan->phrases), 0);
+        for (int phrase = 0; rc == SQLITE_OK && scan->count_phrase_rows && phrase < scan->phrases; ++phrase)
+            rc = api->xQueryPhrase(fts, phrase, &scan->phrase_rows[static_cast<std::size_t>(phrase)], count_row);
+    }
+    const std::size_t base = scan->counts.size();
+    scan->counts.resize(base + static_cast<std::size_t>(scan->phrases), 0);
+    int instances = 0;
+    if (rc == SQLITE_OK) rc = api->xInstCount(fts, &instances);
+    for (int i = 0; rc == SQLITE_OK && i < instances; ++i) {
+        int phrase = 0, column = 0, offset = 0;
+        rc = api->xInst(fts, i, &phrase, &column, &offset);
+        if (rc == SQLITE_OK) ++scan->counts[base + static_cast<std::size_t>(phrase)];
+    }
+    scan->rowids.push_back(api->xRowid(fts));
+    if (rc != SQLITE_OK) {
+        scan->error = rc;
+        sqlite3_result_error_code(context, rc);
+        return;
+    }
+    sqlite3_result_null(context);
+}
+
+Status register_phrase_counts(sqlite::Database& db) {
+    fts5_api* api = nullptr;
+    {
+        auto statement = TRY(db.prepare("SELECT fts5(?1)"));
+        sqlite3_bind_pointer(statement.handle(), 1, &api, "fts5_api_ptr", nullptr);
+        TRY(statement.step());
+    }
+    if (!api || api->iVersion < 2) return fail("This SQLite has no full-text search.");
+    if (api->xCreateFunction(api, PHRASE_COUNTS_FUNCTION, nullptr, phrase_counts, nullptr) != SQLITE_OK)
+        return fail(db.error_message());
+    return ok();
+}
+
+// FTS5's bm25 (fts5_aux.c) for one row, operation for operation: the phrase frequencies summed
+// as doubles of weight 1, the row's token count D, then the score summed phrase by phrase and
+// negated.
+double bm25_rank(const std::vector<double>& idf, const std::uint32_t* counts, double tokens_in_row, double average) {
+    const double k1 = 1.2;
+    const double b = 0.75;
+    double score = 0.0;
+    for (std::size_t i = 0; i < idf.size(); ++i) {
+        const double frequency = static_cast<double>(counts[i]);
+        score += idf[i] * ((frequency * (k1 + 1.0)) / (frequency + k1 * (1 - b + b * tokens_in_row / average)));
+    }
+    return -1.0 * score;
+}
+
+// A row's token count from its docsize record: one varint per column (SQLite's varint form),
+// summed as FTS5's xColumnSize(-1) sums them.
+std::optional<std::int64_t> docsize_tokens(const unsigned char* bytes, int size) {
+    std::int64_t total = 0;
+    int at = 0;
+    while (at < size) {
+        std::uint64_t value = 0;
+        int length = 0;
+        for (;;) {
+            if (at >= size) return std::nullopt;
+            const unsigned char byte = bytes[at++];
+            ++length;
+            if (length == 9) {
+                value = (value << 8) | byte;
+                break;
+            }
+            value = (value << 7) | (byte & 0x7F);
+            if (!(byte & 0x80)) break;
+        }
+        total += static_cast<std::int32_t>(value);
+    }
+    return total;
+}
+
+}  // namespace
+
+Result<std::vector<RankedMatch>> best_ranked_matches(sqlite::Database& db, std::string_view table, const std::string& match,
+                                                     std::size_t wanted, const RowFilter& filter) {
+    std::vector<RankedMatch> best;
+    if (wanted == 0) return best;
+    TRY(register_phrase_counts(db));
+    const std::string name(table);
+    RankScan scan;
+    {
+        std::string sql = "SELECT " + std::string(PHRASE_COUNTS_FUNCTION) + "(" + name + ", ?2) FROM " + name + " WHERE " +
+                          name + " MATCH ?1";
+        auto statement = TRY(db.prepare(sql));
+        statement.bind(1, match);
+        sqlite3_bind_pointer(statement.handle(), 2, &scan, RANK_SCAN_POINTER, nullptr);
+        while (TRY(statement.step())) {
+        }
+    }
+    if (scan.error != SQLITE_OK) return fail(sqlite3_errstr(scan.error));
+    const std::size_t phrases = static_cast<std::size_t>(scan.phrases);
+    if (scan.rowids.empty() || phrases == 0) return best;
+    // The pass gives the matches in rowid order, as a plain match always comes.
+    if (!std::is_sorted(scan.rowids.begin(), scan.rowids.end())) return fail("The search's matches came out of order.");
+    if (!scan.count_phrase_rows) scan.phrase_rows[0] = static_cast<std::int64_t>(scan.rowids.size());
+
+    std::vector<double> idf(phrases);
+    for (std::size_t i = 0; i < phrases; ++i) {
+        const std::int64_t hits = scan.phrase_rows[i];
+        double value = std::log((scan.rows - hits + 0.5) / (hits + 0.5));
+        if (value <= 0.0) value = 1e-6;
+        idf[i] = value;
+    }
+    const double average = static_cast<double>(scan.tokens) / static_cast<double>(scan.rows);
+
+    // The candidates: the matches the filter allows, each with the best rank it could have, that
+    // of a row with no more tokens than its most frequent phrase's instances (a row holds at
+    // least one token per instance of a phrase, and the score only falls as the row grows).
+    struct Candidate {
+        double bound;
+        std::size_t match;
+    };
+    std::vector<Candidate> candidates;
+    candidates.reserve(scan.rowids.size());
+    std::vector<bool> allowed;
+    if (filter) allowed = TRY(filter(scan.rowids));
+    for (std::size_t m = 0; m < scan.rowids.size(); ++m) {
+        if (filter && !allowed[m]) continue;
+        const std::uint32_t* counts = &scan.counts[m * phrases];
+        const std::uint32_t fewest = *std::max_element(counts, counts + phrases);
+        candidates.push_back({bm25_rank(idf, counts, static_cast<double>(fewest), average), m});
+    }
+
+    // The exact rank of the candidates, best bound first, until no bound can reach the page: the
+    // `wanted`-th best exact rank so far is the threshold, and a bound beyond it can only belong
+    // to a row beyond it. A bound equal to it may be a tie, and is read.
+    const auto worse_bound = [](const Candidate& a, const Candidate& b) { return a.bound > b.bound; };
+    std::make_heap(candidates.begin(), candidates.end(), worse_bound);
+    std::priority_queue<double> kept;  // the `wanted` best exact ranks so far, worst on top
+    const auto take = [&](const Candidate& candidate, std::int64_t tokens) {
+        const double rank = bm25_rank(idf, &scan.counts[candidate.match * phrases], static_cast<double>(static_cast<int>(tokens)), average);
+        best.push_back({rank, scan.rowids[candidate.match]});
+        if (kept.size() < wanted) {
+            kept.push(rank);
+        } else if (rank < kept.top()) {
+            kept.pop();
+            kept.push(rank);
+        }
+    };
+    const auto beyond_page = [&](const Candidate& candidate) { return kept.size() == wanted && candidate.bound > kept.top(); };
+    // A row without its docsize record, or with a record that does not read, is a damaged index to
+    // FTS5 too.
+    const auto tokens_of = [](const sqlite::Statement& statement, int column) -> Result<std::int64_t> {
+        const auto* bytes = static_cast<const unsigned char*>(sqlite3_column_blob(statement.handle(), column));
+        auto tokens = docsize_tokens(bytes, sqlite3_column_bytes(statement.handle(), column));
+        if (!tokens) return fail(sqlite3_errstr(SQLITE_CORRUPT_VTAB));
+        return *tokens;
+    };
+
+    // Each row's token count is read on its own while such reads are few. Past a sixteenth of the
+    // rows the matches span, one pass over the token counts of the span costs less than the rest.
+    const std::size_t span = static_cast<std::size_t>(scan.rowids.back() - scan.rowids.front()) + 1;
+    const std::size_t point_reads = std::max<std::size_t>(256, span / 16);
+    auto end = candidates.end();
+    {
+        auto size = TRY(db.prepare("SELECT sz FROM " + name + "_docsize WHERE id=?1"));
+        for (std::size_t reads = 0; end != candidates.begin() && reads < point_reads; ++reads) {
+            const Candidate next = candidates.front();
+            if (beyond_page(next)) {
+                end = candidates.begin();
+                break;
+            }
+            std::pop_heap(candidates.begin(), end, worse_bound);
+            --end;
+            TRY(size.reset());
+            size.bind(1, scan.rowids[next.match]);
+            if (!TRY(size.step())) return fail(sqlite3_errstr(SQLITE_CORRUPT_VTAB));
+            take(next, TRY(tokens_of(size, 0)));
+        }
+    }
+    if (end != candidates.begin()) {
+        std::vector<Candidate> rest;
+        for (auto it = candidates.begin(); it != end; ++it)
+            if (!beyond_page(*it)) rest.push_back(*it);
+        std::sort(rest.begin(), rest.end(), [](const Candidate& a, const Candidate& b) { return a.match < b.match; });
+        if (!rest.empty()) {
+            auto sizes = TRY(db.prepare("SELECT id, sz FROM " + name + "_docsize WHERE id BETWEEN ?1 AND ?2"));
+            sizes.bind(1, scan.rowids[rest.front().match]).bind(2, scan.rowids[rest.back().match]);
+            std::size_t at = 0;
+            while (at < rest.size() && TRY(sizes.step())) {
+                const std::int64_t id = sizes.column_int64(0);
+                if (scan.rowids[rest[at].match] < id) return fail(sqlite3_errstr(SQLITE_CORRUPT_VTAB));
+                if (scan.rowids[rest[at].match] > id) continue;
+                // The threshold has only come down since the candidate was kept for this pass.
+                if (!beyond_page(rest[at])) take(rest[at], TRY(tokens_of(sizes, 1)));
+                ++at;
+            }
+            if (at < rest.size()) return fail(sqlite3_errstr(SQLITE_CORRUPT_VTAB));
+        }
+    }
+    if (kept.size() == wanted) {
+        const double threshold = kept.top();
+        best.erase(std::remove_if(best.begin(), best.end(), [threshold](const RankedMatch& m) { return m.rank > threshold; }),
+                   best.end());
+    }
+    return best;
+}
+
+}  // namespace eluvora::library
