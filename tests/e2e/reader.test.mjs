@@ -70,6 +70,8 @@ describe("the reader", () => {
   test("the built-in KJV opens at a chapter", async () => {
     await first.waitFor(async () => (await first.run("main", "return document.querySelector('[data-page]')?.dataset.page")) === "Bible", { message: "the Bible page" });
     await first.waitFor(async () => await chapterShown(first), { timeout: 30000, message: "a chapter" });
+    // Nothing was pressed yet: the keys that scroll go to the reading text.
+    await first.waitFor(() => first.run("main", "return !!document.activeElement?.matches('[data-reader-scroll]')"), { message: "the reading text focused at start" });
     assert.ok(await chooseTranslation(first, "KJV"), "the built-in KJV is offered");
     await first.waitFor(async () => (await shownTranslation(first)) === "KJV", { message: "KJV chosen" });
     await waitForChapter(first, "Genesis 1");
@@ -90,6 +92,30 @@ describe("the reader", () => {
     await chooseChapter(first, 1);
     await waitForChapter(first, "Genesis 1");
     assert.equal(await first.run("main", "return document.querySelector('[data-previous-chapter]').disabled"), true);
+  });
+
+  test("the keyboard: the skip link reaches the reading text, where End, Home and PageDown scroll it", async () => {
+    await chooseChapter(first, 1);
+    await waitForChapter(first, "Genesis 1");
+    await first.use("main");
+    const keys = (...names) =>
+      first.webdriver("POST", "/actions", { actions: [{ type: "key", id: "keyboard", actions: names.flatMap((value) => [{ type: "keyDown", value }, { type: "keyUp", value }]) }] });
+    const [TAB, ENTER, END, HOME, PAGE_DOWN] = ["\uE004", "\uE007", "\uE010", "\uE011", "\uE00F"];
+    const scroll = () => first.run("main", "const s = document.querySelector('[data-page-screen=Bible] [data-reader-scroll]'); return [s.scrollTop, s.scrollHeight - s.clientHeight]");
+    // The focus where the last press left it, taken away as a person would by starting over.
+    await first.run("main", "document.activeElement?.blur(); window.focus();");
+    await keys(TAB);
+    await first.waitFor(() => first.run("main", "return document.activeElement?.dataset.skipLink === ''"), { message: "Tab reaches the skip link first" });
+    await keys(ENTER);
+    await first.waitFor(() => first.run("main", "return !!document.activeElement?.matches('[data-reader-scroll]')"), { message: "the skip link focuses the reading text" });
+    // End scrolls smoothly toward the end, while paragraphs drawn on the way take their real height:
+    // it lands at the chapter's last part.
+    await keys(END);
+    await first.waitFor(async () => { const [top, end] = await scroll(); return end > 0 && top >= 0.75 * end; }, { message: "End scrolls to the chapter's end" });
+    await keys(HOME);
+    await first.waitFor(async () => (await scroll())[0] === 0, { message: "Home scrolls back to the top" });
+    await keys(PAGE_DOWN);
+    await first.waitFor(async () => (await scroll())[0] > 100, { message: "PageDown scrolls a page" });
   });
 
   test("the passage dialog opens John 3", async () => {
