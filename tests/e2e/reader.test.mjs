@@ -111,11 +111,54 @@ describe("the reader", () => {
     // End scrolls smoothly toward the end, while paragraphs drawn on the way take their real height:
     // it lands at the chapter's last part.
     await keys(END);
-    await first.waitFor(async () => { const [top, end] = await scroll(); return end > 0 && top >= 0.75 * end; }, { message: "End scrolls to the chapter's end" });
+    let last;
+    await first.waitFor(
+      async () => {
+        const [top, end] = await scroll();
+        const settled = end > 0 && top >= 0.75 * end && top === last;
+        last = top;
+        return settled;
+      },
+      { interval: 300, message: "End scrolls to the chapter's end" },
+    );
     await keys(HOME);
-    await first.waitFor(async () => (await scroll())[0] === 0, { message: "Home scrolls back to the top" });
+    await first.waitFor(async () => (await scroll())[0] === 0, { message: "Home scrolls back to the top" }).catch(async (error) => {
+      throw new Error(`${error.message}: ${JSON.stringify(await scroll())}, focus on ${await first.run("main", "return document.activeElement?.outerHTML.slice(0, 80)")}`);
+    });
     await keys(PAGE_DOWN);
     await first.waitFor(async () => (await scroll())[0] > 100, { message: "PageDown scrolls a page" });
+  });
+
+  test("Go back returns Psalm 119 to the verse that was at the top, not to a pixel offset", async () => {
+    const heading119 = async (chapter) => first.waitFor(async () => /^Psalms? /.test((await heading(first)) ?? "") && (await heading(first)).endsWith(` ${chapter}`) && (await chapterShown(first)), { timeout: 20000, message: `Psalm ${chapter}` });
+    await choosePassage(first, { search: "Psalms", bookCode: "PSA", chapter: 119 });
+    await heading119(119);
+    const scroller = "[data-page-screen=Bible] [data-reader-scroll]";
+    // The verse whose number is the last at or above the top of the view.
+    const topVerse = () =>
+      first.run(
+        "main",
+        `const s = document.querySelector(arguments[0]); const top = s.getBoundingClientRect().top; let verse = null;
+         for (const n of s.querySelectorAll('[data-verse-number]')) { if (n.getBoundingClientRect().top - top > 1) break; verse = n.dataset.verseNumber; }
+         return verse;`,
+        scroller,
+      );
+    // Paragraphs drawn as they come into view take their real height: the place is read once it stays.
+    const steady = async (message) => {
+      let last;
+      await first.waitFor(async () => { const verse = await topVerse(); const same = verse !== null && verse === last; last = verse; return same; }, { interval: 400, message });
+      return last;
+    };
+    await first.run("main", "const s = document.querySelector(arguments[0]); s.scrollTop = (s.scrollHeight - s.clientHeight) / 2;", scroller);
+    const before = await steady("a steady place half-way through Psalm 119");
+    assert.ok(Number(before) > 10, `well into the psalm (verse ${before})`);
+    // Away by the header's passage dialog, which leaves the text where it is.
+    await choosePassage(first, { search: "Psalms", bookCode: "PSA", chapter: 120 });
+    await heading119(120);
+    await click(first, "button[aria-label='Reading tools']");
+    await click(first, { xpath: "//*[@role='menuitem'][normalize-space()='Go back']" });
+    await heading119(119);
+    assert.equal(await steady("a steady place back in Psalm 119"), before);
   });
 
   test("the passage dialog opens John 3", async () => {
