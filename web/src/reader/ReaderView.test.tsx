@@ -440,6 +440,18 @@ describe("the chapter's own actions", () => {
     expect(window.location.hash).toBe("#/bible/split");
   });
 
+  it("a verse's right-click offers Add note in reading mode too, and Add note opens the editor on that verse", async () => {
+    await mount();
+    expect(container.querySelector("[data-reader]")?.getAttribute("data-mode")).toBe("reading");
+    const second = container.querySelector("[data-chapter-text] [data-verse='2']")!;
+    await act(async () => second.dispatchEvent(new MouseEvent("contextmenu", { bubbles: true, cancelable: true, clientX: 40, clientY: 40 })));
+    await settle();
+    expect(menuItem("Add note")).toBeDefined();
+    await press(menuItem("Add note")!);
+    await vi.waitFor(() => expect(document.querySelector("[aria-label='Note content']")).not.toBeNull(), { timeout: 5_000 });
+    expect(document.body.textContent).toContain("Genesis 2:2 · KJV");
+  });
+
   it("Listen from verse plays the chapter's recording from the chosen verse", async () => {
     await mount({
       get_audio_chapter: async (args) => ({
