@@ -7,6 +7,9 @@ import { installFakeHost, tick, type FakeHost, type Handler } from "../test/fake
 import { markSetupComplete } from "../test/mountApp";
 import { flushPages } from "../shared/closeFlush";
 import { subscribeStudyRequests, takeStudyRequest } from "../shared/studyRequest";
+// The note editor's module, which the shell loads when a note first opens, loads with the file, so
+// that the bounded wait for an opened editor is for its render alone.
+import "../notes/NoteEditor";
 import type { Translation } from "../native/types";
 import { el, note, para, verse } from "./testNodes";
 import type { Note } from "../native/types";
