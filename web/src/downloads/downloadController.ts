@@ -154,7 +154,7 @@ export class DownloadController extends Store<DownloadControllerState> {
   // The running download's toast: its id, and whether it is shown. The toast library drops an
   // update to an id it is still taking off the screen (for a fifth of a second after a dismissal),
   // so a toast shown again after stepping aside for an inline view takes a fresh id.
-  private toast: { taskId: string; round: number; shown: boolean; shownBefore: boolean } | null = null;
+  private toastState: { taskId: string; round: number; shown: boolean; shownBefore: boolean } | null = null;
 
   constructor(options: DownloadControllerOptions = {}) {
     super({ active: null, error: "", retryTask: null, inlineTargets: new Set() });
@@ -331,8 +331,8 @@ export class DownloadController extends Store<DownloadControllerState> {
   /** The id of the task's toast: "download:<task id>", with the number of the showing after the
    *  first. `show` says the toast is about to be shown under it. */
   private toastIdFor(task: DownloadTask, show: boolean): string {
-    if (this.toast?.taskId !== task.id) this.toast = { taskId: task.id, round: 0, shown: false, shownBefore: false };
-    const state = this.toast;
+    if (this.toastState?.taskId !== task.id) this.toastState = { taskId: task.id, round: 0, shown: false, shownBefore: false };
+    const state = this.toastState;
     if (show && !state.shown) {
       if (state.shownBefore) state.round += 1;
       state.shown = true;
@@ -346,8 +346,8 @@ export class DownloadController extends Store<DownloadControllerState> {
     if (!task) return;
     if (this.state.inlineTargets.has(task.targetId)) {
       const id = this.toastIdFor(task, false);
-      if (this.toast!.shown) toast.dismiss(id);
-      this.toast!.shown = false;
+      if (this.toastState!.shown) toast.dismiss(id);
+      this.toastState!.shown = false;
       return;
     }
     const id = this.toastIdFor(task, true);
