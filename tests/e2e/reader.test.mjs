@@ -70,6 +70,8 @@ describe("the reader", () => {
   test("the built-in KJV opens at a chapter", async () => {
     await first.waitFor(async () => (await first.run("main", "return document.querySelector('[data-page]')?.dataset.page")) === "Bible", { message: "the Bible page" });
     await first.waitFor(async () => await chapterShown(first), { timeout: 30000, message: "a chapter" });
+    // Nothing was pressed yet: the keys that scroll go to the reading text.
+    await first.waitFor(() => first.run("main", "return !!document.activeElement?.matches('[data-reader-scroll]')"), { message: "the reading text focused at start" });
     assert.ok(await chooseTranslation(first, "KJV"), "the built-in KJV is offered");
     await first.waitFor(async () => (await shownTranslation(first)) === "KJV", { message: "KJV chosen" });
     await waitForChapter(first, "Genesis 1");
@@ -90,6 +92,73 @@ describe("the reader", () => {
     await chooseChapter(first, 1);
     await waitForChapter(first, "Genesis 1");
     assert.equal(await first.run("main", "return document.querySelector('[data-previous-chapter]').disabled"), true);
+  });
+
+  test("the keyboard: the skip link reaches the reading text, where End, Home and PageDown scroll it", async () => {
+    await chooseChapter(first, 1);
+    await waitForChapter(first, "Genesis 1");
+    await first.use("main");
+    const keys = (...names) =>
+      first.webdriver("POST", "/actions", { actions: [{ type: "key", id: "keyboard", actions: names.flatMap((value) => [{ type: "keyDown", value }, { type: "keyUp", value }]) }] });
+    const [TAB, ENTER, END, HOME, PAGE_DOWN] = ["\uE004", "\uE007", "\uE010", "\uE011", "\uE00F"];
+    const scroll = () => first.run("main", "const s = document.querySelector('[data-page-screen=Bible] [data-reader-scroll]'); return [s.scrollTop, s.scrollHeight - s.clientHeight]");
+    // The focus where the last press left it, taken away as a person would by starting over.
+    await first.run("main", "document.activeElement?.blur(); window.focus();");
+    await keys(TAB);
+    await first.waitFor(() => first.run("main", "return document.activeElement?.dataset.skipLink === ''"), { message: "Tab reaches the skip link first" });
+    await keys(ENTER);
+    await first.waitFor(() => first.run("main", "return !!document.activeElement?.matches('[data-reader-scroll]')"), { message: "the skip link focuses the reading text" });
+    // End scrolls smoothly toward the end, while paragraphs drawn on the way take their real height:
+    // it lands at the chapter's last part.
+    await keys(END);
+    let last;
+    await first.waitFor(
+      async () => {
+        const [top, end] = await scroll();
+        const settled = end > 0 && top >= 0.75 * end && top === last;
+        last = top;
+        return settled;
+      },
+      { interval: 300, message: "End scrolls to the chapter's end" },
+    );
+    await keys(HOME);
+    await first.waitFor(async () => (await scroll())[0] === 0, { message: "Home scrolls back to the top" }).catch(async (error) => {
+      throw new Error(`${error.message}: ${JSON.stringify(await scroll())}, focus on ${await first.run("main", "return document.activeElement?.outerHTML.slice(0, 80)")}`);
+    });
+    await keys(PAGE_DOWN);
+    await first.waitFor(async () => (await scroll())[0] > 100, { message: "PageDown scrolls a page" });
+  });
+
+  test("Go back returns Psalm 119 to the verse that was at the top, not to a pixel offset", async () => {
+    const heading119 = async (chapter) => first.waitFor(async () => /^Psalms? /.test((await heading(first)) ?? "") && (await heading(first)).endsWith(` ${chapter}`) && (await chapterShown(first)), { timeout: 20000, message: `Psalm ${chapter}` });
+    await choosePassage(first, { search: "Psalms", bookCode: "PSA", chapter: 119 });
+    await heading119(119);
+    const scroller = "[data-page-screen=Bible] [data-reader-scroll]";
+    // The verse whose number is the last at or above the top of the view.
+    const topVerse = () =>
+      first.run(
+        "main",
+        `const s = document.querySelector(arguments[0]); const top = s.getBoundingClientRect().top; let verse = null;
+         for (const n of s.querySelectorAll('[data-verse-number]')) { if (n.getBoundingClientRect().top - top > 1) break; verse = n.dataset.verseNumber; }
+         return verse;`,
+        scroller,
+      );
+    // Paragraphs drawn as they come into view take their real height: the place is read once it stays.
+    const steady = async (message) => {
+      let last;
+      await first.waitFor(async () => { const verse = await topVerse(); const same = verse !== null && verse === last; last = verse; return same; }, { interval: 400, message });
+      return last;
+    };
+    await first.run("main", "const s = document.querySelector(arguments[0]); s.scrollTop = (s.scrollHeight - s.clientHeight) / 2;", scroller);
+    const before = await steady("a steady place half-way through Psalm 119");
+    assert.ok(Number(before) > 10, `well into the psalm (verse ${before})`);
+    // Away by the header's passage dialog, which leaves the text where it is.
+    await choosePassage(first, { search: "Psalms", bookCode: "PSA", chapter: 120 });
+    await heading119(120);
+    await click(first, "button[aria-label='Reading tools']");
+    await click(first, { xpath: "//*[@role='menuitem'][normalize-space()='Go back']" });
+    await heading119(119);
+    assert.equal(await steady("a steady place back in Psalm 119"), before);
   });
 
   test("the passage dialog opens John 3", async () => {

@@ -74,6 +74,64 @@ describe("catalog downloads", () => {
     }
   });
 
+  it("hands the progress to the toast, with its Cancel, when the user leaves the page, and stays on the page they went to when it ends", async () => {
+    let reply = deferred<number>();
+    let channel: { onmessage: ((message: DownloadProgress) => void) | null } | null = null;
+    let library: Translation[] = [];
+    app = await mountApp("#/catalog", {
+      get_library: async () => ({ translations: library, position: null }),
+      get_public_content_catalog: async () => { throw new Error("offline"); },
+      get_bible_catalog: async () => [row("pub", { installedId: library.length ? 7 : null })],
+      download_catalog_bible: (args) => {
+        channel = args.onProgress as typeof channel;
+        return reply.promise;
+      },
+      cancel_download: async () => {
+        reply.reject(new Error("Download cancelled."));
+        return null;
+      },
+    });
+    const goTo = (route: string) => app.press(document.querySelector(`nav a[href='#/${route}']`));
+    // Toasts of earlier tests may still be closing: this download's progress toast names its Bible.
+    const toast = () => [...document.querySelectorAll<HTMLElement>("[data-sonner-toast]")].find((element) => element.textContent?.startsWith("Downloading…Bible pub"));
+    // The toast library puts a toast up and takes it down a moment after it is asked to.
+    const noToast = () => vi.waitFor(() => expect(toast()).toBeUndefined(), { timeout: 3_000 });
+    const toastBack = (when: string) => vi.waitFor(() => expect(toast(), when).toBeDefined(), { timeout: 3_000 });
+    await app.press(within(card("pub"), "Download"));
+    await act(async () => channel!.onmessage!({ phase: "downloading", received: 1_050_000, total: 4_200_000 }));
+    await app.settle();
+    // On the Catalog page the card shows the progress; no toast repeats it.
+    expect(card("pub").textContent).toContain("25% downloaded");
+    await noToast();
+
+    await goTo("home");
+    await toastBack("after leaving the page");
+    expect(toast()?.textContent).toContain("Bible pub · 1.1 MB / 4.2 MB");
+    // The wide sidebar reaches the Downloads drawer too.
+    await app.press(document.querySelector("[data-sidebar-action=downloads]"));
+    expect(document.querySelector("[role=dialog]")?.textContent).toContain("Bible pub");
+    await act(async () => document.querySelector("[role=dialog]")!.dispatchEvent(new KeyboardEvent("keydown", { key: "Escape", bubbles: true })));
+    await app.settle();
+    expect(document.querySelector("[role=dialog]")).toBeNull();
+    await toastBack("after closing the drawer");
+
+    await app.press(within(toast()!, "Cancel"));
+    expect(app.host.calls.some((call) => call.command === "cancel_download")).toBe(true);
+    expect(window.location.hash).toBe("#/home");
+
+    // A download that ends while the user reads another page leaves them there.
+    await goTo("catalog");
+    reply = deferred<number>();
+    await app.press(within(card("pub"), "Download"));
+    await noToast();
+    await goTo("home");
+    library = [installed];
+    await act(async () => reply.resolve(7));
+    await app.settle();
+    expect(window.location.hash).toBe("#/home");
+    await vi.waitFor(() => expect(document.body.textContent).toContain("Saved to your offline library."), { timeout: 3_000 });
+  });
+
   it("removes an installed Bible after asking, and shows a refusal in the dialog", async () => {
     let refuse = true;
     app = await mountApp("#/catalog", {

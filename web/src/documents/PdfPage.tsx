@@ -2,6 +2,7 @@
 // for selection with the marks of "Find in PDF", and the highlights drawn over it.
 
 import { useEffect, useRef, useState } from "react";
+import { useTranslation } from "../preferences/i18n";
 import type { TextLayer } from "pdfjs-dist/legacy/build/pdf.mjs";
 import type { PDFDocumentProxy, PDFPageProxy } from "pdfjs-dist";
 import { drawPageCanvas, pdfLibrary } from "./pdf";
@@ -41,6 +42,7 @@ interface PageProps {
 }
 
 export function PdfPage({ pdf, number, width, ratio, recognized, mark, reveal, onReveal, highlights }: PageProps) {
+  const { t } = useTranslation();
   const holder = useRef<HTMLDivElement>(null);
   const [near, setNear] = useState(false);
   const [error, setError] = useState<string | null>(null);
@@ -131,7 +133,7 @@ export function PdfPage({ pdf, number, width, ratio, recognized, mark, reveal, o
         <div role="alert" className="absolute inset-x-2 top-2 rounded bg-destructive/10 p-2 text-sm">
           {error}
           <button type="button" className="ml-2 underline" onClick={() => setError(null)}>
-            Dismiss
+            {t("Dismiss")}
           </button>
         </div>
       )}

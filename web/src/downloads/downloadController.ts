@@ -151,6 +151,10 @@ export class DownloadController extends Store<DownloadControllerState> {
   private readonly phone: () => boolean;
   private running: Promise<unknown> | null = null;
   private inlineCounts = new Map<string, number>();
+  // The running download's toast: its id, and whether it is shown. The toast library drops an
+  // update to an id it is still taking off the screen (for a fifth of a second after a dismissal),
+  // so a toast shown again after stepping aside for an inline view takes a fresh id.
+  private toastState: { taskId: string; round: number; shown: boolean; shownBefore: boolean } | null = null;
 
   constructor(options: DownloadControllerOptions = {}) {
     super({ active: null, error: "", retryTask: null, inlineTargets: new Set() });
@@ -209,14 +213,15 @@ export class DownloadController extends Store<DownloadControllerState> {
       unit: command === "download_audio_edition" ? "chapters" : undefined,
     };
     this.set({ active: task, error: "" });
-    this.showProgressToast();
+    // After the render this change causes, so that a screen that shows the progress itself has
+    // registered and the toast is not put up only to be taken down again.
+    queueMicrotask(() => this.showProgressToast());
     const run = this.run(command, task, args);
     this.running = run.catch(() => {});
     return run;
   }
 
   private async run(command: DownloadCommand, task: DownloadTask, args: Record<string, unknown>): Promise<unknown> {
-    const toastId = `download:${task.id}`;
     try {
       const onProgress = createChannel<DownloadProgress>((message) => {
         const active = this.state.active;
@@ -231,10 +236,10 @@ export class DownloadController extends Store<DownloadControllerState> {
       }
       const result = await invoke<unknown>(command, { ...args, operationId: task.id, onProgress });
       this.forgetRetry();
-      toast.success(this.tr("Saved to your offline library."), { id: toastId, description: task.label, duration: 5_000 });
+      toast.success(this.tr("Saved to your offline library."), { id: this.toastIdFor(task, true), description: task.label, duration: 5_000 });
       return result;
     } catch (error) {
-      toast.dismiss(toastId);
+      toast.dismiss(this.toastIdFor(task, false));
       if (isCancellation(error)) {
         this.forgetRetry();
         toast.info(this.tr("Download cancelled."), { description: task.label, duration: 5_000 });
@@ -311,7 +316,9 @@ export class DownloadController extends Store<DownloadControllerState> {
       if (left > 0) this.inlineCounts.set(targetId, left);
       else this.inlineCounts.delete(targetId);
       this.set({ inlineTargets: new Set(this.inlineCounts.keys()) });
-      this.showProgressToast();
+      // A view that is only moving (unmounted and mounted again in one commit) registers again
+      // before this runs, and the toast does not flash up between the two.
+      queueMicrotask(() => this.showProgressToast());
     };
   }
 
@@ -321,14 +328,29 @@ export class DownloadController extends Store<DownloadControllerState> {
     this.set({ retryTask: null });
   }
 
+  /** The id of the task's toast: "download:<task id>", with the number of the showing after the
+   *  first. `show` says the toast is about to be shown under it. */
+  private toastIdFor(task: DownloadTask, show: boolean): string {
+    if (this.toastState?.taskId !== task.id) this.toastState = { taskId: task.id, round: 0, shown: false, shownBefore: false };
+    const state = this.toastState;
+    if (show && !state.shown) {
+      if (state.shownBefore) state.round += 1;
+      state.shown = true;
+      state.shownBefore = true;
+    }
+    return state.round === 0 ? `download:${task.id}` : `download:${task.id}:${state.round}`;
+  }
+
   private showProgressToast(): void {
     const task = this.state.active;
     if (!task) return;
-    const id = `download:${task.id}`;
     if (this.state.inlineTargets.has(task.targetId)) {
-      toast.dismiss(id);
+      const id = this.toastIdFor(task, false);
+      if (this.toastState!.shown) toast.dismiss(id);
+      this.toastState!.shown = false;
       return;
     }
+    const id = this.toastIdFor(task, true);
     const language = this.language();
     const downloading = task.progress.phase === "downloading" && !task.cancelling;
     const canCancel = !task.cancelling && task.progress.phase !== "installing";

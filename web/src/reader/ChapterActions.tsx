@@ -30,6 +30,8 @@ export interface ChapterActionsProps {
   onImport?: () => void;
   onStep: (delta: -1 | 1) => void;
   onBookmarkChapter?: () => void;
+  /** "Strong’s": the word study of the chapter, where word study is offered. */
+  onStrongs?: () => void;
 }
 
 /** The reader's bottom controls: study mode, focus reading and the reading tools menu. */
@@ -75,6 +77,11 @@ export function ChapterActions(props: ChapterActionsProps) {
           <Menu.Portal>
             <Menu.Positioner side="top" align="end" sideOffset={6} className="z-50">
               <Menu.Popup className="min-w-52 rounded-xl border border-border bg-popover p-1 text-popover-foreground shadow-xl outline-none">
+                {props.onStrongs && (
+                  <Menu.Item className={item} disabled={!props.chapterShown} onClick={props.onStrongs}>
+                    {t("Strong’s")}
+                  </Menu.Item>
+                )}
                 <Menu.Item className={item} disabled={!props.chapterShown} onClick={props.onFind}>
                   {t("Find in chapter")}
                 </Menu.Item>

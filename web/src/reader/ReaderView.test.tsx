@@ -6,6 +6,10 @@ import { App } from "../app/App";
 import { installFakeHost, tick, type FakeHost, type Handler } from "../test/fakeHost";
 import { markSetupComplete } from "../test/mountApp";
 import { flushPages } from "../shared/closeFlush";
+import { subscribeStudyRequests, takeStudyRequest } from "../shared/studyRequest";
+// The note editor's module, which the shell loads when a note first opens, loads with the file, so
+// that the bounded wait for an opened editor is for its render alone.
+import "../notes/NoteEditor";
 import type { Translation } from "../native/types";
 import { el, note, para, verse } from "./testNodes";
 import type { Note } from "../native/types";
@@ -396,5 +400,72 @@ describe("the reader", () => {
     await key({ key: "Escape" });
     expect(list()).toEqual([]);
     expect(document.activeElement).toBe(marker);
+  });
+});
+
+describe("the chapter's own actions", () => {
+  const menuItem = (text: string) => [...document.querySelectorAll<HTMLElement>("[role=menuitem]")].find((item) => item.textContent === text);
+  const readingTools = () => press(container.querySelector("button[aria-label='Reading tools']")!);
+
+  it("Bookmark chapter, from its button and from Reading tools, keeps the chapter as a passage without verses", async () => {
+    await mount({ save_personal_item: async () => null });
+    await press(container.querySelector("[data-bookmark-chapter]")!);
+    const dialog = () => document.querySelector<HTMLElement>("form[role=dialog]");
+    expect(dialog()?.textContent).toContain("Save passage bookmark");
+    expect(dialog()?.textContent).toContain("Genesis 2 · KJV");
+    await press(button("Save bookmark"));
+    const saved = host.calls.filter((call) => JSON.stringify(call.args).includes('"kind":"bookmark"'));
+    expect(saved).toHaveLength(1);
+    expect(JSON.stringify(saved[0].args)).toMatch(/"bookCode":"GEN","bookName":"Genesis","chapter":2,"verses":\[\]/);
+    expect(dialog()).toBeNull();
+    // The menu's item opens the same chapter's bookmark, now to edit it.
+    await readingTools();
+    await press(menuItem("Bookmark chapter")!);
+    expect(dialog()?.textContent).toContain("Edit bookmark");
+  });
+
+  it("Strong’s in Reading tools opens the word study of the chapter's first verse, in study mode", async () => {
+    await mount();
+    await readingTools();
+    expect(menuItem("Find in chapter")).toBeDefined();
+    expect(menuItem("Strong’s")).toBeUndefined();
+    await act(async () => document.activeElement?.dispatchEvent(new KeyboardEvent("keydown", { key: "Escape", bubbles: true })));
+    await settle();
+
+    await press(container.querySelector("[data-study-mode]")!);
+    const requests: unknown[] = [];
+    const stop = subscribeStudyRequests(() => requests.push(takeStudyRequest()));
+    await readingTools();
+    expect([...document.querySelectorAll("[role=menuitem]")].map((item) => item.textContent)[0]).toBe("Strong’s");
+    await press(menuItem("Strong’s")!);
+    stop();
+    expect(requests).toEqual([{ position: { translationId: 1, bookCode: "GEN", chapter: 2, verse: "1" }, tool: "strongs" }]);
+    expect(window.location.hash).toBe("#/bible/split");
+  });
+
+  it("a verse's right-click offers Add note in reading mode too, and Add note opens the editor on that verse", async () => {
+    await mount();
+    expect(container.querySelector("[data-reader]")?.getAttribute("data-mode")).toBe("reading");
+    const second = container.querySelector("[data-chapter-text] [data-verse='2']")!;
+    await act(async () => second.dispatchEvent(new MouseEvent("contextmenu", { bubbles: true, cancelable: true, clientX: 40, clientY: 40 })));
+    await settle();
+    expect(menuItem("Add note")).toBeDefined();
+    await press(menuItem("Add note")!);
+    await vi.waitFor(() => expect(document.querySelector("[aria-label='Note content']")).not.toBeNull(), { timeout: 5_000 });
+    expect(document.body.textContent).toContain("Genesis 2:2 · KJV");
+  });
+
+  it("Listen from verse plays the chapter's recording from the chosen verse", async () => {
+    await mount({
+      get_audio_chapter: async (args) => ({
+        id: `${args.editionId}-${args.bookCode}-${args.chapter}`, kind: "audio", name: "Genesis 2", url: "https://files.example/gen2.mp3", localPath: null,
+        attribution: "", position: 0, passage: null, verseTimings: [{ verse: "1", start: 0 }, { verse: "2", start: 4.5 }],
+      }),
+      save_media_position: async () => null,
+    });
+    await press(container.querySelector("button[aria-label='Select Genesis 2:2']")!);
+    await press(button("Listen from verse"));
+    expect(calls("get_audio_chapter")).toEqual([expect.objectContaining({ bookCode: "GEN", chapter: 2, editionId: "kjv-elwyth" })]);
+    expect(container.querySelector("[data-selection-bar]")).toBeNull();
   });
 });

@@ -26,7 +26,7 @@ import { ChapterText, type ChapterLocation, type DisplaySwitches } from "./Chapt
 import { chapterHeading, chapterPlace, neighbourChapter } from "../pickers/navigation";
 import { ReaderToolbar } from "./ReaderToolbar";
 import { resolveReference } from "./referenceResolver";
-import { SelectionBar, type VerseActionCallbacks } from "./SelectionBar";
+import { offeredStudyTools, SelectionBar, type VerseActionCallbacks } from "./SelectionBar";
 import { useArrival } from "./useArrival";
 import { useChapterLoading } from "./useChapterLoading";
 import { useClearOf } from "./useClearOf";
@@ -296,6 +296,14 @@ export function ReaderView(props: ReaderViewProps) {
   useLayoutEffect(() => {
     if (shown && scroller.current) onScrollPlaced.current?.(scroller.current);
   }, [shown, onScrollPlaced]);
+
+  // The Reading tools' "Strong’s", offered where the verses offer it: the word study of the verse
+  // arrived at, else of the chapter's first verse.
+  const strongsVerse = arrival?.verse ?? index.order[0];
+  const strongs =
+    studyMode && props.onStudyVerse && offeredStudyTools(props.studyToolsOffered).some(({ tool }) => tool === "strongs") && location && strongsVerse
+      ? () => props.onStudyVerse!({ ...location, verse: strongsVerse, text: index.texts.get(strongsVerse) ?? "" }, "strongs")
+      : undefined;
 
   // The first chapter painted in this page, as a performance mark the start-up benchmark reads.
   useEffect(() => {
@@ -593,6 +601,7 @@ export function ReaderView(props: ReaderViewProps) {
         onImport={isNative() ? props.onImportBible : undefined}
         onStep={step}
         onBookmarkChapter={props.onBookmarkChapter && location ? () => props.onBookmarkChapter!(location) : undefined}
+        onStrongs={strongs}
       />
 
       {verses.length > 0 && (

@@ -5,6 +5,7 @@ import { mountApp, type MountedApp } from "../test/mountApp";
 import { feedbackUrl } from "../shared/site";
 import { updateService } from "../updates/updateController";
 import { settingsCategories, shownRows } from "./settingsSections";
+import { findTheme, themes } from "../preferences/themes";
 
 let app: MountedApp;
 let opened: string[] = [];
@@ -59,6 +60,22 @@ describe("the settings screen", () => {
     }
     expect(missing).toEqual([]);
     expect(unindexed).toEqual([]);
+  });
+
+  it("draws each theme of the gallery as a miniature in its own palette, System in the one it resolves to", async () => {
+    app = await mountApp("#/home", {});
+    await app.press(app.button("Settings"));
+    const options = [...dialog()!.querySelectorAll<HTMLLabelElement>("[role=radiogroup] label")];
+    expect(options.map((option) => option.querySelector("input")!.value)).toEqual(themes.map((theme) => theme.value));
+    for (const theme of themes) {
+      const option = options.find((candidate) => candidate.querySelector("input")!.value === theme.value)!;
+      const palette = theme.palette ?? findTheme("zen-light")!.palette!;
+      const miniature = option.querySelector<HTMLElement>("[data-theme-miniature]");
+      // The colour as the page's style holds it.
+      const drawn = document.createElement("span");
+      drawn.style.background = palette.background;
+      expect(miniature?.style.background, theme.value).toBe(drawn.style.background);
+    }
   });
 
   it("switches the interface to Amharic, keeps the start page, and resets everything from Advanced", async () => {

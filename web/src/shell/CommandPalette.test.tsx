@@ -93,6 +93,18 @@ describe("the command menu's study results", () => {
     expect(document.querySelector("[data-palette-keys]")?.textContent).toBe("↑ ↓ Navigate↵ SelectEsc Close");
   });
 
+  it("Import Bible opens the import dialog over the Bible page", async () => {
+    app = await mountApp("#/home", { get_library: async () => ({ translations: [web], position: null }), search_study: async () => reply });
+    await openAndType("Import Bible");
+    const entry = [...document.querySelectorAll<HTMLElement>("[data-palette-entry]")].find((element) => element.textContent?.includes("Import Bible"));
+    await app.press(entry);
+    expect(field()).toBeNull();
+    expect(window.location.hash).toBe("#/bible");
+    const dialog = document.querySelector<HTMLElement>("[role=dialog]");
+    expect(dialog?.textContent).toContain("Add a Bible");
+    expect(dialog?.querySelector("input[type=file]")).not.toBeNull();
+  });
+
   it("does not open over another dialog", async () => {
     app = await mountApp("#/home", { get_library: async () => ({ translations: [web], position: null }) });
     const other = document.createElement("div");

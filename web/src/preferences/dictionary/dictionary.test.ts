@@ -105,6 +105,50 @@ describe("the interface dictionary", () => {
     expect(built).toEqual([]);
   });
 
+  // A text written straight into the markup, or a branch of a condition shown as it is, never
+  // reaches the dictionary. Only marks and the product name stay as they are.
+  it("shows no English words that skip the dictionary", () => {
+    const unchanged = new Set(["Aa", "px", "Eluvora", "Ctrl F"]);
+    const joined = new Set([ts.SyntaxKind.AmpersandAmpersandToken, ts.SyntaxKind.BarBarToken, ts.SyntaxKind.QuestionQuestionToken]);
+    /** A literal whose value is what a JSX child shows. */
+    const shownAsChild = (node: ts.Node): boolean => {
+      let child = node;
+      let parent = node.parent;
+      for (;;) {
+        if (ts.isParenthesizedExpression(parent)) {
+          // as it is
+        } else if (ts.isConditionalExpression(parent)) {
+          if (parent.condition === child) return false;
+        } else if (ts.isBinaryExpression(parent) && joined.has(parent.operatorToken.kind)) {
+          if (parent.operatorToken.kind === ts.SyntaxKind.AmpersandAmpersandToken && parent.left === child) return false;
+        } else break;
+        child = parent;
+        parent = parent.parent;
+      }
+      return ts.isJsxExpression(parent) && (ts.isJsxElement(parent.parent) || ts.isJsxFragment(parent.parent));
+    };
+    const untranslated: string[] = [];
+    for (const path of files.filter((file) => file.endsWith(".tsx") && !file.includes(join("src", "test")))) {
+      const visit = (node: ts.Node) => {
+        const text = ts.isJsxText(node) ? node.text.trim() : (ts.isStringLiteral(node) || ts.isNoSubstitutionTemplateLiteral(node)) && shownAsChild(node) ? node.text : "";
+        if (/[A-Za-z]{2}/.test(text) && !unchanged.has(text)) untranslated.push(`${path.slice(sourceRoot.length + 1)}: ${text}`);
+        ts.forEachChild(node, visit);
+      };
+      visit(ts.createSourceFile(path, readFileSync(path, "utf8"), ts.ScriptTarget.Latest, true, ts.ScriptKind.TSX));
+    }
+    expect(untranslated).toEqual([]);
+  });
+
+  // The product's name is a name, the same in every language.
+  it("names the product Eluvora in Amharic too", () => {
+    const texts = [...Object.entries(amharic), ...Object.entries(splashAmharic)];
+    const named = texts.filter(([key]) => key.includes("Eluvora"));
+    expect(named.length).toBeGreaterThan(3);
+    for (const [key, value] of named) expect(value, key).toContain("Eluvora");
+    // …and is not spelled out in Ethiopic letters anywhere else.
+    expect(texts.filter(([, value]) => /ኤሉ|ኢሉ|ኤሎ|ኢሎ/.test(value)).map(([key]) => key)).toEqual([]);
+  });
+
   it("keeps the placeholders of every key", () => {
     for (const [key, value] of [...Object.entries(amharic), ...Object.entries(splashAmharic)]) {
       expect(placeholders(value), key).toEqual(placeholders(key));
