@@ -7,7 +7,8 @@
 //    checks of the file alone, beside the way it used to read it (the whole file as one tree,
 //    then the records from the tree); the fresh library is seeded before the clock starts;
 //  - beside them, the least that storing the same bytes costs: the records' rows inserted
-//    into bare tables (no search index, checks or lookups), committed and closed.
+//    into bare tables (no checks or lookups), committed and closed, without the search index
+//    and with it.
 // Every turn of every side runs in a child process of its own, so that its peak resident
 // memory is its own; the peaks are given beside the file's size.
 //
@@ -187,6 +188,42 @@ int main(int argc, char** argv) {
         std::function<void()> prepare, work;
         std::vector<double> ms, peak;
     };
+    // What storing the same bytes costs at least: the records' own rows (resources, notes,
+    // drafts, highlights) inserted into a fresh library's tables without checks or lookups,
+    // committed and closed; without the search index, or with it kept by its triggers.
+    auto bare_inserts = [&](bool search_index) {
+        auto db = open(target);
+        if (!search_index) must(db.exec("DROP TRIGGER resource_search_insert; DROP TRIGGER notes_search_insert"));
+        must(db.exec("BEGIN IMMEDIATE"));
+        auto resource = db.prepare("INSERT INTO study_resources(name,text,created_at,document) VALUES (?1,?2,?3,NULL)");
+        for (const auto& item : archive.data.resources) {
+            must(resource->reset());
+            resource->bind(1, item.name).bind(2, item.text).bind(3, item.created_at);
+            must(resource->run());
+        }
+        auto note = db.prepare("INSERT INTO notes(verses,title,content,plain_text,created_at,updated_at,tags,link_key) "
+                               "VALUES ('[]',?1,?2,'',?3,?3,'[]',?4)");
+        for (const auto& item : archive.data.notes) {
+            must(note->reset());
+            note->bind(1, item.note.title).bind(2, json::write(item.note.content)).bind(3, item.note.created_at);
+            note->bind(4, item.note.link_key);
+            must(note->run());
+        }
+        auto draft = db.prepare("INSERT INTO note_drafts(key,note_id,request,updated_at) VALUES (?1,NULL,?2,?3)");
+        for (const auto& item : archive.data.drafts) {
+            must(draft->reset());
+            draft->bind(1, item.key).bind(2, json::write(item.content)).bind(3, item.updated_at);
+            must(draft->run());
+        }
+        auto highlight = db.prepare("INSERT INTO highlights VALUES (1,?1,?2,?3,?4,?5)");
+        for (const auto& item : archive.data.reading->highlights) {
+            must(highlight->reset());
+            highlight->bind(1, item.at.book_code).bind(2, item.at.chapter).bind(3, item.verse);
+            highlight->bind(4, item.color).bind(5, item.at.updated_at);
+            must(highlight->run());
+        }
+        must(db.exec("COMMIT"));
+    };
     std::vector<Side> sides = {
         {"bare SELECT written as JSON", nullptr, [&] {
              if (select_as_json(source).size() < file.size() / 2) std::abort();
@@ -210,44 +247,14 @@ int main(int argc, char** argv) {
              auto summary = backup::restore_study(target, file);
              if (!summary.ok()) std::fprintf(stderr, "%s\n", summary.error().c_str()), std::abort();
          }, {}, {}},
-        // What storing the same bytes costs at least: the records' own rows (resources, notes,
-        // drafts, highlights) inserted into a fresh library's tables without search index,
-        // checks or lookups, committed and closed.
         {"bare inserts of the rows, committed", [&] {
              target = fresh_target();
              archive = std::move(backup::read_archive(file)).value();
-         }, [&] {
-             auto db = open(target);
-             must(db.exec("DROP TRIGGER resource_search_insert; DROP TRIGGER notes_search_insert; BEGIN IMMEDIATE"));
-             auto resource = db.prepare("INSERT INTO study_resources(name,text,created_at,document) VALUES (?1,?2,?3,NULL)");
-             for (const auto& item : archive.data.resources) {
-                 must(resource->reset());
-                 resource->bind(1, item.name).bind(2, item.text).bind(3, item.created_at);
-                 must(resource->run());
-             }
-             auto note = db.prepare("INSERT INTO notes(verses,title,content,plain_text,created_at,updated_at,tags,link_key) "
-                                    "VALUES ('[]',?1,?2,'',?3,?3,'[]',?4)");
-             for (const auto& item : archive.data.notes) {
-                 must(note->reset());
-                 note->bind(1, item.note.title).bind(2, json::write(item.note.content)).bind(3, item.note.created_at);
-                 note->bind(4, item.note.link_key);
-                 must(note->run());
-             }
-             auto draft = db.prepare("INSERT INTO note_drafts(key,note_id,request,updated_at) VALUES (?1,NULL,?2,?3)");
-             for (const auto& item : archive.data.drafts) {
-                 must(draft->reset());
-                 draft->bind(1, item.key).bind(2, json::write(item.content)).bind(3, item.updated_at);
-                 must(draft->run());
-             }
-             auto highlight = db.prepare("INSERT INTO highlights VALUES (1,?1,?2,?3,?4,?5)");
-             for (const auto& item : archive.data.reading->highlights) {
-                 must(highlight->reset());
-                 highlight->bind(1, item.at.book_code).bind(2, item.at.chapter).bind(3, item.verse);
-                 highlight->bind(4, item.color).bind(5, item.at.updated_at);
-                 must(highlight->run());
-             }
-             must(db.exec("COMMIT"));
-         }, {}, {}},
+         }, [&] { bare_inserts(false); }, {}, {}},
+        {"the same with their search index", [&] {
+             target = fresh_target();
+             archive = std::move(backup::read_archive(file)).value();
+         }, [&] { bare_inserts(true); }, {}, {}},
     };
     for (int run = 0; run < runs; ++run) {
         for (Side& side : sides) {
@@ -275,6 +282,8 @@ int main(int argc, char** argv) {
     std::printf("  restore / its floor:                 %.2f\n", ms[5] / ms[2]);
     std::printf("  bare inserts of the rows / floor:    %.2f (restore / (floor + bare inserts): %.2f)\n", ms[6] / ms[2],
                 ms[5] / (ms[2] + ms[6]));
+    std::printf("  with their search index / floor:     %.2f (restore / (floor + those inserts): %.2f)\n", ms[7] / ms[2],
+                ms[5] / (ms[2] + ms[7]));
     std::printf("  restore's reading and checks / floor: %.2f (the former reading: %.2f)\n", ms[4] / ms[2], ms[3] / ms[2]);
     std::error_code ignored;
     std::filesystem::remove_all(root, ignored);

@@ -1,7 +1,9 @@
 // The study backup as a person meets it in the real window (under Xvfb), each side beside the
 // native commands it rests on, in turns within one run:
-//  - backup: from the press of "Back up study" in Settings to the file in Downloads, against the
-//    page calling get_study_backup and then save_export with the same text itself;
+//  - backup: from the press of "Back up study" in Settings (the click event in the page) to the
+//    screen's "Study backup saved", shown once save_export has written the file, against the
+//    page calling get_study_backup and then save_export with the same text itself, both on the
+//    page's clock;
 //  - restore: from choosing the file in the file input to the restore preview shown with its
 //    counts (the dialog's table there and its "Checking this backup…" status gone), against the page sending the same text to preview_study_restore itself (the upload
 //    and the command, as the screen sends it).
@@ -16,7 +18,6 @@ import { startApp } from "../tests/e2e/harness.mjs";
 
 const runs = Number(process.argv[2] ?? 5);
 const median = (values) => [...values].sort((a, b) => a - b)[Math.floor(values.length / 2)];
-const sleep = (ms) => new Promise((done) => setTimeout(done, ms));
 
 const app = await startApp();
 try {
@@ -81,29 +82,40 @@ COMMIT;`;
   // writes is slower than the one after it, whichever side it is.
   const sides = {
     pageBackup: async () => {
-      // The page's own backup.
+      // The page's own backup, on the page's clock as the commands alone are: from the press
+      // (the click event reaching the page) to the screen saying "Study backup saved", which it
+      // does once save_export has answered, the file written. The harness's way of pressing
+      // (finding and hit-testing the button, the synthetic pointer events) comes before the
+      // click and is not the screen's.
       clear();
       await openPrivacy();
-      const pressed = Date.now();
+      await app.run(
+        "main",
+        `window.__backupShown = null;
+         let pressed = null;
+         document.addEventListener("click", () => { pressed = performance.now(); }, { capture: true, once: true });
+         const observer = new MutationObserver((records) => {
+           if (pressed === null) return;
+           for (const record of records)
+             for (const node of record.addedNodes)
+               if (node.textContent && node.textContent.includes("Study backup saved")) {
+                 window.__backupShown = performance.now() - pressed;
+                 observer.disconnect();
+                 return;
+               }
+         });
+         observer.observe(document.body, { childList: true, subtree: true });
+         return true;`,
+      );
       await app.click("main", { css: "[data-study-backup] button", text: "Back up study" });
-      // Done when the file is there and whole (it is written in place, so it is read until it
-      // parses).
-      text = null;
-      while (text === null) {
-        const file = backups()[0];
-        if (file) {
-          try {
-            const read = readFileSync(join(downloads, file), "utf8");
-            JSON.parse(read);
-            text = read;
-          } catch {}
-        }
-        if (text === null) await sleep(5);
-      }
-      page.backup.push(Date.now() - pressed);
+      page.backup.push(await app.waitFor(async () => app.run("main", "return window.__backupShown"), { timeout: 60000, interval: 20, message: "the saved notification" }));
+      // The file is there and whole (not timed).
+      const file = backups()[0];
+      if (!file) throw new Error("no backup in Downloads");
+      text = readFileSync(join(downloads, file), "utf8");
+      JSON.parse(text);
       size = Buffer.byteLength(text);
       if (process.env.KEEP_BACKUP) writeFileSync(process.env.KEEP_BACKUP, text);
-
     },
     floorBackup: async () => {
       // The same native commands called by the page alone.
@@ -162,10 +174,10 @@ COMMIT;`;
   for (let run = 0; run < runs; run++) {
     const order = run % 2 === 0 ? ["pageBackup", "floorBackup", "pageRestore", "floorRestore"] : ["floorBackup", "pageBackup", "floorRestore", "pageRestore"];
     for (const side of order) await sides[side]();
-    console.log(`run ${run + 1}: backup ${page.backup.at(-1)} ms (commands ${Math.round(floor.backup.at(-1))} ms), restore preview ${page.restore.at(-1)} ms (commands ${Math.round(floor.restore.at(-1))} ms)`);
+    console.log(`run ${run + 1}: backup ${Math.round(page.backup.at(-1))} ms (commands ${Math.round(floor.backup.at(-1))} ms), restore preview ${Math.round(page.restore.at(-1))} ms (commands ${Math.round(floor.restore.at(-1))} ms)`);
   }
   const line = (name) =>
-    `${name}: page ${median(page[name])} ms, commands alone ${Math.round(median(floor[name]))} ms, ratio ${(median(page[name]) / median(floor[name])).toFixed(2)}×`;
+    `${name}: page ${Math.round(median(page[name]))} ms, commands alone ${Math.round(median(floor[name]))} ms, ratio ${(median(page[name]) / median(floor[name])).toFixed(2)}×`;
   console.log(`file ${(size / 1e6).toFixed(1)} MB, ${runs} runs, medians`);
   console.log(line("backup"));
   console.log(line("restore"));

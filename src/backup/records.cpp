@@ -180,6 +180,18 @@ Result<BackupResource> BackupResource::deserialize(const Value& value) {
     return resource;
 }
 
+Result<BackupResource> BackupResource::deserialize(Value&& value) {
+    auto fields = TRY(Fields::read(value, RESOURCE_SHAPE));
+    BackupResource resource;
+    resource.key = TRY(field(fields, "key", json::read_string));
+    resource.name = TRY(field(fields, "name", json::read_string));
+    resource.text = TRY(json::take_string(*TRY(fields.require("text", value))));
+    resource.created_at = TRY(field(fields, "createdAt", json::read_i64));
+    if (Value* document = fields.get("document", value); document && !document->is_null())
+        resource.document = TRY(documents::take_resource_document(*document));
+    return resource;
+}
+
 void BackupResource::serialize(Writer& out) const { serialize(out, text); }
 
 void BackupResource::serialize(Writer& out, std::string_view text_) const {

@@ -75,6 +75,9 @@ struct BackupResource {
     std::optional<documents::ResourceDocument> document;
 
     static Result<BackupResource> deserialize(const json::Value& value);
+    // The same from a value the caller gives up: the texts move out of it instead of being
+    // copied (a restore reads some 135 MB of them).
+    static Result<BackupResource> deserialize(json::Value&& value);
     void serialize(json::Writer& out) const;
     // The record with `text_` in place of its own text (which then need not be held).
     void serialize(json::Writer& out, std::string_view text_) const;

@@ -529,11 +529,11 @@ namespace {
 // read is ever a tree. The array forms of the three outer records are read whole, as rare as
 // they are.
 
-// A member's value read as one record.
+// A member's value read as one record. The value is the reader's to take apart.
 template <typename T, typename Read>
 Result<T> read_one(json::Cursor& cursor, Read&& read) {
     auto value = TRY(cursor.value());
-    return read(value);
+    return read(std::move(value));
 }
 
 // A list: an array whose items each read with `read`.
@@ -546,9 +546,10 @@ Result<std::vector<T>> read_list(json::Cursor& cursor, Read&& read) {
     return out;
 }
 
+// Records whose reader can take their value apart (T::deserialize(json::Value&&)) take it.
 template <typename T>
 Result<std::vector<T>> read_records(json::Cursor& cursor) {
-    return read_list<T>(cursor, [](const json::Value& item) { return T::deserialize(item); });
+    return read_list<T>(cursor, [](json::Value&& item) { return T::deserialize(std::move(item)); });
 }
 
 // The members of an object, each by name: `read_member(index)` for the names in `names`, the
@@ -623,7 +624,7 @@ Result<StudyBackupData> read_data(json::Cursor& cursor) {
                          case 7: data.reading = TRY(read_reading(cursor)); break;
                          case 8:
                              data.removed_bible_study = TRY(read_list<json::Value>(
-                                 cursor, [](const json::Value& item) -> Result<json::Value> { return item; }));
+                                 cursor, [](json::Value&& item) -> Result<json::Value> { return std::move(item); }));
                              break;
                          default: data.commentaries = TRY(read_records<BackupCommentary>(cursor)); break;
                          }

@@ -20,6 +20,14 @@ Result<ResourceSection> read_section(const Value& value) {
     return section;
 }
 
+Result<ResourceSection> take_section(Value& value) {
+    auto fields = TRY(Fields::read(value, SECTION_SHAPE));
+    ResourceSection section;
+    section.title = TRY(json::required_field(fields, "title", json::read_string));
+    section.text = TRY(json::take_string(*TRY(fields.require("text", value))));
+    return section;
+}
+
 }  // namespace
 
 Result<std::vector<ResourceSection>> read_resource_sections(const Value& value) {
@@ -32,6 +40,18 @@ Result<ResourceDocument> read_resource_document(const Value& value) {
     document.format = TRY(json::required_field(fields, "format", json::read_string));
     document.sections = TRY(json::required_field(fields, "sections", read_resource_sections));
     document.data = TRY(json::read_optional<std::string>(fields.get("data"), json::read_string));
+    return document;
+}
+
+Result<ResourceDocument> take_resource_document(Value& value) {
+    auto fields = TRY(Fields::read(value, DOCUMENT_SHAPE));
+    ResourceDocument document;
+    document.format = TRY(json::required_field(fields, "format", json::read_string));
+    Value& sections = *TRY(fields.require("sections", value));
+    if (!sections.is_array()) return json::invalid_type(sections, "a sequence");
+    document.sections.reserve(sections.items.size());
+    for (Value& section : sections.items) document.sections.push_back(TRY(take_section(section)));
+    if (Value* data = fields.get("data", value); data && !data->is_null()) document.data = TRY(json::take_string(*data));
     return document;
 }
 

@@ -63,6 +63,8 @@ Result<std::vector<ResourceSection>> read_resource_sections(const json::Value& v
 
 // One document in either accepted form.
 Result<ResourceDocument> read_resource_document(const json::Value& value);
+// The same from a value the caller gives up: the sections' texts and the data move out of it.
+Result<ResourceDocument> take_resource_document(json::Value& value);
 
 // A whole text holding one document; only space, tab, line feed and carriage return may
 // follow the value.

@@ -207,6 +207,10 @@ Result<std::uint8_t> read_u8(const Value& value);
 Result<double> read_f64(const Value& value);
 Result<bool> read_bool(const Value& value);
 Result<std::string> read_string(const Value& value);
+// read_string for a value its reader owns and gives up: the text moves out (the value keeps
+// an empty string), where a copy of a text as large as a document's would cost about as much
+// as reading it from the file.
+Result<std::string> take_string(Value& value);
 // Null → nullopt; otherwise the reader's result.
 template <typename T, typename F>
 Result<std::optional<T>> read_optional(const Value* value, F&& reader) {
@@ -256,6 +260,10 @@ public:
     const Value* get(std::string_view field) const;
     // The field's value or "missing field `x`" (positioned at the record's end).
     Result<const Value*> require(std::string_view field) const;
+    // get() for a reader that owns `record`, the very value these fields were read from, and
+    // may take it apart (with take_string).
+    Value* get(std::string_view field, Value& record) const;
+    Result<Value*> require(std::string_view field, Value& record) const;
     const Value& record() const { return *m_record; }
 
 private:

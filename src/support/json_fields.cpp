@@ -5,6 +5,7 @@
 #include "support/json_internal.hpp"
 
 #include <algorithm>
+#include <cstdlib>
 #include <cstdio>
 #include <limits>
 #include <type_traits>
@@ -150,6 +151,11 @@ Result<std::string> read_string(const Value& value) {
     return value.text;
 }
 
+Result<std::string> take_string(Value& value) {
+    if (!value.is_string()) return invalid_type(value, "a string");
+    return std::move(value.text);
+}
+
 Result<Fields> Fields::read(const Value& value, const RecordShape& shape) {
     Fields fields;
     fields.m_record = &value;
@@ -201,6 +207,18 @@ Result<const Value*> Fields::require(std::string_view field) const {
     const Value* v = get(field);
     if (!v) return error_at(*m_record, "missing field `" + std::string(field) + "`");
     return v;
+}
+
+Value* Fields::get(std::string_view field, Value& record) const {
+    // The fields point into the record they were read from; given that record as a value the
+    // caller may change, its parts may be changed too.
+    if (&record != m_record) std::abort();
+    return const_cast<Value*>(get(field));
+}
+
+Result<Value*> Fields::require(std::string_view field, Value& record) const {
+    TRY(require(field));
+    return get(field, record);
 }
 
 }  // namespace eluvora::json

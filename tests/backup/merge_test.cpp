@@ -41,6 +41,11 @@ TEST_F(StudyMerge, AFailingStepRollsBackEveryEarlierStep) {
     Data bad_last_step;
     bad_last_step.notebooks = missing_bible.notebooks;
     bad_last_step.notes = R"([{"key":"note-1","title":"A","content":)" + DOC + R"(,"notebook":"Psalms","createdAt":1,"updatedAt":2}])";
+    // Resources, whose texts the restore takes out of the file's records, are written before
+    // the failing step too.
+    bad_last_step.resources = R"([{"key":"resource-1","name":"a.txt","text":"Plain words","createdAt":1},)"
+                              R"({"key":"resource-2","name":"b.epub","text":"One\n\nTwo","createdAt":1,)"
+                              R"("document":{"format":"epub","sections":[{"title":"1","text":"One"},{"title":"2","text":"Two"}],"data":null}}])";
     bad_last_step.extra = R"(,"removedBibleStudy":[{"abbreviation":"OLD","language":"en","data":{"notes":[],"drafts":[],"highlights":[],"history":[]}},42])";
     Data unknown_notebook;
     unknown_notebook.notes = bad_last_step.notes;
@@ -77,7 +82,7 @@ TEST_F(StudyMerge, AFailingStepRollsBackEveryEarlierStep) {
         EXPECT_EQ(answer.error(), c.sentence) << c.name;
         EXPECT_EQ(fingerprint(path), before) << c.name;
     }
-    EXPECT_TRUE(rows(path, "SELECT id FROM notes UNION ALL SELECT id FROM notebooks").empty());
+    EXPECT_TRUE(rows(path, "SELECT id FROM notes UNION ALL SELECT id FROM notebooks UNION ALL SELECT id FROM study_resources").empty());
 }
 
 TEST_F(StudyMerge, LocalRecordsWinAndReferencesFollowTheLocalIds) {

@@ -78,6 +78,11 @@ describe("restoring a study backup from Settings", () => {
     expect(saved.args.name).toMatch(/^eluvora-before-restore-\d{4}-\d{2}-\d{2}\.json$/);
     expect(app.host.calls.find((call) => call.command === "restore_study")!.args).toEqual({ contents: backup });
     expect(dialogTitle()).toBeNull();
+    // The closing message is the screen's one sentence, in the one form it has, with its own spaces.
+    await app.settle();
+    expect(document.body.textContent).toContain(
+      "Added 1 notes, 0 highlights, 0 history records and 0 listening positions. Imported 0 workspaces and merged the remaining study data. Current settings kept. Your current session is preserved.",
+    );
   });
 
   it("restores nothing when the recovery copy cannot be saved", async () => {

@@ -201,25 +201,29 @@ export function StudyBackupControls(placement: Placement = {}) {
         const resumed = restoredActivity(state.archive, merged);
         if (resumed) activity.remember(resumed);
       }
+      // The sentences carry their own spaces between them.
       notify.success(
-        [
-          fill(t("Added {notes} notes, {highlights} highlights, {history} history records and {listening} listening positions."), {
-            notes: merged.addedNotes ?? 0,
-            highlights: merged.addedHighlights ?? 0,
-            history: merged.mergedHistory ?? 0,
-            listening: merged.addedListeningPositions ?? 0,
-          }),
-          fill(t("Imported {count} workspaces and merged the remaining study data."), { count: imported.added }),
-          t(applied ? "Backup settings applied." : "Current settings kept."),
-          t("Your current session is preserved."),
-        ].join(" "),
+        fill(
+          t(
+            "Added {addedNotes} notes, {addedHighlights} highlights, {mergedHistory} history records and {addedListeningPositions} listening positions. Imported {n} workspaces and merged the remaining study data. ",
+          ),
+          {
+            addedNotes: merged.addedNotes ?? 0,
+            addedHighlights: merged.addedHighlights ?? 0,
+            mergedHistory: merged.mergedHistory ?? 0,
+            addedListeningPositions: merged.addedListeningPositions ?? 0,
+            n: imported.added,
+          },
+        ) +
+          t(applied ? "Backup settings applied." : "Current settings kept.") +
+          t(" Your current session is preserved."),
       );
       setRestore(null);
     } catch (failure) {
       const restored = merged;
       setRestore((current) => (current ? { ...current, recoveryPath, restored } : current));
-      const lead = restored ? "Study data is restored. Some local settings or layouts could not be applied; retry to finish." : "No backup data was imported.";
-      showError(t(lead) + " " + shownError(failure, t));
+      const lead = restored ? "Study data is restored. Some local settings or layouts could not be applied; retry to finish. " : "No backup data was imported. ";
+      showError(t(lead) + shownError(failure, t));
     } finally {
       finish();
     }

@@ -123,8 +123,10 @@ export function NotesBackupControls(props: { flush?: () => Promise<void>; onBusy
         <section role="dialog" aria-label={t("Restore your notes?")} className="flex flex-col gap-3 rounded-xl border border-border p-4 text-sm">
           <h4 className="font-display text-base font-semibold">{t("Restore your notes?")}</h4>
           <p>
-            {fill(t("Add {count} notes from {name}."), { count: pending.count, name: pending.name })}{" "}
-            {t("Existing notes and identical copies will be kept. Verse-linked notes require their Bible translation to be installed.")}
+            {fill(t("Add {count} notes from {name}. Existing notes and identical copies will be kept. Verse-linked notes require their Bible translation to be installed."), {
+              count: pending.count,
+              name: pending.name,
+            })}
           </p>
           <div className="flex justify-end gap-2">
             <button type="button" className={buttonClass} disabled={busy} onClick={() => setPending(null)}>

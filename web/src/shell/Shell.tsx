@@ -487,6 +487,7 @@ function ShellFrame() {
               onSettings={() => openSettings()}
               onResources={isNative() ? () => setResourcesOpen(true) : undefined}
               onDownloads={() => setDownloadsOpen(true)}
+              onStorage={isNative() ? () => setStorageOpen(true) : undefined}
               onCommands={() => palette.toggle()}
               onToggle={() => setSidebarCollapsed((value) => !value)}
             />

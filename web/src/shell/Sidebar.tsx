@@ -1,6 +1,6 @@
 // The floating, collapsible sidebar of the desktop layout.
 
-import { Command, Download, LibraryBig, PanelLeft, Search, Settings } from "lucide-react";
+import { Command, Download, HardDrive, LibraryBig, PanelLeft, Search, Settings } from "lucide-react";
 import { useTranslation } from "../preferences/i18n";
 import { documentsGroup, isActiveItem, mainGroup, pageIcons, paletteShortcut } from "./navigation";
 import { builtPages, isBuilt, routeOf, type Page } from "../shared/pages";
@@ -15,6 +15,8 @@ interface Props {
   onResources?: () => void;
   /** Opens the Downloads drawer. */
   onDownloads: () => void;
+  /** Opens the Storage drawer; the button shows only when given (inside the host). */
+  onStorage?: () => void;
   onCommands: () => void;
   onToggle: () => void;
 }
@@ -44,7 +46,7 @@ function Item({ page, collapsed, current, onNavigate }: { page: Page; collapsed:
   );
 }
 
-export function Sidebar({ collapsed, current, onNavigate, onSearch, onSettings, onResources, onDownloads, onCommands, onToggle }: Props) {
+export function Sidebar({ collapsed, current, onNavigate, onSearch, onSettings, onResources, onDownloads, onStorage, onCommands, onToggle }: Props) {
   const { t } = useTranslation();
   // Rows are tighter and closer in a short window (800×600), so that every item stays above the fold.
   const footerButton = "flex h-9 w-full items-center gap-3 rounded-lg px-2.5 text-sm text-sidebar-foreground/80 hover:bg-sidebar-accent/70 [@media(max-height:700px)]:h-7";
@@ -106,6 +108,12 @@ export function Sidebar({ collapsed, current, onNavigate, onSearch, onSettings, 
           <Download className="h-4 w-4 shrink-0" aria-hidden />
           {!collapsed && t("Downloads")}
         </button>
+        {onStorage && (
+          <button type="button" className={footerButton} onClick={onStorage} data-sidebar-action="storage" title={collapsed ? t("Storage") : undefined}>
+            <HardDrive className="h-4 w-4 shrink-0" aria-hidden />
+            {!collapsed && t("Storage")}
+          </button>
+        )}
         <button type="button" className={footerButton} onClick={onSettings} data-sidebar-action="settings" title={collapsed ? t("Settings") : undefined}>
           <Settings className="h-4 w-4 shrink-0" aria-hidden />
           {!collapsed && t("Settings")}

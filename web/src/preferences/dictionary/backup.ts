@@ -40,10 +40,9 @@ export const backupAmharic: Record<string, string> = {
   "Saving recovery copy and restoring…": "የመመለሻ ቅጂውን በማስቀመጥ እና በመመለስ ላይ…",
   "Retry settings & layouts": "ቅንብሮችን እና አቀማመጦችን እንደገና ሞክር",
   "Open recovery copy": "የመመለሻ ቅጂውን ክፈት",
-  "Imported {count} workspaces and merged the remaining study data.": "{count} የጥናት ቦታዎች ገብተዋል፤ ቀሪው የጥናት መረጃም ተዋህዷል።",
-  "Your current session is preserved.": "የአሁኑ ክፍለ ጊዜዎ ተጠብቋል።",
-  "Study data is restored. Some local settings or layouts could not be applied; retry to finish.":
-    "የጥናት መረጃው ተመልሷል። አንዳንድ የአካባቢ ቅንብሮች ወይም አቀማመጦች መተግበር አልቻሉም፤ ለመጨረስ እንደገና ይሞክሩ።",
+  " Your current session is preserved.": " የአሁኑ ክፍለ ጊዜዎ ተጠብቋል።",
+  "Study data is restored. Some local settings or layouts could not be applied; retry to finish. ":
+    "የጥናት መረጃው ተመልሷል። አንዳንድ የአካባቢ ቅንብሮች ወይም አቀማመጦች መተግበር አልቻሉም፤ ለመጨረስ እንደገና ይሞክሩ። ",
   "Settings could not be stored. Your previous settings were kept. Free some storage and retry.":
     "ቅንብሮቹ መቀመጥ አልቻሉም። የቀድሞ ቅንብሮችዎ ተጠብቀዋል። የተወሰነ ማከማቻ ነጻ አድርገው እንደገና ይሞክሩ።",
   "Settings could not be stored or fully recovered. Use the saved recovery backup after freeing storage.":

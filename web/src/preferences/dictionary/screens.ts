@@ -271,18 +271,17 @@ export const amharicScreens: Record<string, string> = {
   "Working…": "በመሥራት ላይ…",
   "Study backup saved": "የጥናት ምትኬ ተቀምጧል",
   "Recovery copy saved": "የመመለሻ ቅጂ ተቀምጧል",
-  "Added {notes} notes, {highlights} highlights, {history} history records and {listening} listening positions.":
-    "{notes} ማስታወሻዎች፣ {highlights} ድምቀቶች፣ {history} የታሪክ መዝገቦች እና {listening} የማዳመጥ ቦታዎች ተጨምረዋል።",
+  "Added {addedNotes} notes, {addedHighlights} highlights, {mergedHistory} history records and {addedListeningPositions} listening positions. Imported {n} workspaces and merged the remaining study data. ":
+    "{addedNotes} ማስታወሻዎች፣ {addedHighlights} ድምቀቶች፣ {mergedHistory} የታሪክ መዝገቦች እና {addedListeningPositions} የማዳመጥ ቦታዎች ተጨምረዋል። {n} የጥናት ቦታዎች ገብተዋል፤ ቀሪው የጥናት መረጃም ተዋህዷል። ",
   "Backup settings applied.": "የምትኬው ቅንብሮች ተተግብረዋል።",
   "Current settings kept.": "የአሁኑ ቅንብሮች ተጠብቀዋል።",
-  "No backup data was imported.": "ምንም የምትኬ መረጃ አልገባም።",
+  "No backup data was imported. ": "ምንም የምትኬ መረጃ አልገባም። ",
   "Back up notes": "ማስታወሻዎችን በምትኬ አስቀምጥ",
   "Restore backup": "ምትኬ መልስ",
   "Choose notes backup": "የማስታወሻዎች ምትኬ ይምረጡ",
   "Restore your notes?": "ማስታወሻዎችዎን ይመልሱ?",
-  "Add {count} notes from {name}.": "ከ{name} {count} ማስታወሻዎችን ጨምር።",
-  "Existing notes and identical copies will be kept. Verse-linked notes require their Bible translation to be installed.":
-    "ያሉ ማስታወሻዎች እና ተመሳሳይ ቅጂዎች ይጠበቃሉ። ከቁጥር ጋር የተያያዙ ማስታወሻዎች የመጽሐፍ ቅዱስ ትርጉማቸው መጫን አለበት።",
+  "Add {count} notes from {name}. Existing notes and identical copies will be kept. Verse-linked notes require their Bible translation to be installed.":
+    "ከ{name} {count} ማስታወሻዎችን ጨምር። ያሉ ማስታወሻዎች እና ተመሳሳይ ቅጂዎች ይጠበቃሉ። ከቁጥር ጋር የተያያዙ ማስታወሻዎች የመጽሐፍ ቅዱስ ትርጉማቸው መጫን አለበት።",
   "Restoring…": "በመመለስ ላይ…",
   "Restore notes": "ማስታወሻዎችን መልስ",
   "Notes saved": "ማስታወሻዎች ተቀምጠዋል",
