@@ -7,7 +7,7 @@ import { useEffect, useState, type RefObject } from "react";
 const GAP = 8;
 
 /** The lift in pixels that keeps `box` above each of `parts`, updated while `scroller` scrolls or
- * resizes, while its content or a part changes size, and when `key` changes. */
+ * resizes, while its content, the box or a part changes size, and when `key` changes. */
 export function useClearOf(box: RefObject<HTMLElement | null>, parts: readonly RefObject<HTMLElement | null>[], scroller: RefObject<HTMLElement | null>, key: unknown): number {
   const [lift, setLift] = useState(0);
   useEffect(() => {
@@ -51,6 +51,9 @@ export function useClearOf(box: RefObject<HTMLElement | null>, parts: readonly R
     // a scroll or a change of its own size: the scroller's content is watched too.
     for (const child of element.children) observer.observe(child);
     for (const part of parts) if (part.current) observer.observe(part.current);
+    // The box itself changes size when its labels get their font or their language, which can
+    // carry it across a part beside it.
+    if (box.current) observer.observe(box.current);
     return () => {
       if (frame) cancelAnimationFrame(frame);
       element.removeEventListener("scroll", schedule);
