@@ -5,6 +5,17 @@ import { beforeEach, describe, expect, it, vi } from "vitest";
 const library = vi.hoisted(() => ({
   getDocument: vi.fn(),
   GlobalWorkerOptions: { workerSrc: "" },
+  PDFDataRangeTransport: class {
+    ranges: Array<[number, Uint8Array]> = [];
+    constructor(
+      public length: number,
+      public initialData: unknown,
+    ) {}
+    onDataRange(begin: number, chunk: Uint8Array) {
+      this.ranges.push([begin, chunk]);
+    }
+    requestDataRange(_begin: number, _end: number) {}
+  },
   PDFWorker: class {
     destroyed = false;
     promise = Promise.resolve();
@@ -49,5 +60,40 @@ describe("loadPdf", () => {
     expect(first).toBeInstanceOf(library.PDFWorker);
     expect(second).toBe(first);
     expect(first.destroy).not.toHaveBeenCalled();
+  });
+});
+
+describe("a PDF opened from its file", () => {
+  type Transport = { length: number; ranges: Array<[number, Uint8Array]>; requestDataRange(begin: number, end: number): void };
+  const settled = () => new Promise((resolve) => setTimeout(resolve, 0));
+
+  it("hands pdf.js the file's ranges as it asks for them, never the whole file", async () => {
+    library.getDocument.mockReturnValue(fakeTask(2));
+    const file = new Blob([new TextEncoder().encode("%PDF-1.4 and the rest of the file")]);
+    expect(await withPdf(file, async (pdf) => pdf.numPages)).toBe(2);
+    const [options] = library.getDocument.mock.calls[0];
+    expect(options.data).toBeUndefined();
+    expect(options).toMatchObject({ disableAutoFetch: true, disableStream: true, isEvalSupported: false });
+    const transport = options.range as Transport;
+    expect(transport.length).toBe(file.size);
+    transport.requestDataRange(9, 12);
+    transport.requestDataRange(0, 5);
+    await settled();
+    expect(transport.ranges.map(([begin, chunk]) => [begin, new TextDecoder().decode(chunk)])).toEqual([
+      [9, "and"],
+      [0, "%PDF-"],
+    ]);
+  });
+
+  it("fails to open when the file can no longer be read", async () => {
+    library.getDocument.mockReturnValue({ promise: new Promise(() => {}), destroy: vi.fn(async () => {}) });
+    const file = new Blob(["%PDF-1.4"]);
+    const task = loadPdf(file);
+    await settled();
+    const transport = library.getDocument.mock.calls[0][0].range as Transport;
+    vi.spyOn(Blob.prototype, "slice").mockReturnValue({ arrayBuffer: () => Promise.reject(new Error("The file was moved.")) } as unknown as Blob);
+    transport.requestDataRange(0, 8);
+    await expect(task.promise).rejects.toThrow("The file was moved.");
+    vi.restoreAllMocks();
   });
 });

@@ -118,13 +118,13 @@ export const searchStudy = <T = unknown>(query: string, options: Record<string, 
   invoke<T>("search_study", { query, options });
 export const getStudyResources = <T = unknown>() => invoke<T>("get_study_resources");
 export const getStudyResource = <T = unknown>(id: number) => invoke<T>("get_study_resource", { id });
-/** A file of the study import. A PDF may carry its bytes beside a document without data: they
- * then go through an upload, and the record names the upload by its token. */
+/** A file of the study import. A PDF may carry its bytes (or its chosen file) beside a document
+ * without data: they then go through an upload, and the record names the upload by its token. */
 export interface StudyImportFile {
   name: string;
   text: string;
   document?: { format: string; sections: unknown[]; data: string | null };
-  bytes?: Uint8Array;
+  bytes?: Uint8Array | Blob;
 }
 
 async function withUploads(files: StudyImportFile[]): Promise<unknown[]> {
@@ -135,7 +135,12 @@ async function withUploads(files: StudyImportFile[]): Promise<unknown[]> {
       continue;
     }
     const token = await uploadBytes("import_study_resources", bytes);
-    sent.push(token === null ? { ...record, document: { ...record.document, data: toBase64(bytes) } } : { ...record, upload: token });
+    if (token !== null) {
+      sent.push({ ...record, upload: token });
+      continue;
+    }
+    const data = toBase64(bytes instanceof Blob ? new Uint8Array(await bytes.arrayBuffer()) : bytes);
+    sent.push({ ...record, document: { ...record.document, data } });
   }
   return sent;
 }
