@@ -28,8 +28,8 @@ const BLOCK = 98_304;
 // 50 MB: 508 × 98,304 = 49,938,432 bytes of image data, plus the PDF's own text (under 1,000 bytes).
 const BLOCKS = Math.floor((megabytes * 1e6 - 1000) / BLOCK);
 
-function childPid() {
-  const exe = resolve(binary);
+function childPid(program = binary) {
+  const exe = resolve(program);
   for (const entry of readdirSync("/proc")) {
     if (!/^\d+$/.test(entry)) continue;
     try {
@@ -161,11 +161,18 @@ const pdf = join(work, "file.pdf");
 writeFileSync(pdf, mode === "input" ? pdfFileOf(BLOCKS, BLOCK) : new Function(`${builder}; return buildPdf(${BLOCKS}, ${BLOCK});`)());
 writeFileSync(join(work, "file.b64"), readFileSync(pdf).toString("base64"));
 const ours = [], peaks = [], decode = [], sha = [];
+const baselineTimes = [];
+// ELUVORA_BASELINE names another build (say, main's) whose import of the same file takes its turn
+// after ours in every run, through the same steps ("input" mode only).
+const baseline = mode === "input" ? process.env.ELUVORA_BASELINE : undefined;
 const loadBefore = loadavg().map((value) => value.toFixed(1)).join(" ");
-for (let run = 0; run < runs; run++) {
-  const app = await startApp({ testPages: mode !== "input" });
+for (let turn = 0; turn < runs * (baseline ? 2 : 1); turn++) {
+  const run = baseline ? turn >> 1 : turn;
+  const isBaseline = baseline && turn % 2 === 1;
+  const launcher = isBaseline ? ["bash", "-c", 'shift; exec "$ELUVORA_BASELINE" "$@"', "baseline"] : undefined;
+  const app = await startApp({ testPages: mode !== "input", launcher });
   try {
-    const pid = childPid();
+    const pid = childPid(isBaseline ? baseline : binary);
     if (mode === "input") {
       await app.waitFor(async () => (await app.labels()).join() === "main", { timeout: 90000, message: "only main left" });
       await app.waitFor(() => app.run("main", "return !!Array.from(document.querySelectorAll('button')).find((b) => b.textContent === 'Study resources')"), { timeout: 60000, message: "the interface" });
@@ -181,16 +188,20 @@ for (let run = 0; run < runs; run++) {
     }
     const answer = await app.waitFor(() => app.run("main", "return window.__bench"), { timeout: 600_000, interval: 50, message: "the import's answer" });
     if (!answer.ok) throw new Error(answer.error);
-    ours.push(answer.ms / 1000);
-    peaks.push(peakKib(pid));
+    if (isBaseline) baselineTimes.push(answer.ms / 1000);
+    else {
+      ours.push(answer.ms / 1000);
+      peaks.push(peakKib(pid));
+    }
     const steps = answer.marks
       ? (({ change, uploadStart, uploadEnd, commandStart, commandEnd }) =>
           `conversion ${((uploadStart - change) / 1000).toFixed(3)} s, upload ${((uploadEnd - uploadStart) / 1000).toFixed(3)} s, command ${((commandEnd - commandStart) / 1000).toFixed(3)} s, panel ${((answer.ms - (commandEnd - change)) / 1000).toFixed(3)} s`)(answer.marks)
       : `${mode === "base64" ? "building the binary string" : "the upload"} ${(answer.encodeMs / 1000).toFixed(3)} s`;
-    console.log(`run ${run + 1}: ${(answer.ms / 1000).toFixed(3)} s (${steps}), program peak ${(peaks.at(-1) / 1024).toFixed(1)} MiB`);
+    console.log(`run ${run + 1}${isBaseline ? " baseline" : ""}: ${(answer.ms / 1000).toFixed(3)} s (${steps}), program peak ${(peakKib(pid) / 1024).toFixed(1)} MiB`);
   } finally {
     await app.stop();
   }
+  if (isBaseline === false && baseline) continue;
   // The floors, in turns with the runs.
   sha.push(timed("sha256sum", "", pdf, join(work, "sum.txt")));
   decode.push(timed("base64", "-d", join(work, "file.b64"), join(work, "out.bin")));
@@ -200,5 +211,6 @@ const ts = median(sha.map((s) => s.seconds)), td = median(decode.map((d) => d.se
 console.log(`import_study_resources from the page (${mode}), ${(readFileSync(pdf).length / 1e6).toFixed(1)} MB PDF: median ${t.toFixed(3)} s over ${runs} runs; program peak ${(median(peaks) / 1024).toFixed(1)} MiB`);
 console.log(`sha256sum ${ts.toFixed(3)} s (peak ${(median(sha.map((s) => s.peakKib)) / 1024).toFixed(1)} MiB), base64 -d ${td.toFixed(3)} s (peak ${(median(decode.map((d) => d.peakKib)) / 1024).toFixed(1)} MiB)`);
 console.log(`load average before ${loadBefore}, after ${loadavg().map((value) => value.toFixed(1)).join(" ")}`);
+if (baseline) console.log(`baseline ${baseline}: median ${median(baselineTimes).toFixed(3)} s, vs sha256sum ${(median(baselineTimes) / ts).toFixed(2)}x; ours / baseline ${(t / median(baselineTimes)).toFixed(2)}x`);
 console.log(`ratios: vs sha256sum ${(t / ts).toFixed(2)}x, vs base64 -d ${(t / td).toFixed(2)}x, vs both ${(t / (ts + td)).toFixed(2)}x`);
 rmSync(work, { recursive: true, force: true });

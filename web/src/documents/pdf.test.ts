@@ -17,6 +17,10 @@ const library = vi.hoisted(() => ({
     requestDataRange(_begin: number, _end: number) {}
   },
   PDFWorker: class {
+    static made = 0;
+    constructor() {
+      library.PDFWorker.made++;
+    }
     destroyed = false;
     promise = Promise.resolve();
     destroy = vi.fn();
@@ -95,5 +99,47 @@ describe("a PDF opened from its file", () => {
     transport.requestDataRange(0, 8);
     await expect(task.promise).rejects.toThrow("The file was moved.");
     vi.restoreAllMocks();
+  });
+});
+
+describe("pdf.js made ready for a reader of study resources", () => {
+  // Each case takes a fresh module, whose one worker is not yet made.
+  async function freshPrepare(stored: string | null) {
+    vi.resetModules();
+    const { preparePdfForReader } = await import("./pdf");
+    library.PDFWorker.made = 0;
+    localStorage.clear();
+    if (stored !== null) localStorage.setItem("eluvora-reading-resource", stored);
+    return preparePdfForReader;
+  }
+
+  it.each([
+    ["has read a resource before", "7", 1],
+    ["never opened one", null, 0],
+  ])("starts the worker two seconds after start-up when the person %s", async (_, stored, workers) => {
+    vi.useFakeTimers();
+    try {
+      (await freshPrepare(stored))();
+      await vi.advanceTimersByTimeAsync(1999);
+      expect(library.PDFWorker.made).toBe(0);
+      await vi.advanceTimersByTimeAsync(1);
+      expect(library.PDFWorker.made).toBe(workers);
+    } finally {
+      vi.useRealTimers();
+      localStorage.clear();
+    }
+  });
+
+  it("loads nothing when called off before its time", async () => {
+    vi.useFakeTimers();
+    try {
+      const cancel = (await freshPrepare("7"))();
+      cancel();
+      await vi.advanceTimersByTimeAsync(5000);
+      expect(library.PDFWorker.made).toBe(0);
+    } finally {
+      vi.useRealTimers();
+      localStorage.clear();
+    }
   });
 });

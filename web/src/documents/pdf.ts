@@ -45,6 +45,27 @@ export function preparePdf(): Promise<void> {
   return pdfLibrary().then((pdfjs) => sharedWorker(pdfjs).promise);
 }
 
+// A person who has read a study resource before (the panel keeps the last one's id) is likely to
+// open a PDF again: pdf.js and its worker are then made ready a while after the window opens, so
+// that the first PDF opens without loading them. Someone who never opened a resource pays nothing.
+const READ_RESOURCE_KEY = "eluvora-reading-resource";
+const PREPARE_AFTER_MS = 2000;
+
+/** Makes pdf.js ready a while from now when a study resource was read before; answers the
+ * function that calls it off. */
+export function preparePdfForReader(): () => void {
+  const timer = setTimeout(() => {
+    let known = false;
+    try {
+      known = localStorage.getItem(READ_RESOURCE_KEY) !== null;
+    } catch {
+      // Storage that cannot be read says nothing either way.
+    }
+    if (known) preparePdf().catch(() => {});
+  }, PREPARE_AFTER_MS);
+  return () => clearTimeout(timer);
+}
+
 /** A PDF being opened: its document once loaded, and a way to stop and release it. */
 export interface PdfLoadingTask {
   readonly promise: Promise<PDFDocumentProxy>;

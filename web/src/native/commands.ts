@@ -125,16 +125,27 @@ export interface StudyImportFile {
   text: string;
   document?: { format: string; sections: unknown[]; data: string | null };
   bytes?: Uint8Array | Blob;
+  /** Its bytes already under way (startStudyPdfUpload): the upload's token, or null on a host
+   * without uploads. */
+  sending?: Promise<string | null>;
+}
+
+/** Starts sending a chosen PDF for the study import while the page still counts its pages: the
+ * bytes travel meanwhile, and the import names the upload by the token this answers (null on a
+ * host without uploads, whose import then sends the bytes in base64). */
+export async function startStudyPdfUpload(file: Blob): Promise<string | null> {
+  const arrived = await startBytesUpload("import_study_resources", new Uint8Array(await file.arrayBuffer()));
+  return arrived();
 }
 
 async function withUploads(files: StudyImportFile[]): Promise<unknown[]> {
   const sent: unknown[] = [];
-  for (const { bytes, ...record } of files) {
+  for (const { bytes, sending, ...record } of files) {
     if (!bytes || !record.document || record.document.data !== null) {
       sent.push(record);
       continue;
     }
-    const token = await uploadBytes("import_study_resources", bytes);
+    const token = await (sending ?? uploadBytes("import_study_resources", bytes));
     if (token !== null) {
       sent.push({ ...record, upload: token });
       continue;

@@ -3,7 +3,7 @@
 // the page side past the upload's limit or when the host refuses the body.
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 import { installFakeHost, type FakeHost } from "../test/fakeHost";
-import { importJsonBible, importStudyResources, importUsx, previewStudyRestore, restoreNotes, restoreStudy, sendStudyRestoreFile } from "./commands";
+import { importJsonBible, importStudyResources, importUsx, previewStudyRestore, restoreNotes, restoreStudy, sendStudyRestoreFile, startStudyPdfUpload } from "./commands";
 import { importMediaFile } from "./media";
 import { importPassageCommentaries } from "../study/commentaries/commentaries";
 import { UPLOAD_TOO_LARGE } from "./uploads";
@@ -44,6 +44,24 @@ describe("study import uploads", () => {
     expect(host.calls.find((call) => call.command === "upload.begin")?.args).toEqual({ command: "import_study_resources" });
     expect(fetched).toEqual([{ url: `eluvora://localhost/upload/${TOKEN}`, method: "PUT", body: pdfBytes }]);
     expect(imported()).toEqual([[{ name: "Romans.pdf", text: "", document: { format: "pdf", sections: [{ title: "Page 1", text: "" }], data: null }, upload: TOKEN }, { name: "a.md", text: "# A" }]]);
+  });
+
+  it.each([true, false])("takes the token of bytes set off ahead of the record (uploads: %s)", async (withUploads) => {
+    install(withUploads);
+    const file = new Blob([pdfBytes]);
+    const sending = startStudyPdfUpload(file);
+    await importStudyResources([{ ...record(), bytes: file, sending }]);
+    const [[sent]] = imported() as Array<Array<{ document: { data: string | null }; upload?: string; sending?: unknown }>>;
+    expect(sent).not.toHaveProperty("sending");
+    if (withUploads) {
+      // One upload, the one set off ahead, carrying the file's bytes.
+      expect(host.calls.filter((call) => call.command === "upload.begin")).toHaveLength(1);
+      expect(fetched.map((put) => Array.from(put.body as Uint8Array))).toEqual([Array.from(pdfBytes)]);
+      expect(sent.upload).toBe(TOKEN);
+    } else {
+      expect(fetched).toEqual([]);
+      expect(atob(sent.document.data!)).toBe("%PDF-1.4 Romans");
+    }
   });
 
   it("falls back to base64 only for a host without uploads", async () => {
