@@ -14,7 +14,8 @@ const library = vi.hoisted(() => ({
     onDataRange(begin: number, chunk: Uint8Array) {
       this.ranges.push([begin, chunk]);
     }
-    requestDataRange(_begin: number, _end: number) {}
+    // Replaced by the loader with its reading of the file.
+    requestDataRange() {}
   },
   PDFWorker: class {
     static made = 0;

@@ -64,6 +64,14 @@ describe("study import uploads", () => {
     }
   });
 
+  it("refuses bytes set off ahead past the upload's limit, sending and importing nothing", async () => {
+    install(true, 14);
+    const file = new Blob([pdfBytes]);
+    const sending = startStudyPdfUpload(file);
+    await expect(importStudyResources([{ ...record(), bytes: file, sending }])).rejects.toThrow(UPLOAD_TOO_LARGE);
+    expect([fetched, imported()]).toEqual([[], []]);
+  });
+
   it("falls back to base64 only for a host without uploads", async () => {
     install(false);
     await importStudyResources([record()]);
