@@ -4,7 +4,8 @@
 // all), in turns. The 66 books are the SWORD KJV module converted by the test converter, chosen in
 // the dialog's real file input through WebDriver. The time runs from the press of the dialog's
 // import button to the command's answer, split into the page's reading of the files, the upload
-// of the request and the command itself (marks taken by wrapping fetch and the bridge's invoke).
+// of the request and the command itself (marks taken by wrapping fetch, and the end seen in the
+// dialog, within a frame).
 //
 //   cmake --build build --target bench_usx_import
 //   ELUVORA_BINARY=build/eluvora node bench/usx_import_page.mjs [turns]
@@ -31,31 +32,26 @@ if (books.length !== 66) throw new Error(`expected 66 books, got ${books.length}
 const element = async (app, css) => Object.values(await app.webdriver("POST", "/element", { using: "css selector", value: css }))[0];
 const type = async (app, css, text) => app.webdriver("POST", `/element/${await element(app, css)}/value`, { text });
 
-// Marks of the page's steps from the press; done at the import command's answer.
+// Marks of the page's steps from the press; done when the dialog's "Importing your Bible…" has
+// gone, which it does as the import command answers (the bridge itself cannot be wrapped).
 const watch = `
   window.__bench = null;
   const marks = {};
   const now = () => performance.now();
-  document.addEventListener("click", () => { marks.press ??= now(); }, { capture: true });
+  document.addEventListener("click", () => { marks.press ??= now(); }, { capture: true, once: true });
   const fetched = window.fetch;
   window.fetch = async (...args) => { marks.uploadStart ??= now(); try { return await fetched(...args); } finally { marks.uploadEnd = now(); } };
-  const invoke = window.eluvora.invoke;
-  window.eluvora.invoke = async (command, ...rest) => {
-    if (command !== "import_usx") return invoke.call(window.eluvora, command, ...rest);
-    marks.commandStart = now();
-    try {
-      const id = await invoke.call(window.eluvora, command, ...rest);
-      marks.commandEnd = now();
-      window.__bench = { ok: true, marks };
-      return id;
-    } catch (error) {
-      window.__bench = { ok: false, error: String(error && error.message || error) };
-      throw error;
-    } finally {
+  let seen = false;
+  const poll = () => {
+    const busy = document.body.textContent.includes("Importing your Bible…");
+    const alert = document.querySelector("[role=dialog] [role=alert]")?.textContent;
+    seen ||= busy;
+    if (seen && !busy) {
       window.fetch = fetched;
-      window.eluvora.invoke = invoke;
-    }
+      window.__bench = alert ? { ok: false, error: alert } : { ok: true, marks: { ...marks, end: now() } };
+    } else requestAnimationFrame(poll);
   };
+  requestAnimationFrame(poll);
   return true;`;
 
 const ours = [], floors = [], steps = [];
@@ -79,9 +75,9 @@ try {
       await app.click("main", "button[type=submit]");
       const answer = await app.waitFor(() => app.run("main", "return window.__bench"), { timeout: 300000, interval: 20, message: "the import's answer" });
       if (!answer.ok) throw new Error(answer.error);
-      const { press, uploadStart, uploadEnd, commandStart, commandEnd } = answer.marks;
-      ours.push((commandEnd - press) / 1000);
-      steps.push({ read: (uploadStart - press) / 1000, upload: (uploadEnd - uploadStart) / 1000, command: (commandEnd - commandStart) / 1000 });
+      const { press, uploadStart, uploadEnd, end } = answer.marks;
+      ours.push((end - press) / 1000);
+      steps.push({ read: (uploadStart - press) / 1000, upload: (uploadEnd - uploadStart) / 1000, command: (end - uploadEnd) / 1000 });
     } finally {
       await app.stop();
     }

@@ -51,10 +51,27 @@ export const getReadingHistory = () => readingPositionQueue.after(() => invoke<H
 export const clearReadingHistory = () => readingPositionQueue.append(() => invoke<null>("clear_reading_history"));
 
 export const removeBible = (translationId: number) => invoke<null>("remove_bible", { translationId });
-/** The request goes through an upload as its JSON text ("upload" in place of "request"). */
-export async function importUsx<T = unknown>(request: { metadata: unknown; files: unknown }): Promise<T> {
-  const token = await uploadBytes("import_usx", new TextEncoder().encode(JSON.stringify(request)));
-  return invoke<T>("import_usx", token === null ? { request } : { upload: token });
+/** import_usx of chosen books: each book's text read as the browser reads a file (readUtf8), its
+ * UTF-8 bytes sent back to back in one upload and named with their lengths beside the metadata,
+ * so that no book is written into JSON text and read out of it again. A book that is exactly
+ * its text's UTF-8 goes as read; a host without uploads gets the request itself. */
+export async function importUsxFiles<T = unknown>(metadata: unknown, files: File[]): Promise<T> {
+  const books = await Promise.all(
+    files.map(async (file) => {
+      const bytes = new Uint8Array(await file.arrayBuffer());
+      const { text, exact } = readUtf8(bytes);
+      return { text, bytes: exact ? bytes : new TextEncoder().encode(text) };
+    }),
+  );
+  const body = new Uint8Array(books.reduce((sum, book) => sum + book.bytes.length, 0));
+  let at = 0;
+  for (const book of books) {
+    body.set(book.bytes, at);
+    at += book.bytes.length;
+  }
+  const token = await uploadBytes("import_usx", body);
+  if (token === null) return invoke<T>("import_usx", { request: { metadata, files: books.map((book, k) => ({ name: files[k].name, content: book.text })) } });
+  return invoke<T>("import_usx", { metadata, files: books.map((book, k) => ({ name: files[k].name, bytes: book.bytes.length })), upload: token });
 }
 /** The package is a chosen file (sent as its bytes) or its text. */
 export const importJsonBible = <T = unknown>(metadata: unknown, contents: string | Blob) =>
