@@ -7,6 +7,9 @@
 // of the request and the command itself (marks taken by wrapping fetch, and the end seen in the
 // dialog, within a frame).
 //
+// ELUVORA_BASELINE=/path/to/eluvora gives another build (say, main's) a turn after ours in every
+// turn, through the same steps.
+//
 //   cmake --build build --target bench_usx_import
 //   ELUVORA_BINARY=build/eluvora node bench/usx_import_page.mjs [turns]
 import { execFileSync } from "node:child_process";
@@ -54,11 +57,14 @@ const watch = `
   requestAnimationFrame(poll);
   return true;`;
 
-const ours = [], floors = [], steps = [];
+const ours = [], floors = [], steps = [], baselineTimes = [];
+const baseline = process.env.ELUVORA_BASELINE;
 const loadBefore = load();
 try {
-  for (let turn = 1; turn <= turns; turn++) {
-    const app = await startApp({ env: { WEBKIT_DISABLE_COMPOSITING_MODE: "1" } });
+  // One import through the dialog of the program `launcher` starts (ours without one); its time
+  // and steps.
+  const importOnce = async (launcher) => {
+    const app = await startApp({ env: { WEBKIT_DISABLE_COMPOSITING_MODE: "1" }, launcher });
     try {
       await app.waitFor(async () => (await app.labels()).join() === "main", { timeout: 90000, message: "only main left" });
       await app.use("main");
@@ -76,14 +82,19 @@ try {
       const answer = await app.waitFor(() => app.run("main", "return window.__bench"), { timeout: 300000, interval: 20, message: "the import's answer" });
       if (!answer.ok) throw new Error(answer.error);
       const { press, uploadStart, uploadEnd, end } = answer.marks;
-      ours.push((end - press) / 1000);
-      steps.push({ read: (uploadStart - press) / 1000, upload: (uploadEnd - uploadStart) / 1000, command: (end - uploadEnd) / 1000 });
+      return { seconds: (end - press) / 1000, step: { read: (uploadStart - press) / 1000, upload: (uploadEnd - uploadStart) / 1000, command: (end - uploadEnd) / 1000 } };
     } finally {
       await app.stop();
     }
+  };
+  for (let turn = 1; turn <= turns; turn++) {
+    const ran = await importOnce(undefined);
+    ours.push(ran.seconds);
+    steps.push(ran.step);
+    if (baseline) baselineTimes.push((await importOnce(["bash", "-c", 'shift; exec "$ELUVORA_BASELINE" "$@"', "baseline"])).seconds);
     floors.push(Number(execFileSync(benchBinary, ["--bare-insert"], { encoding: "utf8" }).trim()));
     const step = steps.at(-1);
-    console.log(`turn ${turn}: ours ${ours.at(-1).toFixed(3)} s (read ${step.read.toFixed(3)}, upload ${step.upload.toFixed(3)}, command ${step.command.toFixed(3)}), bare insert ${floors.at(-1).toFixed(3)} s`);
+    console.log(`turn ${turn}: ours ${ours.at(-1).toFixed(3)} s (read ${step.read.toFixed(3)}, upload ${step.upload.toFixed(3)}, command ${step.command.toFixed(3)}),${baseline ? ` baseline ${baselineTimes.at(-1).toFixed(3)} s,` : ""} bare insert ${floors.at(-1).toFixed(3)} s`);
   }
 } finally {
   rmSync(work, { recursive: true, force: true });
@@ -93,3 +104,4 @@ console.log(`load average before ${loadBefore}, after ${load()}`);
 console.log(`import_usx of the KJV from the dialog: median ${median(ours).toFixed(3)} s (read ${of("read")}, upload ${of("upload")}, command ${of("command")}), n=${ours.length}`);
 console.log(`bare insert of the same books: median ${median(floors).toFixed(3)} s`);
 console.log(`ratio ${(median(ours) / median(floors)).toFixed(2)}x`);
+if (baseline) console.log(`baseline ${baseline}: median ${median(baselineTimes).toFixed(3)} s, ratio ${(median(baselineTimes) / median(floors)).toFixed(2)}x; ours / baseline ${(median(ours) / median(baselineTimes)).toFixed(2)}x`);
