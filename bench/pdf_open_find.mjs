@@ -11,7 +11,7 @@
 //
 //   ELUVORA_BINARY=build/eluvora node bench/pdf_open_find.mjs [turns]
 import { mkdirSync, mkdtempSync, readFileSync, rmSync } from "node:fs";
-import { tmpdir } from "node:os";
+import { loadavg, tmpdir } from "node:os";
 import { join } from "node:path";
 import { copyHome, sourceDir, startApp } from "../tests/e2e/harness.mjs";
 import { pdfFrom, stream } from "../tests/e2e/resourceFiles.mjs";
@@ -177,6 +177,7 @@ async function started() {
 }
 
 const open = [], openFloor = [], find = [], findFloor = [];
+const loadBefore = loadavg().map((value) => value.toFixed(1)).join(" ");
 try {
   for (let turn = 1; turn <= turns; turn++) {
     const app = await started();
@@ -212,6 +213,7 @@ try {
 } finally {
   rmSync(work, { recursive: true, force: true });
 }
+console.log(`load average before ${loadBefore}, after ${loadavg().map((value) => value.toFixed(1)).join(" ")}`);
 console.log(`open, ours (choose the PDF to page 1 painted): ${fmt(open)}`);
 console.log(`open, pdf.js alone (module, document, page 1 painted): ${fmt(openFloor)}`);
 console.log(`open ratio ${(median(open) / median(openFloor)).toFixed(2)}x`);

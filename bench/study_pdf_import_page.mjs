@@ -6,12 +6,18 @@
 // memory, next to the floor of reading and hashing the same file (`sha256sum`) and of decoding
 // its Base64 text (`base64 -d`).
 //
+// Mode "input" is the person's path: the PDF (written with its cross-reference table, as PDF
+// files are) is chosen in the study resources' real file input through WebDriver, so the page
+// gets a file on disk, and the time runs from the input's change to the resource listed in the
+// panel, split into the page's conversion (to the upload's start), the upload, the command and
+// the panel's update.
+//
 // The size is 50 MB unless given in megabytes (at most 100, the largest PDF the import takes).
 //
-//   ELUVORA_BINARY=build/eluvora node bench/study_pdf_import_page.mjs [runs] [upload|base64] [megabytes]
+//   ELUVORA_BINARY=build/eluvora node bench/study_pdf_import_page.mjs [runs] [upload|base64|input] [megabytes]
 import { spawnSync } from "node:child_process";
 import { mkdtempSync, readFileSync, readdirSync, readlinkSync, rmSync, writeFileSync } from "node:fs";
-import { tmpdir } from "node:os";
+import { loadavg, tmpdir } from "node:os";
 import { join, resolve } from "node:path";
 import { binary, startApp } from "../tests/e2e/harness.mjs";
 
@@ -22,8 +28,8 @@ const BLOCK = 98_304;
 // 50 MB: 508 × 98,304 = 49,938,432 bytes of image data, plus the PDF's own text (under 1,000 bytes).
 const BLOCKS = Math.floor((megabytes * 1e6 - 1000) / BLOCK);
 
-function childPid() {
-  const exe = resolve(binary);
+function childPid(program = binary) {
+  const exe = resolve(program);
   for (const entry of readdirSync("/proc")) {
     if (!/^\d+$/.test(entry)) continue;
     try {
@@ -110,24 +116,92 @@ const uploadScript = `
   return true;`;
 const script = mode === "base64" ? base64Script : uploadScript;
 
+// The person's path: every step of the page timed from the input's change, by wrapping fetch and
+// the bridge's invoke; done when the resource's name is in the resource select.
+const inputWatch = `
+  const [name] = arguments;
+  window.__bench = null;
+  const marks = {};
+  const now = () => performance.now();
+  document.addEventListener("change", (event) => { if (event.target.type === "file") marks.change = now(); }, { capture: true, once: true });
+  const fetched = window.fetch;
+  window.fetch = async (...args) => { marks.uploadStart ??= now(); try { return await fetched(...args); } finally { marks.uploadEnd = now(); } };
+  const invoke = window.eluvora.invoke;
+  window.eluvora.invoke = async (command, ...rest) => {
+    if (command !== "import_study_resources") return invoke.call(window.eluvora, command, ...rest);
+    marks.commandStart = now();
+    try { return await invoke.call(window.eluvora, command, ...rest); } finally { marks.commandEnd = now(); }
+  };
+  const poll = () => {
+    const listed = Array.from(document.querySelectorAll('select[aria-label="Reading resource"] option')).some((option) => option.textContent === name);
+    const notice = document.querySelector("[role=dialog] [role=alert]")?.textContent;
+    if (listed || notice) {
+      window.fetch = fetched;
+      window.eluvora.invoke = invoke;
+      window.__bench = listed ? { ok: true, ms: now() - marks.change, marks } : { ok: false, error: notice };
+    } else requestAnimationFrame(poll);
+  };
+  requestAnimationFrame(poll);
+  return true;`;
+
+/** The same PDF as the page builds, written as a PDF file is: objects at known offsets and a
+ * cross-reference table at the end. */
+function pdfFileOf(blocks, blockSize) {
+  const bytes = new Function(`${builder}; return buildPdf(${blocks}, ${blockSize});`)();
+  const text = Buffer.from(bytes.buffer, bytes.byteOffset, bytes.length);
+  const objects = [];
+  for (let n = 1; n <= 5; n++) objects.push(text.indexOf(`${n} 0 obj`));
+  const end = text.lastIndexOf("trailer");
+  const xref = `xref\n0 6\n0000000000 65535 f \n${objects.map((o) => `${String(o).padStart(10, "0")} 00000 n \n`).join("")}trailer <</Size 6 /Root 1 0 R>>\nstartxref\n${end}\n%%EOF\n`;
+  return Buffer.concat([text.subarray(0, end), Buffer.from(xref)]);
+}
+
 const work = mkdtempSync(join(tmpdir(), "eluvora-bench-pdf-"));
 const pdf = join(work, "file.pdf");
-writeFileSync(pdf, new Function(`${builder}; return buildPdf(${BLOCKS}, ${BLOCK});`)());
+writeFileSync(pdf, mode === "input" ? pdfFileOf(BLOCKS, BLOCK) : new Function(`${builder}; return buildPdf(${BLOCKS}, ${BLOCK});`)());
 writeFileSync(join(work, "file.b64"), readFileSync(pdf).toString("base64"));
 const ours = [], peaks = [], decode = [], sha = [];
-for (let run = 0; run < runs; run++) {
-  const app = await startApp({ testPages: true });
+const baselineTimes = [];
+// ELUVORA_BASELINE names another build (say, main's) whose import of the same file takes its turn
+// after ours in every run, through the same steps ("input" mode only).
+const baseline = mode === "input" ? process.env.ELUVORA_BASELINE : undefined;
+const loadBefore = loadavg().map((value) => value.toFixed(1)).join(" ");
+for (let turn = 0; turn < runs * (baseline ? 2 : 1); turn++) {
+  const run = baseline ? turn >> 1 : turn;
+  const isBaseline = baseline && turn % 2 === 1;
+  const launcher = isBaseline ? ["bash", "-c", 'shift; exec "$ELUVORA_BASELINE" "$@"', "baseline"] : undefined;
+  const app = await startApp({ testPages: mode !== "input", launcher });
   try {
-    const pid = childPid();
-    await app.run("main", script, BLOCKS, BLOCK, `bench-${run}.pdf`);
+    const pid = childPid(isBaseline ? baseline : binary);
+    if (mode === "input") {
+      await app.waitFor(async () => (await app.labels()).join() === "main", { timeout: 90000, message: "only main left" });
+      await app.waitFor(() => app.run("main", "return !!Array.from(document.querySelectorAll('button')).find((b) => b.textContent === 'Study resources')"), { timeout: 60000, message: "the interface" });
+      await app.click("main", { css: "button", text: "Study resources" });
+      await app.waitFor(() => app.run("main", "return !!document.querySelector('input[type=file][accept*=\".epub\"]')"), { timeout: 30000, message: "the resources' file input" });
+      const named = join(work, `bench-${run}.pdf`);
+      writeFileSync(named, readFileSync(pdf));
+      await app.run("main", inputWatch, `bench-${run}.pdf`);
+      const found = await app.webdriver("POST", "/element", { using: "css selector", value: 'input[type=file][accept*=".epub"]' });
+      await app.webdriver("POST", `/element/${Object.values(found)[0]}/value`, { text: named });
+    } else {
+      await app.run("main", script, BLOCKS, BLOCK, `bench-${run}.pdf`);
+    }
     const answer = await app.waitFor(() => app.run("main", "return window.__bench"), { timeout: 600_000, interval: 50, message: "the import's answer" });
     if (!answer.ok) throw new Error(answer.error);
-    ours.push(answer.ms / 1000);
-    peaks.push(peakKib(pid));
-    console.log(`run ${run + 1}: ${(answer.ms / 1000).toFixed(3)} s (${mode === "base64" ? "building the binary string" : "the upload"} ${(answer.encodeMs / 1000).toFixed(3)} s), program peak ${(peaks.at(-1) / 1024).toFixed(1)} MiB`);
+    if (isBaseline) baselineTimes.push(answer.ms / 1000);
+    else {
+      ours.push(answer.ms / 1000);
+      peaks.push(peakKib(pid));
+    }
+    const steps = answer.marks
+      ? (({ change, uploadStart, uploadEnd, commandStart, commandEnd }) =>
+          `conversion ${((uploadStart - change) / 1000).toFixed(3)} s, upload ${((uploadEnd - uploadStart) / 1000).toFixed(3)} s, command ${((commandEnd - commandStart) / 1000).toFixed(3)} s, panel ${((answer.ms - (commandEnd - change)) / 1000).toFixed(3)} s`)(answer.marks)
+      : `${mode === "base64" ? "building the binary string" : "the upload"} ${(answer.encodeMs / 1000).toFixed(3)} s`;
+    console.log(`run ${run + 1}${isBaseline ? " baseline" : ""}: ${(answer.ms / 1000).toFixed(3)} s (${steps}), program peak ${(peakKib(pid) / 1024).toFixed(1)} MiB`);
   } finally {
     await app.stop();
   }
+  if (isBaseline === false && baseline) continue;
   // The floors, in turns with the runs.
   sha.push(timed("sha256sum", "", pdf, join(work, "sum.txt")));
   decode.push(timed("base64", "-d", join(work, "file.b64"), join(work, "out.bin")));
@@ -136,5 +210,7 @@ const t = median(ours);
 const ts = median(sha.map((s) => s.seconds)), td = median(decode.map((d) => d.seconds));
 console.log(`import_study_resources from the page (${mode}), ${(readFileSync(pdf).length / 1e6).toFixed(1)} MB PDF: median ${t.toFixed(3)} s over ${runs} runs; program peak ${(median(peaks) / 1024).toFixed(1)} MiB`);
 console.log(`sha256sum ${ts.toFixed(3)} s (peak ${(median(sha.map((s) => s.peakKib)) / 1024).toFixed(1)} MiB), base64 -d ${td.toFixed(3)} s (peak ${(median(decode.map((d) => d.peakKib)) / 1024).toFixed(1)} MiB)`);
+console.log(`load average before ${loadBefore}, after ${loadavg().map((value) => value.toFixed(1)).join(" ")}`);
+if (baseline) console.log(`baseline ${baseline}: median ${median(baselineTimes).toFixed(3)} s, vs sha256sum ${(median(baselineTimes) / ts).toFixed(2)}x; ours / baseline ${(t / median(baselineTimes)).toFixed(2)}x`);
 console.log(`ratios: vs sha256sum ${(t / ts).toFixed(2)}x, vs base64 -d ${(t / td).toFixed(2)}x, vs both ${(t / (ts + td)).toFixed(2)}x`);
 rmSync(work, { recursive: true, force: true });

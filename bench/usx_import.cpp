@@ -156,7 +156,11 @@ long peak_rss_kib() {
 }  // namespace
 
 int main(int argc, char** argv) {
-    int repeats = argc > 1 ? std::max(1, std::atoi(argv[1])) : 5;
+    // Two modes for bench/usx_import_page.mjs: "--write-usx DIR" writes the books as files, and
+    // "--bare-insert" prints the seconds of one bare insert of the parsed books into a fresh
+    // library, the floor the page's import is measured against.
+    std::string mode = argc > 1 && std::strncmp(argv[1], "--", 2) == 0 ? argv[1] : "";
+    int repeats = mode.empty() && argc > 1 ? std::max(1, std::atoi(argv[1])) : 5;
     auto imp = testing::read_sword_module("engKJV2006eb");
     if (!imp.ok()) {
         std::fprintf(stderr, "%s\n", imp.error().c_str());
@@ -166,6 +170,27 @@ int main(int argc, char** argv) {
     if (!files.ok()) {
         std::fprintf(stderr, "%s\n", files.error().c_str());
         return 1;
+    }
+    if (mode == "--write-usx" && argc > 2) {
+        for (const auto& file : *files) std::ofstream(std::filesystem::path(argv[2]) / file.name, std::ios::binary) << file.content;
+        return 0;
+    }
+    if (mode == "--bare-insert") {
+        std::vector<scripture::UsxBook> parsed;
+        std::vector<std::vector<std::string>> texts;
+        for (const auto& file : *files) {
+            auto book = scripture::parse_usx_book(file.content);
+            if (!book.ok()) return std::fprintf(stderr, "%s: %s\n", file.name.c_str(), book.error().c_str()), 1;
+            texts.emplace_back();
+            for (const auto& chapter : book->chapters) texts.back().push_back(chapter.serialize());
+            parsed.push_back(std::move(book).value());
+        }
+        auto folder = std::filesystem::temp_directory_path() / ("eluvora-bench-usx-bare-" + std::to_string(getpid()));
+        std::filesystem::create_directories(folder);
+        double seconds = bare_insert(fresh_library(folder, 0, "bare"), parsed, texts);
+        std::filesystem::remove_all(folder);
+        std::printf("%.4f\n", seconds);
+        return 0;
     }
     std::size_t bytes = 0;
     for (const auto& file : *files) bytes += file.content.size();

@@ -34,6 +34,28 @@ Result<std::string> upload_text(const host::UploadedFile& file, std::string_view
     return text;
 }
 
+Result<std::vector<std::string>> upload_parts(const host::UploadedFile& file, const std::vector<std::uint64_t>& lengths,
+                                              std::string_view unreadable) {
+    std::uint64_t total = 0;
+    for (std::uint64_t length : lengths) {
+        if (length > file.size() - total) return fail(std::string(unreadable));
+        total += length;
+    }
+    if (total != file.size()) return fail(std::string(unreadable));
+    const std::string bytes = TRY(file.read());
+    if (bytes.size() != total) return fail(std::string(unreadable));
+    std::vector<std::string> parts;
+    parts.reserve(lengths.size());
+    std::size_t at = 0;
+    for (std::uint64_t length : lengths) {
+        std::string_view part(bytes.data() + at, static_cast<std::size_t>(length));
+        if (!is_utf8(part)) return fail(std::string(unreadable));
+        parts.emplace_back(part);
+        at += part.size();
+    }
+    return parts;
+}
+
 Result<std::string> text_or_upload(CommandContext& context, std::string_view key, std::string_view unreadable) {
     const json::Value* upload = context.arg("upload");
     if (!upload || upload->is_null()) return context.required(key, json::read_string);

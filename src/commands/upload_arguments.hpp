@@ -8,6 +8,8 @@
 
 #include <string>
 #include <string_view>
+#include <vector>
+#include <cstdint>
 
 namespace eluvora::commands {
 
@@ -18,6 +20,12 @@ Result<host::UploadedFile> take_upload(CommandContext& context, std::string_view
 // The bytes of an upload read as text: UTF-8 with a leading byte-order mark dropped, as the
 // page's own reading of a file drops it. Bytes that are not UTF-8 fail with `unreadable`.
 Result<std::string> upload_text(const host::UploadedFile& file, std::string_view unreadable);
+
+// The upload cut into texts of the given lengths in bytes, in order, each of them UTF-8 (a byte
+// order mark is kept: the page sends each text exactly). Lengths that do not add up to the
+// upload's size, or a part that is not UTF-8, fail with `unreadable`.
+Result<std::vector<std::string>> upload_parts(const host::UploadedFile& file, const std::vector<std::uint64_t>& lengths,
+                                              std::string_view unreadable);
 
 // The text argument `key`, or the text of the upload named by the argument "upload" in its
 // place (see upload_text). Neither given: the argument error of a missing `key`; both: an

@@ -18,6 +18,7 @@
 #include <functional>
 #include <set>
 #include <string>
+#include <tuple>
 #include <vector>
 
 namespace {
@@ -211,3 +212,39 @@ TEST_F(UploadCommands, ATextUploadThatIsNotUtf8GetsTheCommandsSentence) {
 }
 
 }  // namespace
+
+// The page's form of import_usx: the books' texts back to back in one upload, each named with its
+// length in bytes beside the metadata; it installs what the request with the same books does.
+TEST_F(UploadCommands, UsxBooksBackToBackInstallWhatTheirRequestInstalls) {
+    const std::string genesis = usx_testing::book_usx("GEN", 2, 3), exodus = usx_testing::book_usx("EXO", 1, 2, "Éxodo");
+    const std::string request = R"({"request":{"metadata":)" + METADATA + R"(,"files":[{"name":"GEN.usx","content":)" +
+                                json_quoted(genesis) + R"(},{"name":"EXO.usx","content":)" + json_quoted(exodus) + "}]}}";
+    auto books = [&](std::size_t first, std::size_t second, const std::string& token) {
+        return R"({"metadata":)" + METADATA + R"(,"files":[{"name":"GEN.usx","bytes":)" + std::to_string(first) +
+               R"(},{"name":"EXO.usx","bytes":)" + std::to_string(second) + R"(}],"upload":")" + token + R"("})";
+    };
+    auto by_request = library("usx-request");
+    auto by_books = library("usx-books");
+    const std::string answer = call(by_request, "import_usx", request);
+    ASSERT_EQ(answer.rfind("error:", 0), std::string::npos) << answer;
+    EXPECT_EQ(call(by_books, "import_usx", books(genesis.size(), exodus.size(), send("import_usx", genesis + exodus))), answer);
+    EXPECT_EQ(state(by_books, "get_library"), state(by_request, "get_library"));
+
+    // Lengths that cut the upload elsewhere than its size, or a book that is not UTF-8, install
+    // nothing and take the upload all the same.
+    const std::string unreadable = "error: The USX import request is not UTF-8 text.";
+    auto refused = library("usx-refused");
+    const std::string before = state(refused, "get_library");
+    for (const auto& [first, second, bytes] : std::vector<std::tuple<std::size_t, std::size_t, std::string>>{
+             {genesis.size(), exodus.size() - 1, genesis + exodus},
+             {genesis.size(), exodus.size() + 1, genesis + exodus},
+             {genesis.size() + 1, exodus.size(), genesis + "\xC3" + exodus},
+         }) {
+        EXPECT_EQ(call(refused, "import_usx", books(first, second, send("import_usx", bytes))), unreadable);
+    }
+    EXPECT_EQ(state(refused, "get_library"), before);
+    // The books stand in for the request, not beside it.
+    const std::string both = R"({"request":{},"metadata":)" + METADATA + R"(,"files":[],"upload":")" + send("import_usx", "") + R"("})";
+    EXPECT_NE(call(refused, "import_usx", both).find("invalid args `request` for command `import_usx`"), std::string::npos);
+    EXPECT_EQ(uploads.pending(), 1u);  // the upload named beside a request is left to expire
+}

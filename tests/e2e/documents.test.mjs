@@ -172,6 +172,38 @@ describe("study documents in the real window", () => {
     assert.equal(await pageField(), "2");
   });
 
+  // pdf.js counts the pages of a chosen file by reading it in ranges of 1 MiB: these files are
+  // larger than two ranges, so the count comes from its tail and page tree alone, or, when the
+  // cross-reference table is gone, from the whole file read range by range.
+  test("a PDF of several megabytes chosen from disk keeps its page count, with its cross-reference table or without", async () => {
+    const page = (k) => `<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] /Resources << /Font << /F1 3 0 R >> >> /Contents ${7 + k} 0 R >>`;
+    const whole = pdfFrom([
+      "<< /Type /Catalog /Pages 2 0 R >>",
+      "<< /Type /Pages /Kids [4 0 R 5 0 R 6 0 R] /Count 3 >>",
+      "<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica >>",
+      page(0),
+      page(1),
+      page(2),
+      ...GENESIS.map((line) => stream("", Buffer.from(`BT /F1 14 Tf 60 700 Td (${line}) Tj ET`))),
+      // Bytes no page refers to, which put the page tree's objects megabytes from the end.
+      stream("", Buffer.alloc(3_500_000, 0x20)),
+    ]);
+    const tableless = Buffer.concat([whole.subarray(0, whole.lastIndexOf("xref")), Buffer.from("trailer\n<< /Root 1 0 R >>\n%%EOF\n")]);
+    for (const [name, bytes] of [["Large with table.pdf", whole], ["Large without table.pdf", tableless]]) {
+      const path = join(folder, name);
+      writeFileSync(path, bytes);
+      const input = await app.webdriver("POST", "/element", { using: "css selector", value: 'input[type="file"][accept*=".epub"]' });
+      await app.webdriver("POST", `/element/${Object.values(input)[0]}/value`, { text: path });
+      const viewer = `[data-pdf-viewer="${name}"]`;
+      await app.waitFor(() => app.run("main", "return !!document.querySelector(arguments[0] + ' [data-pdf-page=\"1\"] .textLayer span')", viewer), { timeout: 30000, message: `${name}: page 1 drawn` });
+      assert.equal(await text(app, `${viewer} [data-pdf-page-field] + span`), "/ 3", name);
+      const listed = await app.invoke("main", "get_study_resources");
+      const stored = await app.invoke("main", "get_study_resource", { id: listed.value.find((entry) => entry.name === name).id });
+      assert.deepEqual(stored.value.document.sections.map((section) => section.title), ["Page 1", "Page 2", "Page 3"], name);
+      assert.equal(Buffer.from(stored.value.document.data, "base64").equals(bytes), true, `${name}: the stored bytes are the file's`);
+    }
+  });
+
   test("marks find hits in the page and moves by thumbnails, bookmarks, single pages and zoom", async () => {
     const viewer = '[data-pdf-viewer="Genesis pages.pdf"]';
     const tool = (label) => app.click("main", { css: `${viewer} button`, text: label });

@@ -5,7 +5,7 @@
 
 import { Dialog } from "@base-ui/react/dialog";
 import { useState } from "react";
-import { importJsonBible, importUsx } from "../native/commands";
+import { importJsonBible, importUsxFiles } from "../native/commands";
 import { errorText } from "../native/errors";
 import { fill, useTranslation } from "../preferences/i18n";
 import { choiceError, isJsonChoice, submitError } from "./importChoice";
@@ -85,10 +85,7 @@ export function ImportBibleDialog({ open, onClose, onImported }: Props) {
     try {
       const id = isJsonChoice(files)
         ? await importJsonBible<number>(metadata, files[0])
-        : await importUsx<number>({
-            metadata,
-            files: await Promise.all(files.map(async (file) => ({ name: file.name, content: await file.text() }))),
-          });
+        : await importUsxFiles<number>(metadata, files);
       setImportedId(id);
       setBusy(false);
       await openImported(id);

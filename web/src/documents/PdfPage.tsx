@@ -1,7 +1,7 @@
 // One page of the PDF viewer: its canvas, drawn by pdf.js only while near the view, its text layer
 // for selection with the marks of "Find in PDF", and the highlights drawn over it.
 
-import { useEffect, useRef, useState } from "react";
+import { memo, useEffect, useRef, useState } from "react";
 import { useTranslation } from "../preferences/i18n";
 import type { TextLayer } from "pdfjs-dist/legacy/build/pdf.mjs";
 import type { PDFDocumentProxy, PDFPageProxy } from "pdfjs-dist";
@@ -41,7 +41,9 @@ interface PageProps {
   highlights: PdfHighlight[];
 }
 
-export function PdfPage({ pdf, number, width, ratio, recognized, mark, reveal, onReveal, highlights }: PageProps) {
+// A page renders again only when its own props change: the viewer around it renders at every
+// status of a search, and a long PDF has thousands of pages.
+export const PdfPage = memo(function PdfPage({ pdf, number, width, ratio, recognized, mark, reveal, onReveal, highlights }: PageProps) {
   const { t } = useTranslation();
   const holder = useRef<HTMLDivElement>(null);
   const [near, setNear] = useState(false);
@@ -139,4 +141,4 @@ export function PdfPage({ pdf, number, width, ratio, recognized, mark, reveal, o
       )}
     </div>
   );
-}
+});

@@ -6,7 +6,7 @@
 // The toolbar (PdfToolbar), each page (PdfPage), the find panel (PdfFindPanel), the selection
 // (usePdfSelection) and the zoom and swipe gestures (usePdfGestures) have their own files.
 
-import { useEffect, useLayoutEffect, useMemo, useRef, useState } from "react";
+import { useCallback, useEffect, useLayoutEffect, useMemo, useRef, useState } from "react";
 import "pdfjs-dist/web/pdf_viewer.css";
 import type { PDFDocumentProxy } from "pdfjs-dist";
 import { useAppPreferences } from "../preferences/AppPreferencesProvider";
@@ -19,6 +19,7 @@ import { arrowStep } from "./pdfGestures";
 import { flattenOutline, type Bookmark } from "./pdfOutline";
 import { PdfPagesPanel } from "./PdfPagesPanel";
 import { PdfFindPanel } from "./PdfFindPanel";
+import { PageTexts } from "./pdfTexts";
 import { PdfPage, pageText } from "./PdfPage";
 import { PdfToolbar } from "./PdfToolbar";
 import { usePdfGestures } from "./usePdfGestures";
@@ -80,7 +81,6 @@ export function PdfViewer({ data, title, onQuote, active = true, target = null, 
   const [query, setQuery] = useState("");
   const [found, setFound] = useState<FindStatus | null>(null);
   const [findError, setFindError] = useState("");
-  const texts = useRef(new Map<number, Promise<string>>());
   const viewerRoot = useRef<HTMLDivElement>(null);
   const findField = useRef<HTMLInputElement>(null);
   const reportingFrom = useRef(0);
@@ -171,11 +171,11 @@ export function PdfViewer({ data, title, onQuote, active = true, target = null, 
 
   /** Scrolls the page to the top of the view; the page reported is that one, not the pages the
    * scroll passes on its way. */
-  const scrollOwn = (root: HTMLElement, top: number) => {
+  const scrollOwn = useCallback((root: HTMLElement, top: number) => {
     reportingFrom.current = performance.now() + 180;
     root.scrollTop = top;
     ownScroll.current = root.scrollTop;
-  };
+  }, []);
   const goToPage = (number: number) => {
     const root = scroller.current;
     if (single) {
@@ -249,42 +249,36 @@ export function PdfViewer({ data, title, onQuote, active = true, target = null, 
 
   usePdfGestures(pdf, single, { scroller, zoomRef, reportingFrom, setZoom, setPage });
 
-  /** Puts a find mark a third of the way down the view. */
-  const revealMark = (element: HTMLElement) => {
+  /** Puts a find mark a third of the way down the view. The same function for every render, so
+   * that the pages (which skip renders whose props are unchanged) are not drawn anew for it. */
+  const revealMark = useCallback((element: HTMLElement) => {
     const root = scroller.current;
     if (!root) return;
     scrollOwn(root, root.scrollTop + element.getBoundingClientRect().top - root.getBoundingClientRect().top - root.clientHeight / 3);
-  };
+  }, [scrollOwn]);
 
-  const textOf = (number: number): Promise<string> => {
-    let text = texts.current.get(number);
-    if (!text) {
-      text = pdf!.getPage(number).then(pageText);
-      texts.current.set(number, text);
-      text.catch(() => texts.current.delete(number));
-    }
-    return text;
-  };
-
-  // The search runs while the find panel is open, again for each query.
+  // The pages' text, read once per document and kept, and read ahead in pdf.js's worker from the
+  // moment the find panel opens, so that a query searches text already in hand.
+  const texts = useMemo(() => (pdf ? new PageTexts(pdf.numPages, (number) => pdf.getPage(number).then(pageText)) : null), [pdf]);
   useEffect(() => {
-    if (!finding || !pdf) return;
+    if (!finding || !texts) return;
+    texts.readAhead();
+    return () => texts.stopReading();
+  }, [finding, texts]);
+
+  // The search runs while the find panel is open, again for each query; a new query stops the
+  // last one's search, whose pages read so far stay kept.
+  useEffect(() => {
+    if (!finding || !pdf || !texts) return;
     const controller = new AbortController();
     setFindError("");
-    const timer = setTimeout(() => {
-      setMark(query);
-      findInPdf(pdf.numPages, textOf, query, (status) => !controller.signal.aborted && setFound(status), controller.signal).then(
-        (status) => status === null && !controller.signal.aborted && setFound(null),
-        (reason) => !controller.signal.aborted && setFindError(String((reason as Error)?.message ?? reason)),
-      );
-    }, 150);
-    return () => {
-      clearTimeout(timer);
-      controller.abort();
-    };
-    // textOf reads the current document only.
-    // eslint-disable-next-line react-hooks/exhaustive-deps
-  }, [finding, pdf, query]);
+    setMark(query);
+    findInPdf(pdf.numPages, texts.text, query, (status) => !controller.signal.aborted && setFound(status), controller.signal).then(
+      (status) => status === null && !controller.signal.aborted && setFound(null),
+      (reason) => !controller.signal.aborted && setFindError(String((reason as Error)?.message ?? reason)),
+    );
+    return () => controller.abort();
+  }, [finding, pdf, texts, query]);
 
   useEffect(() => {
     if (!active) return;

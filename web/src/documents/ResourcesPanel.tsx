@@ -4,13 +4,13 @@
 // Markdown and EPUB documents have the reader's find bar; a PDF has its own find.
 
 import { useCallback, useDeferredValue, useEffect, useMemo, useRef, useState } from "react";
-import { deleteStudyResource, getStudyResource, getStudyResources, importStudyResources } from "../native/commands";
+import { deleteStudyResource, getStudyResource, getStudyResources, importStudyResources, startStudyPdfUpload } from "../native/commands";
 import { subscribeResourceRevision } from "../native/resourceRevision";
 import { fill, shownError, useTranslation } from "../preferences/i18n";
 import { FindBar } from "../reader/FindBar";
 import { isFindKey, keyInFindArea, refocusField } from "./findScope";
 import { FIND_QUERY_LIMIT, findMatches, moveMatch } from "../reader/findText";
-import { convert, type ResourceDocument } from "./documentReader";
+import { convert, extensionOf, type ResourceDocument } from "./documentReader";
 import { PdfViewer, type PdfQuotation } from "./PdfViewer";
 import type { DocumentText } from "./resourceFind";
 import { ResourceText } from "./ResourceText";
@@ -255,8 +255,11 @@ export function ResourcesPanel({ onQuote, location = null, tabLocation, onLocati
     }
     setSaving(true);
     try {
+      // A PDF's bytes set off at once and travel while pdf.js counts its pages.
+      const sending = files.map((file) => (extensionOf(file.name) === "pdf" ? startStudyPdfUpload(file) : undefined));
+      for (const started of sending) started?.catch(() => {});  // its failure is the import's
       const records = [];
-      for (const file of files) records.push(await convert(file));
+      for (const [k, file] of files.entries()) records.push({ ...(await convert(file)), sending: sending[k] });
       const reply = await importStudyResources<StudyResourceItem[]>(records);
       setList(reply);
       setSelected((reply.find((item) => item.name === files[0].name) ?? reply[0])?.id ?? null);

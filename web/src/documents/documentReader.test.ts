@@ -94,7 +94,8 @@ describe("document reader", () => {
     expect(record.text).toBe("\n\n\n\n");
     expect(record.document!.sections.map((section) => section.title)).toEqual(["Page 1", "Page 2", "Page 3"]);
     expect(record.document!.data).toBeNull();
-    expect(new TextDecoder().decode(record.bytes)).toBe("%PDF-1.4 not really");
+    // The chosen file itself goes with the record, unread: the upload sends it.
+    expect(record.bytes).toBe(pdf);
     expect(await convert(new File(["# Psalm 23\nThe LORD"], "psalm.md"))).toEqual({ name: "psalm.md", text: "# Psalm 23\nThe LORD" });
   });
 

@@ -1,7 +1,9 @@
 // Turns one chosen file into the record the native import takes: {name, text, document?}. Text
-// and Markdown go as their text; a PDF as one empty "Page n" section per page with its bytes
-// kept beside the record (the import uploads them, or sends them in base64 to a host without
+// and Markdown go as their text; a PDF as one empty "Page n" section per page with the file
+// kept beside the record (the import uploads it, or sends it in base64 to a host without
 // uploads); an EPUB as its readable chapters. Refusals are sentences shown to the user.
+// A PDF's pages are counted by pdf.js reading the file in ranges: a large file is never read
+// whole into the page for its count.
 
 import { EpubError, readEpub, type ResourceSection } from "./epub";
 import { withPdf } from "./pdf";
@@ -16,8 +18,8 @@ export interface ResourceRecord {
   name: string;
   text: string;
   document?: ResourceDocument;
-  /** A PDF's bytes, while its document's data is null. */
-  bytes?: Uint8Array;
+  /** A PDF's file, while its document's data is null. */
+  bytes?: Blob;
 }
 
 export type { ResourceSection };
@@ -43,8 +45,8 @@ async function fileBytes(file: Blob): Promise<Uint8Array> {
 }
 
 /** The PDF's page count, through a loader that tests may replace. */
-export type PageCounter = (bytes: Uint8Array) => Promise<number>;
-const countPdfPages: PageCounter = (bytes) => withPdf(bytes.slice(), async (pdf) => pdf.numPages);
+export type PageCounter = (file: Blob) => Promise<number>;
+const countPdfPages: PageCounter = (file) => withPdf(file, async (pdf) => pdf.numPages);
 
 export async function convert(file: File, countPages: PageCounter = countPdfPages): Promise<ResourceRecord> {
   const extension = extensionOf(file.name);
@@ -53,11 +55,10 @@ export async function convert(file: File, countPages: PageCounter = countPdfPage
   if (file.size > limit) throw new ConversionError(SIZE_REFUSAL);
 
   if (extension === "pdf") {
-    const bytes = await fileBytes(file);
-    const pages = await countPages(bytes);
+    const pages = await countPages(file);
     if (pages > MAX_PAGES) throw new ConversionError(PAGES_REFUSAL);
     const sections = Array.from({ length: pages }, (_, k) => ({ title: `Page ${k + 1}`, text: "" }));
-    return { name: file.name, text: "\n\n".repeat(Math.max(0, pages - 1)), document: { format: "pdf", sections, data: null }, bytes };
+    return { name: file.name, text: "\n\n".repeat(Math.max(0, pages - 1)), document: { format: "pdf", sections, data: null }, bytes: file };
   }
   if (extension === "epub") {
     let sections: ResourceSection[];

@@ -5,7 +5,23 @@ import { beforeEach, describe, expect, it, vi } from "vitest";
 const library = vi.hoisted(() => ({
   getDocument: vi.fn(),
   GlobalWorkerOptions: { workerSrc: "" },
+  PDFDataRangeTransport: class {
+    ranges: Array<[number, Uint8Array]> = [];
+    constructor(
+      public length: number,
+      public initialData: unknown,
+    ) {}
+    onDataRange(begin: number, chunk: Uint8Array) {
+      this.ranges.push([begin, chunk]);
+    }
+    // Replaced by the loader with its reading of the file.
+    requestDataRange() {}
+  },
   PDFWorker: class {
+    static made = 0;
+    constructor() {
+      library.PDFWorker.made++;
+    }
     destroyed = false;
     promise = Promise.resolve();
     destroy = vi.fn();
@@ -49,5 +65,82 @@ describe("loadPdf", () => {
     expect(first).toBeInstanceOf(library.PDFWorker);
     expect(second).toBe(first);
     expect(first.destroy).not.toHaveBeenCalled();
+  });
+});
+
+describe("a PDF opened from its file", () => {
+  type Transport = { length: number; ranges: Array<[number, Uint8Array]>; requestDataRange(begin: number, end: number): void };
+  const settled = () => new Promise((resolve) => setTimeout(resolve, 0));
+
+  it("hands pdf.js the file's ranges as it asks for them, never the whole file", async () => {
+    library.getDocument.mockReturnValue(fakeTask(2));
+    const file = new Blob([new TextEncoder().encode("%PDF-1.4 and the rest of the file")]);
+    expect(await withPdf(file, async (pdf) => pdf.numPages)).toBe(2);
+    const [options] = library.getDocument.mock.calls[0];
+    expect(options.data).toBeUndefined();
+    expect(options).toMatchObject({ disableAutoFetch: true, disableStream: true, isEvalSupported: false });
+    const transport = options.range as Transport;
+    expect(transport.length).toBe(file.size);
+    transport.requestDataRange(9, 12);
+    transport.requestDataRange(0, 5);
+    await settled();
+    expect(transport.ranges.map(([begin, chunk]) => [begin, new TextDecoder().decode(chunk)])).toEqual([
+      [9, "and"],
+      [0, "%PDF-"],
+    ]);
+  });
+
+  it("fails to open when the file can no longer be read", async () => {
+    library.getDocument.mockReturnValue({ promise: new Promise(() => {}), destroy: vi.fn(async () => {}) });
+    const file = new Blob(["%PDF-1.4"]);
+    const task = loadPdf(file);
+    await settled();
+    const transport = library.getDocument.mock.calls[0][0].range as Transport;
+    vi.spyOn(Blob.prototype, "slice").mockReturnValue({ arrayBuffer: () => Promise.reject(new Error("The file was moved.")) } as unknown as Blob);
+    transport.requestDataRange(0, 8);
+    await expect(task.promise).rejects.toThrow("The file was moved.");
+    vi.restoreAllMocks();
+  });
+});
+
+describe("pdf.js made ready for a reader of study resources", () => {
+  // Each case takes a fresh module, whose one worker is not yet made.
+  async function freshPrepare(stored: string | null) {
+    vi.resetModules();
+    const { preparePdfForReader } = await import("./pdf");
+    library.PDFWorker.made = 0;
+    localStorage.clear();
+    if (stored !== null) localStorage.setItem("eluvora-reading-resource", stored);
+    return preparePdfForReader;
+  }
+
+  it.each([
+    ["has read a resource before", "7", 1],
+    ["never opened one", null, 0],
+  ])("starts the worker two seconds after start-up when the person %s", async (_, stored, workers) => {
+    vi.useFakeTimers();
+    try {
+      (await freshPrepare(stored))();
+      await vi.advanceTimersByTimeAsync(1999);
+      expect(library.PDFWorker.made).toBe(0);
+      await vi.advanceTimersByTimeAsync(1);
+      expect(library.PDFWorker.made).toBe(workers);
+    } finally {
+      vi.useRealTimers();
+      localStorage.clear();
+    }
+  });
+
+  it("loads nothing when called off before its time", async () => {
+    vi.useFakeTimers();
+    try {
+      const cancel = (await freshPrepare("7"))();
+      cancel();
+      await vi.advanceTimersByTimeAsync(5000);
+      expect(library.PDFWorker.made).toBe(0);
+    } finally {
+      vi.useRealTimers();
+      localStorage.clear();
+    }
   });
 });

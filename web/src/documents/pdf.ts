@@ -45,22 +45,48 @@ export function preparePdf(): Promise<void> {
   return pdfLibrary().then((pdfjs) => sharedWorker(pdfjs).promise);
 }
 
+// A person who has read a study resource before (the panel keeps the last one's id) is likely to
+// open a PDF again: pdf.js and its worker are then made ready a while after the window opens, so
+// that the first PDF opens without loading them. Someone who never opened a resource pays nothing.
+const READ_RESOURCE_KEY = "eluvora-reading-resource";
+const PREPARE_AFTER_MS = 2000;
+
+/** Makes pdf.js ready a while from now when a study resource was read before; answers the
+ * function that calls it off. */
+export function preparePdfForReader(): () => void {
+  const timer = setTimeout(() => {
+    let known = false;
+    try {
+      known = localStorage.getItem(READ_RESOURCE_KEY) !== null;
+    } catch {
+      // Storage that cannot be read says nothing either way.
+    }
+    if (known) preparePdf().catch(() => {});
+  }, PREPARE_AFTER_MS);
+  return () => clearTimeout(timer);
+}
+
 /** A PDF being opened: its document once loaded, and a way to stop and release it. */
 export interface PdfLoadingTask {
   readonly promise: Promise<PDFDocumentProxy>;
   destroy(): Promise<void>;
 }
 
-/** Starts loading a PDF from its bytes (which pdf.js takes over). A task destroyed before pdf.js
- * is loaded never starts reading the bytes. */
-export function loadPdf(bytes: Uint8Array): PdfLoadingTask {
+// A file read in ranges is asked for in pieces this large: a PDF whose cross-reference table
+// is intact is opened from its head, its tail and its page tree, a few pieces of a large file; one
+// whose table must be rebuilt is read whole, in pieces this size.
+const RANGE_BYTES = 1 << 20;
+
+/** Starts loading a PDF from its bytes (which pdf.js takes over), or from a file that pdf.js
+ * reads in ranges as it needs them, so that the file never sits whole in the page. A task
+ * destroyed before pdf.js is loaded never starts reading. */
+export function loadPdf(source: Uint8Array | Blob): PdfLoadingTask {
   let task: PDFDocumentLoadingTask | null = null;
   let destroyed = false;
   const promise = pdfLibrary().then((pdfjs) => {
     if (destroyed) throw new Error("The document was closed before it opened.");
     const base = assetBase();
-    task = pdfjs.getDocument({
-      data: bytes,
+    const options = {
       worker: sharedWorker(pdfjs),
       isEvalSupported: false,
       useSystemFonts: true,
@@ -69,8 +95,22 @@ export function loadPdf(bytes: Uint8Array): PdfLoadingTask {
       standardFontDataUrl: base + "standard_fonts/",
       wasmUrl: base + "wasm/",
       enableXfa: false,
-    });
-    return task.promise;
+    };
+    if (source instanceof Uint8Array) {
+      task = pdfjs.getDocument({ ...options, data: source });
+      return task.promise;
+    }
+    // A file that cannot be read ends the loading with the browser's reason, which pdf.js would
+    // otherwise wait for without end.
+    let unreadable: (reason: unknown) => void = () => {};
+    const failed = new Promise<never>((_, reject) => (unreadable = reject));
+    const file = source;
+    const transport = new pdfjs.PDFDataRangeTransport(file.size, null);
+    transport.requestDataRange = (begin: number, end: number) => {
+      file.slice(begin, end).arrayBuffer().then((buffer) => transport.onDataRange(begin, new Uint8Array(buffer)), unreadable);
+    };
+    task = pdfjs.getDocument({ ...options, range: transport, rangeChunkSize: RANGE_BYTES, disableAutoFetch: true, disableStream: true });
+    return Promise.race([task.promise, failed]);
   });
   return {
     promise,
@@ -82,8 +122,8 @@ export function loadPdf(bytes: Uint8Array): PdfLoadingTask {
 }
 
 /** Opens a PDF, hands it to `read` and always destroys it afterwards. */
-export async function withPdf<T>(bytes: Uint8Array, read: (pdf: PDFDocumentProxy) => Promise<T>): Promise<T> {
-  const task = loadPdf(bytes);
+export async function withPdf<T>(source: Uint8Array | Blob, read: (pdf: PDFDocumentProxy) => Promise<T>): Promise<T> {
+  const task = loadPdf(source);
   try {
     const pdf = await task.promise;
     return await read(pdf);

@@ -51,10 +51,27 @@ export const getReadingHistory = () => readingPositionQueue.after(() => invoke<H
 export const clearReadingHistory = () => readingPositionQueue.append(() => invoke<null>("clear_reading_history"));
 
 export const removeBible = (translationId: number) => invoke<null>("remove_bible", { translationId });
-/** The request goes through an upload as its JSON text ("upload" in place of "request"). */
-export async function importUsx<T = unknown>(request: { metadata: unknown; files: unknown }): Promise<T> {
-  const token = await uploadBytes("import_usx", new TextEncoder().encode(JSON.stringify(request)));
-  return invoke<T>("import_usx", token === null ? { request } : { upload: token });
+/** import_usx of chosen books: each book's text read as the browser reads a file (readUtf8), its
+ * UTF-8 bytes sent back to back in one upload and named with their lengths beside the metadata,
+ * so that no book is written into JSON text and read out of it again. A book that is exactly
+ * its text's UTF-8 goes as read; a host without uploads gets the request itself. */
+export async function importUsxFiles<T = unknown>(metadata: unknown, files: File[]): Promise<T> {
+  const books = await Promise.all(
+    files.map(async (file) => {
+      const bytes = new Uint8Array(await file.arrayBuffer());
+      const { text, exact } = readUtf8(bytes);
+      return { text, bytes: exact ? bytes : new TextEncoder().encode(text) };
+    }),
+  );
+  const body = new Uint8Array(books.reduce((sum, book) => sum + book.bytes.length, 0));
+  let at = 0;
+  for (const book of books) {
+    body.set(book.bytes, at);
+    at += book.bytes.length;
+  }
+  const token = await uploadBytes("import_usx", body);
+  if (token === null) return invoke<T>("import_usx", { request: { metadata, files: books.map((book, k) => ({ name: files[k].name, content: book.text })) } });
+  return invoke<T>("import_usx", { metadata, files: books.map((book, k) => ({ name: files[k].name, bytes: book.bytes.length })), upload: token });
 }
 /** The package is a chosen file (sent as its bytes) or its text. */
 export const importJsonBible = <T = unknown>(metadata: unknown, contents: string | Blob) =>
@@ -118,24 +135,40 @@ export const searchStudy = <T = unknown>(query: string, options: Record<string, 
   invoke<T>("search_study", { query, options });
 export const getStudyResources = <T = unknown>() => invoke<T>("get_study_resources");
 export const getStudyResource = <T = unknown>(id: number) => invoke<T>("get_study_resource", { id });
-/** A file of the study import. A PDF may carry its bytes beside a document without data: they
- * then go through an upload, and the record names the upload by its token. */
+/** A file of the study import. A PDF may carry its bytes (or its chosen file) beside a document
+ * without data: they then go through an upload, and the record names the upload by its token. */
 export interface StudyImportFile {
   name: string;
   text: string;
   document?: { format: string; sections: unknown[]; data: string | null };
-  bytes?: Uint8Array;
+  bytes?: Uint8Array | Blob;
+  /** Its bytes already under way (startStudyPdfUpload): the upload's token, or null on a host
+   * without uploads. */
+  sending?: Promise<string | null>;
+}
+
+/** Starts sending a chosen PDF for the study import while the page still counts its pages: the
+ * bytes travel meanwhile, and the import names the upload by the token this answers (null on a
+ * host without uploads, whose import then sends the bytes in base64). */
+export async function startStudyPdfUpload(file: Blob): Promise<string | null> {
+  const arrived = await startBytesUpload("import_study_resources", new Uint8Array(await file.arrayBuffer()));
+  return arrived();
 }
 
 async function withUploads(files: StudyImportFile[]): Promise<unknown[]> {
   const sent: unknown[] = [];
-  for (const { bytes, ...record } of files) {
+  for (const { bytes, sending, ...record } of files) {
     if (!bytes || !record.document || record.document.data !== null) {
       sent.push(record);
       continue;
     }
-    const token = await uploadBytes("import_study_resources", bytes);
-    sent.push(token === null ? { ...record, document: { ...record.document, data: toBase64(bytes) } } : { ...record, upload: token });
+    const token = await (sending ?? uploadBytes("import_study_resources", bytes));
+    if (token !== null) {
+      sent.push({ ...record, upload: token });
+      continue;
+    }
+    const data = toBase64(bytes instanceof Blob ? new Uint8Array(await bytes.arrayBuffer()) : bytes);
+    sent.push({ ...record, document: { ...record.document, data } });
   }
   return sent;
 }

@@ -3,7 +3,7 @@
 // the page side past the upload's limit or when the host refuses the body.
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 import { installFakeHost, type FakeHost } from "../test/fakeHost";
-import { importJsonBible, importStudyResources, importUsx, previewStudyRestore, restoreNotes, restoreStudy, sendStudyRestoreFile } from "./commands";
+import { importJsonBible, importStudyResources, importUsxFiles, previewStudyRestore, restoreNotes, restoreStudy, sendStudyRestoreFile, startStudyPdfUpload } from "./commands";
 import { importMediaFile } from "./media";
 import { importPassageCommentaries } from "../study/commentaries/commentaries";
 import { UPLOAD_TOO_LARGE } from "./uploads";
@@ -46,6 +46,32 @@ describe("study import uploads", () => {
     expect(imported()).toEqual([[{ name: "Romans.pdf", text: "", document: { format: "pdf", sections: [{ title: "Page 1", text: "" }], data: null }, upload: TOKEN }, { name: "a.md", text: "# A" }]]);
   });
 
+  it.each([true, false])("takes the token of bytes set off ahead of the record (uploads: %s)", async (withUploads) => {
+    install(withUploads);
+    const file = new Blob([pdfBytes]);
+    const sending = startStudyPdfUpload(file);
+    await importStudyResources([{ ...record(), bytes: file, sending }]);
+    const [[sent]] = imported() as Array<Array<{ document: { data: string | null }; upload?: string; sending?: unknown }>>;
+    expect(sent).not.toHaveProperty("sending");
+    if (withUploads) {
+      // One upload, the one set off ahead, carrying the file's bytes.
+      expect(host.calls.filter((call) => call.command === "upload.begin")).toHaveLength(1);
+      expect(fetched.map((put) => Array.from(put.body as Uint8Array))).toEqual([Array.from(pdfBytes)]);
+      expect(sent.upload).toBe(TOKEN);
+    } else {
+      expect(fetched).toEqual([]);
+      expect(atob(sent.document.data!)).toBe("%PDF-1.4 Romans");
+    }
+  });
+
+  it("refuses bytes set off ahead past the upload's limit, sending and importing nothing", async () => {
+    install(true, 14);
+    const file = new Blob([pdfBytes]);
+    const sending = startStudyPdfUpload(file);
+    await expect(importStudyResources([{ ...record(), bytes: file, sending }])).rejects.toThrow(UPLOAD_TOO_LARGE);
+    expect([fetched, imported()]).toEqual([[], []]);
+  });
+
   it("falls back to base64 only for a host without uploads", async () => {
     install(false);
     await importStudyResources([record()]);
@@ -77,7 +103,7 @@ const largeCallers: Array<[string, () => Promise<unknown>, string, unknown, stri
   ["preview_study_restore", () => previewStudyRestore('{"data":1}'), "contents", '{"data":1}', '{"data":1}'],
   ["restore_study", () => restoreStudy('{"data":2}'), "contents", '{"data":2}', '{"data":2}'],
   ["import_json_bible", () => importJsonBible({ name: "J" }, new File(['{"books":"é"}'], "bible.json")), "contents", '{"books":"é"}', '{"books":"é"}'],
-  ["import_usx", () => importUsx(usxRequest), "request", usxRequest, JSON.stringify(usxRequest)],
+  ["import_usx", () => importUsxFiles(usxRequest.metadata, [new File(["<usx>é</usx>"], "GEN.usx")]), "request", usxRequest, "<usx>é</usx>"],
   ["import_passage_commentaries", () => importPassageCommentaries("c.json", new File(['{"John 3:16":[]}'], "c.json")), "contents", '{"John 3:16":[]}', '{"John 3:16":[]}'],
 ];
 
@@ -100,6 +126,31 @@ describe("large files of the other imports", () => {
     const [sent] = host.calls.filter((call) => call.command === command);
     expect(sent.args[key]).toEqual(inline);
     expect(sent.args).not.toHaveProperty("upload");
+  });
+
+  it("sends USX books back to back as the texts the browser reads, each named with its length in bytes", async () => {
+    install(true);
+    const utf8 = (text: string) => new TextEncoder().encode(text);
+    // A byte order mark is dropped and a malformed byte read as U+FFFD, as reading the file as
+    // text does; a book that is exactly its text goes as it is.
+    const books = [
+      new File([new Uint8Array([0xef, 0xbb, 0xbf, ...utf8("<usx>Génesis</usx>")])], "GEN.usx"),
+      new File(["<usx>Exodus</usx>"], "EXO.usx"),
+      new File([new Uint8Array([...utf8("<usx>"), 0xff, ...utf8("</usx>")])], "LEV.usx"),
+    ];
+    await importUsxFiles({ name: "Test" }, books);
+    const texts = ["<usx>Génesis</usx>", "<usx>Exodus</usx>", "<usx>\ufffd</usx>"];
+    expect(new TextDecoder().decode(fetched[0].body as Uint8Array)).toBe(texts.join(""));
+    const [sent] = host.calls.filter((call) => call.command === "import_usx");
+    expect(sent.args).toEqual({
+      metadata: { name: "Test" },
+      files: [
+        { name: "GEN.usx", bytes: utf8(texts[0]).length },
+        { name: "EXO.usx", bytes: utf8(texts[1]).length },
+        { name: "LEV.usx", bytes: utf8(texts[2]).length },
+      ],
+      upload: TOKEN,
+    });
   });
 
   it("sends a media file as its own bytes, in base64 only to a host without uploads", async () => {

@@ -35,6 +35,7 @@ import { chooseStoredResource } from "../documents/ResourcesPanel";
 import type { ResourceLocation } from "../documents/ResourcesPanel";
 import { citationOf, citedLocation } from "../documents/pdfCitation";
 import { pdfQuotationBlocks } from "../documents/pdfQuotation";
+import { preparePdfForReader } from "../documents/pdf";
 import { NoteEditorsProvider, useNoteEditors, type NoteEditorsApi } from "../notes/NoteEditors";
 import { AppActionsMenu } from "./AppActionsMenu";
 import { BOTTOM_BAR_HEIGHT, BottomBar } from "./BottomBar";
@@ -215,6 +216,8 @@ function ShellFrame() {
     },
     [stores],
   );
+
+  useEffect(() => (isNative() ? preparePdfForReader() : undefined), []);
 
   // The workspace counts as restored once the library and notes are in.
   const workspaceRestored = !libraryLoading && !libraryError && !notesLoading && !notesError;
