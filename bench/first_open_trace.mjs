@@ -33,8 +33,10 @@ const traceInPage = `
   const steps = {
     screen: () => !!screen(page),
     rows: () => !!screen(page)?.querySelector(kind === "catalog" ? 'ul[aria-label="Browse Bibles"] > li' : "[data-highlight-entry]"),
+    checking: () => kind === "catalog" && screen(page)?.querySelector("[aria-live=polite]")?.textContent === "Checking your installed editions…",
+    // The Catalog's count is there before its check of the installed editions begins as well.
     settled: () => kind === "catalog"
-      ? /^\\d+ translations?/.test(screen(page)?.querySelector("[aria-live=polite]")?.textContent ?? "")
+      ? "checking" in seen && /^\\d+ translations?/.test(screen(page)?.querySelector("[aria-live=polite]")?.textContent ?? "")
       : (screen(page)?.querySelector("[data-highlights-count]")?.textContent ?? "").startsWith(count + " saved verse"),
   };
   const seen = {};
@@ -83,7 +85,7 @@ try {
       results.push(result);
       console.log(JSON.stringify(result));
     }
-    for (const step of ["screen", "rows", "settled"]) console.log(`${step}: median ${median(results.map((result) => result.at[step] ?? NaN)).toFixed(1)} ms`);
+    for (const step of ["screen", "rows", "checking", "settled"]) console.log(`${step}: median ${median(results.map((result) => result.at[step] ?? NaN)).toFixed(1)} ms`);
     console.log(`painted: median ${median(results.map((result) => result.painted)).toFixed(1)} ms`);
     console.log(`load average after: ${loadavg().map((value) => value.toFixed(2)).join(", ")}`);
   } finally {
