@@ -7,7 +7,8 @@
 //   - Settings: the sidebar's "Settings" button to the dialog with its first section's rows;
 //   - the palette: Ctrl+K to the palette drawn with its search field and status line;
 //   - the Catalog page, its first visit on a fresh page: the route change to the page shown with
-//     its first cards and its count (the installed editions checked); the floor puts the page's
+//     its first cards and its count after its check of the installed editions ("Checking your
+//     installed editions…" seen, then the count); the floor puts the page's
 //     DOM where the page host puts it, with Home hidden as the host hides it;
 //   - the Highlights page, its first visit on a fresh page (reloaded on Home, whose highlights
 //     card shows once the store has its answer): the route change to the count and first rows
@@ -67,9 +68,11 @@ const measureInPage = `
     catalog: {
       page: "Catalog",
       press: () => { location.hash = "#/catalog"; },
+      // The installed editions are checked once the page has shown its check and then its count:
+      // the count alone is also there before the check begins.
       drawn: () => {
         const page = shownPage("Catalog");
-        return page && page.querySelector('ul[aria-label="Browse Bibles"] > li') && /^\\d+ translations?/.test(page.querySelector("[aria-live=polite]")?.textContent ?? "");
+        return checked && page && page.querySelector('ul[aria-label="Browse Bibles"] > li') && /^\\d+ translations?/.test(page.querySelector("[aria-live=polite]")?.textContent ?? "");
       },
       root: () => screen("Catalog"),
     },
@@ -83,6 +86,10 @@ const measureInPage = `
       root: () => screen("Highlights"),
     },
   };
+  let checked = false;
+  const checking = new MutationObserver(() => {
+    if (screen("Catalog")?.querySelector("[aria-live=polite]")?.textContent === "Checking your installed editions…") checked = true;
+  });
   const [name, mode] = kind.split(":");
   const surface = surfaces[name];
   (async () => {
@@ -103,8 +110,10 @@ const measureInPage = `
       } else document.body.append(copy);
       surface.finalLook?.(copy);
     } else {
+      checking.observe(document.body, { childList: true, subtree: true, characterData: true });
       surface.press();
       while (!surface.drawn()) await new Promise((resolve) => setTimeout(resolve, 0));
+      checking.disconnect();
     }
     await painted();
     const elapsed = performance.now() - start;

@@ -50,7 +50,10 @@ function MainWindow() {
     openFirstPage(preferences);
     return createHashRouter(createRoutes());
   });
-  return <RouterProvider router={router} />;
+  // A route change renders at once, not as a transition: a transition renders the new page in
+  // slices between frames, and any other update meanwhile starts it again, so that a first visit
+  // waited many frames for its page.
+  return <RouterProvider router={router} useTransitions={false} />;
 }
 
 export function App({ role }: { role: WindowRole }) {

@@ -6,7 +6,7 @@
 // from its details dialog, its study data set aside by the native side until it returns.
 // Each edition's card, its details dialog, its cover and the language filter have their own files.
 
-import { useCallback, useEffect, useMemo, useState } from "react";
+import { useCallback, useLayoutEffect, useMemo, useState } from "react";
 import { useLatest } from "../shared/useLatest";
 import { DownloadProgressView } from "../downloads/DownloadProgressView";
 import { useDownloads } from "../downloads/DownloadsContext";
@@ -71,7 +71,9 @@ export function CatalogScreen({ active: pageShown = true }: { active?: boolean }
       setLoading(false);
     }
   }, [native]); // eslint-disable-line react-hooks/exhaustive-deps
-  useEffect(() => {
+  // Asked for before the page is first painted, so that the native answer is on its way while the
+  // page is laid out and drawn.
+  useLayoutEffect(() => {
     void load();
   }, [load, installedKey]);
 

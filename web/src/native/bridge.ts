@@ -80,8 +80,18 @@ const outsideHost = "Open the desktop app to use this feature.";
 export async function invoke<T>(command: string, args: Record<string, unknown> = {}): Promise<T> {
   const bridge = host();
   if (!bridge) throw new Error(outsideHost);
-  return (await bridge.invoke(command, args)) as T;
+  // A diagnosis (bench/first_open_trace.mjs) sets the page's trace flag to see each command's
+  // time on the page's timeline; without it nothing is recorded.
+  if (!tracing()) return (await bridge.invoke(command, args)) as T;
+  performance.mark(`invoke:${command}`);
+  try {
+    return (await bridge.invoke(command, args)) as T;
+  } finally {
+    performance.mark(`answer:${command}`);
+  }
 }
+
+const tracing = () => (globalThis as { __eluvoraTrace?: boolean }).__eluvoraTrace === true;
 
 /** Listens to a host event; resolves with a function that stops listening. */
 export async function listen<T>(event: string, handler: (payload: T) => void, target?: string): Promise<() => void> {

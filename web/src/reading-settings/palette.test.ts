@@ -1,6 +1,6 @@
 import { afterEach, describe, expect, it, test } from "vitest";
 import type { HighlightEntry } from "../native/types";
-import { buildToken, cssColor, filterHighlights, palette, resolve, savePreset, subscribePalette } from "./palette";
+import { buildToken, cssColor, filterHighlights, palette, prepareHighlightSearch, resolve, savePreset, subscribePalette } from "./palette";
 
 afterEach(() => localStorage.clear());
 
@@ -74,5 +74,42 @@ describe("the highlights page's filter", () => {
     ["god", "green", null, []],
   ] as const)("%j in colour %s and Bible %s", (query, color, bible, wanted) => {
     expect(filterHighlights(list, query, color, bible)).toEqual(wanted.map((index) => list[index]));
+  });
+});
+
+describe("the highlights filter over a large list", () => {
+  // The filter as the page defines it, entry by entry: the index must answer exactly this.
+  const plain = (list: readonly HighlightEntry[], query: string) => {
+    const fold = (text: string) => text.normalize("NFKC").toLowerCase();
+    const words = fold(query).split(/\s+/).filter(Boolean);
+    return list.filter((entry) => {
+      const text = fold(`${entry.bookName} ${entry.bookCode} ${entry.chapter}:${entry.verse} ${entry.text} ${entry.abbreviation} ${entry.language} ${resolve(entry.color)?.name ?? ""}`);
+      return words.every((word) => text.includes(word));
+    });
+  };
+  const colors = ["yellow", "green", "blue", "custom:ff0000:40:Important", "Purple"];
+  const big = Array.from({ length: 5003 }, (_, index): HighlightEntry => ({
+    translationId: 1 + (index % 3), bookCode: index % 2 ? "PSA" : "JHN", chapter: 1 + (index % 150), bookName: index % 2 ? "Psalms" : "John", abbreviation: index % 3 ? "KJV" : "WEB",
+    language: index % 7 ? "en" : "am", direction: "ltr", verse: String(1 + Math.floor(index / 150)), text: index % 11 ? `Saved verse number ${index} of the list` : `ፍቅር ${index} ﬁrst`, color: colors[index % colors.length],
+  }));
+
+  test("typing forward, back and across slices answers what comparing every entry answers, in list order", () => {
+    // Each step narrows, widens, or changes the words: the index's narrowing of the last answer
+    // must never keep an entry that the new words do not hold, nor lose one.
+    for (const query of ["p", "ps", "psalms", "psalms 1", "psalms 1:1", "psalms 1:1 kjv", "psalms 1:", "1:1 psalms", "verse 4999", "verse 49", "number 2000 ", "first", "ፍቅር 10", "important", "purple", "the list", ""]) {
+      const wanted = plain(big, query);
+      expect(filterHighlights(big, query, "all", null), query).toEqual(wanted);
+      expect(filterHighlights(big, query, "yellow", 2), query).toEqual(wanted.filter((entry) => entry.color === "yellow" && entry.translationId === 2));
+    }
+  });
+
+  test("a changed list is searched as it now is, and a list being prepared answers in full", async () => {
+    const stop = prepareHighlightSearch(big);
+    // Asked before the index is made: the first search makes the rest itself.
+    expect(filterHighlights(big, "number 5002", "all", null)).toEqual([big[5002]]);
+    stop();
+    const changed = [{ ...big[10], text: "Saved verse number 5002 again" }, ...big.slice(0, 10), ...big.slice(11)];
+    expect(filterHighlights(changed, "number 5002", "all", null)).toEqual([changed[0], big[5002]]);
+    expect(filterHighlights(big, "number 5002", "all", null)).toEqual([big[5002]]);
   });
 });

@@ -128,32 +128,128 @@ export function subscribePalette(listener: () => void): () => void {
 const ascii = /^[\x00-\x7f]*$/;
 const normalize = (text: string) => (ascii.test(text) ? text : text.normalize("NFKC")).toLowerCase();
 
-// Each entry's searchable text is made once: the store keeps unchanged entries as the same
-// objects, so a keystroke over a large list only compares.
-const searchTexts = new WeakMap<HighlightEntry, string>();
+// The search texts of a list are joined, a slice of entries at a time, into one text per slice with
+// a line break after each entry, and each entry's start in it is kept. A word is then looked for
+// with one indexOf over each slice's text, where comparing it with a hundred thousand texts of their
+// own took a frame and more; a query word holds no white space, so no match runs across two entries.
+const SLICE = 2000;
 
-function searchText(entry: HighlightEntry): string {
-  let text = searchTexts.get(entry);
-  if (text === undefined) {
-    text = normalize(
-      `${entry.bookName} ${entry.bookCode} ${entry.chapter}:${entry.verse} ${entry.text} ${entry.abbreviation} ${entry.language} ${resolve(entry.color)?.name ?? ""}`,
-    );
-    searchTexts.set(entry, text);
-  }
-  return text;
+interface SearchSlice {
+  text: string;
+  /** Where each entry of the slice begins in `text`, and the slice's end after the last. */
+  starts: Int32Array;
 }
 
-/** Makes the search texts of the list ahead of the first search, a slice per task so that the
+/** The words of the last search and the entries whose text holds them all, in list order. */
+interface LastSearch {
+  words: readonly string[];
+  found: readonly number[];
+}
+
+class HighlightSearchIndex {
+  private slices: SearchSlice[] = [];
+  private last: LastSearch | null = null;
+
+  constructor(private readonly list: readonly HighlightEntry[]) {}
+
+  get complete(): boolean {
+    return this.slices.length * SLICE >= this.list.length;
+  }
+
+  /** Joins the search texts of the next slice of entries; false once every entry is in. */
+  buildNext(): boolean {
+    if (this.complete) return false;
+    const first = this.slices.length * SLICE;
+    const end = Math.min(first + SLICE, this.list.length);
+    const names = new Map<string, string>();
+    const parts: string[] = [];
+    const starts = new Int32Array(end - first + 1);
+    let length = 0;
+    for (let at = first; at < end; at += 1) {
+      const entry = this.list[at];
+      let name = names.get(entry.color);
+      if (name === undefined) {
+        name = resolve(entry.color)?.name ?? "";
+        names.set(entry.color, name);
+      }
+      const text = normalize(`${entry.bookName} ${entry.bookCode} ${entry.chapter}:${entry.verse} ${entry.text} ${entry.abbreviation} ${entry.language} ${name}`);
+      starts[at - first] = length;
+      parts.push(text);
+      length += text.length + 1;
+    }
+    starts[end - first] = length;
+    this.slices.push({ text: parts.join("\n") + "\n", starts });
+    return !this.complete;
+  }
+
+  /** Every entry (by its index in the list) whose search text holds every word, in list order. */
+  search(words: readonly string[]): readonly number[] {
+    while (this.buildNext());
+    // A query that only adds to the last one (each earlier word within one of the new words) can
+    // only narrow its result: then only those entries are looked at again.
+    const last = this.last;
+    if (last && last.words.length === words.length && last.words.every((word, at) => word === words[at])) return last.found;
+    const found =
+      last && last.words.every((word) => words.some((next) => next.includes(word)))
+        ? last.found.filter((index) => this.holdsAll(index, words))
+        : this.scan(words);
+    this.last = { words, found };
+    return found;
+  }
+
+  private entryText(index: number): string {
+    const slice = this.slices[Math.floor(index / SLICE)];
+    const at = index % SLICE;
+    return slice.text.slice(slice.starts[at], slice.starts[at + 1] - 1);
+  }
+
+  private holdsAll(index: number, words: readonly string[]): boolean {
+    const text = this.entryText(index);
+    return words.every((word) => text.includes(word));
+  }
+
+  /** Looks for the longest word through every slice's text, and checks the others in each entry
+   * that holds it. */
+  private scan(words: readonly string[]): number[] {
+    const key = words.reduce((longest, word) => (word.length > longest.length ? word : longest));
+    const others = words.filter((word) => word !== key);
+    const found: number[] = [];
+    this.slices.forEach((slice, number) => {
+      const { text, starts } = slice;
+      let entry = 0;
+      for (let at = text.indexOf(key); at >= 0; ) {
+        while (starts[entry + 1] <= at) entry += 1;
+        const end = starts[entry + 1];
+        if (others.length === 0 || others.every((word) => text.slice(starts[entry], end - 1).includes(word))) found.push(number * SLICE + entry);
+        at = text.indexOf(key, end);
+      }
+    });
+    return found;
+  }
+}
+
+// One index per list: the store answers a new list object for every change, and unchanged lists
+// keep theirs between visits to the page.
+const indexes = new WeakMap<readonly HighlightEntry[], HighlightSearchIndex>();
+
+function indexOf(list: readonly HighlightEntry[]): HighlightSearchIndex {
+  let index = indexes.get(list);
+  if (!index) {
+    index = new HighlightSearchIndex(list);
+    indexes.set(list, index);
+  }
+  return index;
+}
+
+/** Makes the search index of the list ahead of the first search, a slice per task so that the
  * page stays responsive; the returned function stops it. */
-export function prepareHighlightSearch(list: readonly HighlightEntry[], slice = 5000): () => void {
-  let at = 0;
+export function prepareHighlightSearch(list: readonly HighlightEntry[]): () => void {
+  const index = indexOf(list);
   let timer: ReturnType<typeof setTimeout> | undefined;
   const step = () => {
-    const end = Math.min(at + slice, list.length);
-    for (; at < end; at += 1) searchText(list[at]);
-    if (at < list.length) timer = setTimeout(step, 0);
+    if (index.buildNext()) timer = setTimeout(step, 0);
   };
-  timer = setTimeout(step, 0);
+  if (!index.complete) timer = setTimeout(step, 0);
   return () => clearTimeout(timer);
 }
 
@@ -167,11 +263,9 @@ export function filterHighlights(
 ): readonly HighlightEntry[] {
   const words = normalize(query).split(/\s+/).filter(Boolean);
   if (words.length === 0 && color === "all" && translationId === null) return list;
-  return list.filter((entry) => {
-    if (color !== "all" && entry.color !== color) return false;
-    if (translationId !== null && entry.translationId !== translationId) return false;
-    if (words.length === 0) return true;
-    const haystack = searchText(entry);
-    return words.every((word) => haystack.includes(word));
-  });
+  const passes = (entry: HighlightEntry) => (color === "all" || entry.color === color) && (translationId === null || entry.translationId === translationId);
+  if (words.length === 0) return list.filter(passes);
+  const found: HighlightEntry[] = [];
+  for (const index of indexOf(list).search(words)) if (passes(list[index])) found.push(list[index]);
+  return found;
 }

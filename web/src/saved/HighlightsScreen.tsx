@@ -2,17 +2,16 @@
 // search, colour and Bible filters. Opening a highlight hands its verse to the reader. Only the
 // rows in view are rendered, and one edit popover serves every row.
 
-import { memo, useCallback, useEffect, useLayoutEffect, useMemo, useRef, useState } from "react";
+import { memo, useCallback, useLayoutEffect, useMemo, useRef, useState } from "react";
 import { Popover } from "@base-ui/react/popover";
-import { observeElementRect, useVirtualizer } from "@tanstack/react-virtual";
+import { useVirtualizer, type Virtualizer } from "@tanstack/react-virtual";
 import { Highlighter, RotateCw } from "lucide-react";
 import { isNative } from "../native/bridge";
 import type { HighlightEntry } from "../native/types";
 import { fill, useTranslation } from "../preferences/i18n";
-import { cssColor, filterHighlights, palette, prepareHighlightSearch, resolve } from "../reading-settings/palette";
+import { cssColor, filterHighlights, palette, resolve } from "../reading-settings/palette";
 import { useShell } from "../shared/ShellContext";
 import { useShellStores } from "../shared/ShellStores";
-import { highlightKey } from "../stores/highlightStore";
 import { useStore } from "../stores/store";
 import { EditHighlightPopover } from "./EditHighlightPopover";
 import { pageFrame, SavedHeader, SavedState, SearchField } from "../shared/SavedPage";
@@ -58,8 +57,6 @@ export function HighlightsScreen() {
   const [color, setColor] = useState<string>("all");
   const [bible, setBible] = useState<BibleChoice | null>(null);
   const [editor] = useState(() => Popover.createHandle<HighlightEntry>());
-  // The first search finds every highlight's search text made.
-  useEffect(() => prepareHighlightSearch(state.highlights), [state.highlights]);
   const colors = useMemo(() => colorChoices(state.highlights), [state.highlights]);
   const bibles = useMemo(() => bibleChoices(state.highlights, bible), [state.highlights, bible]);
   const shown = useMemo(() => filterHighlights(state.highlights, query, color, bible?.id ?? null), [state.highlights, query, color, bible]);
@@ -148,42 +145,109 @@ export function HighlightsScreen() {
 
 // Until the list has been laid out (or where nothing lays it out) the page is taken as 800 px tall.
 const assumedRect = { width: 640, height: 800 };
-const ESTIMATED_ROW = 96;
+
+// A row's height without its verse text, and one line of that text (text-sm): the estimate of a row
+// not yet drawn, from its text's length and the list's width. Drawn rows are measured, and a row
+// whose estimate was right moves nothing below it.
+const ROW_FRAME = 70;
+const TEXT_LINE = 20;
+const CHARACTER_WIDTH = 7.2;
+const ROW_PADDING = 34;
+
+export function estimatedRowHeight(text: string, listWidth: number): number {
+  const perLine = Math.max(10, Math.floor((listWidth - ROW_PADDING) / CHARACTER_WIDTH));
+  return ROW_FRAME + TEXT_LINE * Math.max(1, Math.ceil(text.length / perLine));
+}
+
+// Each list the rows show gets a number of its own, and its rows' keys carry it: a new list (a
+// keystroke, a change in the store) then never takes a height measured for another list's row at
+// the same place.
+const listNumbers = new WeakMap<readonly HighlightEntry[], number>();
+let lastListNumber = 0;
+function listNumber(list: readonly HighlightEntry[]): number {
+  let number = listNumbers.get(list);
+  if (number === undefined) {
+    lastListNumber += 1;
+    number = lastListNumber;
+    listNumbers.set(list, number);
+  }
+  return number;
+}
+const KEYS_PER_LIST = 2 ** 32;
+
+/** The page's size as its resize observer reports it after a layout, never read by forcing one. */
+function observePageRect(instance: Virtualizer<HTMLElement, HTMLLIElement>, report: (rect: { width: number; height: number }) => void) {
+  const element = instance.scrollElement;
+  if (!element || typeof ResizeObserver === "undefined") return undefined;
+  const observer = new ResizeObserver(([entry]) => {
+    const { width, height } = entry.contentRect;
+    report(height > 0 ? { width, height } : assumedRect);
+  });
+  observer.observe(element);
+  return () => observer.disconnect();
+}
 
 /** Only the rows in view of the page's scroll (and a few around them) are in the page, so that a
- * library of a hundred thousand highlights opens, filters and scrolls as quickly as a short one. */
+ * library of a hundred thousand highlights opens, filters and scrolls as quickly as a short one.
+ * Nothing here forces a layout: where the list sits in the page, the page's size and each drawn
+ * row's height are read from resize observers, which report after the layout of the frame and
+ * before it is painted; the virtual list then places its rows directly, in the same frame, and
+ * renders again only when other rows come into view. */
 function HighlightRows({ entries, editor, onOpen }: { entries: readonly HighlightEntry[]; editor: Popover.Handle<HighlightEntry>; onOpen: (entry: HighlightEntry) => void }) {
   const list = useRef<HTMLUListElement>(null);
-  const [scroller, setScroller] = useState<HTMLElement | null>(null);
-  const [margin, setMargin] = useState(0);
+  const [place, setPlace] = useState({ margin: 0, width: assumedRect.width });
   useLayoutEffect(() => {
     const element = list.current;
     const parent = element?.closest<HTMLElement>("[data-page-screen]") ?? null;
-    setScroller(parent);
-    if (!element || !parent) return;
+    if (!element || !parent || typeof ResizeObserver === "undefined") return;
     // The list starts below the header and filters, which wrap with the page's width.
-    const measure = () => setMargin(element.getBoundingClientRect().top - parent.getBoundingClientRect().top + parent.scrollTop);
-    measure();
-    const observer = new ResizeObserver(measure);
+    const observer = new ResizeObserver(() => {
+      const box = element.getBoundingClientRect();
+      const margin = box.top - parent.getBoundingClientRect().top + parent.scrollTop;
+      const width = box.width || assumedRect.width;
+      setPlace((current) => (current.margin === margin && current.width === width ? current : { margin, width }));
+    });
     observer.observe(parent);
     if (element.parentElement) observer.observe(element.parentElement);
     return () => observer.disconnect();
   }, []);
-  const virtualizer = useVirtualizer({
+  const { margin, width } = place;
+  // Both stable while the list and the width stay: a new function would make the virtual list lay
+  // out every row again.
+  const estimateSize = useCallback((index: number) => estimatedRowHeight(entries[index].text, width), [entries, width]);
+  const base = listNumber(entries) * KEYS_PER_LIST;
+  const getItemKey = useCallback((index: number) => base + index, [base]);
+  const virtualizer = useVirtualizer<HTMLElement, HTMLLIElement>({
     count: entries.length,
-    getScrollElement: () => scroller,
-    estimateSize: () => ESTIMATED_ROW,
+    getScrollElement: () => list.current?.closest<HTMLElement>("[data-page-screen]") ?? null,
+    estimateSize,
+    getItemKey,
     overscan: 6,
     scrollMargin: margin,
-    getItemKey: (index) => highlightKey(entries[index]),
     initialRect: assumedRect,
-    observeElementRect: (instance, report) => observeElementRect(instance, (rect) => report(rect.height > 0 ? rect : assumedRect)),
-    measureElement: (element) => element.getBoundingClientRect().height || ESTIMATED_ROW,
+    observeElementRect: observePageRect,
+    directDomUpdates: true,
+    // A row just put in counts at its estimate (or the height it had before) until its resize
+    // observer reports its drawn height.
+    measureElement: (element, entry, instance) => {
+      const box = entry?.borderBoxSize?.[0];
+      if (box) return box.blockSize;
+      const index = instance.indexFromElement(element);
+      return instance.itemSizeCache.get(getItemKey(index)) ?? estimateSize(index);
+    },
   });
+  const { containerRef } = virtualizer;
+  const listRef = useCallback(
+    (node: HTMLUListElement | null) => {
+      list.current = node;
+      containerRef(node);
+    },
+    [containerRef],
+  );
   return (
-    <ul ref={list} className="relative" style={{ height: virtualizer.getTotalSize() }} data-highlights-list="">
+    <ul ref={listRef} className="relative" data-highlights-list="">
       {virtualizer.getVirtualItems().map((item) => (
-        <li key={item.key} data-index={item.index} ref={virtualizer.measureElement} className="absolute inset-x-0 top-0 pb-2" style={{ transform: `translateY(${item.start - margin}px)` }}>
+        <li key={item.key} data-index={item.index} ref={virtualizer.measureElement} className="absolute inset-x-0 top-0 pb-2">
           <HighlightRow entry={entries[item.index]} editor={editor} onOpen={onOpen} />
         </li>
       ))}

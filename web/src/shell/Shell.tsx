@@ -51,6 +51,7 @@ import { useStartupReport } from "./useStartupReport";
 import { NotificationArea, notify, setNotificationLanguage, useErrorNotification, useLoadingNotification } from "../shared/notifications";
 import { PageHeader } from "./PageHeader";
 import { initialPage, pageForPath, routeOf, type Page } from "../shared/pages";
+import { prepareHighlightSearch } from "../reading-settings/palette";
 import { createShellStores, ShellStoresContext, startShellStores, type ShellStores } from "../shared/ShellStores";
 import { ShellContext } from "../shared/ShellContext";
 import { Sidebar } from "./Sidebar";
@@ -209,6 +210,23 @@ function ShellFrame() {
     if (started.current || !isNative()) return;
     started.current = true;
     startShellStores(stores);
+  }, [stores]);
+  // The highlights' search index is made as soon as the list is in, in slices between other work,
+  // so that the Highlights page, whenever it is opened, searches at once.
+  useEffect(() => {
+    let list = stores.highlights.getSnapshot().highlights;
+    let stop = prepareHighlightSearch(list);
+    const unsubscribe = stores.highlights.subscribe(() => {
+      const next = stores.highlights.getSnapshot().highlights;
+      if (next === list) return;
+      stop();
+      list = next;
+      stop = prepareHighlightSearch(list);
+    });
+    return () => {
+      unsubscribe();
+      stop();
+    };
   }, [stores]);
   useEffect(
     () => () => {

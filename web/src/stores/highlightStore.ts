@@ -27,7 +27,7 @@ export class HighlightStore extends LoadingStore<HighlightState> {
 
   /** A reply that arrives after the store is discarded or reloaded again is dropped. */
   async reload(): Promise<void> {
-    await this.load(this.requests, this.read, (highlights) => ({ highlights }), { error: "" }).catch(() => {});
+    await this.load(this.requests, this.read, (highlights) => ({ highlights: shareRepeatedTexts(highlights) }), { error: "" }).catch(() => {});
   }
 
   /** Sets (or with null clears) the colour of verses of one chapter. False without a call while a
@@ -72,6 +72,30 @@ export class HighlightStore extends LoadingStore<HighlightState> {
   save(verse: HighlightVerse, color: string | null): Promise<boolean> {
     return this.saveMany([verse], color);
   }
+}
+
+/** Gives the entries of a fresh answer one copy each of the texts many of them repeat (book, Bible,
+ * language, direction, colour and verse label): the answer's reader makes a string of its own for
+ * every value, and at a hundred thousand highlights those copies took tens of megabytes. The
+ * entries keep their values; only their copies are shared. */
+export function shareRepeatedTexts(list: HighlightEntry[]): HighlightEntry[] {
+  const shared = new Map<string, string>();
+  const one = (text: string) => {
+    const found = shared.get(text);
+    if (found !== undefined) return found;
+    shared.set(text, text);
+    return text;
+  };
+  for (const entry of list) {
+    entry.bookCode = one(entry.bookCode);
+    entry.bookName = one(entry.bookName);
+    entry.abbreviation = one(entry.abbreviation);
+    entry.language = one(entry.language);
+    entry.direction = one(entry.direction);
+    entry.verse = one(entry.verse);
+    entry.color = one(entry.color);
+  }
+  return list;
 }
 
 /** A selected verse as the verse actions pass it. */
