@@ -2,7 +2,7 @@
 // newest-first list with search and tag filters, bulk moves, "Continue writing" and, on a wide
 // window, the detail pane that hosts the open note editor.
 
-import { memo, useCallback, useDeferredValue, useEffect, useMemo, useRef, useState, type ReactNode } from "react";
+import { memo, startTransition, useCallback, useEffect, useMemo, useRef, useState, type ReactNode } from "react";
 import { observeElementRect, useVirtualizer } from "@tanstack/react-virtual";
 import { isNative } from "../native/bridge";
 import { errorText } from "../native/errors";
@@ -92,10 +92,20 @@ export function NotesView(props: { store: NotesStore; editors: NoteEditorsApi | 
     }
   }, [state.notebooksReady, state.loading, state.notebooks, collection]);
 
-  // The field shows each key at once; the list follows the text in a render of its own, which a
+  // The field shows each key at once by itself; the page takes the text in a transition, which a
   // further key may interrupt, so typing never waits for the list to be filtered and drawn.
-  const listedQuery = useDeferredValue(query);
-  const listed = useSameList(useMemo(() => listNotes(state.notes, { query: listedQuery, collection, tag }), [state.notes, listedQuery, collection, tag]));
+  const [searchReset, setSearchReset] = useState(0);
+  const search = useCallback((text: string) => {
+    startTransition(() => {
+      setQuery(text);
+      setSelected((current) => (current.size === 0 ? current : new Set()));
+    });
+  }, []);
+  const clearSearch = () => {
+    setQuery("");
+    setSearchReset((value) => value + 1);
+  };
+  const listed = useSameList(useMemo(() => listNotes(state.notes, { query, collection, tag }), [state.notes, query, collection, tag]));
   const tags = useMemo(() => tagChoices(state.notes), [state.notes]);
   const drafts = otherDrafts(state.drafts, editors?.activeKey ?? null);
   const canChange = isNative() && !state.loading && !state.error && state.notebooksReady;
@@ -110,7 +120,7 @@ export function NotesView(props: { store: NotesStore; editors: NoteEditorsApi | 
 
   const switchCollection = (next: CollectionFilter) => {
     setCollection(next);
-    setQuery("");
+    clearSearch();
     setTag("all");
     setSelecting(false);
     setSelected(new Set());
@@ -235,16 +245,12 @@ export function NotesView(props: { store: NotesStore; editors: NoteEditorsApi | 
             {selecting ? t("Done") : t("Select")}
           </button>
         </div>
-        <input
-          type="search"
-          aria-label={t("Search notes")}
+        <SearchField
+          key={searchReset}
+          initial={query}
+          label={t("Search notes")}
           placeholder={collection === "all" ? t("Search notes or references…") : t("Search this collection…")}
-          className="h-9 rounded-lg border border-border bg-background px-3 text-sm"
-          value={query}
-          onChange={(event) => {
-            setQuery(event.target.value);
-            clearSelection();
-          }}
+          onSearch={search}
         />
         {tags.length > 0 && (
           <select aria-label={t("Filter notes by tag")} className="h-8 rounded-md border border-border bg-background text-sm" value={tag} onChange={(event) => {
@@ -278,7 +284,7 @@ export function NotesView(props: { store: NotesStore; editors: NoteEditorsApi | 
             <div className="p-3 text-sm">
               <p className="font-medium">{t("No notes match")}</p>
               <p className="text-muted-foreground">{t("Try another word or passage reference.")}</p>
-              <button type="button" className="mt-2 rounded-md px-2 py-1 hover:bg-accent" onClick={() => { setQuery(""); setTag("all"); }}>{t("Clear filters")}</button>
+              <button type="button" className="mt-2 rounded-md px-2 py-1 hover:bg-accent" onClick={() => { clearSearch(); setTag("all"); }}>{t("Clear filters")}</button>
             </div>
           ) : (
             <div className="p-3 text-sm">
@@ -395,6 +401,24 @@ function NotesActions(props: {
         props.drafts > 0 && { label: fill(t("Continue writing ({n})"), { n: props.drafts }), run: props.onDrafts },
         { label: t("Export and backup"), run: props.onBackup, disabled: !props.canChange },
       ]}
+    />
+  );
+}
+
+/** The search field: its own text, so that a key draws the field alone; each change is handed on. */
+function SearchField(props: { initial: string; label: string; placeholder: string; onSearch: (text: string) => void }) {
+  const [text, setText] = useState(props.initial);
+  return (
+    <input
+      type="search"
+      aria-label={props.label}
+      placeholder={props.placeholder}
+      className="h-9 rounded-lg border border-border bg-background px-3 text-sm"
+      value={text}
+      onChange={(event) => {
+        setText(event.target.value);
+        props.onSearch(event.target.value);
+      }}
     />
   );
 }

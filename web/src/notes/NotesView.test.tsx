@@ -148,6 +148,7 @@ describe("the notes list", () => {
     expect(container.textContent).toContain("No notes match");
     await click(button("Clear filters"));
     expect(rows()).toHaveLength(3);
+    expect(container.querySelector<HTMLInputElement>("input[type=search]")!.value).toBe("");
   });
 
   it("keeps only the rows in view of a long list in the page, and search still reaches every note", async () => {
