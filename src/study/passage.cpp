@@ -92,6 +92,7 @@ std::string PassageStudy::serialize() const {
     out.end_array();
     out.key("treasury");
     json::write_list(out, treasury);
+    out.key("referencesInstalled").boolean(references_installed);
     out.end_object();
     return out.take();
 }
@@ -186,6 +187,11 @@ Result<PassageStudy> read_passage_study(sqlite::Database& db, std::string_view b
         std::vector<std::string> rows;
         while (TRY(statement.step())) rows.push_back(statement.column_text(0));
         for (const std::string& row : rows) study.references.push_back(TRY(read_stored<CrossReference>(row)));
+    }
+    {
+        // The first row answers: the table, up to a million rows, is never counted.
+        auto statement = TRY(db.prepare("SELECT EXISTS(SELECT 1 FROM cross_reference_data)"));
+        study.references_installed = TRY(statement.step()) && statement.column_int64(0) != 0;
     }
     study.installed_editions = TRY(installed_study_editions(db));
     study.treasury = TRY(load_treasury_entries(db, book_code, chapter, verse));

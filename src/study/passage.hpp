@@ -1,6 +1,7 @@
 // What the library knows about one verse from the study package and the treasury
-// (get_passage_study), and the lexicon senses of one Strong's number (get_step_lexicon).
-// Both only read what the installers wrote.
+// (get_passage_study, which also says whether the package holds any cross reference), and the
+// lexicon senses of one Strong's number (get_step_lexicon). Both only read what the installers
+// wrote.
 #pragma once
 
 #include "study/records.hpp"
@@ -32,6 +33,9 @@ struct PassageStudy {
     std::vector<CrossReference> references;
     std::vector<std::string> installed_editions;
     std::vector<TreasuryPart> treasury;
+    // Whether the installed package holds any cross reference at all, for any verse: the
+    // interface offers its cross-reference tool only when some study data can fill it.
+    bool references_installed = false;
     std::string serialize() const;
 };
 

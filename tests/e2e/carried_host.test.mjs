@@ -17,6 +17,8 @@ const env = { WEBKIT_DISABLE_COMPOSITING_MODE: "1" };
 const carried = join(dirname(binary), "content-host");
 
 const bodyText = (app) => app.run("main", "return document.body.innerText");
+const selectionTools = (app) =>
+  app.run("main", "return [...document.querySelectorAll('[data-selection-bar] button')].map((b) => b.textContent).filter((name) => ['Cross-references', 'Strong’s', 'Commentaries', 'Compare versions'].includes(name))");
 const heading = (app) => app.run("main", "return document.querySelector('[data-chapter-heading]')?.textContent ?? null");
 const progress = (app) => app.run("main", "return window.__progress ?? []");
 
@@ -94,6 +96,9 @@ describe("the program's carried content host, offline", () => {
     const select = await app.run("main", "return document.querySelector(\"[data-chapter-text] button[aria-label$=' 23:1']\")?.getAttribute('aria-label')");
     assert.ok(select, "verse 1 can be selected");
     await press(`button[aria-label='${select}']`);
+    // No study data of this build holds cross references: the selection bar offers no tool
+    // that could only say there are none.
+    assert.deepEqual(await selectionTools(app), ["Strong’s", "Commentaries", "Compare versions"]);
     await press({ css: "[data-selection-bar] button", text: "Commentaries" });
     const panel = "section[aria-label=Commentaries]";
     await app.waitFor(async () => (await app.run("main", "return document.querySelector(arguments[0])?.innerText ?? ''", panel)).includes("The Treasury of David"), {
@@ -133,6 +138,16 @@ describe("the program's carried content host, offline", () => {
     const phases = (await progress(app)).slice(first).map((message) => message.phase);
     assert.deepEqual([...new Set(phases)], ["downloading", "validating", "installing"], String(phases));
     await app.screenshot("carried-strongs-installed");
+    // The package this build makes holds no cross references, and the library says so: the
+    // study tab offers the other three tools.
+    const study = await app.invoke("main", "get_passage_study", { bookCode: "JHN", chapter: 3, verse: "16" });
+    assert.equal(study.ok, true, study.error);
+    assert.equal(study.value.referencesInstalled, false);
+    assert.deepEqual(await app.run("main", "return [...document.querySelectorAll(\"[aria-label='Passage study'] > div [role=tab]\")].filter((tab) => tab.offsetParent).map((tab) => tab.textContent)"), [
+      "Strong’s",
+      "Commentaries",
+      "Compare versions",
+    ]);
 
     const before = (await progress(app)).length;
     await press({ css: "button", prefix: "Download · " });

@@ -86,6 +86,16 @@ async function waitForHttp(url, timeoutMs) {
 
 class WebDriverError extends Error {}
 
+// The real X pointer of the tests' display (XTest), for presses the driver cannot make.
+const xPointer = process.env.ELUVORA_X_POINTER ?? join(dirname(binary), "eluvora-x-pointer");
+
+// Runs in the page: from now on window.__e2ePointer holds where the page last saw the pointer.
+const watchPointerScript = `window.__e2ePointer = null;
+  if (!window.__e2ePointerWatched) {
+    window.__e2ePointerWatched = true;
+    addEventListener("mousemove", (event) => (window.__e2ePointer = [event.clientX, event.clientY]), true);
+  }`;
+
 /** Whether a driver error says that the window the command ran in went away during it. */
 export const windowGone = (error) => /no such window|Could not parse script result/.test(error?.message ?? "");
 
@@ -113,6 +123,15 @@ const hitScript = `
     [...node.classList].slice(0, 3).map((name) => "." + name).join("") +
     [...node.attributes].filter((a) => a.name.startsWith("data-") || a.name === "aria-label").slice(0, 2)
       .map((a) => "[" + a.name + (a.value ? "=" + JSON.stringify(a.value) : "") + "]").join("") : null;
+  // The point pressed: the centre of the part of the first layout box in the viewport, in whole
+  // pixels (the X pointer has no fractions); null without such a part.
+  const pressPoint = (element) => {
+    const rect = element.getClientRects()[0];
+    if (!rect) return null;
+    const left = Math.max(rect.left, visualViewport.offsetLeft), right = Math.min(rect.right, visualViewport.offsetLeft + visualViewport.width);
+    const top = Math.max(rect.top, visualViewport.offsetTop), bottom = Math.min(rect.bottom, visualViewport.offsetTop + visualViewport.height);
+    return right <= left || bottom <= top ? null : [Math.floor((left + right) / 2), Math.floor((top + bottom) / 2)];
+  };
   const hitTest = (element) => {
     const rect = element.getClientRects()[0];
     if (!rect) return { state: "hidden" };
@@ -304,6 +323,29 @@ export async function startApp({ args = [], env = {}, testPages = false, setupHo
     return false;
   }
 
+  // Waits until the target of a press is ready (see click) and answers its driver reference;
+  // one that stays covered, hidden or moving fails with its state.
+  async function settled(label, target, timeout, press) {
+    const [using, value] =
+      typeof target === "string" ? ["css selector", target] : target.xpath ? ["xpath", target.xpath] : ["text", target];
+    await app.use(label);
+    const deadline = Date.now() + timeout;
+    let seen;
+    for (;;) {
+      seen = await wd("POST", `${sid}/execute/async`, { script: settleScript, args: [using, value, seen?.state === "covered" || seen?.state === "not hit"] });
+      if (seen.state === "ready") break;
+      if (Date.now() > deadline) {
+        throw new Error(`could not ${press} ${typeof value === "string" ? value : JSON.stringify(value)}: ${seen.state}${seen.by ? ` (under its centre: ${seen.by})` : ""}`);
+      }
+      await sleep(100);
+    }
+    const found =
+      using === "text"
+        ? await wd("POST", `${sid}/execute/sync`, { script: `const [using, value] = arguments; ${findScript} return find();`, args: [using, value] })
+        : await wd("POST", `${sid}/element`, { using, value });
+    return { value, found };
+  }
+
   const app = {
     home,
     dataDir,
@@ -373,23 +415,7 @@ export async function startApp({ args = [], env = {}, testPages = false, setupHo
     // matching css whose text is (or starts with) the one given. A control that stays covered
     // fails with what covers it.
     async click(label, target, { timeout = 10000 } = {}) {
-      const [using, value] =
-        typeof target === "string" ? ["css selector", target] : target.xpath ? ["xpath", target.xpath] : ["text", target];
-      await app.use(label);
-      const deadline = Date.now() + timeout;
-      let seen;
-      for (;;) {
-        seen = await wd("POST", `${sid}/execute/async`, { script: settleScript, args: [using, value, seen?.state === "covered" || seen?.state === "not hit"] });
-        if (seen.state === "ready") break;
-        if (Date.now() > deadline) {
-          throw new Error(`could not click ${typeof value === "string" ? value : JSON.stringify(value)}: ${seen.state}${seen.by ? ` (under its centre: ${seen.by})` : ""}`);
-        }
-        await sleep(100);
-      }
-      const found =
-        using === "text"
-          ? await wd("POST", `${sid}/execute/sync`, { script: `const [using, value] = arguments; ${findScript} return find();`, args: [using, value] })
-          : await wd("POST", `${sid}/element`, { using, value });
+      const { value, found } = await settled(label, target, timeout, "click");
       try {
         await wd("POST", `${sid}/element/${Object.values(found)[0]}/click`, {});
       } catch (error) {
@@ -400,6 +426,32 @@ export async function startApp({ args = [], env = {}, testPages = false, setupHo
       }
     },
 
+    // Presses an element with the right mouse button, as a person opens a context menu: the same
+    // wait and hit test as `click`, then the real X pointer (XTest, through eluvora-x-pointer
+    // beside the program) moves to the point the hit test found free and presses and releases
+    // its right button there. The driver's own actions are not used: WebKitGTK's driver sends
+    // their right button's release as a left one, which clicks. A covered element fails.
+    async contextClick(label, target, { timeout = 10000 } = {}) {
+      const { found } = await settled(label, target, timeout, "right-click");
+      const [x, y] = await wd("POST", `${sid}/execute/sync`, { script: `${hitScript} return pressPoint(arguments[0]);`, args: [found] });
+      // Where the viewport lies on the screen: the window's place, corrected by where the page
+      // sees the pointer arrive.
+      const { x: left, y: top } = await wd("GET", `${sid}/window/rect`);
+      const pointer = (command, at) => execFileSync(xPointer, [command, ...at.map(String)], { env: { ...process.env, DISPLAY: screen } });
+      let at = [left + x, top + y];
+      for (let attempt = 0; ; attempt += 1) {
+        await wd("POST", `${sid}/execute/sync`, { script: watchPointerScript, args: [] });
+        // A move to where the pointer already is makes no event: it comes from one pixel off.
+        pointer("move", [at[0] + 1, at[1] + 1]);
+        pointer("move", at);
+        const seen = await app.waitFor(() => wd("POST", `${sid}/execute/sync`, { script: "return window.__e2ePointer", args: [] }), { timeout: 2000, message: "the page to see the X pointer" });
+        if (seen[0] === x && seen[1] === y) break;
+        if (attempt === 2) throw new Error(`the page saw the X pointer at (${seen}), not at (${x}, ${y})`);
+        at = [at[0] + x - seen[0], at[1] + y - seen[1]];
+      }
+      pointer("right-click", at);
+    },
+
     // Moves the mouse pointer to the point (x, y) of the window's viewport, and checks that the
     // page saw it arrive there. The driver's actions keep their own place for the pointer, which
     // its element clicks do not update, and skip a move to that place: after a press elsewhere,
@@ -408,14 +460,7 @@ export async function startApp({ args = [], env = {}, testPages = false, setupHo
     // place, so the move is always made.
     async movePointer(label, x, y) {
       await app.use(label);
-      await wd("POST", `${sid}/execute/sync`, {
-        script: `window.__e2ePointer = null;
-          if (!window.__e2ePointerWatched) {
-            window.__e2ePointerWatched = true;
-            addEventListener("mousemove", (event) => (window.__e2ePointer = [event.clientX, event.clientY]), true);
-          }`,
-        args: [],
-      });
+      await wd("POST", `${sid}/execute/sync`, { script: watchPointerScript, args: [] });
       await wd("DELETE", `${sid}/actions`);
       await wd("POST", `${sid}/actions`, {
         actions: [{ type: "pointer", id: "mouse", parameters: { pointerType: "mouse" }, actions: [{ type: "pointerMove", origin: "viewport", x, y, duration: 0 }] }],

@@ -1,6 +1,7 @@
-// The harness's press as the driver judges it: a control the driver would refuse is refused by the
-// harness first, with what lies under its centre; and a pointer moved to a place the driver's
-// actions last left it really gets there after a press elsewhere.
+// The harness's press as the driver judges it, with the first button and with the second (a right
+// click): a control the driver would refuse is refused by the harness first, with what lies under
+// its centre; and a pointer moved to a place the driver's actions last left it really gets there
+// after a press elsewhere.
 import assert from "node:assert/strict";
 import { after, before, describe, test } from "node:test";
 
@@ -43,19 +44,27 @@ describe("the harness presses as the driver would", () => {
        document.body.append(box);
        for (const button of box.querySelectorAll("button")) {
          button.style.cssText += ";position:fixed;left:100px;top:100px;width:120px;height:40px";
-         button.addEventListener("click", () => (box.dataset.pressed = button.dataset.fixture === undefined ? "other" : "fixture"));
+         const pressed = (event) => {
+           event.preventDefault();
+           box.dataset.pressed = (event.type === "contextmenu" ? "right:" : "") + (button.dataset.fixture === undefined ? "other" : "fixture");
+         };
+         button.addEventListener("click", pressed);
+         button.addEventListener("contextmenu", pressed);
        }`,
       html,
     );
 
+  // Each fixture pressed as a click and as a right click (the context menu's press).
   for (const { name, html, refused } of fixtures) {
-    test(name, async () => {
-      await show(html);
-      const pressed = app.click("main", "[data-fixture]", { timeout: 1500 });
-      if (refused) await assert.rejects(pressed, refused);
-      else await pressed;
-      assert.equal(await app.run("main", "return document.querySelector('[data-fixtures]').dataset.pressed ?? null"), refused ? null : "fixture");
-    });
+    for (const [press, mark] of [["click", "fixture"], ["contextClick", "right:fixture"]]) {
+      test(`${name}: ${press}`, async () => {
+        await show(html);
+        const pressed = app[press]("main", "[data-fixture]", { timeout: 1500 });
+        if (refused) await assert.rejects(pressed, press === "click" ? refused : new RegExp(`could not right-click .*${refused.source}`));
+        else await pressed;
+        assert.equal(await app.run("main", "return document.querySelector('[data-fixtures]').dataset.pressed ?? null"), refused ? null : mark);
+      });
+    }
   }
 
   test("a pointer moved back where the last actions left it arrives after a press elsewhere", async () => {

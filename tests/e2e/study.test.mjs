@@ -92,6 +92,11 @@ describe("the passage study pane", () => {
     await app.waitFor(() => app.run("main", "return document.querySelector(\"button[aria-label='Study mode']\").getAttribute('aria-pressed') === 'true'"), { message: "study mode" });
     await app.click("main", "button[aria-label='Select John 3:16']");
     await app.waitFor(() => app.run("main", "return !!document.querySelector('[data-selection-bar]')"), { message: "the selection bar" });
+    // The library holds a cross reference (the test's own): the bar offers the tool.
+    assert.deepEqual(
+      await app.run("main", "return [...document.querySelectorAll('[data-selection-bar] button')].map((b) => b.textContent).filter((name) => ['Cross-references', 'Strong’s', 'Commentaries', 'Compare versions'].includes(name))"),
+      ["Cross-references", "Strong’s", "Commentaries", "Compare versions"],
+    );
     await app.click("main", { css: "[data-selection-bar] button", text: "Strong’s" });
     // The tool opens in a study tab of the split view, beside the reader's passage.
     await app.waitFor(() => app.run("main", `return [...document.querySelectorAll("${split} [aria-label='Open study items'] [role=tab]")].map((tab) => tab.textContent).includes("Strong’s · John 3")`), { timeout: 20000, message: "the study tab" });

@@ -3,6 +3,7 @@
  *
  *   eluvora-x-pointer drag X1 Y1 X2 Y2     press at (X1, Y1), move to (X2, Y2) in steps, release
  *   eluvora-x-pointer move X Y             move the pointer there
+ *   eluvora-x-pointer right-click X Y      move the pointer there, press and release the right button
  *
  * Coordinates are the screen's. DISPLAY names the X server. */
 #include <X11/Xlib.h>
@@ -27,8 +28,9 @@ static void move(Display* display, int x, int y) {
 int main(int argc, char** argv) {
     int drag = argc == 6 && strcmp(argv[1], "drag") == 0;
     int moving = argc == 4 && strcmp(argv[1], "move") == 0;
-    if (!drag && !moving) {
-        fprintf(stderr, "usage: %s drag X1 Y1 X2 Y2 | move X Y\n", argv[0]);
+    int right = argc == 4 && strcmp(argv[1], "right-click") == 0;
+    if (!drag && !moving && !right) {
+        fprintf(stderr, "usage: %s drag X1 Y1 X2 Y2 | move X Y | right-click X Y\n", argv[0]);
         return 2;
     }
     Display* display = XOpenDisplay(NULL);
@@ -53,6 +55,14 @@ int main(int argc, char** argv) {
         for (int step = 1; step <= steps; ++step) move(display, x1 + (x2 - x1) * step / steps, y1 + (y2 - y1) * step / steps);
         pause_ms(100);
         XTestFakeButtonEvent(display, 1, False, CurrentTime);
+        XSync(display, False);
+    }
+    if (right) {
+        pause_ms(50);
+        XTestFakeButtonEvent(display, 3, True, CurrentTime);
+        XSync(display, False);
+        pause_ms(50);
+        XTestFakeButtonEvent(display, 3, False, CurrentTime);
         XSync(display, False);
     }
     XCloseDisplay(display);

@@ -403,7 +403,7 @@ TEST(StudyRoutes, PassageStudyAndLexiconAnswerThroughTheDispatcher) {
     caller.app().library_path = folder.file("library.sqlite");
     EXPECT_EQ(caller.call("get_passage_study", R"({"bookCode":"JHN","chapter":3,"verse":"16"})").value(),
               R"({"installed":false,"attribution":"","tagged":null,"entries":[],"references":[],)"
-              R"("installedEditions":[],"treasury":[]})");
+              R"("installedEditions":[],"treasury":[],"referencesInstalled":false})");
     EXPECT_EQ(caller.call("get_step_lexicon", R"({"number":"H430"})").value(), "[]");
     EXPECT_EQ(error_of(caller.call("get_passage_study", R"({"bookCode":"JHN","chapter":3,"verse":16})")).substr(0, 40),
               "invalid args `verse` for command `get_pa");

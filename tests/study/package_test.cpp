@@ -256,7 +256,29 @@ TEST_F(PassageStudyTest, NothingInstalledGivesTheEmptyReply) {
     ASSERT_TRUE(reply.ok()) << reply.error();
     EXPECT_EQ(reply->serialize(),
               R"({"installed":false,"attribution":"","tagged":null,"entries":[],"references":[],)"
-              R"("installedEditions":[],"treasury":[]})");
+              R"("installedEditions":[],"treasury":[],"referencesInstalled":false})");
+}
+
+// Whether the package holds any cross reference is the library's, not the verse's: a verse
+// without references says so once one is installed for another verse, and a package of
+// dictionary and tags alone says it holds none; a new install replaces the answer.
+TEST_F(PassageStudyTest, SaysWhetherThePackageHoldsAnyReference) {
+    const auto holds = [&](const char* book, std::uint32_t chapter, const char* label) {
+        auto reply = get_passage_study(folder.file("library.sqlite"), book, chapter, label);
+        EXPECT_TRUE(reply.ok()) << reply.error();
+        return reply.ok() && reply->references_installed;
+    };
+    ASSERT_TRUE(install(document(entry("G25"), verse("JHN", 3, "16", "\"G25\""), "")).ok());
+    EXPECT_FALSE(holds("JHN", 3, "16"));
+    ASSERT_TRUE(install(document(entry("G25"), "", cross(ref("JHN", 3, "16"), ref("ROM", 5, "8"), ref("ROM", 5, "8"), 1))).ok());
+    EXPECT_TRUE(holds("JHN", 3, "16"));
+    EXPECT_TRUE(holds("GEN", 1, "1"));
+    auto reply = get_passage_study(folder.file("library.sqlite"), "GEN", 1, "1");
+    ASSERT_TRUE(reply.ok()) << reply.error();
+    EXPECT_TRUE(reply->references.empty());
+    EXPECT_NE(reply->serialize().find(R"("treasury":[],"referencesInstalled":true})"), std::string::npos) << reply->serialize();
+    ASSERT_TRUE(install(document(entry("G25"), "", "")).ok());
+    EXPECT_FALSE(holds("GEN", 1, "1"));
 }
 
 TEST_F(PassageStudyTest, PassageFormIsChecked) {

@@ -143,6 +143,10 @@ TEST_F(RealStudyPackage, JohnThreeSixteenCarriesTheModulesTags) {
     EXPECT_EQ(john.tagged->numbers, expected);
     ASSERT_FALSE(john.entries.empty());
     EXPECT_EQ(john.entries[0].number, "G1063");
+    // No source of this build gives cross references (README): the reply says so, and the
+    // interface then offers no cross-reference tool.
+    EXPECT_TRUE(john.references.empty());
+    EXPECT_FALSE(john.references_installed);
 }
 
 TEST_F(RealStudyPackage, DictionaryEntriesMatchTheSwordDictionaries) {

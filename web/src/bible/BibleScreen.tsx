@@ -21,9 +21,7 @@ import { contentCatalogStore } from "../native/contentCatalog";
 import type { SelectedVerse } from "../reader/verseActions";
 import type { StudyTool } from "../reader/SelectionBar";
 import { requestStudy } from "../shared/studyRequest";
-
-// The study tools this build has screens for.
-const offeredTools: readonly StudyTool[] = ["references", "strongs", "commentaries", "compare"];
+import { useStudyToolsOffered } from "../study/passage/studyOffer";
 
 export function BibleScreen({ active }: { active: boolean }) {
   const stores = useShellStores();
@@ -57,6 +55,8 @@ export function BibleScreen({ active }: { active: boolean }) {
     if (edition) void stores.playback.playChapter({ bookCode: verse.bookCode, chapter: verse.chapter, editionId: edition.id, startVerse: verse.verse });
   };
   const listenOffered = (verse: SelectedVerse) => !!listenEdition(verse);
+  // The study tools this build has screens for and the library can fill.
+  const toolsOffered = useStudyToolsOffered();
   const onStudyVerse = (verse: SelectedVerse, tool: StudyTool) => {
     requestStudy({ position: { translationId: verse.translationId, bookCode: verse.bookCode, chapter: verse.chapter, verse: verse.verse }, tool });
     shell.navigate("Split view");
@@ -125,7 +125,7 @@ export function BibleScreen({ active }: { active: boolean }) {
           onRecording={(id) => void stores.playback.playItem(id)}
         />
       )}
-      studyToolsOffered={offeredTools}
+      studyToolsOffered={toolsOffered}
       onStudyVerse={onStudyVerse}
     />
     <PlanReadingBar />

@@ -2,7 +2,7 @@
 // newest-first list with search and tag filters, bulk moves, "Continue writing" and, on a wide
 // window, the detail pane that hosts the open note editor.
 
-import { useDeferredValue, useEffect, useMemo, useRef, useState, type ReactNode } from "react";
+import { memo, startTransition, useCallback, useEffect, useMemo, useRef, useState, type ReactNode } from "react";
 import { observeElementRect, useVirtualizer } from "@tanstack/react-virtual";
 import { isNative } from "../native/bridge";
 import { errorText } from "../native/errors";
@@ -11,6 +11,7 @@ import { fill, useTranslation } from "../preferences/i18n";
 import { useShell } from "../shared/ShellContext";
 import { useShellStores } from "../shared/ShellStores";
 import { useMobileLayout } from "../shared/useMobileLayout";
+import { useLatest } from "../shared/useLatest";
 import { useStore } from "../stores/store";
 import type { NotesStore } from "../stores/notesStore";
 import { ActionsMenu } from "./ActionsMenu";
@@ -91,10 +92,20 @@ export function NotesView(props: { store: NotesStore; editors: NoteEditorsApi | 
     }
   }, [state.notebooksReady, state.loading, state.notebooks, collection]);
 
-  // The field shows each key at once; the list follows the text in a render of its own, which a
+  // The field shows each key at once by itself; the page takes the text in a transition, which a
   // further key may interrupt, so typing never waits for the list to be filtered and drawn.
-  const listedQuery = useDeferredValue(query);
-  const listed = useMemo(() => listNotes(state.notes, { query: listedQuery, collection, tag }), [state.notes, listedQuery, collection, tag]);
+  const [searchReset, setSearchReset] = useState(0);
+  const search = useCallback((text: string) => {
+    startTransition(() => {
+      setQuery(text);
+      setSelected((current) => (current.size === 0 ? current : new Set()));
+    });
+  }, []);
+  const clearSearch = () => {
+    setQuery("");
+    setSearchReset((value) => value + 1);
+  };
+  const listed = useSameList(useMemo(() => listNotes(state.notes, { query, collection, tag }), [state.notes, query, collection, tag]));
   const tags = useMemo(() => tagChoices(state.notes), [state.notes]);
   const drafts = otherDrafts(state.drafts, editors?.activeKey ?? null);
   const canChange = isNative() && !state.loading && !state.error && state.notebooksReady;
@@ -109,13 +120,13 @@ export function NotesView(props: { store: NotesStore; editors: NoteEditorsApi | 
 
   const switchCollection = (next: CollectionFilter) => {
     setCollection(next);
-    setQuery("");
+    clearSearch();
     setTag("all");
     setSelecting(false);
     setSelected(new Set());
   };
-  const clearSelection = () => setSelected(new Set());
-  const date = (at: number) => new Date(at).toLocaleDateString(language === "am" ? "am-ET" : undefined, { month: "short", day: "numeric" });
+  // An empty selection stays the same set: a key typed into the search changes nothing the rows show.
+  const clearSelection = () => setSelected((current) => (current.size === 0 ? current : new Set()));
   const [notice, setNotice] = useState("");
   // A row drawn from a list that another window has since changed may name a removed note.
   const showNote = (id: number) => {
@@ -126,6 +137,35 @@ export function NotesView(props: { store: NotesStore; editors: NoteEditorsApi | 
   };
   const newNote = () =>
     void editors?.openNote({ passage: null, notebookId: collection !== "all" && collection !== "unfiled" ? Number(collection) : null });
+
+  // The rows' actions, one object for the page's life, calling the page's current handlers: the
+  // rows then draw again only when what they show changes, not on every key typed above them.
+  const handlers = useLatest({
+    show: showNote,
+    toggle: (id: number) =>
+      setSelected((current) => {
+        const next = new Set(current);
+        if (next.has(id)) next.delete(id);
+        else next.add(id);
+        return next;
+      }),
+    move: (id: number) => setDialog({ kind: "move", ids: [id] }),
+    remove: (id: number) => setDialog({ kind: "deleteNote", id }),
+    openInSplit: (note: Note) => void editors?.openInSplit(note).catch((error) => setNotice(errorText(error))),
+    read: (note: Note) => props.onReadPassage?.(note),
+  });
+  const rowActions = useMemo<NoteRowActions>(
+    () => ({
+      show: (id) => handlers.current.show(id),
+      toggle: (id) => handlers.current.toggle(id),
+      move: (id) => handlers.current.move(id),
+      remove: (id) => handlers.current.remove(id),
+      openInSplit: (note) => handlers.current.openInSplit(note),
+      read: (note) => handlers.current.read(note),
+    }),
+    [handlers],
+  );
+  const scrollElement = useCallback(() => listElement.current, []);
 
   const rowButton = "rounded-lg px-2 py-1.5 text-left text-sm hover:bg-accent";
   const collections = (
@@ -205,16 +245,12 @@ export function NotesView(props: { store: NotesStore; editors: NoteEditorsApi | 
             {selecting ? t("Done") : t("Select")}
           </button>
         </div>
-        <input
-          type="search"
-          aria-label={t("Search notes")}
+        <SearchField
+          key={searchReset}
+          initial={query}
+          label={t("Search notes")}
           placeholder={collection === "all" ? t("Search notes or references…") : t("Search this collection…")}
-          className="h-9 rounded-lg border border-border bg-background px-3 text-sm"
-          value={query}
-          onChange={(event) => {
-            setQuery(event.target.value);
-            clearSelection();
-          }}
+          onSearch={search}
         />
         {tags.length > 0 && (
           <select aria-label={t("Filter notes by tag")} className="h-8 rounded-md border border-border bg-background text-sm" value={tag} onChange={(event) => {
@@ -248,7 +284,7 @@ export function NotesView(props: { store: NotesStore; editors: NoteEditorsApi | 
             <div className="p-3 text-sm">
               <p className="font-medium">{t("No notes match")}</p>
               <p className="text-muted-foreground">{t("Try another word or passage reference.")}</p>
-              <button type="button" className="mt-2 rounded-md px-2 py-1 hover:bg-accent" onClick={() => { setQuery(""); setTag("all"); }}>{t("Clear filters")}</button>
+              <button type="button" className="mt-2 rounded-md px-2 py-1 hover:bg-accent" onClick={() => { clearSearch(); setTag("all"); }}>{t("Clear filters")}</button>
             </div>
           ) : (
             <div className="p-3 text-sm">
@@ -260,47 +296,18 @@ export function NotesView(props: { store: NotesStore; editors: NoteEditorsApi | 
             </div>
           )
         ) : (
-          <VirtualRows count={listed.length} scrollElement={() => listElement.current} row={(index) => {
-              const note = listed[index];
-              const title = note.title.trim() || t("Untitled note");
-              const place = note.translationId !== null ? passageLabel(note) : (state.notebooks.find((n) => n.id === note.notebookId)?.name ?? t("Unfiled"));
-              const active = editors?.activeNoteId === note.id;
-              return (
-                <div className={`flex items-start gap-1 rounded-lg ${active ? "bg-accent" : ""}`}>
-                  {selecting && (
-                    <input type="checkbox" className="mt-3 ml-2" aria-label={title} checked={selected.has(note.id)} onChange={() => {
-                      const next = new Set(selected);
-                      if (next.has(note.id)) next.delete(note.id);
-                      else next.add(note.id);
-                      setSelected(next);
-                    }} />
-                  )}
-                  <button type="button" className="min-w-0 flex-1 rounded-lg px-3 py-2 text-left hover:bg-accent" onClick={() => {
-                    if (selecting) {
-                      const next = new Set(selected);
-                      if (next.has(note.id)) next.delete(note.id);
-                      else next.add(note.id);
-                      setSelected(next);
-                    } else showNote(note.id);
-                  }}>
-                    <span className="block truncate font-medium">{title}</span>
-                    <span className="line-clamp-2 text-sm break-words text-muted-foreground" data-note-excerpt="">{excerpt(note.plainText)}</span>
-                    <span className="block text-xs text-muted-foreground">{`${date(note.updatedAt)} · ${place}`}</span>
-                  </button>
-                  <ActionsMenu
-                    label={fill(t("Note actions: {title}"), { title })}
-                    className="mt-2"
-                    actions={[
-                      { label: t("Edit note"), run: () => showNote(note.id) },
-                      { label: t("Move to collection"), run: () => setDialog({ kind: "move", ids: [note.id] }), disabled: !canChange },
-                      editors?.canOpenInSplit && { label: t("Open in split view"), run: () => void editors.openInSplit(note).catch((error) => setNotice(errorText(error))) },
-                      note.translationId !== null && { label: t("Read chapter"), run: () => props.onReadPassage?.(note) },
-                      { label: t("Delete note"), run: () => setDialog({ kind: "deleteNote", id: note.id }), disabled: !canChange },
-                    ]}
-                  />
-                </div>
-              );
-            }} />
+          <NoteRows
+            notes={listed}
+            selecting={selecting}
+            selected={selected}
+            activeNoteId={editors?.activeNoteId ?? null}
+            notebooks={state.notebooks}
+            canChange={canChange}
+            canOpenInSplit={!!editors?.canOpenInSplit}
+            language={language}
+            scrollElement={scrollElement}
+            actions={rowActions}
+          />
         )}
       </div>
       <footer className="border-t border-border px-3 py-2 text-xs text-muted-foreground">{t("Saved on this device")}</footer>
@@ -397,6 +404,89 @@ function NotesActions(props: {
     />
   );
 }
+
+/** The search field: its own text, so that a key draws the field alone; each change is handed on. */
+function SearchField(props: { initial: string; label: string; placeholder: string; onSearch: (text: string) => void }) {
+  const [text, setText] = useState(props.initial);
+  return (
+    <input
+      type="search"
+      aria-label={props.label}
+      placeholder={props.placeholder}
+      className="h-9 rounded-lg border border-border bg-background px-3 text-sm"
+      value={text}
+      onChange={(event) => {
+        setText(event.target.value);
+        props.onSearch(event.target.value);
+      }}
+    />
+  );
+}
+
+interface NoteRowActions {
+  show: (id: number) => void;
+  toggle: (id: number) => void;
+  move: (id: number) => void;
+  remove: (id: number) => void;
+  openInSplit: (note: Note) => void;
+  read: (note: Note) => void;
+}
+
+/** The same list while it holds the same notes in the same order: a key that leaves the list as
+ * it was draws no row again. */
+function useSameList(list: Note[]): Note[] {
+  const [kept, keep] = useState(list);
+  const same = kept === list || (kept.length === list.length && kept.every((note, index) => note === list[index]));
+  if (!same) keep(list);
+  return same ? kept : list;
+}
+
+/** The list's rows. A row draws again only when one of these props changed. */
+const NoteRows = memo(function NoteRows(props: {
+  notes: readonly Note[];
+  selecting: boolean;
+  selected: ReadonlySet<number>;
+  activeNoteId: number | null;
+  notebooks: readonly Notebook[];
+  canChange: boolean;
+  canOpenInSplit: boolean;
+  language: string;
+  scrollElement: () => HTMLElement | null;
+  actions: NoteRowActions;
+}) {
+  const { t } = useTranslation();
+  const { notes, selecting, selected, actions, canChange } = props;
+  const date = (at: number) => new Date(at).toLocaleDateString(props.language === "am" ? "am-ET" : undefined, { month: "short", day: "numeric" });
+  return (
+    <VirtualRows count={notes.length} scrollElement={props.scrollElement} row={(index) => {
+      const note = notes[index];
+      const title = note.title.trim() || t("Untitled note");
+      const place = note.translationId !== null ? passageLabel(note) : (props.notebooks.find((n) => n.id === note.notebookId)?.name ?? t("Unfiled"));
+      const active = props.activeNoteId === note.id;
+      return (
+        <div className={`flex items-start gap-1 rounded-lg ${active ? "bg-accent" : ""}`}>
+          {selecting && <input type="checkbox" className="mt-3 ml-2" aria-label={title} checked={selected.has(note.id)} onChange={() => actions.toggle(note.id)} />}
+          <button type="button" className="min-w-0 flex-1 rounded-lg px-3 py-2 text-left hover:bg-accent" onClick={() => (selecting ? actions.toggle(note.id) : actions.show(note.id))}>
+            <span className="block truncate font-medium">{title}</span>
+            <span className="line-clamp-2 text-sm break-words text-muted-foreground" data-note-excerpt="">{excerpt(note.plainText)}</span>
+            <span className="block text-xs text-muted-foreground">{`${date(note.updatedAt)} · ${place}`}</span>
+          </button>
+          <ActionsMenu
+            label={fill(t("Note actions: {title}"), { title })}
+            className="mt-2"
+            actions={[
+              { label: t("Edit note"), run: () => actions.show(note.id) },
+              { label: t("Move to collection"), run: () => actions.move(note.id), disabled: !canChange },
+              props.canOpenInSplit && { label: t("Open in split view"), run: () => actions.openInSplit(note) },
+              note.translationId !== null && { label: t("Read chapter"), run: () => actions.read(note) },
+              { label: t("Delete note"), run: () => actions.remove(note.id), disabled: !canChange },
+            ]}
+          />
+        </div>
+      );
+    }} />
+  );
+});
 
 // Until the list has been laid out (or where nothing lays it out) it is taken as 800 px tall.
 const assumedRect = { width: 320, height: 800 };

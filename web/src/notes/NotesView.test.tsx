@@ -14,6 +14,13 @@ import { NotesView } from "./NotesPage";
 
 (globalThis as { IS_REACT_ACT_ENVIRONMENT?: boolean }).IS_REACT_ACT_ENVIRONMENT = true;
 
+// Each row shows its note's excerpt: the excerpts made tell how many rows were drawn.
+const excerpts = vi.hoisted(() => ({ made: 0 }));
+vi.mock("./noteList", async (importOriginal) => {
+  const actual = await importOriginal<typeof import("./noteList")>();
+  return { ...actual, excerpt: (text: string, limit?: number) => ((excerpts.made += 1), actual.excerpt(text, limit)) };
+});
+
 const note = savedNote;
 
 const john = { translationId: 1, bookCode: "JHN", chapter: 3, bookName: "John", abbreviation: "KJV", language: "en", direction: "ltr" };
@@ -141,6 +148,7 @@ describe("the notes list", () => {
     expect(container.textContent).toContain("No notes match");
     await click(button("Clear filters"));
     expect(rows()).toHaveLength(3);
+    expect(container.querySelector<HTMLInputElement>("input[type=search]")!.value).toBe("");
   });
 
   it("keeps only the rows in view of a long list in the page, and search still reaches every note", async () => {
@@ -154,6 +162,29 @@ describe("the notes list", () => {
     await type(container.querySelector<HTMLInputElement>("input[type=search]")!, "note 1999");
     expect(container.querySelector("[data-testid=notes-summary]")!.textContent).toBe("1 note");
     expect(rows()).toEqual(["Note 1999"]);
+  });
+
+  // A key typed into the search draws the rows only when the notes listed change, and then each
+  // shown row once (the field's own render leaves the rows alone).
+  it("draws the rows again only when a key changes the notes listed, and then once each", async () => {
+    await mount({ notes: Array.from({ length: 40 }, (_, index) => note(index + 1, { plainText: `grace and truth, ${index % 2 ? "odd" : "even"}` })) });
+    const search = container.querySelector<HTMLInputElement>("input[type=search]")!;
+    const drawn = async (value: string) => {
+      excerpts.made = 0;
+      await type(search, value);
+      return { rows: rows().length, drawn: excerpts.made };
+    };
+    const all = rows().length;
+    expect(all).toBeGreaterThan(5);
+    expect(await drawn("g")).toEqual({ rows: all, drawn: 0 });
+    expect(await drawn("grace and")).toEqual({ rows: all, drawn: 0 });
+    // Every title holds an "o" ("Note 1"): only "od" narrows the list.
+    expect(await drawn("grace and o")).toEqual({ rows: all, drawn: 0 });
+    const odd = await drawn("grace and od");
+    expect(odd.rows).toBeGreaterThan(5);
+    expect(odd.drawn).toBe(odd.rows);
+    expect(await drawn("grace and odd")).toEqual({ rows: odd.rows, drawn: 0 });
+    expect(container.querySelector("[data-testid=notes-summary]")!.textContent).toBe("20 notes");
   });
 
   it("offers one tag choice for tags differing in case and filters on either spelling", async () => {

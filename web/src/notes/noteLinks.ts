@@ -2,7 +2,7 @@
 // walking every stored note's document for a noteLink to its link key).
 
 import type { Note } from "../native/types";
-import { byNewest, matchesSearch } from "./noteList";
+import { byNewest, matchingSearch } from "./noteList";
 import type { DocNode } from "./noteDocument";
 
 // Records are replaced, never changed in place, so a note's outgoing keys can be kept with it.
@@ -24,7 +24,8 @@ function linkedKeys(note: Note): Set<string> {
 
 /** The other notes with a link key that match the search, newest first. */
 export function linkCandidates(notes: readonly Note[], selfId: number | null, query: string): Note[] {
-  return notes.filter((note) => note.id !== selfId && note.linkKey && matchesSearch(note, query)).sort(byNewest);
+  const matches = matchingSearch(query);
+  return notes.filter((note) => note.id !== selfId && note.linkKey && matches(note)).sort(byNewest);
 }
 
 /** The other notes whose documents link to `key`, newest first. */

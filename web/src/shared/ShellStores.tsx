@@ -9,6 +9,7 @@ import { MediaLibraryStore } from "../stores/mediaLibraryStore";
 import { NotesStore } from "../stores/notesStore";
 import { PersonalLibraryStore } from "../stores/personalLibraryStore";
 import { PlaybackStore } from "../stores/playbackStore";
+import { StudyDataStore } from "../stores/studyDataStore";
 
 export interface ShellStores {
   library: LibraryStore;
@@ -19,6 +20,7 @@ export interface ShellStores {
   daily: DailyProgressStore;
   media: MediaLibraryStore;
   playback: PlaybackStore;
+  study: StudyDataStore;
 }
 
 export function createShellStores(): ShellStores {
@@ -31,6 +33,7 @@ export function createShellStores(): ShellStores {
     daily: new DailyProgressStore(),
     media: new MediaLibraryStore(),
     playback: new PlaybackStore(),
+    study: new StudyDataStore(),
   };
 }
 
@@ -43,6 +46,7 @@ export function startShellStores(stores: ShellStores): void {
   void stores.personal.reload();
   void stores.daily.reload();
   void stores.media.reload();
+  void stores.study.reload();
 }
 
 export const ShellStoresContext = createContext<ShellStores | null>(null);

@@ -51,6 +51,7 @@ const studyOfVerse = async () => ({
   references: [{ start: { bookCode: "JHN", chapter: 5, verse: 2 }, end: { bookCode: "JHN", chapter: 5, verse: 2 } }],
   installedEditions: [],
   treasury: [],
+  referencesInstalled: true,
 });
 
 let app: MountedApp;
@@ -418,6 +419,7 @@ describe("study, resource and notes tabs", () => {
   const resourceHandlers = {
     get_study_resources: async () => [guide],
     get_study_resource: async () => ({ ...guide, text: "Born again means born from above." }),
+    get_passage_study: studyOfVerse,
   };
   const tabs = () => [...app.container.querySelectorAll("[data-pane-index] [aria-label='Open study items'] [role=tab]")].map((tab) => tab.textContent);
   const pickerList = async (list: string) => {
@@ -500,6 +502,29 @@ describe("study, resource and notes tabs", () => {
     await act(async () => window.dispatchEvent(new Event("pagehide")));
     const stored = JSON.parse(localStorage.getItem("eluvora-last-workspace")!);
     expect(stored.tabs.root.first.tabs[1].item).toEqual({ kind: "study", position: { translationId: 2, bookCode: "JHN", chapter: 3, verse: "2" }, tool: "strongs", standalone: true });
+  });
+
+  // The library's study data decides: a package without cross references (this build's) gets
+  // no "Cross-references" in the Bible page's selection bar, the study tab's tools or the
+  // picker's study tools; one holding references gets it in each.
+  it.each([
+    ["holds no cross references", false],
+    ["holds cross references", true],
+  ])("when the installed study data %s, Cross-references is offered accordingly", async (_case, holds) => {
+    localStorage.setItem("eluvora-reading-preferences", JSON.stringify({ mode: "study" }));
+    const study = async () => ({ ...(await studyOfVerse()), referencesInstalled: holds });
+    app = await mountApp("#/bible", handlers([kjv, web], { ...resourceHandlers, get_passage_study: study }));
+    const bible = app.container.querySelector("[data-page-screen=Bible]")!;
+    const names = (root: ParentNode | null | undefined, css: string) => [...(root?.querySelectorAll(css) ?? [])].map((node) => node.textContent);
+    await app.press(bible.querySelector("button[aria-label='Select John 3:1']"));
+    const bar = names(bible.querySelector("[data-selection-bar]"), "button");
+    expect(bar).toEqual(expect.arrayContaining(["Strong’s", "Commentaries", "Compare versions"]));
+    expect(bar.includes("Cross-references")).toBe(holds);
+    await app.press([...bible.querySelectorAll<HTMLElement>("[data-selection-bar] button")].find((button) => button.textContent === "Strong’s"));
+    const studyTab = panel("Strong’s · John 3");
+    await vi.waitFor(() => expect(names(studyTab, "[aria-label='Passage study'] > div [role=tab]")).toEqual(holds ? ["Strong’s", "Cross-references", "Commentaries", "Compare versions"] : ["Strong’s", "Commentaries", "Compare versions"]));
+    await pickerList("Study tools");
+    expect(names(document, "[role=dialog] li button > :first-child")).toEqual(holds ? ["Commentaries", "Cross-references", "Strong’s", "Compare versions"] : ["Commentaries", "Strong’s", "Compare versions"]);
   });
 
   it("a verse's study tool chosen on the Bible page opens in a study tab beside the reader in the split view", async () => {

@@ -14,6 +14,7 @@ import type { SelectedVerse } from "../reader/verseActions";
 import { useStore } from "../stores/store";
 import { NotesView } from "../notes/NotesPage";
 import { PassageStudyPanel } from "../study/passage/PassageStudyPanel";
+import { useStudyToolsOffered } from "../study/passage/studyOffer";
 import { useTranslation } from "../preferences/i18n";
 import { ReaderView, type RestoredScroll } from "../reader/ReaderView";
 import type { ReaderPosition } from "../pickers/visitHistory";
@@ -100,6 +101,7 @@ export const TabContent = memo(function TabContent(props: TabContentProps) {
 
 function BibleTabContent({ tab, active, translations, library, highlights, notes, onPosition, onOpen, onOpenCatalog, onOpenSettings, onHistoryNavigation, onScrollPlaced, noteActions }: TabContentProps) {
   const { t } = useTranslation();
+  const studyToolsOffered = useStudyToolsOffered();
   const item = tab.item;
   const position = item.kind === "bible" ? item.position : null;
   // The reader is told about a passage only when it changed from outside (linking, a citation);
@@ -153,6 +155,7 @@ function BibleTabContent({ tab, active, translations, library, highlights, notes
       onScrollPlaced={onScrollPlaced}
       // A verse's study tool opens as a study tab beside the reader, and its notes in note tabs.
       onStudyVerse={(verse, tool) => onOpen({ kind: "study", position: { translationId: verse.translationId, bookCode: verse.bookCode, chapter: verse.chapter, verse: verse.verse }, tool }, "Passage study")}
+      studyToolsOffered={studyToolsOffered}
       onAddNote={noteActions.addNote}
       onInsertVerses={noteActions.insertVerses}
       quoteIntoOpenNote={noteActions.quoteIntoOpenNote}

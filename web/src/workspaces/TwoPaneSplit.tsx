@@ -21,6 +21,7 @@ import type { HighlightStore } from "../stores/highlightStore";
 import type { LibraryStore } from "../stores/libraryStore";
 import type { NotesStore } from "../stores/notesStore";
 import { PassageStudyPanel, type StudyPosition } from "../study/passage/PassageStudyPanel";
+import { useStudyToolsOffered } from "../study/passage/studyOffer";
 import { readSnapshotPosition, secondaryViews, type SecondaryView, type SnapshotPosition, type WorkspaceSnapshot } from "./model";
 import { ScrollSync } from "./scrollSync";
 import { verseProgress } from "../reader/versePlace";
@@ -313,6 +314,7 @@ export function TwoPaneSplit(props: TwoPaneSplitProps) {
     // eslint-disable-next-line react-hooks/exhaustive-deps
   }, [snapshot.linked, props.revision]);
   const noRead = useCallback(async () => {}, []);
+  const studyToolsOffered = useStudyToolsOffered();
   // What the two readers share; each adds its own passage, scroll and position changes.
   const readerProps = {
     libraryState: props.library,
@@ -324,6 +326,7 @@ export function TwoPaneSplit(props: TwoPaneSplitProps) {
     onOpenSettings: props.onOpenSettings,
     onHistoryNavigation: unlink,
     onStudyVerse: studyVerse,
+    studyToolsOffered,
     ...noteActions,
   };
   const button = "h-8 rounded-lg border border-border px-3 text-xs font-medium hover:bg-accent aria-pressed:bg-accent";

@@ -6,6 +6,7 @@ import { GripVertical } from "lucide-react";
 import type { StudyResourceItem } from "../documents/ResourcesPanel";
 import type { Note, Translation } from "../native/types";
 import { newDraftKey } from "../notes/editorDraft";
+import { useStudyToolsOffered } from "../study/passage/studyOffer";
 import { fill, useTranslation } from "../preferences/i18n";
 import type { ItemPosition, WorkspaceItem } from "./model";
 import { DRAG_TYPE } from "./workspaceDrop";
@@ -64,6 +65,7 @@ export function WorkspacePicker({
   onClose: () => void;
 }) {
   const { t } = useTranslation();
+  const studyTools = useStudyToolsOffered();
   const [list, setList] = useState<PickerList>(initialList);
   const [query, setQuery] = useState("");
   const box = useRef<HTMLDivElement>(null);
@@ -141,7 +143,9 @@ export function WorkspacePicker({
             ["strongs", "Strong’s"],
             ["compare", "Compare versions"],
           ] as const
-        ).map(([tool, label]) => ({ key: tool, title: t(label), item: { kind: "study", position: studyPosition, tool }, tabTitle: "Passage study" }));
+        )
+          .filter(([tool]) => studyTools.includes(tool))
+          .map(([tool, label]) => ({ key: tool, title: t(label), item: { kind: "study", position: studyPosition, tool }, tabTitle: "Passage study" }));
     }
   })();
   const shown = list === "Bibles" ? rows : rows.filter((row) => matches(`${row.title} ${row.detail ?? ""}`));

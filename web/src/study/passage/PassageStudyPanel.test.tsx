@@ -17,6 +17,7 @@ import type { HighlightEntry } from "../../native/types";
 import type { SelectedVerse } from "../../reader/verseActions";
 import type { StudyVerseActions } from "./StudyVerses";
 import { mergeStudies, referenceLabel, verseLabelNumbers, type PassageStudy } from "./studyData";
+import { createShellStores, ShellStoresContext, type ShellStores } from "../../shared/ShellStores";
 
 (globalThis as { IS_REACT_ACT_ENVIRONMENT?: boolean }).IS_REACT_ACT_ENVIRONMENT = true;
 
@@ -39,6 +40,7 @@ function study(label: string, numbers: string[], installed = true): PassageStudy
     references: [],
     installedEditions: installed ? ["step-lexicons"] : [],
     treasury: [],
+    referencesInstalled: false,
   };
 }
 
@@ -82,13 +84,15 @@ async function show(
   controller = new DownloadController({ phone: () => false }),
   onOpenReference?: (reference: string, translationId: number) => Promise<void>,
   verseActions?: StudyVerseActions,
+  stores?: ShellStores,
 ) {
+  const panel = (
+    <PassageStudyPanel position={{ translationId: 1, bookCode: "JHN", chapter: 3, verse: label }} translations={[kjv, web]} downloads={controller} tool={tool} onOpenReference={onOpenReference} verseActions={verseActions} />
+  );
   await act(async () =>
     root.render(
       <AppPreferencesProvider initial={defaultAppPreferences}>
-        <ThemeProvider>
-        <PassageStudyPanel position={{ translationId: 1, bookCode: "JHN", chapter: 3, verse: label }} translations={[kjv, web]} downloads={controller} tool={tool} onOpenReference={onOpenReference} verseActions={verseActions} />
-        </ThemeProvider>
+        <ThemeProvider>{stores ? <ShellStoresContext.Provider value={stores}>{panel}</ShellStoresContext.Provider> : panel}</ThemeProvider>
       </AppPreferencesProvider>,
     ),
   );
@@ -99,6 +103,7 @@ async function show(
 }
 
 const text = () => container.textContent ?? "";
+const toolNames = () => [...container.querySelectorAll("[aria-label='Passage study'] > div [role=tab]")].map((tab) => tab.textContent);
 const button = (name: string) => [...container.querySelectorAll("button")].find((candidate) => candidate.textContent?.startsWith(name)) as HTMLButtonElement;
 
 describe("study data", () => {
@@ -124,6 +129,74 @@ describe("study data", () => {
     expect(merged.entries.map((e) => e.number)).toEqual(["G25", "G3056", "G2316"]);
     expect(merged.references.map((r) => r.label)).toEqual(["Acts 1:1"]);
     expect(merged.tagged.map((t) => t.verse)).toEqual(["17", "18"]);
+  });
+});
+
+// In the main window the shell's study data store says whether the library holds any cross
+// reference; only then is the cross-reference tool offered.
+describe("the cross-reference tool", () => {
+  const at = (bookCode: string, chapter: number, verse: string) => ({ bookCode, chapter, verse });
+  const everyTool = ["Strong’s", "Cross-references", "Commentaries", "Compare versions"];
+  const withoutReferences = ["Strong’s", "Commentaries", "Compare versions"];
+
+  it.each([
+    // what the library holds, the tools offered
+    ["a package without references", {}, withoutReferences],
+    ["a package holding references (none for this verse)", { referencesInstalled: true }, everyTool],
+    ["the treasury edition", { installedEditions: ["step-lexicons", "tsk"] }, everyTool],
+  ])("with %s", async (_case, holds, tools) => {
+    host = installFakeHost(handlers({ get_passage_study: (args) => ({ ...study(args.verse as string, ["G25"]), ...holds }) }));
+    const stores = createShellStores();
+    await act(async () => stores.study.reload());
+    // A tab asking for the cross references shows them only where they are offered.
+    await show("16", "references", undefined, undefined, undefined, stores);
+    expect(toolNames()).toEqual(tools);
+    const selected = container.querySelector("[aria-label='Passage study'] [role=tab][aria-selected=true]")?.textContent;
+    expect(selected).toBe(tools === everyTool ? "Cross-references" : "Strong’s");
+    expect(text().includes("No cross-references are available for this verse.")).toBe(tools === everyTool);
+    expect(text().includes("Strong’s tags for the KJV passage at 3:16")).toBe(tools !== everyTool);
+  });
+
+  it("is hidden until the library has answered, and appears once a package with references is installed", async () => {
+    installed = false;
+    let answer: (() => void) | null = null;
+    const package_ = { references: [{ start: at("ROM", 5, "8"), end: at("ROM", 5, "8") }], referencesInstalled: true };
+    host = installFakeHost(
+      handlers({
+        get_passage_study: (args) => {
+          const reply = { ...study(args.verse as string, ["G25"], installed), ...(installed ? package_ : {}) };
+          return answer === null && args.bookCode === "GEN" ? new Promise((resolve) => (answer = () => resolve(reply))) : reply;
+        },
+        download_study_resources: async () => {
+          installed = true;
+          return null;
+        },
+      }),
+    );
+    const stores = createShellStores();
+    const start = stores.study.reload();
+    await show("16", "strongs", undefined, undefined, undefined, stores);
+    // Before and after the first reply (nothing installed): not offered.
+    expect(toolNames()).toEqual(withoutReferences);
+    await act(async () => {
+      answer!();
+      await start;
+    });
+    expect(toolNames()).toEqual(withoutReferences);
+    await act(async () => {
+      button("Save study resources · ").click();
+      await tick();
+      await tick();
+      await tick();
+    });
+    expect(text()).toContain("KJV text 16");
+    expect(toolNames()).toEqual(everyTool);
+    await act(async () => button("Cross-references").click());
+    await act(async () => {
+      await tick();
+      await tick();
+    });
+    expect(container.querySelector('article[aria-label="Romans 5:8"]')).not.toBeNull();
   });
 });
 

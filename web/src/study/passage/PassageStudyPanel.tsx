@@ -5,7 +5,7 @@
 // The reference passages, the download cards, the lexicon lookup and the version comparison have
 // their own files beside this one.
 
-import { useCallback, useEffect, useMemo, useRef, useState } from "react";
+import { useCallback, useContext, useEffect, useMemo, useRef, useState } from "react";
 import { SquareArrowOutUpRight } from "lucide-react";
 import { getChapter } from "../../native/commands";
 import { errorText } from "../../native/errors";
@@ -15,6 +15,7 @@ import { buildVerseIndex } from "../../reader/verseIndex";
 import type { Chapter } from "../../reader/content";
 import type { DownloadController } from "../../downloads/downloadController";
 import { standardBook } from "../../native/books";
+import { ShellStoresContext } from "../../shared/ShellStores";
 import { HighlightableText } from "./HighlightableText";
 import type { StudyVerseActions } from "./StudyVerses";
 import { chapterCache, type ReadChapter } from "./referencePassage";
@@ -23,6 +24,7 @@ import { CompareVersions } from "./CompareVersions";
 import { LexiconLookup } from "./LexiconLookup";
 import { ReferencePassageView, TreasuryLink, type PassageSources } from "./ReferencePassages";
 import { EditionCard, PackageCard } from "./StudyDownloads";
+import { useStudyToolsOffered } from "./studyOffer";
 import { CommentariesPanel } from "../commentaries/CommentariesPanel";
 
 export type PassageStudyTool = "strongs" | "references" | "commentaries" | "compare";
@@ -62,8 +64,13 @@ const tools: ReadonlyArray<{ tool: PassageStudyTool; label: string }> = [
 
 export function PassageStudyPanel({ position, translations, downloads, tool: requested = "strongs", onVerseChange, onToolChange, onOpenReference, verseActions, standalone = false, onOpenInOwnTab, active = true }: Props) {
   const { t } = useTranslation();
-  const [tool, setTool] = useState<PassageStudyTool>(requested);
+  const offered = useStudyToolsOffered();
+  const [chosen, setTool] = useState<PassageStudyTool>(requested);
   useEffect(() => setTool(requested), [requested]);
+  // A tool this build no longer offers (a tab restored from a workspace saved when it did)
+  // shows the Strong's tool in its place.
+  const tool = offered.includes(chosen) ? chosen : "strongs";
+  const shownTools = tools.filter((entry) => offered.includes(entry.tool));
   const [labels, setLabels] = useState<string[]>([]);
   const [verse, setVerse] = useState<string>(position?.verse ?? "1");
   const [error, setError] = useState("");
@@ -105,7 +112,7 @@ export function PassageStudyPanel({ position, translations, downloads, tool: req
       ) : (
         <div className="flex items-center gap-1">
           <div role="tablist" className="flex flex-1 gap-1 overflow-x-auto">
-            {tools.map((entry) => (
+            {shownTools.map((entry) => (
               <button
                 key={entry.tool}
                 role="tab"
@@ -196,16 +203,21 @@ function NumberedTool(props: {
   const [study, setStudy] = useState<MergedStudy | null>(null);
   const [revision, setRevision] = useState(0);
   const guard = useRef(0);
+  const studyFacts = useContext(ShellStoresContext)?.study;
 
   useEffect(() => {
     if (numbers.length === 0) return;
     const load = ++guard.current;
     setStudy(null);
     Promise.all(numbers.map((number) => getPassageStudy(position.bookCode, position.chapter, number))).then(
-      (replies) => load === guard.current && setStudy(mergeStudies(replies, numbers, bookName)),
+      (replies) => {
+        // Each reply also says what the library holds as a whole (an install shows here first).
+        if (replies[0]) studyFacts?.apply(replies[0]);
+        if (load === guard.current) setStudy(mergeStudies(replies, numbers, bookName));
+      },
       (failure) => load === guard.current && onError(errorText(failure)),
     );
-  }, [numbers, position.bookCode, position.chapter, bookName, onError, revision]);
+  }, [numbers, position.bookCode, position.chapter, bookName, onError, revision, studyFacts]);
 
   const reload = () => setRevision((value) => value + 1);
   if (numbers.length === 0) return <p className="text-sm">{t("This verse label has no verified mapping to the study numbering.")}</p>;

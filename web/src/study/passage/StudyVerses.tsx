@@ -12,6 +12,7 @@ import { VerseContextMenu, type VerseMenuTarget } from "../../reader/VerseContex
 import type { SelectedVerse } from "../../reader/verseActions";
 import { highlightKey, type HighlightStore } from "../../stores/highlightStore";
 import { useStore } from "../../stores/store";
+import { useStudyToolsOffered } from "./studyOffer";
 
 /** What a study view needs to offer the verse menu: the reader's actions and the highlights. */
 export interface StudyVerseActions extends VerseActionCallbacks {
@@ -29,6 +30,7 @@ const shownKey = (verse: SelectedVerse) => highlightKey(verse);
 /** The verses as menu toggles; the menu opens under the verse it belongs to. */
 export function StudyVerseList({ items, actions, empty }: { items: readonly StudyVerseItem[]; actions: StudyVerseActions; empty: string }) {
   const highlightState = useStore(actions.highlights);
+  const offered = useStudyToolsOffered();
   const { resolvedTheme } = useTheme();
   const page = findTheme(resolvedTheme)?.palette ?? null;
   const [menu, setMenu] = useState<(VerseMenuTarget & { key: string }) | null>(null);
@@ -78,6 +80,7 @@ export function StudyVerseList({ items, actions, empty }: { items: readonly Stud
       </div>
       <VerseContextMenu
         {...actions}
+        studyToolsOffered={actions.studyToolsOffered?.filter((tool) => offered.includes(tool)) ?? offered}
         target={menu}
         highlights={highlightState}
         colorOf={colorOf}

@@ -43,6 +43,8 @@ export interface PassageStudy {
   references: CrossReference[];
   installedEditions: string[];
   treasury?: TreasuryPart[];
+  /** Whether the installed package holds any cross reference, for any verse. */
+  referencesInstalled: boolean;
 }
 
 export interface LexiconSense {
