@@ -9,7 +9,7 @@ packages=(
   build-essential dpkg-dev file cmake ninja-build pkg-config git ca-certificates util-linux
   libsqlite3-dev sqlite3 nlohmann-json3-dev libzip-dev zipcmp zip unzip libssl-dev libcurl4-openssl-dev openssl curl
   libgumbo-dev libcpp-httplib-dev libbrotli-dev brotli libicu-dev libxml2-dev libxml2-utils
-  libgtk-3-dev libwebkit2gtk-4.1-dev libxtst-dev webkit2gtk-driver xvfb xauth dbus-x11 at-spi2-core
+  libgtk-3-dev libwebkit2gtk-4.1-dev libxtst-dev webkit2gtk-driver xvfb xauth x11-utils dbus-x11 at-spi2-core
   googletest libgtest-dev libgmock-dev libbenchmark-dev rapidjson-dev debootstrap clang libclang-rt-14-dev
   sword-text-kjv sword-text-web sword-text-sparv sword-comm-tdavid sword-comm-scofield sword-dict-strongs-greek sword-dict-strongs-hebrew
   libsword-utils diatheke

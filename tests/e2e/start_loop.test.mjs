@@ -15,9 +15,14 @@ const HANG_MS = 30000;
 
 const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
 
+// The window tree of the screen (xwininfo, from x11-utils). A missing tool is an error at once,
+// not twenty rounds that each wait out the hang limit.
 function windowNames(screen) {
-  return new Promise((resolve) => {
-    execFile("xwininfo", ["-display", screen, "-root", "-tree"], (error, stdout) => resolve(error ? "" : stdout));
+  return new Promise((resolve, reject) => {
+    execFile("xwininfo", ["-display", screen, "-root", "-tree"], (error, stdout) => {
+      if (error?.code === "ENOENT") reject(new Error("xwininfo is not installed (Debian's x11-utils)"));
+      else resolve(error ? "" : stdout);
+    });
   });
 }
 
