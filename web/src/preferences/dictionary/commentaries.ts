@@ -7,6 +7,7 @@ export const commentariesAmharic: Record<string, string> = {
   Commentary: "ማብራሪያ",
   "Automatic (Bible language)": "ራስ-ሰር (የመጽሐፍ ቅዱሱ ቋንቋ)",
   "All commentaries": "ሁሉም ማብራሪያዎች",
+  "Select commentary": "ማብራሪያ ይምረጡ",
   "Loading study data…": "የጥናት መረጃ በመጫን ላይ…",
   "No saved commentary covers this book.": "ይህን መጽሐፍ የሚሸፍን የተቀመጠ ማብራሪያ የለም።",
   "This verse label has no verified mapping to the commentary numbering.": "ይህ የቁጥር ስያሜ ከማብራሪያው ቁጥር አሰጣጥ ጋር የተረጋገጠ ግንኙነት የለውም።",

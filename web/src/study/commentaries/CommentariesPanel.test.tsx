@@ -174,6 +174,19 @@ describe("the commentaries panel", () => {
     expect(text()).not.toContain("This commentary has no entry");
   });
 
+  it("names no source in its select when the kept choice covers none of the book", async () => {
+    entriesByVerse = { 16: [entry(2, 16, 0, "mine")] };
+    await show("16", { choice: { "en/kjv": elsewhere.sha256 } });
+    const select = container.querySelector("select[aria-label=Commentary]") as HTMLSelectElement;
+    expect(select.selectedOptions[0]?.textContent).toBe("Select commentary");
+    expect([...select.options].filter((option) => !option.hidden).map((option) => option.textContent)).toEqual([
+      "Automatic (Bible language)",
+      "All commentaries",
+      published.name,
+      mine.name,
+    ]);
+  });
+
   it("asks only for the sources when the label has no numbers, and says when none covers the book", async () => {
     await show("3a");
     expect(calls("get_passage_commentaries")).toEqual([]);

@@ -165,6 +165,13 @@ export function CommentariesPanel(props: CommentariesPanelProps) {
           onChange={(event) => choose(event.target.value)}
           aria-label={t("Commentary")}
         >
+          {/* A kept choice whose source no longer covers this book names none of the options:
+              the select says so instead of showing an empty line. */}
+          {choice && choice !== "all" && !bookSources.some((source) => source.sha256 === choice) && (
+            <option value={choice} disabled hidden>
+              {t("Select commentary")}
+            </option>
+          )}
           <option value="">{t("Automatic (Bible language)")}</option>
           <option value="all">{t("All commentaries")}</option>
           {bookSources.map((source) => (
