@@ -2,7 +2,7 @@
 // chapter's own Previous/Next row, or the verse selection bar, under the reader's floating
 // controls), the box is lifted above it.
 
-import { useEffect, useState, type RefObject } from "react";
+import { useEffect, useLayoutEffect, useRef, useState, type RefObject } from "react";
 
 const GAP = 8;
 
@@ -10,6 +10,13 @@ const GAP = 8;
  * resizes, while its content, the box or a part changes size, and when `key` changes. */
 export function useClearOf(box: RefObject<HTMLElement | null>, parts: readonly RefObject<HTMLElement | null>[], scroller: RefObject<HTMLElement | null>, key: unknown): number {
   const [lift, setLift] = useState(0);
+  // The lift the box is drawn with now: the one last committed. A measure reads the page as it is
+  // drawn, so it must undo that lift, not a newer one still waiting for its render (two measures
+  // before one render would otherwise count the first one's answer twice).
+  const drawn = useRef(0);
+  useLayoutEffect(() => {
+    drawn.current = lift;
+  }, [lift]);
   useEffect(() => {
     const element = scroller.current;
     if (!element) return;
@@ -18,26 +25,24 @@ export function useClearOf(box: RefObject<HTMLElement | null>, parts: readonly R
       frame = 0;
       const floating = box.current;
       if (!floating) return setLift(0);
-      setLift((current) => {
-        // The box's place without the lift it has now.
-        const boxRect = floating.getBoundingClientRect();
-        const top = boxRect.top + current;
-        const bottom = boxRect.bottom + current;
-        const rects = parts.flatMap((part) => (part.current ? [part.current.getBoundingClientRect()] : []));
-        // Lifted above one part, the box may meet another higher up: it rises until it meets none.
-        let needed = 0;
-        for (let moved = true; moved; ) {
-          moved = false;
-          for (const rect of rects) {
-            const across = rect.left < boxRect.right && rect.right > boxRect.left;
-            if (across && rect.top < bottom - needed && rect.bottom > top - needed) {
-              needed = bottom - rect.top + GAP;
-              moved = true;
-            }
+      // The box's place without the lift it has now.
+      const boxRect = floating.getBoundingClientRect();
+      const top = boxRect.top + drawn.current;
+      const bottom = boxRect.bottom + drawn.current;
+      const rects = parts.flatMap((part) => (part.current ? [part.current.getBoundingClientRect()] : []));
+      // Lifted above one part, the box may meet another higher up: it rises until it meets none.
+      let needed = 0;
+      for (let moved = true; moved; ) {
+        moved = false;
+        for (const rect of rects) {
+          const across = rect.left < boxRect.right && rect.right > boxRect.left;
+          if (across && rect.top < bottom - needed && rect.bottom > top - needed) {
+            needed = bottom - rect.top + GAP;
+            moved = true;
           }
         }
-        return Math.max(0, Math.round(needed));
-      });
+      }
+      setLift(Math.max(0, Math.round(needed)));
     };
     const schedule = () => {
       if (!frame) frame = requestAnimationFrame(measure);
