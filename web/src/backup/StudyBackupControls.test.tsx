@@ -63,7 +63,8 @@ async function chooseFile(text: string) {
   await app.settle();
 }
 
-const commands = () => app.host.calls.map((call) => call.command).filter((name) => /study|export/.test(name));
+// The backup's commands; the shell's own start-up question about the study data is not one of them.
+const commands = () => app.host.calls.map((call) => call.command).filter((name) => /study|export/.test(name) && name !== "get_passage_study");
 const dialogButton = (text: string) => [...document.querySelectorAll<HTMLButtonElement>('[data-study-restore] button')].find((b) => b.textContent === text);
 const dialogTitle = () => document.querySelector('[data-study-restore]')?.getAttribute("aria-label") ?? null;
 
