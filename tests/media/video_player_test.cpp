@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <cerrno>
 #include <memory>
 #include <thread>
 #include <vector>
@@ -235,8 +236,11 @@ struct Trickle {
                 }
                 pollfd p{fd, POLLIN, 0};
                 if (::poll(&p, 1, static_cast<int>(gap.count())) > 0) {
+                    // A close with one of our bytes still unread reaches us as a reset, not an
+                    // end of stream: both are the server's close.
                     char b;
-                    if (::recv(fd, &b, 1, 0) == 0) closed_by_server = true;
+                    ssize_t n = ::recv(fd, &b, 1, 0);
+                    if (n == 0 || (n < 0 && errno == ECONNRESET)) closed_by_server = true;
                     return;
                 }
             }
