@@ -61,6 +61,9 @@ public:
         if (!m_server->is_valid()) throw std::runtime_error("TLS server could not load its certificate");
         // Several tests hold connections open while others run.
         m_server->new_task_queue = [] { return new httplib::ThreadPool(16); };
+        // A connection the client keeps alive holds its worker until it has been idle this long,
+        // and stopping the server waits for it: the library's 5 s made every test's end wait 5 s.
+        m_server->set_keep_alive_timeout(1);
     }
     ~HttpsTestServer() { stop(); }
 
