@@ -46,6 +46,14 @@ if [ "${ELUVORA_SANITIZE:-0}" = "1" ]; then
   # Leaks that belong to the system libraries (GTK, WebKit, fontconfig, GLib type system).
   export LSAN_OPTIONS="${LSAN_OPTIONS:-suppressions=$here/scripts/lsan.supp:print_suppressions=0}"
 fi
+# The fresh-machine package test starts from a minimal Debian root that debootstrap makes, which
+# waits mostly on the Debian mirror: it is made beside the build (and kept for later runs).
+fresh_root_log="$(mktemp)"
+fresh_root_pid=""
+if [ "$(id -u)" -eq 0 ] && command -v debootstrap >/dev/null 2>&1 && [ -f "$here/tests/e2e/freshRoot.mjs" ]; then
+  node "$here/tests/e2e/freshRoot.mjs" >"$fresh_root_log" 2>&1 &
+  fresh_root_pid=$!
+fi
 stage build bash "$here/scripts/build.sh" "${options[@]}"
 build="${BUILD_DIR:-$here/build}"
 # The Linux installer (Eluvora_{version}_linux-amd64.deb); end-to-end tests install it.
@@ -79,6 +87,10 @@ if compgen -G "$here/tests/e2e/*.test.mjs" >/dev/null; then
     return "$status"
   }
   export -f e2e_file
+  if [ -n "$fresh_root_pid" ] && ! wait "$fresh_root_pid"; then
+    # The test makes the root itself, and fails with the reason if it still cannot.
+    echo "the fresh Debian root could not be made beside the build:"; tail -n 20 "$fresh_root_log"
+  fi
   echo "end-to-end files: $jobs at a time"
   e2e_started=$(date +%s)
   status=0

@@ -21,6 +21,12 @@ export default tseslint.config(
       // script's combining marks on purpose: both are what these expressions are for.
       "no-control-regex": "off",
       "no-misleading-character-class": "off",
+      // Icons come one module each: the package's index loads all of its icons, which every
+      // component test file would pay again (about a second a file).
+      "@typescript-eslint/no-restricted-imports": [
+        "error",
+        { paths: [{ name: "lucide-react", message: 'Import the icon itself: "lucide-react/icons/<name>".', allowTypeImports: true }] },
+      ],
     },
   },
   ...layerConfig("src"),

@@ -132,6 +132,8 @@ export default defineConfig({
     },
   },
   test: {
+    // A document costs a file about a second to set up: files that need none say so in their
+    // first line ("// @vitest-environment node").
     environment: "happy-dom",
     include: ["src/**/*.test.{ts,tsx}", "lint/**/*.test.ts"],
     // Component tests render the whole shell; a loaded two-core machine needs the room.

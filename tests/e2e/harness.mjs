@@ -515,7 +515,11 @@ export async function startApp({ args = [], env = {}, testPages = false, setupHo
     // is not awaited: the driver may never answer a script whose window goes away.
     async close({ timeout = 60000 } = {}) {
       app.run("main", "window.eluvora.window.close()").catch(() => {});
-      const exit = await Promise.race([exited, sleep(timeout).then(() => null)]);
+      // The time limit's timer is cleared once the program ends: a pending one would keep the
+      // test file's process alive for the rest of the limit after its last test.
+      let limit;
+      const timedOut = new Promise((resolveLimit) => { limit = setTimeout(() => resolveLimit(null), timeout); });
+      const exit = await Promise.race([exited, timedOut]).finally(() => clearTimeout(limit));
       if (!exit) throw new Error(`the program did not end within ${timeout} ms of its window's close`);
       return exit;
     },

@@ -4,69 +4,21 @@
 // packages, no recommends). The program installed there then starts under Xvfb and shows
 // Genesis 1. Needs root (debootstrap, chroot, mounts) and the Debian mirror this machine uses.
 //
-// The untouched root is kept as a tarball (ELUVORA_E2E_CACHE, by default
-// /var/cache/eluvora-e2e), so later runs skip debootstrap; the packages apt fetches go to this
-// machine's own apt cache, as apt on this machine would keep them.
+// The root comes from freshRoot.mjs, which keeps the untouched root as a tarball; the packages
+// apt fetches go to this machine's own apt cache, as apt on this machine would keep them.
 import assert from "node:assert/strict";
-import { execFileSync, spawnSync } from "node:child_process";
-import { copyFileSync, existsSync, mkdirSync, mkdtempSync, readFileSync, readdirSync, renameSync, rmSync } from "node:fs";
+import { spawnSync } from "node:child_process";
+import { copyFileSync, existsSync, mkdirSync, mkdtempSync, readFileSync, rmSync } from "node:fs";
 import { dirname, join, resolve } from "node:path";
 import { fileURLToPath } from "node:url";
 import { after, before, describe, test } from "node:test";
+import { freshRoot, inRoot, run } from "./freshRoot.mjs";
 
 const here = dirname(fileURLToPath(import.meta.url));
 const buildDir = process.env.ELUVORA_BINARY ? dirname(process.env.ELUVORA_BINARY) : resolve(here, "../../build");
 const version = readFileSync(resolve(here, "../../CMakeLists.txt"), "utf8").match(/project\(eluvora VERSION (\S+)/)[1];
 const packageName = `Eluvora_${version}_linux-amd64.deb`;
 const packageFile = join(buildDir, packageName);
-const cacheDir = process.env.ELUVORA_E2E_CACHE ?? "/var/cache/eluvora-e2e";
-const pristine = join(cacheDir, "bookworm-minbase.tar");
-
-/** The Debian mirror this machine's apt uses. */
-function mirror() {
-  for (const [file, pattern] of [
-    ["/etc/apt/sources.list.d/debian.sources", /^URIs:\s*(\S+)/m],
-    ["/etc/apt/sources.list", /^deb\s+(?:\[[^\]]*\]\s+)?(\S+)/m],
-  ]) {
-    const found = existsSync(file) && readFileSync(file, "utf8").match(pattern);
-    if (found) return found[1];
-  }
-  return "http://deb.debian.org/debian";
-}
-
-const run = (command, args, options = {}) => execFileSync(command, args, { stdio: "pipe", maxBuffer: 64 << 20, ...options });
-const inRoot = (root, script) =>
-  run("chroot", [root, "/usr/bin/env", "-i", "PATH=/usr/sbin:/usr/bin:/sbin:/bin", "DEBIAN_FRONTEND=noninteractive", "LANG=C.UTF-8", "sh", "-c", script]);
-
-/** A fresh Debian 12 root in `root`: from the kept tarball, else made with debootstrap (and kept). */
-function freshRoot(root) {
-  if (!existsSync(pristine)) {
-    mkdirSync(cacheDir, { recursive: true });
-    const made = mkdtempSync(join(cacheDir, "debootstrap-"));
-    try {
-      run("debootstrap", ["--variant=minbase", "--include=ca-certificates", "bookworm", made, mirror()]);
-      // apt in the root asks the mirror in the way this machine's apt does.
-      rmSync(join(made, "etc/apt/sources.list"), { force: true });
-      for (const folder of ["sources.list.d"]) {
-        const from = join("/etc/apt", folder);
-        if (existsSync(from)) for (const name of readdirSync(from)) copyFileSync(join(from, name), join(made, "etc/apt", folder, name));
-      }
-      if (existsSync("/etc/apt/sources.list")) copyFileSync("/etc/apt/sources.list", join(made, "etc/apt/sources.list"));
-      // The roots this machine trusts (its network may pass HTTPS through a local authority).
-      const local = "/usr/local/share/ca-certificates";
-      if (existsSync(local)) {
-        for (const name of readdirSync(local)) copyFileSync(join(local, name), join(made, local, name));
-        inRoot(made, "update-ca-certificates >/dev/null");
-      }
-      run("tar", ["-C", made, "-cf", `${pristine}.part`, "."]);
-      renameSync(`${pristine}.part`, pristine);
-    } finally {
-      rmSync(made, { recursive: true, force: true });
-    }
-  }
-  run("tar", ["-C", root, "-xf", pristine]);
-  for (const file of ["/etc/resolv.conf", "/etc/hosts"]) copyFileSync(file, join(root, file));
-}
 
 describe("the Debian package on a fresh Debian 12", { skip: process.getuid?.() !== 0 && "needs root (debootstrap, chroot and mounts)" }, () => {
   let root;

@@ -1,3 +1,4 @@
+// @vitest-environment node
 // The layer rule and the cycle rule report what they are for, on a small source tree of their own.
 import { join } from "node:path";
 import { ESLint } from "eslint";

@@ -3,7 +3,10 @@
 // listening. Playback goes to the one media player through the playback store.
 
 import { useState, useSyncExternalStore } from "react";
-import { ChevronLeft, Headphones, Play, Trash2 } from "lucide-react";
+import ChevronLeft from "lucide-react/icons/chevron-left";
+import Headphones from "lucide-react/icons/headphones";
+import Play from "lucide-react/icons/play";
+import Trash2 from "lucide-react/icons/trash";
 import { standardBooks } from "../native/books";
 import { useDownloads } from "../downloads/DownloadsContext";
 import { DownloadProgressView } from "../downloads/DownloadProgressView";

@@ -4,7 +4,7 @@
 
 import { useState } from "react";
 import { Popover } from "@base-ui/react/popover";
-import { Headphones } from "lucide-react";
+import Headphones from "lucide-react/icons/headphones";
 import { chapterCount } from "../native/books";
 import type { MediaItem, Translation } from "../native/types";
 import type { AudioEdition } from "../native/contentCatalog";

@@ -2,7 +2,7 @@
 // full screen, and leaving the view.
 
 import { useContext } from "react";
-import { Minimize2 } from "lucide-react";
+import Minimize2 from "lucide-react/icons/minimize-2";
 import { isNative } from "../native/bridge";
 import { useTranslation } from "../preferences/i18n";
 import type { MediaPassage, Translation } from "../native/types";

@@ -1,3 +1,4 @@
+// @vitest-environment node
 import { describe, expect, test } from "vitest";
 import type { MediaItem } from "../native/types";
 import { builtInAudioEditions, type AudioEdition } from "../native/contentCatalog";

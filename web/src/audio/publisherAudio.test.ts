@@ -1,3 +1,4 @@
+// @vitest-environment node
 import { describe, expect, test } from "vitest";
 import type { ContentAudioEdition, ContentCatalog, Translation } from "../native/types";
 import { linkableTranslations, offeredEdition, publisherEditions, type AudioBookEdition } from "./publisherAudio";

@@ -5,7 +5,7 @@
 
 import { useContext, useRef, useState } from "react";
 import { createPortal } from "react-dom";
-import { FileClock } from "lucide-react";
+import FileClock from "lucide-react/icons/file-clock";
 import { getStudyBackup, previewStudyRestore, restoreStudy, saveExport, sendStudyRestoreFile } from "../native/commands";
 import { isNative, opener } from "../native/bridge";
 import { errorText } from "../native/errors";

@@ -1,3 +1,4 @@
+// @vitest-environment node
 // A refusal reaches the user as its sentence looked up in the dictionary, so every sentence the
 // file check, the settings storage and the native backup code can answer needs its Amharic entry.
 import { readdirSync, readFileSync } from "node:fs";

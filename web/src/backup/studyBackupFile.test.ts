@@ -1,3 +1,4 @@
+// @vitest-environment node
 // The interface's study backup file check: each refusal's sentence, and the version the writer
 // chooses for what a file carries.
 import { describe, expect, it } from "vitest";

@@ -1,3 +1,4 @@
+// @vitest-environment node
 import { describe, expect, it } from "vitest";
 import { CHOICE_ERROR, COUNT_ERROR, SIZE_ERROR, choiceError, submitError, type ChosenFile } from "./importChoice";
 

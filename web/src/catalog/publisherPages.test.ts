@@ -1,3 +1,4 @@
+// @vitest-environment node
 import { describe, expect, it } from "vitest";
 import { cover, type CoverEntry } from "./covers";
 import { wordprojectPages } from "./publisherPages";

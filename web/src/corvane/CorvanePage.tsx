@@ -4,7 +4,11 @@
 import { useEffect, useMemo, useState, type ReactNode } from "react";
 import { useSearchParams } from "react-router";
 import ReactMarkdown, { type Components } from "react-markdown";
-import { ArrowLeft, Newspaper, RotateCw, Search, X } from "lucide-react";
+import ArrowLeft from "lucide-react/icons/arrow-left";
+import Newspaper from "lucide-react/icons/newspaper";
+import RotateCw from "lucide-react/icons/rotate-cw";
+import Search from "lucide-react/icons/search";
+import X from "lucide-react/icons/x";
 import { fill, useTranslation } from "../preferences/i18n";
 import { useStore } from "../stores/store";
 import { buildSettings, corvaneStore, type CorvaneStore } from "./corvaneStore";

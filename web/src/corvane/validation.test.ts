@@ -1,3 +1,4 @@
+// @vitest-environment node
 import { describe, expect, it } from "vitest";
 import { articleJson, catalogJson, detailsJson } from "../test/corvaneFixture";
 import { isImageUrl, validateArticle, validateCatalog, validateTopicDetails, youtubeId } from "./validation";

@@ -1,3 +1,4 @@
+// @vitest-environment node
 import { describe, expect, it } from "vitest";
 import { findInPdf, normalizeQuery, pageNumberOf, snippetAt, type FindStatus } from "./pdfFind";
 

@@ -1,3 +1,4 @@
+// @vitest-environment node
 // The stored form of PDF highlights and the rectangle arithmetic that keeps them from
 // overlapping.
 import { describe, expect, it } from "vitest";

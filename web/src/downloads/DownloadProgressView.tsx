@@ -4,7 +4,9 @@
 // target is not the active one it shows nothing, or (default view) the controller's last error.
 
 import { useEffect } from "react";
-import { BookOpen, GraduationCap, Headphones } from "lucide-react";
+import BookOpen from "lucide-react/icons/book-open";
+import GraduationCap from "lucide-react/icons/graduation-cap";
+import Headphones from "lucide-react/icons/headphones";
 import { useStore } from "../stores/store";
 import { fill, useTranslation } from "../preferences/i18n";
 import { amountText, isDeterminate, megabytes, percentOf, statusText, type DownloadController } from "./downloadController";

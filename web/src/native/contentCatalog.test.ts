@@ -1,3 +1,4 @@
+// @vitest-environment node
 import { describe, expect, it, vi } from "vitest";
 import { buildAudioEditions, ContentCatalogStore, REFRESH_INTERVAL_MS, type AudioSources } from "./contentCatalog";
 import type { ContentAudioEdition, ContentCatalog } from "./types";

@@ -1,3 +1,4 @@
+// @vitest-environment node
 import { describe, expect, it } from "vitest";
 import { editionOfMedia, isImportableMedia, timedEditionOf } from "./media";
 import { toBase64 } from "./uploads";

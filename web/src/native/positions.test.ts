@@ -1,3 +1,4 @@
+// @vitest-environment node
 import { describe, expect, it } from "vitest";
 import { chapterLabel, firstReadablePosition, positionInTranslation } from "./positions";
 import type { Translation } from "./types";

@@ -2,7 +2,7 @@
 // menu component (a native select squeezed to a few pixels shows no more than "··▾").
 
 import { Menu } from "@base-ui/react/menu";
-import { Ellipsis } from "lucide-react";
+import Ellipsis from "lucide-react/icons/ellipsis";
 
 export interface MenuAction {
   label: string;

@@ -1,3 +1,4 @@
+// @vitest-environment node
 // The autosave timing: 600 ms after the last change, one save at a time, nothing while paused,
 // the id of the saved note carried into the next save, failures kept and passed on.
 

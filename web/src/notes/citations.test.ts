@@ -1,3 +1,4 @@
+// @vitest-environment node
 // Following a passage citation to a reading position.
 
 import { describe, expect, it } from "vitest";

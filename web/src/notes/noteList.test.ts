@@ -1,3 +1,4 @@
+// @vitest-environment node
 // The Notes page's search over many notes: the query's words are made once for the whole list,
 // whatever its length (each note's own search text is kept with the note).
 import { afterEach, describe, expect, it, vi } from "vitest";

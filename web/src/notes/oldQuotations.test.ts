@@ -1,3 +1,4 @@
+// @vitest-environment node
 // Older quotations: a blockquote of verse paragraphs followed by an italic reference line becomes
 // a passage citation only when the line names exactly one passage of the installed Bibles.
 

@@ -1,3 +1,4 @@
+// @vitest-environment node
 // The word-study record's checks, and the plain text and Markdown it is written out as.
 import { describe, expect, it } from "vitest";
 import { escapeMarkdown } from "./markdown";

@@ -1,3 +1,4 @@
+// @vitest-environment node
 import { describe, expect, it } from "vitest";
 import type { SavedPassage, Translation } from "../native/types";
 import { buildCustomPlan, markPassage, planProgress, todaysTarget, type ReadingPlan } from "./plans";

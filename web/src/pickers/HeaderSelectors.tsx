@@ -5,7 +5,10 @@
 import { useState } from "react";
 import { Dialog } from "@base-ui/react/dialog";
 import { Tabs } from "@base-ui/react/tabs";
-import { Check, ChevronDown, Search, X } from "lucide-react";
+import Check from "lucide-react/icons/check";
+import ChevronDown from "lucide-react/icons/chevron-down";
+import Search from "lucide-react/icons/search";
+import X from "lucide-react/icons/x";
 import { positionInTranslation } from "../native/positions";
 import type { Book, Translation } from "../native/types";
 import { fill, useTranslation } from "../preferences/i18n";

@@ -3,7 +3,8 @@
 
 import { useState } from "react";
 import { Popover } from "@base-ui/react/popover";
-import { ChevronDown, Search } from "lucide-react";
+import ChevronDown from "lucide-react/icons/chevron-down";
+import Search from "lucide-react/icons/search";
 import { positionInTranslation } from "../native/positions";
 import type { Translation } from "../native/types";
 import { fill, useTranslation } from "../preferences/i18n";

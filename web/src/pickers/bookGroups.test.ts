@@ -1,3 +1,4 @@
+// @vitest-environment node
 import { describe, expect, it, test } from "vitest";
 import type { Book, Translation } from "../native/types";
 import { bookPickerView, bookQuery, initialTab, matchingBooks, selectableTranslations } from "./bookGroups";

@@ -1,3 +1,4 @@
+// @vitest-environment node
 import { describe, expect, test } from "vitest";
 import type { Translation } from "../native/types";
 import { chapterPlace, neighbourChapter, openingChapter } from "./navigation";

@@ -1,3 +1,4 @@
+// @vitest-environment node
 import { describe, expect, test } from "vitest";
 import { canBack, canForward, emptyHistory, move, navigate, scrollProgress, type ReaderPosition } from "./visitHistory";
 

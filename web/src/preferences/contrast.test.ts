@@ -1,3 +1,4 @@
+// @vitest-environment node
 // Every theme's text, secondary text and button text reach WCAG AA (4.5:1) on the surfaces they
 // are drawn on, and so does text in every built-in highlight as the reader draws it.
 import { describe, expect, it } from "vitest";

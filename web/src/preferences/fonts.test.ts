@@ -1,3 +1,4 @@
+// @vitest-environment node
 // Every font family the reading settings offer is bundled: declared by an @font-face rule in the
 // interface's style sheets (npm font packages or the Debian font files shipped under fonts/).
 import { existsSync, readFileSync } from "node:fs";

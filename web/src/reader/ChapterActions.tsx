@@ -2,7 +2,10 @@
 // reading tools menu.
 
 import { Menu } from "@base-ui/react/menu";
-import { Bookmark, Ellipsis, GraduationCap, Minimize2 } from "lucide-react";
+import Bookmark from "lucide-react/icons/bookmark";
+import Ellipsis from "lucide-react/icons/ellipsis";
+import GraduationCap from "lucide-react/icons/graduation-cap";
+import Minimize2 from "lucide-react/icons/minimize-2";
 import { useTranslation } from "../preferences/i18n";
 import { Hint } from "../shared/Hint";
 

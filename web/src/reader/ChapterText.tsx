@@ -7,7 +7,7 @@
 import { Fragment, memo, useLayoutEffect, useMemo, useState, type ReactNode } from "react";
 import { Popover } from "@base-ui/react/popover";
 import { Hint } from "../shared/Hint";
-import { StickyNote } from "lucide-react";
+import StickyNote from "lucide-react/icons/sticky-note";
 import type { Note } from "../native/types";
 import { fill, shownError, useTranslation } from "../preferences/i18n";
 import { isHeadingStyle, plainText, styleOf, type ContentNode, type ElementNode, type TextNode } from "./content";

@@ -2,7 +2,9 @@
 // renders from the reader's find store by itself, so that a keystroke renders the bar alone.
 
 import { forwardRef, memo, useEffect, useLayoutEffect, useRef } from "react";
-import { ChevronDown, ChevronUp, X } from "lucide-react";
+import ChevronDown from "lucide-react/icons/chevron-down";
+import ChevronUp from "lucide-react/icons/chevron-up";
+import X from "lucide-react/icons/x";
 import { fill, useTranslation } from "../preferences/i18n";
 import { useStore } from "../stores/store";
 import { FIND_QUERY_LIMIT, findStatus } from "./findText";

@@ -3,7 +3,8 @@
 
 import { forwardRef, type ReactNode } from "react";
 import { createPortal } from "react-dom";
-import { ArrowLeft, ArrowRight } from "lucide-react";
+import ArrowLeft from "lucide-react/icons/arrow-left";
+import ArrowRight from "lucide-react/icons/arrow-right";
 import type { Translation } from "../native/types";
 import { useTranslation } from "../preferences/i18n";
 import { HeaderSelectors } from "../pickers/HeaderSelectors";

@@ -7,7 +7,12 @@
 // useFindInChapter) have their own files.
 
 import { useCallback, useEffect, useId, useLayoutEffect, useMemo, useRef, useState, type ReactNode } from "react";
-import { BookOpen, ChevronLeft, ChevronRight, Loader2, RotateCw, X } from "lucide-react";
+import BookOpen from "lucide-react/icons/book-open";
+import ChevronLeft from "lucide-react/icons/chevron-left";
+import ChevronRight from "lucide-react/icons/chevron-right";
+import Loader2 from "lucide-react/icons/loader-circle";
+import RotateCw from "lucide-react/icons/rotate-cw";
+import X from "lucide-react/icons/x";
 import { isNative } from "../native/bridge";
 import { firstReadablePosition } from "../native/positions";
 import type { Note, Translation } from "../native/types";

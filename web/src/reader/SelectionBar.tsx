@@ -2,7 +2,10 @@
 // passage, the highlight colours, copying and the verse actions the reader offers.
 
 import { useEffect, useLayoutEffect, useRef, useState, type RefObject } from "react";
-import { Check, Copy, RotateCw, X } from "lucide-react";
+import Check from "lucide-react/icons/check";
+import Copy from "lucide-react/icons/copy";
+import RotateCw from "lucide-react/icons/rotate-cw";
+import X from "lucide-react/icons/x";
 import { toast } from "sonner";
 import { errorText } from "../native/errors";
 import { fill, useTranslation } from "../preferences/i18n";

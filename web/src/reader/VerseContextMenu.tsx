@@ -4,7 +4,8 @@
 
 import { useRef } from "react";
 import { Menu } from "@base-ui/react/menu";
-import { Check, ChevronRight } from "lucide-react";
+import Check from "lucide-react/icons/check";
+import ChevronRight from "lucide-react/icons/chevron-right";
 import { toast } from "sonner";
 import { errorText } from "../native/errors";
 import { useTranslation } from "../preferences/i18n";

@@ -1,3 +1,4 @@
+// @vitest-environment node
 import { describe, expect, test } from "vitest";
 import { buildSearchText, findMatches, findStatus, moveMatch } from "./findText";
 import { el, note, para, verse } from "./testNodes";

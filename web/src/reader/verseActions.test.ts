@@ -1,3 +1,4 @@
+// @vitest-environment node
 import { expect, test } from "vitest";
 import { referenceLine, selectedVerses, selectionCopyText, versesCopyText } from "./verseActions";
 import { buildVerseIndex } from "./verseIndex";

@@ -1,3 +1,4 @@
+// @vitest-environment node
 import { describe, expect, test } from "vitest";
 import { buildVerseIndex } from "./verseIndex";
 import { el, note, para, verse, verseEnd } from "./testNodes";

@@ -4,7 +4,7 @@
 // stayed on screen after the popup closed).
 
 import { useState, useSyncExternalStore } from "react";
-import { Check } from "lucide-react";
+import Check from "lucide-react/icons/check";
 import { errorText } from "../native/errors";
 import { fill, useTranslation } from "../preferences/i18n";
 import { Hint } from "../shared/Hint";

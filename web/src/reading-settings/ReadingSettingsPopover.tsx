@@ -3,7 +3,8 @@
 
 import { useRef, useState } from "react";
 import { Popover } from "@base-ui/react/popover";
-import { Minus, Plus } from "lucide-react";
+import Minus from "lucide-react/icons/minus";
+import Plus from "lucide-react/icons/plus";
 import { fill, useTranslation } from "../preferences/i18n";
 import { amharicFonts, readingFonts, type ReadingPreferences } from "../preferences/readingPreferences";
 import { useReadingPreferences } from "../preferences/ReadingPreferencesProvider";

@@ -4,7 +4,7 @@
 
 import { useState } from "react";
 import { Popover } from "@base-ui/react/popover";
-import { RotateCw } from "lucide-react";
+import RotateCw from "lucide-react/icons/rotate-cw";
 import { errorText } from "../native/errors";
 import type { HighlightEntry } from "../native/types";
 import { useTranslation } from "../preferences/i18n";

@@ -5,7 +5,8 @@
 import { memo, useCallback, useLayoutEffect, useMemo, useRef, useState } from "react";
 import { Popover } from "@base-ui/react/popover";
 import { useVirtualizer, type Virtualizer } from "@tanstack/react-virtual";
-import { Highlighter, RotateCw } from "lucide-react";
+import Highlighter from "lucide-react/icons/highlighter";
+import RotateCw from "lucide-react/icons/rotate-cw";
 import { isNative } from "../native/bridge";
 import type { HighlightEntry } from "../native/types";
 import { fill, useTranslation } from "../preferences/i18n";

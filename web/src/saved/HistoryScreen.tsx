@@ -3,7 +3,8 @@
 
 import { useState } from "react";
 import { AlertDialog } from "@base-ui/react/alert-dialog";
-import { History as HistoryIcon, RotateCw } from "lucide-react";
+import HistoryIcon from "lucide-react/icons/rotate-ccw-clock";
+import RotateCw from "lucide-react/icons/rotate-cw";
 import { useAppPreferences } from "../preferences/AppPreferencesProvider";
 import { dateLocaleOf } from "../preferences/appPreferences";
 import { fill, useTranslation } from "../preferences/i18n";

@@ -1,3 +1,4 @@
+// @vitest-environment node
 import { describe, expect, it } from "vitest";
 import type { HistoryEntry } from "../native/types";
 import { filterHistory, historyTitle } from "./historyFilter";

@@ -2,7 +2,13 @@
 // study resources. Its state outlives closing; a Bible result opens its verse in the reader.
 
 import { useEffect, useMemo, useRef, useState, useSyncExternalStore, type KeyboardEvent, type ReactNode } from "react";
-import { BookOpen, FileText, NotebookPen, Quote, RotateCw, SlidersHorizontal, X } from "lucide-react";
+import BookOpen from "lucide-react/icons/book-open";
+import FileText from "lucide-react/icons/file-text";
+import NotebookPen from "lucide-react/icons/notebook-pen";
+import Quote from "lucide-react/icons/quote";
+import RotateCw from "lucide-react/icons/rotate-cw";
+import SlidersHorizontal from "lucide-react/icons/sliders-horizontal";
+import X from "lucide-react/icons/x";
 import { isNative } from "../native/bridge";
 import type { Translation } from "../native/types";
 import { fill, useTranslation } from "../preferences/i18n";

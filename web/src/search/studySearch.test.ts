@@ -1,3 +1,4 @@
+// @vitest-environment node
 // The study search's state: when it searches, how pages of each collection merge, and which
 // words are marked.
 import { describe, expect, it } from "vitest";

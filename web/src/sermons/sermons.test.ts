@@ -1,3 +1,4 @@
+// @vitest-environment node
 import { afterEach, describe, expect, it, vi } from "vitest";
 import type { SavedPassage } from "../native/types";
 import { openingTab, savedQuotationBlocks, wordCount, newProject, type SermonProject, type SermonQuotation } from "./sermonProject";

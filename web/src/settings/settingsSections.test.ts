@@ -1,3 +1,4 @@
+// @vitest-environment node
 import { describe, expect, it } from "vitest";
 import { validateAppPreferences } from "../preferences/appPreferences";
 import { amharic } from "../preferences/dictionary/amharic";

@@ -4,7 +4,10 @@
 
 import { Dialog } from "@base-ui/react/dialog";
 import { useEffect, useMemo, useState } from "react";
-import { BookOpen, Languages, Palette, X } from "lucide-react";
+import BookOpen from "lucide-react/icons/book-open";
+import Languages from "lucide-react/icons/languages";
+import Palette from "lucide-react/icons/palette";
+import X from "lucide-react/icons/x";
 import { DownloadProgressView } from "../downloads/DownloadProgressView";
 import { useDownloads } from "../downloads/DownloadsContext";
 import { megabytes } from "../downloads/downloadController";

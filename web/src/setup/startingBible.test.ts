@@ -1,3 +1,4 @@
+// @vitest-environment node
 import { describe, expect, it, vi } from "vitest";
 import type { CatalogRow } from "../native/catalogRows";
 import type { Library, Translation } from "../native/types";

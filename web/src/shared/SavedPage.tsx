@@ -2,7 +2,7 @@
 // search field with its clear button, and the empty and no-match states.
 
 import type { ComponentType, ReactNode } from "react";
-import { X } from "lucide-react";
+import X from "lucide-react/icons/x";
 import { useTranslation } from "../preferences/i18n";
 
 export function SavedHeader(props: { icon: ComponentType<{ className?: string }>; title: string; description: string; actions?: ReactNode }) {

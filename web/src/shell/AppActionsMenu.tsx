@@ -3,7 +3,8 @@
 
 import { useRef, useState, type ReactNode } from "react";
 import { ContextMenu } from "@base-ui/react/context-menu";
-import { Check, ChevronRight } from "lucide-react";
+import Check from "lucide-react/icons/check";
+import ChevronRight from "lucide-react/icons/chevron-right";
 import { useTranslation } from "../preferences/i18n";
 import { paletteShortcut } from "./navigation";
 import { builtPages, type Page } from "../shared/pages";

@@ -1,7 +1,13 @@
 // The mobile layout's bottom bar and its "More" drawer.
 
 import { Dialog } from "@base-ui/react/dialog";
-import { BookOpen, Download, Ellipsis, HardDrive, NotebookPen, Search, Settings } from "lucide-react";
+import BookOpen from "lucide-react/icons/book-open";
+import Download from "lucide-react/icons/download";
+import Ellipsis from "lucide-react/icons/ellipsis";
+import HardDrive from "lucide-react/icons/hard-drive";
+import NotebookPen from "lucide-react/icons/notebook-pen";
+import Search from "lucide-react/icons/search";
+import Settings from "lucide-react/icons/settings";
 import { useTranslation } from "../preferences/i18n";
 import { moreTiles, pageIcons } from "./navigation";
 import { builtPages, type Page } from "../shared/pages";

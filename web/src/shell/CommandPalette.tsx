@@ -16,7 +16,7 @@ import {
   useRegisterActions,
   type Action,
 } from "kbar";
-import { RotateCw } from "lucide-react";
+import RotateCw from "lucide-react/icons/rotate-cw";
 import { isNative } from "../native/bridge";
 import type { Translation } from "../native/types";
 import { fill, useTranslation } from "../preferences/i18n";

@@ -1,7 +1,12 @@
 // The page header: sidebar trigger, the page title (or the page's own controls) and the actions
 // that belong to the current page.
 
-import { ArrowLeft, Columns2, Maximize, Minimize, PanelLeft, X } from "lucide-react";
+import ArrowLeft from "lucide-react/icons/arrow-left";
+import Columns2 from "lucide-react/icons/columns-2";
+import Maximize from "lucide-react/icons/maximize";
+import Minimize from "lucide-react/icons/minimize";
+import PanelLeft from "lucide-react/icons/panel-left";
+import X from "lucide-react/icons/x";
 import { isAndroid } from "../native/bridge";
 import { useTranslation } from "../preferences/i18n";
 import { isBuilt, pageTitle, type Page } from "../shared/pages";

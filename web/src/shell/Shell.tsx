@@ -10,7 +10,7 @@ import { ReminderBanner } from "../personal/ReminderBanner";
 import { useCallback, useEffect, useMemo, useRef, useState } from "react";
 import { useLocation, useNavigate } from "react-router";
 import { KBarProvider, useKBar } from "kbar";
-import { RotateCw } from "lucide-react";
+import RotateCw from "lucide-react/icons/rotate-cw";
 import { hostWindow, isAndroid, isNative, listen } from "../native/bridge";
 import { getChapter, removeBible as removeBibleCommand } from "../native/commands";
 import { errorText } from "../native/errors";

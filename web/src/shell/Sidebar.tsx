@@ -1,6 +1,12 @@
 // The floating, collapsible sidebar of the desktop layout.
 
-import { Command, Download, HardDrive, LibraryBig, PanelLeft, Search, Settings } from "lucide-react";
+import Command from "lucide-react/icons/command";
+import Download from "lucide-react/icons/download";
+import HardDrive from "lucide-react/icons/hard-drive";
+import LibraryBig from "lucide-react/icons/library-big";
+import PanelLeft from "lucide-react/icons/panel-left";
+import Search from "lucide-react/icons/search";
+import Settings from "lucide-react/icons/settings";
 import { useTranslation } from "../preferences/i18n";
 import { documentsGroup, isActiveItem, mainGroup, pageIcons, paletteShortcut } from "./navigation";
 import { builtPages, isBuilt, routeOf, type Page } from "../shared/pages";

@@ -4,7 +4,11 @@
 // named was maximized or restored under the resting pointer.
 
 import { useEffect, useState } from "react";
-import { Copy, Download, Minus, Square, X } from "lucide-react";
+import Copy from "lucide-react/icons/copy";
+import Download from "lucide-react/icons/download";
+import Minus from "lucide-react/icons/minus";
+import Square from "lucide-react/icons/square";
+import X from "lucide-react/icons/x";
 import { hostWindow } from "../native/bridge";
 import { errorText } from "../native/errors";
 import { useTranslation } from "../preferences/i18n";

@@ -1,20 +1,18 @@
 // What the sidebar, the bottom bar and the "More" drawer list, with their icons.
 
-import {
-  Bookmark,
-  BookOpen,
-  CalendarCheck,
-  Clapperboard,
-  Columns2,
-  Headphones,
-  Highlighter,
-  History,
-  House,
-  Library,
-  Newspaper,
-  NotebookPen,
-  type LucideIcon,
-} from "lucide-react";
+import type { LucideIcon } from "lucide-react";
+import Bookmark from "lucide-react/icons/bookmark";
+import BookOpen from "lucide-react/icons/book-open";
+import CalendarCheck from "lucide-react/icons/calendar-check";
+import Clapperboard from "lucide-react/icons/clapperboard";
+import Columns2 from "lucide-react/icons/columns-2";
+import Headphones from "lucide-react/icons/headphones";
+import Highlighter from "lucide-react/icons/highlighter";
+import History from "lucide-react/icons/rotate-ccw-clock";
+import House from "lucide-react/icons/house";
+import Library from "lucide-react/icons/library";
+import Newspaper from "lucide-react/icons/newspaper";
+import NotebookPen from "lucide-react/icons/notebook-pen";
 import type { Page } from "../shared/pages";
 
 export const pageIcons: Record<Page, LucideIcon> = {

@@ -1,3 +1,4 @@
+// @vitest-environment node
 // The shell's removal of a Bible: refused while something writes into it, and otherwise saving and
 // closing what points into it before the command, reloading only after the command succeeded.
 import { describe, expect, it } from "vitest";

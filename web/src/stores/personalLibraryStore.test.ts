@@ -1,3 +1,4 @@
+// @vitest-environment node
 import { describe, expect, it } from "vitest";
 import { deferred } from "../test/fakeHost";
 import type { PersonalLibrary } from "../native/types";

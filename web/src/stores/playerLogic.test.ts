@@ -1,3 +1,4 @@
+// @vitest-environment node
 import { describe, expect, test } from "vitest";
 import { adjacentChapter, currentVerse, formatTime, labelHoldsVerse, resumeTime, savedPosition, sleepDeadline, startPosition } from "./playerLogic";
 

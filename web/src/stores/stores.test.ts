@@ -1,3 +1,4 @@
+// @vitest-environment node
 import { describe, expect, it } from "vitest";
 import { LibraryStore } from "./libraryStore";
 import { NotesStore, type NotesSource } from "./notesStore";

@@ -3,7 +3,9 @@
 // them.
 
 import { useState } from "react";
-import { Film, RotateCw, Trash2 } from "lucide-react";
+import Film from "lucide-react/icons/film";
+import RotateCw from "lucide-react/icons/rotate-cw";
+import Trash2 from "lucide-react/icons/trash";
 import { ImportMediaButton, RemoveMediaDialog, useMediaImport } from "../audio/mediaActions";
 import { isNative } from "../native/bridge";
 import type { MediaItem } from "../native/types";

@@ -4,7 +4,10 @@
 
 import { useCallback, useEffect, useMemo, useRef, useState } from "react";
 import { Menu } from "@base-ui/react/menu";
-import { Columns2, LayoutGrid, Loader2, X } from "lucide-react";
+import Columns2 from "lucide-react/icons/columns-2";
+import LayoutGrid from "lucide-react/icons/layout-grid";
+import Loader2 from "lucide-react/icons/loader-circle";
+import X from "lucide-react/icons/x";
 import type { ReadingPosition, Translation } from "../native/types";
 import { readingPositionQueue } from "../native/saveQueue";
 import { useAppPreferences } from "../preferences/AppPreferencesProvider";

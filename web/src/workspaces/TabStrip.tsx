@@ -2,7 +2,13 @@
 // overflow, and tabs dragged out or dropped in.
 
 import { useEffect, useLayoutEffect, useRef, useState, type DragEvent, type KeyboardEvent as ReactKeyboardEvent } from "react";
-import { BookOpen, ChevronLeft, ChevronRight, FileText, NotebookText, Telescope, X } from "lucide-react";
+import BookOpen from "lucide-react/icons/book-open";
+import ChevronLeft from "lucide-react/icons/chevron-left";
+import ChevronRight from "lucide-react/icons/chevron-right";
+import FileText from "lucide-react/icons/file-text";
+import NotebookText from "lucide-react/icons/notebook-text";
+import Telescope from "lucide-react/icons/telescope";
+import X from "lucide-react/icons/x";
 import type { StudyResourceItem } from "../documents/ResourcesPanel";
 import type { Translation } from "../native/types";
 import { fill, useTranslation } from "../preferences/i18n";

@@ -8,7 +8,7 @@
 
 import { useCallback, useEffect, useMemo, useRef, useState, type ReactNode } from "react";
 import { createPortal } from "react-dom";
-import { X } from "lucide-react";
+import X from "lucide-react/icons/x";
 import type { ResourceLocation, StudyResourceItem } from "../documents/ResourcesPanel";
 import { citedLocation } from "../documents/pdfCitation";
 import { getChapter, getStudyResources } from "../native/commands";

@@ -3,7 +3,10 @@
 
 import { useState, type DragEvent } from "react";
 import { Menu } from "@base-ui/react/menu";
-import { Ellipsis, FileText, Plus, Telescope } from "lucide-react";
+import Ellipsis from "lucide-react/icons/ellipsis";
+import FileText from "lucide-react/icons/file-text";
+import Plus from "lucide-react/icons/plus";
+import Telescope from "lucide-react/icons/telescope";
 import { fill, useTranslation } from "../preferences/i18n";
 import type { Translation } from "../native/types";
 import { activate, canAddPane, moveTab, setFlags, setLinked, type Edge } from "./layout";

@@ -2,7 +2,7 @@
 
 import { useEffect, useRef, useState } from "react";
 import { createPortal } from "react-dom";
-import { GripVertical } from "lucide-react";
+import GripVertical from "lucide-react/icons/grip-vertical";
 import type { StudyResourceItem } from "../documents/ResourcesPanel";
 import type { Note, Translation } from "../native/types";
 import { newDraftKey } from "../notes/editorDraft";

@@ -1,3 +1,4 @@
+// @vitest-environment node
 // Finding the open note of a two-pane workspace again: by its draft's key, by its note, and the
 // sentences for a note that is gone and for a draft whose Bible was removed.
 import { describe, expect, it } from "vitest";

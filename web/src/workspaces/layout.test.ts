@@ -1,3 +1,4 @@
+// @vitest-environment node
 // Tab layout operations: room rules, where a tab goes, which tab becomes active, and linking.
 import { describe, expect, it } from "vitest";
 import { besidePlacement, closeTab, focusBible, mergePanes, moveBibleTab, moveTab, openItem, reopenClosed, revealAudioBible, revealCitation, setLinked, tabCount } from "./layout";

@@ -1,3 +1,4 @@
+// @vitest-environment node
 // Reading stored snapshots and layouts: each broken rule refuses the whole layout, older forms are
 // converted, and the two-pane fields fall back to their defaults.
 import { describe, expect, it } from "vitest";

@@ -1,3 +1,4 @@
+// @vitest-environment node
 // The portable form inside study backups: ids become keys on the way out, every rule is checked on
 // the way in with its own message, and keys become the restore's new ids afterwards.
 import { describe, expect, it } from "vitest";

@@ -1,3 +1,4 @@
+// @vitest-environment node
 import { describe, expect, test } from "vitest";
 import { DailyProgressStore } from "../../stores/dailyProgressStore";
 import type { DailyProgress } from "../../native/types";

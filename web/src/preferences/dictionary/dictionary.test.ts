@@ -1,3 +1,4 @@
+// @vitest-environment node
 // Every interface text must have an Amharic entry, and every translation must keep the
 // placeholders of its English key.
 import { readdirSync, readFileSync, statSync } from "node:fs";

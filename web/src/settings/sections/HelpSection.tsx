@@ -2,7 +2,7 @@
 
 import { useState } from "react";
 import { Dialog } from "@base-ui/react/dialog";
-import { X } from "lucide-react";
+import X from "lucide-react/icons/x";
 import { useAppPreferences } from "../../preferences/AppPreferencesProvider";
 import { useTranslation } from "../../preferences/i18n";
 import { useStore } from "../../stores/store";

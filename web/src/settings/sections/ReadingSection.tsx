@@ -1,7 +1,8 @@
 // Settings › Reading: the reading text's font, size, spacing and width, the page's switches, and a
 // preview.
 
-import { Minus, Plus } from "lucide-react";
+import Minus from "lucide-react/icons/minus";
+import Plus from "lucide-react/icons/plus";
 import { fill, useTranslation } from "../../preferences/i18n";
 import { amharicFonts, readingFonts, type ReadingPreferences } from "../../preferences/readingPreferences";
 import { useReadingPreferences } from "../../preferences/ReadingPreferencesProvider";

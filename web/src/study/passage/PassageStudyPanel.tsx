@@ -6,7 +6,7 @@
 // their own files beside this one.
 
 import { useCallback, useContext, useEffect, useMemo, useRef, useState } from "react";
-import { SquareArrowOutUpRight } from "lucide-react";
+import SquareArrowOutUpRight from "lucide-react/icons/square-arrow-up-right-exit";
 import { getChapter } from "../../native/commands";
 import { errorText } from "../../native/errors";
 import type { Translation } from "../../native/types";

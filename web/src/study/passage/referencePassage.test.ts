@@ -1,3 +1,4 @@
+// @vitest-environment node
 // Reading a cross reference's verses from the installed Bibles: which edition wins, where a range
 // is cut, when a passage counts as incomplete, and the chapter cache.
 import { describe, expect, it } from "vitest";
