@@ -1,12 +1,12 @@
 // Where an opening of Settings, the palette, the Catalog page or the Highlights page spends its
 // time, in the real program under Xvfb (run by hand, a diagnosis beside bench/first_open.mjs):
 //   node bench/first_open_steps.mjs [runs] [highlights]
-// On a fresh page on Home (as first_open.mjs makes it; Settings and the palette opened once
-// first), each opening is split into: the press's own task (for the two dialogs the click or key
-// event, in which React renders and commits the change), the time until the surface is drawn
-// (later renders, effects and the native answers), the style and layout of the next frame (forced
-// at the start of its animation frame and timed), and what is left until a task after that frame
-// runs (the paint). Prints the medians of each step.
+// On a fresh page on Home (as first_open.mjs makes it) for each page visit, and after the
+// Highlights page for the two dialogs (each opened once uncounted first), each opening is split
+// into: the press's own task ("pressed"), the time until the surface is drawn ("drawn": renders,
+// effects and native answers; "polls" the tasks the page ran meanwhile), the start of the next
+// animation frame ("frameStart") and the style and layout still due then, forced and timed
+// ("layout"), and a task after that frame ("painted"). Prints the medians of each step.
 import { rmSync } from "node:fs";
 import { loadavg } from "node:os";
 
@@ -108,16 +108,13 @@ try {
     const results = { settings: [], palette: [], catalog: [], highlights: [] };
     for (let run = 0; run < runs; run += 1) {
       await freshHome();
-      for (const name of ["settings", "palette"]) await app.runAsync("main", stepsInPage, name, highlights);
-      await app.run("main", "location.hash = '#/home'; location.reload()");
-      await freshHome();
-      for (const name of ["catalog"]) results[name].push(await app.runAsync("main", stepsInPage, name, highlights));
-      await app.run("main", "location.hash = '#/home'");
-      await sleep(500);
+      results.catalog.push(await app.runAsync("main", stepsInPage, "catalog", highlights));
       await freshHome();
       results.highlights.push(await app.runAsync("main", stepsInPage, "highlights", highlights));
       await app.run("main", "location.hash = '#/home'");
       await sleep(500);
+      // Their first opening on this page (their code and fonts) is not counted.
+      for (const name of ["settings", "palette"]) await app.runAsync("main", stepsInPage, name, highlights);
       for (const name of ["settings", "palette"]) results[name].push(await app.runAsync("main", stepsInPage, name, highlights));
     }
     for (const [name, list] of Object.entries(results)) {
