@@ -35,6 +35,24 @@ const within = (element: Element, text: string) =>
   [...element.querySelectorAll<HTMLButtonElement>("button")].find((candidate) => candidate.textContent?.trim() === text);
 
 describe("catalog downloads", () => {
+  it("checks the installed editions on entry, its buttons waiting until the native catalog answers", async () => {
+    const answer = deferred<unknown[]>();
+    app = await mountApp("#/catalog", {
+      get_library: async () => ({ translations: [], position: null }),
+      get_public_content_catalog: async () => { throw new Error("offline"); },
+      get_bible_catalog: () => answer.promise,
+    });
+    const status = () => document.querySelector('[data-page-screen="Catalog"] [aria-live=polite]')?.textContent;
+    expect(status()).toBe("Checking your installed editions…");
+    const waiting = [...document.querySelectorAll<HTMLButtonElement>('ul[aria-label="Browse Bibles"] button')].filter((button) => button.textContent === "Add to library" || button.textContent === "Download");
+    expect(waiting.length).toBeGreaterThan(0);
+    expect(waiting.every((button) => button.disabled)).toBe(true);
+    await act(async () => answer.resolve([row("pub"), row("other")]));
+    await app.settle();
+    expect(status()).toBe("2 translations · 1 language");
+    expect(within(card("pub"), "Download")?.disabled).toBe(false);
+  });
+
   it("shows progress on the card, then opens the new Bible; failures show unless cancelled", async () => {
     let reply = deferred<number>();
     let channel: { onmessage: ((message: DownloadProgress) => void) | null } | null = null;

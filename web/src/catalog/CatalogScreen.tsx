@@ -46,7 +46,10 @@ export function CatalogScreen({ active: pageShown = true }: { active?: boolean }
   const libraryLoading = useStoreSelection(stores.library, (state) => state.loading);
   const native = isNative();
   const [loaded, setLoaded] = useState<CatalogRow[]>(() => localCatalog(contentCatalogStore.current().bibles as CatalogRow[], native));
-  const [loading, setLoading] = useState(false);
+  // Inside the host the page checks the installed editions as soon as it is entered: it starts in
+  // that state, so that its first render is already the one the check shows, not one that the
+  // check's start renders again before it is painted.
+  const [loading, setLoading] = useState(native);
   const [error, setError] = useState("");
   const [filter, setFilter] = useState<CatalogFilter>(defaultFilter);
   const [shown, setShown] = useState(PAGE_SIZE);

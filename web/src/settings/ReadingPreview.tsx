@@ -4,61 +4,23 @@
 // Bibles; Genesis 1:1 in the King James wording is shown even before any Bible is installed.
 
 import { useEffect, useState } from "react";
-import { getChapter } from "../native/commands";
-import { isNative } from "../native/bridge";
-import type { Translation } from "../native/types";
 import { useTranslation } from "../preferences/i18n";
 import { useReadingPreferences } from "../preferences/ReadingPreferencesProvider";
-import { plainText, type Chapter } from "../reader/content";
-import { previewSample } from "../reader/ChapterText";
-import { buildVerseIndex } from "../reader/verseIndex";
 import { useShellStores } from "../shared/ShellStores";
 import { useStoreSelection } from "../stores/store";
+import { previewKey, previewLines, readPreviewLines, samplePreviewLines, type PreviewLine } from "./previewLines";
 
-interface PreviewLine {
-  caption: string;
-  verse: string;
-  text: string;
-  amharic?: boolean;
-  red?: boolean;
-}
-
-/** The lines the preview shows, each read from the Bible its caption names. */
-const wanted = [
-  { abbreviation: "KJV", bookCode: "GEN", chapter: 1, verse: "1", caption: "Preview · Genesis 1:1 · KJV" },
-  { abbreviation: "AMH54", bookCode: "GEN", chapter: 1, verse: "1", caption: "ዘፍጥረት 1:1 · AMH54", amharic: true },
-  { abbreviation: "WEB", bookCode: "JHN", chapter: 14, verse: "27", caption: "John 14:27 · WEB · Red-letter preview", red: true },
-] as const;
-
-const sampleText = plainText(previewSample);
-
-function installed(translations: readonly Translation[], abbreviation: string, bookCode: string): Translation | undefined {
-  return translations.find((translation) => translation.abbreviation.toUpperCase() === abbreviation && translation.books.some((book) => book.code === bookCode));
-}
-
-async function verseText(translation: Translation, bookCode: string, chapter: number, verse: string): Promise<string> {
-  const content = await getChapter<Chapter>({ translationId: translation.id, bookCode, chapter });
-  return buildVerseIndex(content.content).texts.get(verse) ?? "";
-}
-
-function usePreviewLines(): PreviewLine[] {
+function usePreviewLines(): readonly PreviewLine[] {
   const stores = useShellStores();
   const translations = useStoreSelection(stores.library, (state) => state.library.translations);
-  const [lines, setLines] = useState<PreviewLine[]>(() => [{ ...wanted[0], text: sampleText }]);
-  const key = translations.map((translation) => `${translation.id}:${translation.abbreviation}`).join(",");
+  // Lines already read for these Bibles are drawn in the first render.
+  const [lines, setLines] = useState<readonly PreviewLine[]>(() => readPreviewLines(translations) ?? samplePreviewLines);
+  const key = previewKey(translations);
   useEffect(() => {
-    if (!isNative()) return;
+    if (readPreviewLines(translations) === lines) return;
     let live = true;
-    void Promise.all(
-      wanted.map(async (line): Promise<PreviewLine | null> => {
-        const translation = installed(translations, line.abbreviation, line.bookCode);
-        const text = translation ? await verseText(translation, line.bookCode, line.chapter, line.verse).catch(() => "") : "";
-        if (text !== "") return { ...line, text };
-        // The King James wording of Genesis 1:1 is known here; the other lines need their Bible.
-        return line.abbreviation === "KJV" ? { ...line, text: sampleText } : null;
-      }),
-    ).then((found) => {
-      if (live) setLines(found.filter((line): line is PreviewLine => line !== null));
+    void previewLines(translations).then((found) => {
+      if (live) setLines(found);
     });
     return () => {
       live = false;

@@ -6,12 +6,14 @@ import { feedbackUrl } from "../shared/site";
 import { updateService } from "../updates/updateController";
 import { settingsCategories, shownRows } from "./settingsSections";
 import { findTheme, themes } from "../preferences/themes";
+import { forgetPreviewLines } from "./previewLines";
 
 let app: MountedApp;
 let opened: string[] = [];
 beforeEach(() => {
   vi.stubGlobal("fetch", async () => new Response(null, { status: 503 }));
   localStorage.clear();
+  forgetPreviewLines();
 });
 afterEach(async () => {
   await app.unmount();
@@ -432,6 +434,38 @@ describe("the settings screen", () => {
       await app.press(row("Verse numbers")!.querySelector("input"));
       expect(red.querySelector("[data-red]")).toBeNull();
       expect(dialog()!.querySelector("[data-reading-preview] sup")).toBeNull();
+    });
+
+    it("reads the preview's verses once for the installed Bibles, and again after a failed read", async () => {
+      const books = [{ code: "JHN", name: "John", chapters: 21 }];
+      const library = [{ id: 4, name: "World English Bible", abbreviation: "WEB", language: "en", attribution: "", direction: "ltr", books }];
+      let failing = true;
+      const verse = (text: string) => ({
+        number: 14,
+        content: [{ type: "element", tag: "para", attributes: { style: "p" }, children: [{ type: "element", tag: "verse", attributes: { number: "27", style: "v" }, children: [] }, { type: "text", text }] }],
+      });
+      app = await mountApp("#/home", {
+        get_library: async () => ({ translations: library, position: null }),
+        get_chapter: async () => {
+          if (failing) throw new Error("The chapter could not be read.");
+          return verse("Peace I leave with you.");
+        },
+      });
+      const reads = () => app.host.calls.filter((call) => call.command === "get_chapter").length;
+      const redLine = () => dialog()?.querySelector('[data-preview-line="John 14:27 · WEB · Red-letter preview"]')?.textContent ?? null;
+      const reopen = async () => {
+        if (dialog()) await app.press(app.button("Done"));
+        await openAt("Reading");
+      };
+      await openAt("Reading");
+      expect(redLine()).toBeNull();
+      failing = false;
+      await reopen();
+      expect(redLine()).toContain("Peace I leave with you.");
+      const afterRead = reads();
+      await reopen();
+      expect(redLine()).toContain("Peace I leave with you.");
+      expect(reads()).toBe(afterRead);
     });
   });
 });

@@ -60,6 +60,7 @@ import { useMediaQuery, useMobileLayout } from "../shared/useMobileLayout";
 import { useToday } from "./useToday";
 import { useVisualViewport } from "./useVisualViewport";
 import { SettingsDialog } from "../settings/SettingsDialog";
+import { previewLines } from "../settings/previewLines";
 import { IMPORTED_BIBLE_NOT_LOADED, ImportBibleDialog } from "../catalog/ImportBibleDialog";
 import { firstChapterOf } from "../catalog/firstChapter";
 import { SetupDialog } from "../setup/SetupDialog";
@@ -91,6 +92,9 @@ export function openFirstPage(preferences: { resumeWorkspace: boolean; startPage
 
 // The palette is drawn whole in its first frame: no fade or scale in and out, which left it nearly
 // transparent for its first 200 ms, and kept the window repainting every frame meanwhile.
+// How long after the library is in the shell waits before reading what its dialogs will show.
+const IDLE_AFTER_START_MS = 1500;
+
 const paletteOptions = { disableScrollbarManagement: true, animations: { enterMs: 0, exitMs: 0 } };
 
 export function Shell() {
@@ -228,6 +232,14 @@ function ShellFrame() {
       stop();
     };
   }, [stores]);
+  // The settings screen's reading preview is read from the installed Bibles once the library is in
+  // and the page has had a moment to itself, so that Settings opens with its verses already there.
+  const libraryIn = !libraryLoading && translations.length > 0;
+  useEffect(() => {
+    if (!libraryIn || !isNative()) return;
+    const timer = window.setTimeout(() => void previewLines(stores.library.getSnapshot().library.translations), IDLE_AFTER_START_MS);
+    return () => window.clearTimeout(timer);
+  }, [libraryIn, translations, stores]);
   useEffect(
     () => () => {
       for (const store of Object.values(stores)) store.dispose();
