@@ -214,15 +214,19 @@ Result<std::vector<RankedMatch>> best_ranked_matches(sqlite::Database& db, std::
     // Each row's token count is read on its own while such reads are few. Past a sixteenth of the
     // rows the matches span, one pass over the token counts of the span costs less than the rest;
     // and once the page is full, when more candidates can still reach it than reads are left, the
-    // pass is taken at once. (A read of its own costs about twenty rows of a pass.)
+    // pass is taken at once. (A read of its own costs about twenty rows of a pass.) The candidates
+    // that can still reach the page are counted once: the threshold only comes down, so their
+    // number bounds every read still to come.
     const std::size_t span = static_cast<std::size_t>(scan.rowids.back() - scan.rowids.front()) + 1;
     const std::size_t point_reads = std::max<std::size_t>(256, span / 16);
-    constexpr std::size_t READS_BETWEEN_ESTIMATES = 256;
+    constexpr std::size_t READS_BEFORE_ESTIMATE = 256;
+    bool estimated = false;
     auto end = candidates.end();
     {
         auto size = TRY(db.prepare("SELECT sz FROM " + name + "_docsize WHERE id=?1"));
         for (std::size_t reads = 0; end != candidates.begin() && reads < point_reads; ++reads) {
-            if (reads > 0 && reads % READS_BETWEEN_ESTIMATES == 0 && kept.size() == wanted) {
+            if (!estimated && reads >= READS_BEFORE_ESTIMATE && kept.size() == wanted) {
+                estimated = true;
                 const double threshold = kept.top();
                 const auto reaching = static_cast<std::size_t>(std::count_if(
                     candidates.begin(), end, [threshold](const Candidate& c) { return c.bound <= threshold; }));
