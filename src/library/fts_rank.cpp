@@ -58,16 +58,18 @@ void phrase_counts(const Fts5ExtensionApi* api, Fts5Context* fts, sqlite3_contex
     }
     const std::size_t base = scan->counts.size();
     scan->counts.resize(base + static_cast<std::size_t>(scan->phrases), 0);
-    int instances = 0;
+    // Each phrase's instances, read from its own position list: the instances of every phrase
+    // in one list (FTS5's xInst, which bm25 counts with) would be built for each match first.
     // A phrase found at token offset k of a column makes that column, and so the row, at least k+1
     // tokens long: FTS5 numbers a column's tokens from 0 as it counts them for the row's size.
     std::uint32_t fewest = 0;
-    if (rc == SQLITE_OK) rc = api->xInstCount(fts, &instances);
-    for (int i = 0; rc == SQLITE_OK && i < instances; ++i) {
-        int phrase = 0, column = 0, offset = 0;
-        rc = api->xInst(fts, i, &phrase, &column, &offset);
-        if (rc == SQLITE_OK) {
-            ++scan->counts[base + static_cast<std::size_t>(phrase)];
+    for (int phrase = 0; rc == SQLITE_OK && phrase < scan->phrases; ++phrase) {
+        Fts5PhraseIter iterator;
+        int column = 0, offset = 0;
+        rc = api->xPhraseFirst(fts, phrase, &iterator, &column, &offset);
+        std::uint32_t& instances = scan->counts[base + static_cast<std::size_t>(phrase)];
+        for (; rc == SQLITE_OK && column >= 0; api->xPhraseNext(fts, &iterator, &column, &offset)) {
+            ++instances;
             fewest = std::max(fewest, static_cast<std::uint32_t>(offset) + 1);
         }
     }
