@@ -10,13 +10,23 @@
 //            primary-key lookup of that chapter's verses, and the close;
 //   SWORD    SWORD's own indexed (Lucene) search of its KJV module in this process, the index
 //            built once before the loop (only when built with SWORD's headers).
+//   open     the command's connection alone: `open_library_for_command` and the close, the part
+//            of every call that no search can shorten under one connection per call.
 // Targets: command within 1.3x of the floor, and SWORD at least 3x the command.
 //
 // Ten Bibles and 2,000 notes (bench_library.hpp), for each query, the calls of the search panel
 // through the `search_study` route: the first page of every list ("all"), the verses alone, the
 // verses of one Bible, and the notes alone. Target: every call within 50 ms.
 //
-//   cmake --build build --target bench_search_bench && ./build/bench_search_bench [runs]
+// Then, as a diagnosis on a copy of that library, what an FTS5 prefix index would change (the
+// library's own table has none): a second table over the same verses declared with
+// prefix='2 3', its build by 'rebuild' timed once, the file's growth, and the bare count of
+// short prefixes' matches on both tables in turns.
+//
+//   cmake --build build --target bench_search_bench && ./build/bench_search_bench [runs] [query]
+//
+// A second argument runs only the queries whose names hold it, for a profile of one query
+// (`perf record -e cpu-clock --call-graph dwarf ./build/bench_search_bench 200 "three words"`).
 #include "bench_library.hpp"
 #include "bench_support.hpp"
 #include "commands/command.hpp"
@@ -51,7 +61,7 @@ struct Query {
     const char* lucene;  // SWORD's form of the same search; nullptr: SWORD has none
 };
 
-const std::vector<Query> QUERIES = {
+std::vector<Query> QUERIES = {
     {"one word", "love", "love"},
     {"two words", "faith hope", "+faith +hope"},
     {"three words", "love your enemies", "+love +your +enemies"},
@@ -166,8 +176,8 @@ void one_bible(int runs, const std::filesystem::path& dir) {
 #endif
 
     std::printf("One Bible (KJV), %d turns\n", runs);
-    std::printf("%-18s %10s %10s %10s %8s %10s %8s %10s\n", "query", "search ms", "command ms", "floor ms", "c/floor",
-                "SWORD ms", "SWORD/c", "1 stmt ms");
+    std::printf("%-18s %10s %10s %10s %8s %10s %8s %10s %8s\n", "query", "search ms", "command ms", "floor ms", "c/floor",
+                "SWORD ms", "SWORD/c", "1 stmt ms", "open ms");
     for (const auto& q : QUERIES) {
         library::SearchOptions options;
         std::size_t hits = 0;
@@ -206,19 +216,21 @@ void one_bible(int runs, const std::filesystem::path& dir) {
                 single_statement(fresh, expression, std::nullopt);
             });
         }
+        works.push_back([&path] { auto fresh = must(library::open_library_for_command(path), "open"); });
         const auto times = bench::sorted_times_in_turns(runs, works);
         const double search = bench::median(times[0]), command = bench::median(times[1]), floor = bench::median(times[2]);
         std::printf("%-18s %10.3f %10.3f %10.3f %8.2f ", q.name, search, command, floor, command / floor);
         const std::size_t peer_at = 3;
-        const bool has_peer = times.size() > (words ? 4u : 3u);
+        const bool has_peer = times.size() > (words ? 5u : 4u);
         if (has_peer) {
             const double peer = bench::median(times[peer_at]);
             std::printf("%10.3f %8.2f", peer, peer / command);
         } else {
             std::printf("%10s %8s", "-", "-");
         }
-        if (words) std::printf(" %10.3f", bench::median(times.back()));
+        if (words) std::printf(" %10.3f", bench::median(times[times.size() - 2]));
         else std::printf(" %10s", "-");
+        std::printf(" %8.3f", bench::median(times.back()));
         std::printf("   (%zu hits", hits);
 #if ELUVORA_BENCH_SWORD
         if (q.lucene) std::printf("; SWORD %zu verses", sword_hits);
@@ -272,13 +284,104 @@ void ten_bibles(int runs, const std::filesystem::path& dir) {
     }
 }
 
+std::int64_t file_bytes(sqlite3* db) {
+    sqlite3_stmt* statement = nullptr;
+    std::int64_t bytes = 0;
+    sqlite3_prepare_v2(db, "SELECT page_count * page_size FROM pragma_page_count, pragma_page_size", -1, &statement, nullptr);
+    if (sqlite3_step(statement) == SQLITE_ROW) bytes = sqlite3_column_int64(statement, 0);
+    sqlite3_finalize(statement);
+    return bytes;
+}
+
+std::int64_t count_matches(sqlite3* db, const std::string& table, const std::string& expression) {
+    sqlite3_stmt* statement = nullptr;
+    const std::string sql = "SELECT count(*) FROM " + table + " WHERE " + table + " MATCH ?1";
+    sqlite3_prepare_v2(db, sql.c_str(), -1, &statement, nullptr);
+    sqlite3_bind_text(statement, 1, expression.data(), static_cast<int>(expression.size()), SQLITE_STATIC);
+    std::int64_t count = -1;
+    if (sqlite3_step(statement) == SQLITE_ROW) count = sqlite3_column_int64(statement, 0);
+    sqlite3_finalize(statement);
+    return count;
+}
+
+void prefix_index(int runs, const std::filesystem::path& dir) {
+    const std::string library = (dir / "ten" / "library.sqlite").string();
+    const std::string path = (dir / "ten" / "prefix.sqlite").string();
+    {
+        // The copy is taken through SQLite, so whatever the log still holds comes along.
+        sqlite3* source = bare_connection(library);
+        const std::string copy = "VACUUM INTO '" + path + "'";
+        if (sqlite3_exec(source, copy.c_str(), nullptr, nullptr, nullptr) != SQLITE_OK) std::exit(1);
+        sqlite3_close(source);
+    }
+    sqlite3* db = bare_connection(path);
+    const std::int64_t before = file_bytes(db);
+    const auto start = bench::Clock::now();
+    if (sqlite3_exec(db,
+                     "BEGIN;"
+                     "CREATE VIRTUAL TABLE verse_prefix USING fts5(text, content='verses', content_rowid='rowid',"
+                     " tokenize='unicode61 remove_diacritics 2', prefix='2 3');"
+                     "INSERT INTO verse_prefix(verse_prefix) VALUES ('rebuild');"
+                     "COMMIT;",
+                     nullptr, nullptr, nullptr) != SQLITE_OK) {
+        std::fprintf(stderr, "%s\n", sqlite3_errmsg(db));
+        std::exit(1);
+    }
+    const double built = bench::elapsed_since(start);
+    const std::int64_t after = file_bytes(db);
+    std::printf("\nA prefix index (prefix='2 3') over the ten Bibles' verses, as a diagnosis: built in %.0f ms; the\n"
+                "file grows from %.1f MB to %.1f MB. Bare count of the matches, %d turns (median ms)\n",
+                built, static_cast<double>(before) / 1e6, static_cast<double>(after) / 1e6, runs);
+    std::printf("%-10s %10s %12s %12s %8s\n", "prefix", "matches", "today ms", "indexed ms", "ratio");
+    for (const std::string typed : {"th", "the", "wh", "lo"}) {
+        const std::string expression = *library::build_match_query(typed);
+        std::int64_t matches = 0, indexed_matches = 0;
+        const auto times = bench::sorted_times_in_turns(
+            runs, {[&] { matches = count_matches(db, "verse_search", expression); },
+                   [&] { indexed_matches = count_matches(db, "verse_prefix", expression); }});
+        const double today = bench::median(times[0]), indexed = bench::median(times[1]);
+        std::printf("%-10s %10lld %12.3f %12.3f %8.2f%s\n", typed.c_str(), static_cast<long long>(matches), today, indexed,
+                    today / indexed, matches == indexed_matches ? "" : "  (the counts differ)");
+    }
+    // The search itself on the indexed table: the copy's tables swap names, so that the command
+    // reads the prefix index under the name it knows.
+    if (sqlite3_exec(db,
+                     "ALTER TABLE verse_search RENAME TO verse_plain;"
+                     "ALTER TABLE verse_prefix RENAME TO verse_search;",
+                     nullptr, nullptr, nullptr) != SQLITE_OK) {
+        std::fprintf(stderr, "%s\n", sqlite3_errmsg(db));
+        std::exit(1);
+    }
+    sqlite3_close(db);
+    std::printf("search_study, all and bible scopes, on the library and on the copy with the prefix index (median ms)\n");
+    std::printf("%-10s %10s %10s %12s %12s\n", "query", "all", "bible", "all indexed", "bible indexed");
+    for (const std::string typed : {"th", "the", "wh", "lo"}) {
+        std::vector<std::function<void()>> works;
+        for (const std::string& on : {library, path})
+            for (const char* scope : {"all", "bible"}) {
+                const std::string args =
+                    "{\"query\":" + json_string(typed) + ",\"options\":{\"scope\":\"" + scope + "\"}}";
+                works.push_back([on, args] { call_search(on, args); });
+            }
+        const auto times = bench::sorted_times_in_turns(runs, works);
+        std::printf("%-10s", typed.c_str());
+        for (const auto& list : times) std::printf(" %10.3f", bench::median(list));
+        std::printf("\n");
+    }
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
     const int runs = argc > 1 ? std::atoi(argv[1]) : 31;
+    if (argc > 2) {
+        const std::string wanted = argv[2];
+        std::erase_if(QUERIES, [&](const Query& q) { return std::string(q.name).find(wanted) == std::string::npos; });
+    }
     const auto dir = std::filesystem::temp_directory_path() / ("eluvora-search-bench-" + std::to_string(::getpid()));
     std::filesystem::remove_all(dir);
     one_bible(runs, dir);
     ten_bibles(runs, dir);
+    prefix_index(runs, dir);
     std::filesystem::remove_all(dir);
 }

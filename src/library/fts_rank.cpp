@@ -14,8 +14,9 @@ namespace {
 constexpr const char* RANK_SCAN_POINTER = "eluvora-rank-scan";
 constexpr const char* PHRASE_COUNTS_FUNCTION = "eluvora_phrase_counts";
 
-// What the pass over the matches gathers: per match its rowid and each phrase's instance count
-// (`phrases` counts per match, one after another), and the table's figures bm25 uses.
+// What the pass over the matches gathers: per match its rowid, each phrase's instance count
+// (`phrases` counts per match, one after another) and the fewest tokens its instances' places
+// allow, and the table's figures bm25 uses.
 struct RankScan {
     bool started = false;
     // With one phrase, the rows that hold it are the pass's own matches; with more, FTS5 counts
@@ -27,6 +28,7 @@ struct RankScan {
     std::vector<std::int64_t> phrase_rows;
     std::vector<std::int64_t> rowids;
     std::vector<std::uint32_t> counts;
+    std::vector<std::uint32_t> fewest_tokens;
     int error = SQLITE_OK;
 };
 
@@ -56,13 +58,22 @@ void phrase_counts(const Fts5ExtensionApi* api, Fts5Context* fts, sqlite3_contex
     }
     const std::size_t base = scan->counts.size();
     scan->counts.resize(base + static_cast<std::size_t>(scan->phrases), 0);
-    int instances = 0;
-    if (rc == SQLITE_OK) rc = api->xInstCount(fts, &instances);
-    for (int i = 0; rc == SQLITE_OK && i < instances; ++i) {
-        int phrase = 0, column = 0, offset = 0;
-        rc = api->xInst(fts, i, &phrase, &column, &offset);
-        if (rc == SQLITE_OK) ++scan->counts[base + static_cast<std::size_t>(phrase)];
+    // Each phrase's instances, read from its own position list: the instances of every phrase
+    // in one list (FTS5's xInst, which bm25 counts with) would be built for each match first.
+    // A phrase found at token offset k of a column makes that column, and so the row, at least k+1
+    // tokens long: FTS5 numbers a column's tokens from 0 as it counts them for the row's size.
+    std::uint32_t fewest = 0;
+    for (int phrase = 0; rc == SQLITE_OK && phrase < scan->phrases; ++phrase) {
+        Fts5PhraseIter iterator;
+        int column = 0, offset = 0;
+        rc = api->xPhraseFirst(fts, phrase, &iterator, &column, &offset);
+        std::uint32_t& instances = scan->counts[base + static_cast<std::size_t>(phrase)];
+        for (; rc == SQLITE_OK && column >= 0; api->xPhraseNext(fts, &iterator, &column, &offset)) {
+            ++instances;
+            fewest = std::max(fewest, static_cast<std::uint32_t>(offset) + 1);
+        }
     }
+    scan->fewest_tokens.push_back(fewest);
     scan->rowids.push_back(api->xRowid(fts));
     if (rc != SQLITE_OK) {
         scan->error = rc;
@@ -158,8 +169,9 @@ Result<std::vector<RankedMatch>> best_ranked_matches(sqlite::Database& db, std::
     const double average = static_cast<double>(scan.tokens) / static_cast<double>(scan.rows);
 
     // The candidates: the matches the filter allows, each with the best rank it could have, that
-    // of a row with no more tokens than its most frequent phrase's instances (a row holds at
-    // least one token per instance of a phrase, and the score only falls as the row grows).
+    // of a row with as few tokens as it can have: no fewer than its most frequent phrase's
+    // instances (a row holds at least one token per instance of a phrase), nor than the places of
+    // its instances allow. The score only falls as the row grows.
     struct Candidate {
         double bound;
         std::size_t match;
@@ -171,7 +183,7 @@ Result<std::vector<RankedMatch>> best_ranked_matches(sqlite::Database& db, std::
     for (std::size_t m = 0; m < scan.rowids.size(); ++m) {
         if (filter && !allowed[m]) continue;
         const std::uint32_t* counts = &scan.counts[m * phrases];
-        const std::uint32_t fewest = *std::max_element(counts, counts + phrases);
+        const std::uint32_t fewest = std::max(*std::max_element(counts, counts + phrases), scan.fewest_tokens[m]);
         candidates.push_back({bm25_rank(idf, counts, static_cast<double>(fewest), average), m});
     }
 
@@ -202,13 +214,26 @@ Result<std::vector<RankedMatch>> best_ranked_matches(sqlite::Database& db, std::
     };
 
     // Each row's token count is read on its own while such reads are few. Past a sixteenth of the
-    // rows the matches span, one pass over the token counts of the span costs less than the rest.
+    // rows the matches span, one pass over the token counts of the span costs less than the rest;
+    // and once the page is full, when more candidates can still reach it than reads are left, the
+    // pass is taken at once. (A read of its own costs about twenty rows of a pass.) The candidates
+    // that can still reach the page are counted once: the threshold only comes down, so their
+    // number bounds every read still to come.
     const std::size_t span = static_cast<std::size_t>(scan.rowids.back() - scan.rowids.front()) + 1;
     const std::size_t point_reads = std::max<std::size_t>(256, span / 16);
+    constexpr std::size_t READS_BEFORE_ESTIMATE = 256;
+    bool estimated = false;
     auto end = candidates.end();
     {
         auto size = TRY(db.prepare("SELECT sz FROM " + name + "_docsize WHERE id=?1"));
         for (std::size_t reads = 0; end != candidates.begin() && reads < point_reads; ++reads) {
+            if (!estimated && reads >= READS_BEFORE_ESTIMATE && kept.size() == wanted) {
+                estimated = true;
+                const double threshold = kept.top();
+                const auto reaching = static_cast<std::size_t>(std::count_if(
+                    candidates.begin(), end, [threshold](const Candidate& c) { return c.bound <= threshold; }));
+                if (reaching > point_reads - reads) break;
+            }
             const Candidate next = candidates.front();
             if (beyond_page(next)) {
                 end = candidates.begin();
@@ -223,15 +248,30 @@ Result<std::vector<RankedMatch>> best_ranked_matches(sqlite::Database& db, std::
         }
     }
     if (end != candidates.begin()) {
+        // The rest in the order of their rows, without a sort: the matches are in rowid order.
+        std::vector<char> pending(scan.rowids.size(), 0);
+        std::vector<double> bounds(scan.rowids.size());
+        for (auto it = candidates.begin(); it != end; ++it) {
+            if (beyond_page(*it)) continue;
+            pending[it->match] = 1;
+            bounds[it->match] = it->bound;
+        }
         std::vector<Candidate> rest;
-        for (auto it = candidates.begin(); it != end; ++it)
-            if (!beyond_page(*it)) rest.push_back(*it);
-        std::sort(rest.begin(), rest.end(), [](const Candidate& a, const Candidate& b) { return a.match < b.match; });
-        if (!rest.empty()) {
-            auto sizes = TRY(db.prepare("SELECT id, sz FROM " + name + "_docsize WHERE id BETWEEN ?1 AND ?2"));
-            sizes.bind(1, scan.rowids[rest.front().match]).bind(2, scan.rowids[rest.back().match]);
-            std::size_t at = 0;
-            while (at < rest.size() && TRY(sizes.step())) {
+        for (std::size_t m = 0; m < pending.size(); ++m)
+            if (pending[m]) rest.push_back({bounds[m], m});
+        // The span's rows are read in runs: a gap of more rows than a read of its own costs starts a
+        // new run, found by the key.
+        constexpr std::int64_t LONGEST_GAP_READ = 32;
+        auto sizes = TRY(db.prepare("SELECT id, sz FROM " + name + "_docsize WHERE id BETWEEN ?1 AND ?2"));
+        for (std::size_t first = 0; first < rest.size();) {
+            std::size_t last = first;
+            while (last + 1 < rest.size() &&
+                   scan.rowids[rest[last + 1].match] - scan.rowids[rest[last].match] <= LONGEST_GAP_READ)
+                ++last;
+            TRY(sizes.reset());
+            sizes.bind(1, scan.rowids[rest[first].match]).bind(2, scan.rowids[rest[last].match]);
+            std::size_t at = first;
+            while (at <= last && TRY(sizes.step())) {
                 const std::int64_t id = sizes.column_int64(0);
                 if (scan.rowids[rest[at].match] < id) return fail(sqlite3_errstr(SQLITE_CORRUPT_VTAB));
                 if (scan.rowids[rest[at].match] > id) continue;
@@ -239,7 +279,8 @@ Result<std::vector<RankedMatch>> best_ranked_matches(sqlite::Database& db, std::
                 if (!beyond_page(rest[at])) take(rest[at], TRY(tokens_of(sizes, 1)));
                 ++at;
             }
-            if (at < rest.size()) return fail(sqlite3_errstr(SQLITE_CORRUPT_VTAB));
+            if (at <= last) return fail(sqlite3_errstr(SQLITE_CORRUPT_VTAB));
+            first = last + 1;
         }
     }
     if (kept.size() == wanted) {

@@ -8,7 +8,7 @@
 // row count comes from that same pass when the query is one phrase (else from FTS5's own
 // per-phrase pass, as bm25's);
 // and the token count is read only for the rows whose best possible score (with as few tokens as
-// their instances allow) can still reach the page. The scores are computed with bm25's own
+// their instances and the instances' places allow) can still reach the page. The scores are computed with bm25's own
 // operations in its own order, so they are equal, bit for bit, to FTS5's `rank`.
 #pragma once
 

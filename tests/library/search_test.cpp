@@ -4,6 +4,7 @@
 #include "library/fts_rank.hpp"
 #include "library/search.hpp"
 #include "support/temp_folder.hpp"
+#include "translations/builtin_bibles.hpp"
 
 #include <gtest/gtest.h>
 #include <sqlite3.h>
@@ -438,6 +439,60 @@ TEST_F(SearchLibrary, BestRanksAreFts5sOwnRanksWithEveryTieAtTheCut) {
             }
         }
     }
+}
+
+// The built-in Bibles are real text: thousands of matches for a short prefix, words found late
+// in long verses and early in short ones, the same verse in two translations. Every page of the
+// search must be the single ranked statement's, whatever rows the ranking reads to find it.
+TEST_F(SearchLibrary, PagesOnTheBuiltInBiblesAreThoseOfTheSingleRankedStatement) {
+    auto installed = install_builtin_bibles(*m_db);
+    ASSERT_TRUE(installed.ok()) << installed.error();
+    const auto kjv = rows(*m_db, "SELECT id FROM translations WHERE abbreviation='KJV'");
+    ASSERT_EQ(kjv.size(), 1u);
+    const auto single_statement = [&](const std::string& query, const SearchOptions& options) {
+        auto statement = m_db->prepare(
+            "SELECT v.translation_id, v.book_code, v.chapter, v.label FROM verse_search\n"
+            "JOIN verses v ON v.rowid=verse_search.rowid\n"
+            "JOIN books b ON b.translation_id=v.translation_id AND b.code=v.book_code\n"
+            "JOIN translations t ON t.id=v.translation_id\n"
+            "WHERE verse_search MATCH ?1 AND (?2 IS NULL OR v.translation_id=?2) AND (?3 IS NULL OR v.book_code=?3)\n"
+            "ORDER BY rank, t.name, t.id, b.ordinal, b.code, v.chapter, v.ordinal LIMIT 31 OFFSET ?4");
+        EXPECT_TRUE(statement.ok()) << statement.error();
+        statement->bind(1, *build_match_query(query)).bind(2, options.translation_id).bind(3, options.book_code);
+        statement->bind(4, static_cast<std::int64_t>(options.offset));
+        std::vector<std::string> out;
+        while (statement->step().value())
+            out.push_back(std::to_string(statement->column_int64(0)) + " " + statement->column_text(1) + " " +
+                          std::to_string(statement->column_int64(2)) + ":" + statement->column_text(3));
+        return out;
+    };
+    struct Filter {
+        std::optional<std::int64_t> translation;
+        std::optional<std::string> book;
+    };
+    const std::vector<Filter> filters{{}, {std::stoll(kjv[0]), {}}, {{}, "PSA"}};
+    std::size_t full_pages = 0;
+    for (const std::string query : {"th", "the", "wh", "lo", "love", "faith hope", "love your enemies", "Melchizedek",
+                                    "\"in the beginning\"", "God \"the Father\""}) {
+        for (const Filter& filter : filters) {
+            for (std::uint32_t offset : {0u, 30u, 400u}) {
+                SearchOptions options;
+                options.translation_id = filter.translation;
+                options.book_code = filter.book;
+                options.offset = offset;
+                SCOPED_TRACE(query + " offset " + std::to_string(offset) + " translation " +
+                             std::to_string(filter.translation.value_or(0)) + " book " + filter.book.value_or("-"));
+                auto expected = single_statement(query, options);
+                auto found = verses(query, options);
+                ASSERT_TRUE(found.ok()) << found.error();
+                EXPECT_EQ(found->has_more, expected.size() == 31);
+                if (expected.size() == 31) expected.pop_back();
+                EXPECT_EQ(labels(*found), expected);
+                full_pages += expected.size() == 30;
+            }
+        }
+    }
+    EXPECT_GT(full_pages, 30u);  // most cases reach whole pages
 }
 
 TEST_F(SearchLibrary, AStoredChapterOutOfRangeFailsTheSearchWithItsSentence) {
