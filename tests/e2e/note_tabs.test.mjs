@@ -1,7 +1,8 @@
 // A note in a workspace tab end to end: a new note opened from "Add to workspace" in the pane
 // beside a Bible pane is typed into and closed at once; reopening the closed tab shows what was
 // typed, saved as a note. A PDF opened in a resource tab beside it answers Ctrl+F only while the
-// focus is in it, and a passage selected in it is quoted into the note tab.
+// focus is in it, and a passage selected in it is quoted into the note tab; the quotation's
+// citation pressed in the note on the Notes page brings the PDF's tab back in the split view.
 import assert from "node:assert/strict";
 import { after, before, describe, test } from "node:test";
 
@@ -136,5 +137,27 @@ describe("note tabs", () => {
     assert.ok(await run(app, "return !!document.querySelector(arguments[0])", span), "the PDF still shown in its tab");
     assert.ok(!(await run(app, "return !!document.querySelector('[data-note-sheet]')")), "no note sheet opened");
     await app.screenshot("note-tab-pdf-quoted");
+  });
+
+  test("a PDF citation pressed in a note on the Notes page opens its PDF in a tab of the split view", async () => {
+    // The PDF's tab steps back behind the Bible tab of its pane, and the note is closed in the
+    // workspace, to be opened on the Notes page.
+    const frontTabs = () => run(app, "return [...document.querySelectorAll(arguments[0] + ' [role=tab][aria-selected=true]')].map((tab) => tab.textContent)", split);
+    await app.click("main", { xpath: "//*[@data-page-screen='Split view']//*[@data-pane-index='1']//*[@role='tab'][not(contains(., 'Genesis.pdf'))]" });
+    await app.waitFor(async () => !(await frontTabs()).includes("Genesis.pdf"), { message: "the Bible tab in front" });
+    await click(app, `${pane(2)} [role=tab][aria-selected=true] + button[aria-label^='Close ']`);
+    await app.waitFor(async () => !(await run(app, "return !!document.querySelector(arguments[0])", noteTab)), { timeout: 20000, message: "the note tab closed" });
+
+    await run(app, "location.hash = '#/notes'");
+    await app.waitFor(async () => (await run(app, "return document.querySelector('[data-testid=notes-list]')?.textContent ?? ''")).includes("Born from above"), { timeout: 20000, message: "the note in the list" });
+    await app.click("main", { xpath: "//*[@data-testid='notes-list']//li//button[contains(., 'Born from above')]" });
+    await app.waitFor(async () => run(app, "return !!document.querySelector(\"[aria-label='Note content'] [data-pdf-citation]\")"), { timeout: 20000, message: "the note with its citation" });
+    await click(app, "[aria-label='Note content'] [data-pdf-citation]");
+
+    await app.waitFor(async () => (await run(app, "return document.querySelector('[data-page]')?.getAttribute('data-page')")) === "Split view", { timeout: 20000, message: "the split view" });
+    await app.waitFor(async () => (await frontTabs()).includes("Genesis.pdf"), { timeout: 20000, message: "the PDF's tab in front" });
+    await app.waitFor(async () => run(app, "return [...document.querySelectorAll(arguments[0] + ' [data-pdf-page=\"1\"] canvas')].some((canvas) => !canvas.closest('[hidden]'))", split), { timeout: 30000, message: "its cited page drawn" });
+    assert.ok(!(await run(app, "return [...document.querySelectorAll('[role=dialog] h2')].some((title) => title.textContent === 'Study resources')")), "no study resources dialog");
+    await app.screenshot("note-citation-opened-in-split-view");
   });
 });

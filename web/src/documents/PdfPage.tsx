@@ -7,6 +7,7 @@ import type { TextLayer } from "pdfjs-dist/legacy/build/pdf.mjs";
 import type { PDFDocumentProxy, PDFPageProxy } from "pdfjs-dist";
 import { drawPageCanvas, pdfLibrary } from "./pdf";
 import { markMatches } from "./pdfMarks";
+import { pageDrawQueue } from "./pageDraws";
 import { PdfHighlightRects } from "./PdfHighlightTools";
 import type { PdfHighlight } from "./pdfHighlights";
 import type { Recognition } from "./recognition";
@@ -39,14 +40,16 @@ interface PageProps {
   onReveal: (element: HTMLElement) => void;
   /** The highlights to draw (none while they are hidden). */
   highlights: PdfHighlight[];
+  /** Drawn at once, without waiting to be seen near the view (the page a document opens at). */
+  eager?: boolean;
 }
 
 // A page renders again only when its own props change: the viewer around it renders at every
 // status of a search, and a long PDF has thousands of pages.
-export const PdfPage = memo(function PdfPage({ pdf, number, width, ratio, recognized, mark, reveal, onReveal, highlights }: PageProps) {
+export const PdfPage = memo(function PdfPage({ pdf, number, width, ratio, recognized, mark, reveal, onReveal, highlights, eager = false }: PageProps) {
   const { t } = useTranslation();
   const holder = useRef<HTMLDivElement>(null);
-  const [near, setNear] = useState(false);
+  const [near, setNear] = useState(eager);
   const [error, setError] = useState<string | null>(null);
   const [layer, setLayer] = useState<HTMLElement | null>(null);
   const revealed = useRef(0);
@@ -55,12 +58,18 @@ export const PdfPage = memo(function PdfPage({ pdf, number, width, ratio, recogn
   // The page box (which has its placeholder height) is watched, not the drawing, which is empty
   // until drawn.
   const box = useRef<HTMLDivElement>(null);
+  const inView = useRef(false);
   useEffect(() => {
     const element = box.current;
     if (!element) return;
     const observer = new IntersectionObserver((entries) => setNear(entries.some((entry) => entry.isIntersecting)), { rootMargin: "200% 0px" });
+    const view = new IntersectionObserver((entries) => (inView.current = entries.some((entry) => entry.isIntersecting)));
     observer.observe(element);
-    return () => observer.disconnect();
+    view.observe(element);
+    return () => {
+      observer.disconnect();
+      view.disconnect();
+    };
   }, []);
   useEffect(() => {
     const element = holder.current;
@@ -68,7 +77,9 @@ export const PdfPage = memo(function PdfPage({ pdf, number, width, ratio, recogn
     let cancelled = false;
     let task: { cancel(): void } | null = null;
     let textLayer: TextLayer | null = null;
-    void (async () => {
+    // The page waits its turn behind the pages in view, then draws its canvas and reads its text
+    // layer side by side: the text comes from pdf.js's worker while the canvas is painted.
+    const draw = async () => {
       try {
         const page = await pdf.getPage(number);
         if (cancelled) return;
@@ -76,8 +87,6 @@ export const PdfPage = memo(function PdfPage({ pdf, number, width, ratio, recogn
         const viewport = page.getViewport({ scale: width / base.width });
         const { canvas, task: render } = drawPageCanvas(page, viewport, 2);
         task = render;
-        await render.promise;
-        if (cancelled) return;
         const layer = document.createElement("div");
         layer.className = "textLayer absolute inset-0";
         // pdf.js sizes the layer and its text by these, which its own viewer sets on the page.
@@ -85,20 +94,30 @@ export const PdfPage = memo(function PdfPage({ pdf, number, width, ratio, recogn
         layer.style.setProperty("--total-scale-factor", String(viewport.scale));
         layer.style.setProperty("--scale-round-x", "1px");
         layer.style.setProperty("--scale-round-y", "1px");
-        element.replaceChildren(canvas, layer);
+        let text: Promise<void> | null = null;
         if (!recognized) {
           const pdfjs = await pdfLibrary();
-          if (cancelled) return;
+          if (cancelled) return render.cancel();
           textLayer = new pdfjs.TextLayer({ textContentSource: page.streamTextContent({ includeMarkedContent: true }), container: layer, viewport });
-          await textLayer.render();
+          text = textLayer.render();
+          // A text layer that fails is reported below, once the canvas is in.
+          text.catch(() => {});
+        }
+        await render.promise;
+        if (cancelled) return;
+        element.replaceChildren(canvas, layer);
+        if (text) {
+          await text;
           if (!cancelled) setLayer(layer);
         }
       } catch (reason) {
         if (!cancelled && (reason as Error)?.name !== "RenderingCancelledException") setError(String((reason as Error)?.message ?? reason));
       }
-    })();
+    };
+    const release = pageDrawQueue(pdf).add({ inView: () => inView.current, draw });
     return () => {
       cancelled = true;
+      release();
       task?.cancel();
       textLayer?.cancel();
       setLayer(null);

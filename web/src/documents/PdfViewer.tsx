@@ -139,15 +139,21 @@ export function PdfViewer({ data, title, onQuote, active = true, target = null, 
     };
   }, [bytes]);
 
-  useEffect(() => {
+  // The width is read before the pages first show, so that no page starts drawing at a width
+  // the viewer does not have; the observer follows later changes.
+  useLayoutEffect(() => {
     const element = scroller.current;
     if (!element) return;
+    if (element.clientWidth > 0) setViewerWidth(element.clientWidth);
     const observer = new ResizeObserver(() => setViewerWidth(element.clientWidth));
     observer.observe(element);
     return () => observer.disconnect();
   }, [pdf]);
 
   const width = Math.round(Math.min(1024, viewerWidth - 24) * zoom);
+  // The page the document opens at draws without waiting a frame for its place to be seen.
+  // eslint-disable-next-line react-hooks/exhaustive-deps
+  const openedAt = useMemo(() => pageRef.current, [pdf]);
 
   const onScroll = () => {
     if (selection || picked) setScrollTick((tick) => tick + 1);
@@ -483,6 +489,7 @@ export function PdfViewer({ data, title, onQuote, active = true, target = null, 
             reveal={reveal?.page === number ? reveal.serial : 0}
             onReveal={revealMark}
             highlights={showHighlights ? highlights : noHighlights}
+            eager={number === openedAt}
           />
         ))}
       </div>

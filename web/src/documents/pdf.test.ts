@@ -131,6 +131,39 @@ describe("pdf.js made ready for a reader of study resources", () => {
     }
   });
 
+  it("reads and draws a one-page PDF of its own out of sight, and destroys it", async () => {
+    const drawn = vi.fn(() => ({ promise: Promise.resolve(), cancel() {} }));
+    const page = {
+      getViewport: () => ({ width: 60, height: 30 }),
+      render: drawn,
+      streamTextContent: () => {
+        const parts = [{ done: false, value: { items: [{ str: "Warm" }] } }, { done: true, value: undefined }];
+        return { getReader: () => ({ read: async () => parts.shift()! }) };
+      },
+    };
+    const destroy = vi.fn(async () => {});
+    library.getDocument.mockReturnValue({ promise: Promise.resolve({ numPages: 1, getPage: async () => page }), destroy });
+    vi.useFakeTimers();
+    try {
+      (await freshPrepare("7"))();
+      await vi.advanceTimersByTimeAsync(2000);
+    } finally {
+      vi.useRealTimers();
+      localStorage.clear();
+    }
+    await vi.waitFor(() => expect(destroy).toHaveBeenCalledTimes(1));
+    expect(drawn).toHaveBeenCalledTimes(1);
+    // Its cross-reference table points at its objects, so pdf.js reads it as it stands rather
+    // than rebuilding the table, which the first real document would then wait behind.
+    const text = new TextDecoder().decode(library.getDocument.mock.calls[0][0].data as Uint8Array);
+    const table = Number(/startxref\n(\d+)\n%%EOF/.exec(text)![1]);
+    expect(text.startsWith("xref\n", table)).toBe(true);
+    const offsets = [...text.slice(table).matchAll(/^(\d{10}) 00000 n $/gm)].map((match) => Number(match[1]));
+    expect(offsets).toHaveLength(5);
+    offsets.forEach((at, k) => expect(text.startsWith(`${k + 1} 0 obj\n`, at)).toBe(true));
+    expect(text).toMatch(/\/BaseFont \/Helvetica/);
+  });
+
   it("loads nothing when called off before its time", async () => {
     vi.useFakeTimers();
     try {

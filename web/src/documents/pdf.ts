@@ -61,9 +61,43 @@ export function preparePdfForReader(): () => void {
     } catch {
       // Storage that cannot be read says nothing either way.
     }
-    if (known) preparePdf().catch(() => {});
+    if (known) preparePdf().then(warmUp).catch(() => {});
   }, PREPARE_AFTER_MS);
   return () => clearTimeout(timer);
+}
+
+// A page of one line in the standard sans-serif font. The first document pdf.js reads and draws
+// costs several times what the next ones do (its parser, font and drawing code are compiled on
+// first use, and the system's font is looked up), so a person expected to open a PDF has this one
+// read, drawn small and its text taken, out of sight, before they do.
+function warmUpPdf(): Uint8Array {
+  const content = "BT /F1 12 Tf 10 10 Td (Warm) Tj ET";
+  const objects = [
+    "<< /Type /Catalog /Pages 2 0 R >>",
+    "<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
+    "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 60 30] /Resources << /Font << /F1 4 0 R >> >> /Contents 5 0 R >>",
+    "<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica >>",
+    `<< /Length ${content.length} >>\nstream\n${content}\nendstream`,
+  ];
+  let text = "%PDF-1.4\n";
+  const offsets = objects.map((body, k) => {
+    const at = text.length;
+    text += `${k + 1} 0 obj\n${body}\nendobj\n`;
+    return at;
+  });
+  const table = text.length;
+  text += `xref\n0 ${objects.length + 1}\n0000000000 65535 f \n${offsets.map((at) => `${String(at).padStart(10, "0")} 00000 n \n`).join("")}`;
+  text += `trailer\n<< /Size ${objects.length + 1} /Root 1 0 R >>\nstartxref\n${table}\n%%EOF\n`;
+  return new TextEncoder().encode(text);
+}
+
+async function warmUp(): Promise<void> {
+  await withPdf(warmUpPdf(), async (pdf) => {
+    const page = await pdf.getPage(1);
+    await drawPageCanvas(page, page.getViewport({ scale: 1 }), 1).task.promise;
+    const reader = page.streamTextContent().getReader();
+    while (!(await reader.read()).done);
+  });
 }
 
 /** A PDF being opened: its document once loaded, and a way to stop and release it. */
