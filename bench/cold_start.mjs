@@ -121,9 +121,20 @@ const chapterShown = (frame, area) => textRows(frame, area) >= MIN_TEXT_ROWS;
 const HOME_TEXT_ROWS = 24;
 const homeShown = (frame, area) => textRows(frame, area) >= HOME_TEXT_ROWS;
 
+// One session bus for every start, as a desktop has: without it GTK programs launch one of their
+// own (dbus-launch) at every start, which a user's start does not pay.
+async function startSessionBus() {
+  const { stdout } = await run("dbus-daemon", ["--session", "--fork", "--print-address=1", "--print-pid=1"]);
+  const [address, pid] = stdout.trim().split("\n");
+  process.on("exit", () => process.kill(Number(pid)));
+  return address;
+}
+const sessionBus = await startSessionBus();
+
 function profileEnv(home, display, extra = {}) {
   return {
     ...process.env,
+    DBUS_SESSION_BUS_ADDRESS: sessionBus,
     HOME: home,
     XDG_DATA_HOME: join(home, ".local/share"),
     XDG_CONFIG_HOME: join(home, ".config"),
