@@ -101,6 +101,9 @@ host::WindowConfig splash_window_config() {
     config.always_on_top = true;
     config.skip_taskbar = true;
     config.visible = true;
+    // A small page beside the main window's: a web process of its own would be started while
+    // the main window's starts, on the same processors, only to be ended when start-up is done.
+    config.shares_process_with = main_label;
     return config;
 }
 

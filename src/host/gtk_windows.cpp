@@ -128,9 +128,17 @@ Status GtkHost::create_window(const WindowConfig& config) {
     GObjectPtr<WebKitSettings> settings(webkit_settings_new());
     webkit_settings_set_javascript_can_open_windows_automatically(settings.get(), FALSE);
     webkit_settings_set_enable_developer_extras(settings.get(), FALSE);
-    w.view = WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", m_context.get(), "user-content-manager",
-                                          manager.get(), "settings", settings.get(), "is-controlled-by-automation",
-                                          m_options.automation ? TRUE : FALSE, nullptr));
+    // A view related to another runs its page in that view's web process (and takes that view's
+    // web context, which is ours).
+    auto sharing = config.shares_process_with.empty() ? m_windows.end() : m_windows.find(config.shares_process_with);
+    WebKitWebView* related = sharing == m_windows.end() ? nullptr : sharing->second.view;
+    gboolean automated = m_options.automation ? TRUE : FALSE;
+    w.view = related ? WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "related-view", related, "user-content-manager",
+                                                    manager.get(), "settings", settings.get(),
+                                                    "is-controlled-by-automation", automated, nullptr))
+                     : WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", m_context.get(),
+                                                    "user-content-manager", manager.get(), "settings", settings.get(),
+                                                    "is-controlled-by-automation", automated, nullptr));
 
     w.window = gtk_window_new(GTK_WINDOW_TOPLEVEL);
     GtkWindow* window = GTK_WINDOW(w.window);

@@ -37,6 +37,10 @@ struct WindowConfig {
     // Where the window's size, position and maximized state are kept between runs; empty: the
     // window always opens at its configured size.
     std::filesystem::path placement_file;
+    // The label of a window whose web process this window's page shares when that window exists
+    // as it is made; empty: a process of its own. Each web process costs its start (loading the
+    // web engine's libraries) in time and processor.
+    std::string shares_process_with;
 };
 
 // A stream of messages from one running command back to the page that passed the channel.
