@@ -374,6 +374,17 @@ export async function startApp({ args = [], env = {}, testPages = false, setupHo
         }
         if (label) handleOf.set(label, handle);
       }
+      // The driver is left on a window that is still there (the main one when it is open), not on
+      // the last one read, which may have closed since: the window commands that follow (a
+      // resize) act on the current window.
+      const current = handleOf.get("main") ?? [...handleOf.values()].at(-1);
+      if (current) {
+        try {
+          await wd("POST", `${sid}/window`, { handle: current });
+        } catch (error) {
+          if (!(await closedWhileRead(error, current))) throw error;
+        }
+      }
       return [...handleOf.keys()].sort();
     },
 
