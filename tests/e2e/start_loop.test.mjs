@@ -114,8 +114,10 @@ async function startOnce(screen, round) {
     await sleep(50);
   }
   const took = Date.now() - started;
+  // Neither a window nor an end of its own within the limit: the start hangs.
+  const hung = !shown && !ended;
   let stacks = null;
-  if (!shown && !ended) {
+  if (hung) {
     stacks = await threadStacks(program.pid);
     mkdirSync(artifactsDir, { recursive: true });
     writeFileSync(join(artifactsDir, `start_loop-hang-${round}.txt`), stacks);
@@ -124,7 +126,7 @@ async function startOnce(screen, round) {
   await exited;
   // The web processes can still be writing to the profile for a moment after the program is killed.
   rmSync(home, { recursive: true, force: true, maxRetries: 10, retryDelay: 100 });
-  return { round, shown, took, ended, stderr, stacks };
+  return { round, shown, took, hung, ended: hung ? null : ended, stderr, stacks };
 }
 
 test(`${ROUNDS} starts, ${LANES} at once, each show a window`, { timeout: Math.ceil(ROUNDS / LANES) * (HANG_MS + 70000) }, async () => {
@@ -152,8 +154,9 @@ test(`${ROUNDS} starts, ${LANES} at once, each show a window`, { timeout: Math.c
     `starts: ${ROUNDS} in ${LANES} lanes, windows shown: ${times.length}, ms to window: median ${times[Math.floor(times.length / 2)]}, slowest ${times.at(-1)}`,
   );
   assert.deepEqual(
-    failures.map(({ round, ended, stderr, stacks }) => ({
+    failures.map(({ round, hung, ended, stderr, stacks }) => ({
       round,
+      hung,
       ended,
       stderr: stderr.slice(-500),
       threads: stacks === null ? null : keyFrames(stacks),
