@@ -44,14 +44,11 @@ export function freePort() {
   });
 }
 
-// One Xvfb per test process, started on first use; DISPLAY from the environment wins when
-// ELUVORA_E2E_DISPLAY is set. ELUVORA_E2E_SCREEN (width x height x depth) sizes its screen, for a
-// test whose window is larger than the usual 1280x800.
-let xvfb;
-export async function display() {
-  if (process.env.ELUVORA_E2E_DISPLAY) return process.env.ELUVORA_E2E_DISPLAY;
-  if (xvfb) return xvfb;
-  xvfb = new Promise((resolveDisplay, reject) => {
+// A new Xvfb, ended with the test process; resolves to its display name. ELUVORA_E2E_SCREEN
+// (width x height x depth) sizes its screen, for a test whose window is larger than the usual
+// 1280x800.
+export function newDisplay() {
+  return new Promise((resolveDisplay, reject) => {
     const child = spawn("Xvfb", ["-displayfd", "3", "-screen", "0", process.env.ELUVORA_E2E_SCREEN ?? "1280x800x24", "-nolisten", "tcp"], {
       stdio: ["ignore", "ignore", "pipe", "pipe"],
     });
@@ -69,6 +66,14 @@ export async function display() {
     child.on("exit", (code) => reject(new Error(`Xvfb ended (${code})`)));
     process.on("exit", () => child.kill());
   });
+}
+
+// One Xvfb per test process, started on first use; DISPLAY from the environment wins when
+// ELUVORA_E2E_DISPLAY is set.
+let xvfb;
+export async function display() {
+  if (process.env.ELUVORA_E2E_DISPLAY) return process.env.ELUVORA_E2E_DISPLAY;
+  xvfb ??= newDisplay();
   return xvfb;
 }
 

@@ -1,19 +1,47 @@
-// Starts the program many times in a row, each on a new profile, and checks that every start
-// shows its window. A start that hangs (a deadlock while the toolkit and the web context are
-// set up) shows none. ELUVORA_START_ROUNDS sets the count (a few hundred by hand).
-import { spawn, execFile } from "node:child_process";
-import { mkdtempSync, rmSync } from "node:fs";
+// Starts the program many times, each on a new profile, and checks that every start shows its
+// window. A start that hangs (a deadlock between threads while the toolkit and the web context
+// are set up) shows none: its threads' stacks are taken with gdb, where it is installed, before
+// it is killed, and kept in the artifacts folder for the failure.
+//
+// Such a race shows in one start of a few hundred on a busy machine, so the starts run in lanes
+// at once, each lane on an X screen of its own, as many starts in a given time as the machine
+// allows. ELUVORA_START_ROUNDS sets the number of starts (the default is cheap enough for every
+// test run; a few hundred or more by hand), ELUVORA_START_LANES the number of lanes.
+import { spawn, execFile, execFileSync } from "node:child_process";
+import { mkdirSync, mkdtempSync, readFileSync, rmSync, writeFileSync } from "node:fs";
 import { tmpdir } from "node:os";
 import { join } from "node:path";
 import { test } from "node:test";
 import assert from "node:assert/strict";
-import { binary, display } from "./harness.mjs";
+import { artifactsDir, binary, display, newDisplay } from "./harness.mjs";
 
-const ROUNDS = Number(process.env.ELUVORA_START_ROUNDS ?? 20);
-// Far beyond a normal start (about a second); only a start that hangs reaches it.
+const ROUNDS = Number(process.env.ELUVORA_START_ROUNDS ?? 24);
+const LANES = Math.max(1, Math.min(ROUNDS, Number(process.env.ELUVORA_START_LANES ?? 3)));
+// Far beyond a normal start (about a second, a few under load); only a start that hangs reaches it.
 const HANG_MS = 30000;
 
 const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
+
+// A screen's session bus is started by dbus-launch for the first program that asks for it, and
+// lives on with that program's environment: the accessibility bus it starts keeps its socket in
+// that program's profile folder, which then cannot be removed. The loop starts each screen's bus
+// itself, with a home of its own, before the first start; every start then finds it running, as
+// all but the first start of a session do.
+function startScreenBus(screen, home) {
+  const machineId = ["/etc/machine-id", "/var/lib/dbus/machine-id"]
+    .map((file) => {
+      try {
+        return readFileSync(file, "utf8").trim();
+      } catch {
+        return "";
+      }
+    })
+    .find(Boolean);
+  execFileSync("dbus-launch", [`--autolaunch=${machineId}`, "--binary-syntax", "--close-stderr"], {
+    env: { ...process.env, DISPLAY: screen, HOME: home, XDG_CACHE_HOME: join(home, ".cache"), XDG_CONFIG_HOME: join(home, ".config") },
+    stdio: "ignore",
+  });
+}
 
 // The window tree of the screen (xwininfo, from x11-utils). A missing tool is an error at once,
 // not twenty rounds that each wait out the hang limit.
@@ -24,6 +52,36 @@ function windowNames(screen) {
       else resolve(error ? "" : stdout);
     });
   });
+}
+
+// Every thread's stack of a live process, or why there are none.
+function threadStacks(pid) {
+  return new Promise((resolve) => {
+    execFile(
+      "gdb",
+      ["-batch", "-nx", "-p", String(pid), "-ex", "set pagination off", "-ex", "thread apply all bt"],
+      { timeout: 60000, maxBuffer: 16 * 1024 * 1024 },
+      (error, stdout, stderr) => {
+        if (error?.code === "ENOENT") resolve("(no stacks: gdb is not installed)");
+        else if (error || !/^Thread /m.test(stdout)) resolve(`${stdout}\n(no stacks from gdb: ${error?.message ?? ""} ${stderr.slice(-500)})`);
+        else resolve(stdout);
+      },
+    );
+  });
+}
+
+// The innermost frames that name a function, of each thread: enough to tell a deadlock in the
+// failure's message; the whole text is in the artifact.
+function keyFrames(stacks) {
+  return stacks
+    .split(/\n(?=Thread \d)/)
+    .filter((thread) => thread.startsWith("Thread "))
+    .map((thread) =>
+      [...thread.matchAll(/^#\d+\s+(?:0x[0-9a-f]+ in )?([A-Za-z_][\w:~]*)/gm)]
+        .map((frame) => frame[1])
+        .slice(0, 8)
+        .join(" < "),
+    );
 }
 
 async function startOnce(screen, round) {
@@ -38,6 +96,8 @@ async function startOnce(screen, round) {
     NO_AT_BRIDGE: "1",
   };
   delete env.WAYLAND_DISPLAY;
+  // The screen's own bus (see startScreenBus), not one the environment names.
+  delete env.DBUS_SESSION_BUS_ADDRESS;
   const program = spawn(binary, [], { env, stdio: ["ignore", "ignore", "pipe"] });
   let stderr = "";
   program.stderr.on("data", (chunk) => (stderr += chunk));
@@ -54,25 +114,53 @@ async function startOnce(screen, round) {
     await sleep(50);
   }
   const took = Date.now() - started;
+  // Neither a window nor an end of its own within the limit: the start hangs.
+  const hung = !shown && !ended;
+  let stacks = null;
+  if (hung) {
+    stacks = await threadStacks(program.pid);
+    mkdirSync(artifactsDir, { recursive: true });
+    writeFileSync(join(artifactsDir, `start_loop-hang-${round}.txt`), stacks);
+  }
   if (!ended) program.kill("SIGKILL");
   await exited;
-  rmSync(home, { recursive: true, force: true });
-  return { round, shown, took, ended, stderr };
+  // The web processes can still be writing to the profile for a moment after the program is killed.
+  rmSync(home, { recursive: true, force: true, maxRetries: 10, retryDelay: 100 });
+  return { round, shown, took, hung, ended: hung ? null : ended, stderr, stacks };
 }
 
-test(`${ROUNDS} starts in a row each show a window`, { timeout: ROUNDS * (HANG_MS + 5000) }, async () => {
-  const screen = await display();
+test(`${ROUNDS} starts, ${LANES} at once, each show a window`, { timeout: Math.ceil(ROUNDS / LANES) * (HANG_MS + 70000) }, async () => {
+  // The first lane shares the screen of the other tests in this process; every other lane
+  // has one of its own, so that no start finds another's window.
+  const screens = [await display(), ...(await Promise.all(Array.from({ length: LANES - 1 }, () => newDisplay())))];
+  // The buses' homes stay until the screens end with this process.
+  const busHome = mkdtempSync(join(tmpdir(), "eluvora-start-bus-"));
+  process.on("exit", () => rmSync(busHome, { recursive: true, force: true }));
+  for (const screen of screens) startScreenBus(screen, busHome);
   const failures = [];
   const times = [];
-  for (let round = 1; round <= ROUNDS; round += 1) {
-    const result = await startOnce(screen, round);
-    if (result.shown) times.push(result.took);
-    else failures.push(result);
-  }
+  let next = 1;
+  await Promise.all(
+    screens.map(async (screen) => {
+      while (next <= ROUNDS) {
+        const result = await startOnce(screen, next++);
+        if (result.shown) times.push(result.took);
+        else failures.push(result);
+      }
+    }),
+  );
   times.sort((a, b) => a - b);
-  console.log(`starts: ${ROUNDS}, windows shown: ${times.length}, median ms to window: ${times[Math.floor(times.length / 2)]}`);
+  console.log(
+    `starts: ${ROUNDS} in ${LANES} lanes, windows shown: ${times.length}, ms to window: median ${times[Math.floor(times.length / 2)]}, slowest ${times.at(-1)}`,
+  );
   assert.deepEqual(
-    failures.map(({ round, ended, stderr }) => ({ round, ended, stderr: stderr.slice(-500) })),
+    failures.map(({ round, hung, ended, stderr, stacks }) => ({
+      round,
+      hung,
+      ended,
+      stderr: stderr.slice(-500),
+      threads: stacks === null ? null : keyFrames(stacks),
+    })),
     [],
   );
 });
