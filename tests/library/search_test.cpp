@@ -19,6 +19,8 @@ using namespace eluvora::library;
 
 namespace {
 
+std::vector<std::string> labels(const VerseSearchResult& result);
+
 class SearchLibrary : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -95,6 +97,59 @@ protected:
 
     Result<VerseSearchResult> verses(const std::string& query, SearchOptions options = {}) {
         return search_verses(*m_db, query, options);
+    }
+
+    // The single ranked statement every page of the search must equal: 31 rows from the offset
+    // (the page and the one that tells whether more follow).
+    std::vector<std::string> ranked_statement_rows(const std::string& query, const SearchOptions& options) {
+        auto statement = m_db->prepare(
+            "SELECT v.translation_id, v.book_code, v.chapter, v.label FROM verse_search\n"
+            "JOIN verses v ON v.rowid=verse_search.rowid\n"
+            "JOIN books b ON b.translation_id=v.translation_id AND b.code=v.book_code\n"
+            "JOIN translations t ON t.id=v.translation_id\n"
+            "WHERE verse_search MATCH ?1 AND (?2 IS NULL OR v.translation_id=?2) AND (?3 IS NULL OR v.book_code=?3)\n"
+            "ORDER BY rank, t.name, t.id, b.ordinal, b.code, v.chapter, v.ordinal LIMIT 31 OFFSET ?4");
+        EXPECT_TRUE(statement.ok()) << statement.error();
+        std::vector<std::string> out;
+        if (!statement.ok()) return out;
+        statement->bind(1, *build_match_query(query)).bind(2, options.translation_id).bind(3, options.book_code);
+        statement->bind(4, static_cast<std::int64_t>(options.offset));
+        while (statement->step().value())
+            out.push_back(std::to_string(statement->column_int64(0)) + " " + statement->column_text(1) + " " +
+                          std::to_string(statement->column_int64(2)) + ":" + statement->column_text(3));
+        return out;
+    }
+
+    struct PageFilter {
+        std::optional<std::int64_t> translation;
+        std::optional<std::string> book;
+    };
+    // Compares the search's page with the ranked statement's for every query, filter and offset;
+    // answers how many of the pages held at least `rows` verses.
+    std::size_t expect_pages_as_ranked(const std::vector<std::string>& queries, const std::vector<PageFilter>& filters,
+                                       const std::vector<std::uint32_t>& offsets, std::size_t rows = 1) {
+        std::size_t counted = 0;
+        for (const std::string& query : queries) {
+            for (const PageFilter& filter : filters) {
+                for (std::uint32_t offset : offsets) {
+                    SearchOptions options;
+                    options.translation_id = filter.translation;
+                    options.book_code = filter.book;
+                    options.offset = offset;
+                    SCOPED_TRACE(query + " offset " + std::to_string(offset) + " translation " +
+                                 std::to_string(filter.translation.value_or(0)) + " book " + filter.book.value_or("-"));
+                    auto expected = ranked_statement_rows(query, options);
+                    auto found = verses(query, options);
+                    EXPECT_TRUE(found.ok()) << found.error();
+                    if (!found.ok()) continue;
+                    EXPECT_EQ(found->has_more, expected.size() == 31);
+                    if (expected.size() == 31) expected.pop_back();
+                    EXPECT_EQ(labels(*found), expected);
+                    counted += expected.size() >= rows;
+                }
+            }
+        }
+        return counted;
     }
 
     test_support::TempFolder m_folder;
@@ -274,48 +329,9 @@ TEST_F(SearchLibrary, WordSearchPagesAreThoseOfTheSingleRankedStatement) {
     }
     exec("COMMIT");
 
-    auto reference = [&](const std::string& query, const SearchOptions& options) {
-        auto statement = m_db->prepare(
-            "SELECT v.translation_id, v.book_code, v.chapter, v.label FROM verse_search\n"
-            "JOIN verses v ON v.rowid=verse_search.rowid\n"
-            "JOIN books b ON b.translation_id=v.translation_id AND b.code=v.book_code\n"
-            "JOIN translations t ON t.id=v.translation_id\n"
-            "WHERE verse_search MATCH ?1 AND (?2 IS NULL OR v.translation_id=?2) AND (?3 IS NULL OR v.book_code=?3)\n"
-            "ORDER BY rank, t.name, t.id, b.ordinal, b.code, v.chapter, v.ordinal LIMIT ?4 OFFSET ?5");
-        EXPECT_TRUE(statement.ok()) << statement.error();
-        statement->bind(1, *build_match_query(query)).bind(2, options.translation_id).bind(3, options.book_code);
-        statement->bind(4, 31).bind(5, static_cast<std::int64_t>(options.offset));
-        std::vector<std::string> out;
-        while (statement->step().value())
-            out.push_back(std::to_string(statement->column_int64(0)) + " " + statement->column_text(1) + " " +
-                          std::to_string(statement->column_int64(2)) + ":" + statement->column_text(3));
-        return out;
-    };
-    struct Filter {
-        std::optional<std::int64_t> translation;
-        std::optional<std::string> book;
-    };
-    const std::vector<Filter> filters{{}, {2, {}}, {3, "EXO"}, {{}, "AAA"}, {9, {}}};
-    std::size_t pages_with_hits = 0;
-    for (const std::string query : {"th", "lamp", "light word", "\"thy word\"", "love the", "path feet lamp"}) {
-        for (const Filter& filter : filters) {
-            for (std::uint32_t offset : {0u, 1u, 30u, 31u, 45u, 90u, 399u}) {
-                SearchOptions options;
-                options.translation_id = filter.translation;
-                options.book_code = filter.book;
-                options.offset = offset;
-                SCOPED_TRACE(query + " offset " + std::to_string(offset) + " translation " +
-                             std::to_string(filter.translation.value_or(0)) + " book " + filter.book.value_or("-"));
-                auto expected = reference(query, options);
-                auto found = verses(query, options);
-                ASSERT_TRUE(found.ok()) << found.error();
-                EXPECT_EQ(found->has_more, expected.size() == 31);
-                if (expected.size() == 31) expected.pop_back();
-                EXPECT_EQ(labels(*found), expected);
-                pages_with_hits += !expected.empty();
-            }
-        }
-    }
+    const std::size_t pages_with_hits =
+        expect_pages_as_ranked({"th", "lamp", "light word", "\"thy word\"", "love the", "path feet lamp"},
+                               {{}, {2, {}}, {3, "EXO"}, {{}, "AAA"}, {9, {}}}, {0, 1, 30, 31, 45, 90, 399});
     EXPECT_GT(pages_with_hits, 50u);  // the cases do reach full and partial pages
 }
 
@@ -404,41 +420,7 @@ TEST_F(SearchLibrary, BestRanksAreFts5sOwnRanksWithEveryTieAtTheCut) {
 
     // The whole search on the same Bibles, with filters tested match by match (few matches) and
     // by the list of the rows they allow (more than four thousand matches).
-    struct Filter {
-        std::optional<std::int64_t> translation;
-        std::optional<std::string> book;
-    };
-    for (const std::string query : {"lamp", "lamp feet", "\"thy word\""}) {
-        for (const Filter& filter : {Filter{}, Filter{2, {}}, Filter{{}, "PSA"}, Filter{3, "GEN"}}) {
-            for (std::uint32_t offset : {0u, 30u, 1000u}) {
-                SearchOptions options;
-                options.translation_id = filter.translation;
-                options.book_code = filter.book;
-                options.offset = offset;
-                SCOPED_TRACE(query + " offset " + std::to_string(offset) + " translation " +
-                             std::to_string(filter.translation.value_or(0)) + " book " + filter.book.value_or("-"));
-                auto statement = m_db->prepare(
-                    "SELECT v.translation_id, v.book_code, v.chapter, v.label FROM verse_search\n"
-                    "JOIN verses v ON v.rowid=verse_search.rowid\n"
-                    "JOIN books b ON b.translation_id=v.translation_id AND b.code=v.book_code\n"
-                    "JOIN translations t ON t.id=v.translation_id\n"
-                    "WHERE verse_search MATCH ?1 AND (?2 IS NULL OR v.translation_id=?2) AND (?3 IS NULL OR v.book_code=?3)\n"
-                    "ORDER BY rank, t.name, t.id, b.ordinal, b.code, v.chapter, v.ordinal LIMIT 31 OFFSET ?4");
-                ASSERT_TRUE(statement.ok()) << statement.error();
-                statement->bind(1, *build_match_query(query)).bind(2, options.translation_id).bind(3, options.book_code);
-                statement->bind(4, static_cast<std::int64_t>(offset));
-                std::vector<std::string> expected;
-                while (statement->step().value())
-                    expected.push_back(std::to_string(statement->column_int64(0)) + " " + statement->column_text(1) + " " +
-                                       std::to_string(statement->column_int64(2)) + ":" + statement->column_text(3));
-                auto found = verses(query, options);
-                ASSERT_TRUE(found.ok()) << found.error();
-                EXPECT_EQ(found->has_more, expected.size() == 31);
-                if (expected.size() == 31) expected.pop_back();
-                EXPECT_EQ(labels(*found), expected);
-            }
-        }
-    }
+    expect_pages_as_ranked({"lamp", "lamp feet", "\"thy word\""}, {{}, {2, {}}, {{}, "PSA"}, {3, "GEN"}}, {0, 30, 1000});
 }
 
 // The built-in Bibles are real text: thousands of matches for a short prefix, words found late
@@ -449,49 +431,10 @@ TEST_F(SearchLibrary, PagesOnTheBuiltInBiblesAreThoseOfTheSingleRankedStatement)
     ASSERT_TRUE(installed.ok()) << installed.error();
     const auto kjv = rows(*m_db, "SELECT id FROM translations WHERE abbreviation='KJV'");
     ASSERT_EQ(kjv.size(), 1u);
-    const auto single_statement = [&](const std::string& query, const SearchOptions& options) {
-        auto statement = m_db->prepare(
-            "SELECT v.translation_id, v.book_code, v.chapter, v.label FROM verse_search\n"
-            "JOIN verses v ON v.rowid=verse_search.rowid\n"
-            "JOIN books b ON b.translation_id=v.translation_id AND b.code=v.book_code\n"
-            "JOIN translations t ON t.id=v.translation_id\n"
-            "WHERE verse_search MATCH ?1 AND (?2 IS NULL OR v.translation_id=?2) AND (?3 IS NULL OR v.book_code=?3)\n"
-            "ORDER BY rank, t.name, t.id, b.ordinal, b.code, v.chapter, v.ordinal LIMIT 31 OFFSET ?4");
-        EXPECT_TRUE(statement.ok()) << statement.error();
-        statement->bind(1, *build_match_query(query)).bind(2, options.translation_id).bind(3, options.book_code);
-        statement->bind(4, static_cast<std::int64_t>(options.offset));
-        std::vector<std::string> out;
-        while (statement->step().value())
-            out.push_back(std::to_string(statement->column_int64(0)) + " " + statement->column_text(1) + " " +
-                          std::to_string(statement->column_int64(2)) + ":" + statement->column_text(3));
-        return out;
-    };
-    struct Filter {
-        std::optional<std::int64_t> translation;
-        std::optional<std::string> book;
-    };
-    const std::vector<Filter> filters{{}, {std::stoll(kjv[0]), {}}, {{}, "PSA"}};
-    std::size_t full_pages = 0;
-    for (const std::string query : {"th", "the", "wh", "lo", "love", "faith hope", "love your enemies", "Melchizedek",
-                                    "\"in the beginning\"", "God \"the Father\""}) {
-        for (const Filter& filter : filters) {
-            for (std::uint32_t offset : {0u, 30u, 400u}) {
-                SearchOptions options;
-                options.translation_id = filter.translation;
-                options.book_code = filter.book;
-                options.offset = offset;
-                SCOPED_TRACE(query + " offset " + std::to_string(offset) + " translation " +
-                             std::to_string(filter.translation.value_or(0)) + " book " + filter.book.value_or("-"));
-                auto expected = single_statement(query, options);
-                auto found = verses(query, options);
-                ASSERT_TRUE(found.ok()) << found.error();
-                EXPECT_EQ(found->has_more, expected.size() == 31);
-                if (expected.size() == 31) expected.pop_back();
-                EXPECT_EQ(labels(*found), expected);
-                full_pages += expected.size() == 30;
-            }
-        }
-    }
+    const std::size_t full_pages = expect_pages_as_ranked(
+        {"th", "the", "wh", "lo", "love", "faith hope", "love your enemies", "Melchizedek", "\"in the beginning\"",
+         "God \"the Father\""},
+        {{}, {std::stoll(kjv[0]), {}}, {{}, "PSA"}}, {0, 30, 400}, 30);
     EXPECT_GT(full_pages, 30u);  // most cases reach whole pages
 }
 
