@@ -14,7 +14,14 @@ stage_table() {
   for i in "${!stage_names[@]}"; do printf '  %-32s %6s s\n' "${stage_names[$i]}" "${stage_seconds[$i]}"; done
   printf '  %-32s %6s s\n' total "$(( $(date +%s) - run_start ))"
 }
-trap stage_table EXIT
+# Work started beside a stage (each in a process group of its own) ends with the script.
+side_groups=()
+finish() {
+  stage_table
+  local group
+  for group in "${side_groups[@]}"; do kill -- "-$group" 2>/dev/null || true; done
+}
+trap finish EXIT
 # stage <name> <command...>: runs the command and records how long it took.
 stage() {
   local name="$1" started status=0
@@ -51,8 +58,9 @@ fi
 fresh_root_log="$(mktemp)"
 fresh_root_pid=""
 if [ "$(id -u)" -eq 0 ] && command -v debootstrap >/dev/null 2>&1 && [ -f "$here/tests/e2e/freshRoot.mjs" ]; then
-  node "$here/tests/e2e/freshRoot.mjs" >"$fresh_root_log" 2>&1 &
+  setsid node "$here/tests/e2e/freshRoot.mjs" >"$fresh_root_log" 2>&1 &
   fresh_root_pid=$!
+  side_groups+=("$fresh_root_pid")
 fi
 stage build bash "$here/scripts/build.sh" "${options[@]}"
 build="${BUILD_DIR:-$here/build}"
@@ -62,6 +70,17 @@ stage ctest ctest --test-dir "$build" --output-on-failure -j"$(nproc)"
 if [ -f "$here/web/package.json" ]; then
   stage eslint bash -c 'cd "$1" && npx eslint --max-warnings 0 .' _ "$here/web"
   stage vitest bash -c 'cd "$1" && npx vitest run' _ "$here/web"
+fi
+# The fuzz targets' build (below) starts now, at the lowest priority, beside the end-to-end
+# files, which spend much of their time waiting on the program: it takes the processor time
+# they leave.
+fuzz_build_pid=""
+if [ "${ELUVORA_FUZZ:-1}" = "1" ]; then
+  fuzz_build_log="$(mktemp)"
+  # shellcheck disable=SC2016
+  setsid nice -n 19 bash -c 'here="$1"; source "$here/tests/fuzz/common.sh"; fuzz_build_targets' _ "$here" >"$fuzz_build_log" 2>&1 &
+  fuzz_build_pid=$!
+  side_groups+=("$fuzz_build_pid")
 fi
 if compgen -G "$here/tests/e2e/*.test.mjs" >/dev/null; then
   # The end-to-end files are independent (each starts its own Xvfb, programs and profiles), so
@@ -109,5 +128,8 @@ fi
 # The fuzz targets (tests/fuzz/): every seed, then a few seconds of fuzzing each, built by clang
 # into build-fuzz/. ELUVORA_FUZZ=0 leaves them out.
 if [ "${ELUVORA_FUZZ:-1}" = "1" ]; then
+  # Its outcome is not read here: regress.sh builds again (nothing left to do once that build
+  # finished) and reports a failure with its errors.
+  if [ -n "$fuzz_build_pid" ]; then wait "$fuzz_build_pid" || true; fi
   bash "$here/tests/fuzz/regress.sh"
 fi
