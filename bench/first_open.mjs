@@ -22,12 +22,11 @@ import { rmSync } from "node:fs";
 
 import { copyHome, startApp } from "../tests/e2e/harness.mjs";
 import { highlightVerses } from "../tests/e2e/highlightsProfile.mjs";
-import { onlyMain, prepareReaderProfile } from "./profiles.mjs";
+import { onlyMain, prepareReaderProfile, reloadOnHome } from "./profiles.mjs";
 
 const env = { WEBKIT_DISABLE_COMPOSITING_MODE: "1" };
 const runs = Number(process.argv[2] ?? 15);
 const highlights = Number(process.argv[3] ?? 1000);
-const sleep = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
 const median = (values) => {
   const sorted = [...values].sort((a, b) => a - b);
   const middle = sorted.length >> 1;
@@ -143,14 +142,7 @@ try {
   const app = await startApp({ env, setupHome: ({ home }) => copyHome(saved, home) });
   try {
     await onlyMain(app);
-    // A fresh page on Home, whose highlights card shows once the store has its answer.
-    const freshHome = async () => {
-      await app.run("main", "location.hash = '#/home'; location.reload()");
-      await sleep(1000);
-      await app.waitFor(async () => (await app.labels()).join() === "main", { timeout: 30000 });
-      await app.waitFor(() => app.run("main", "return !!document.querySelector('[role=region][aria-labelledby=home-highlights-title]')"), { timeout: 120000, message: "the highlights loaded" });
-      await sleep(500);
-    };
+    const freshHome = () => reloadOnHome(app);
     const measure = (kind, kept = null) => app.runAsync("main", measureInPage, kind, highlights, kept);
     const kept = {};
     const results = { settings: [[], []], palette: [[], []], catalog: [[], []], highlights: [[], []] };

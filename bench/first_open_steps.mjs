@@ -12,7 +12,7 @@ import { loadavg } from "node:os";
 
 import { copyHome, startApp } from "../tests/e2e/harness.mjs";
 import { highlightVerses } from "../tests/e2e/highlightsProfile.mjs";
-import { onlyMain, prepareReaderProfile } from "./profiles.mjs";
+import { onlyMain, prepareReaderProfile, reloadOnHome } from "./profiles.mjs";
 
 const env = { WEBKIT_DISABLE_COMPOSITING_MODE: "1" };
 const runs = Number(process.argv[2] ?? 5);
@@ -97,13 +97,7 @@ try {
   const app = await startApp({ env, setupHome: ({ home }) => copyHome(saved, home) });
   try {
     await onlyMain(app);
-    const freshHome = async () => {
-      await app.run("main", "location.hash = '#/home'; location.reload()");
-      await sleep(1000);
-      await app.waitFor(async () => (await app.labels()).join() === "main", { timeout: 30000 });
-      await app.waitFor(() => app.run("main", "return !!document.querySelector('[role=region][aria-labelledby=home-highlights-title]')"), { timeout: 120000, message: "the highlights loaded" });
-      await sleep(500);
-    };
+    const freshHome = () => reloadOnHome(app);
     console.log(`load average before: ${load()}`);
     const results = { settings: [], palette: [], catalog: [], highlights: [] };
     for (let run = 0; run < runs; run += 1) {

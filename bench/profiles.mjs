@@ -15,6 +15,16 @@ export async function onlyMain(app, timeout = 90000) {
 /** Once the first start has installed the built-in Bibles: reads the given psalms of the KJV in
  * turn (the last is the reading position, the others history) and makes the Bible the start
  * page, then leaves the page time to store it. */
+// Reloads the main window on Home and waits until Home's highlights card shows, which it does
+// once the store has its answer: a fresh page, as after a start.
+export async function reloadOnHome(app) {
+  await app.run("main", "location.hash = '#/home'; location.reload()");
+  await new Promise((resolve) => setTimeout(resolve, 1000));
+  await app.waitFor(async () => (await app.labels()).join() === "main", { timeout: 30000 });
+  await app.waitFor(() => app.run("main", "return !!document.querySelector('[role=region][aria-labelledby=home-highlights-title]')"), { timeout: 120000, message: "the highlights loaded" });
+  await new Promise((resolve) => setTimeout(resolve, 500));
+}
+
 export async function keepReading(app, psalms) {
   await app.waitFor(async () => (await app.invoke("main", "get_library")).value?.translations?.length > 0, { timeout: 60000, message: "the library" });
   const kjv = (await app.invoke("main", "get_library")).value.translations.find((translation) => translation.abbreviation === "KJV");
