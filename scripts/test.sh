@@ -54,12 +54,11 @@ if [ "${ELUVORA_SANITIZE:-0}" = "1" ]; then
   export LSAN_OPTIONS="${LSAN_OPTIONS:-suppressions=$here/scripts/lsan.supp:print_suppressions=0}"
 fi
 # The fresh-machine package test starts from a minimal Debian root that debootstrap makes, which
-# waits mostly on the Debian mirror: it is made beside the build, at the lowest priority so that
-# it takes only the processor time the build leaves (and kept for later runs).
+# waits mostly on the Debian mirror: it is made beside the build (and kept for later runs).
 fresh_root_log="$(mktemp)"
 fresh_root_pid=""
 if [ "$(id -u)" -eq 0 ] && command -v debootstrap >/dev/null 2>&1 && [ -f "$here/tests/e2e/freshRoot.mjs" ]; then
-  setsid nice -n 19 node "$here/tests/e2e/freshRoot.mjs" >"$fresh_root_log" 2>&1 &
+  setsid node "$here/tests/e2e/freshRoot.mjs" >"$fresh_root_log" 2>&1 &
   fresh_root_pid=$!
   side_groups+=("$fresh_root_pid")
 fi
