@@ -16,8 +16,7 @@
 const script = `
   const [scopeCss, done] = arguments;
   // A drawn frame, then a task: what the page does in answer to a scroll (a floating box lifted
-  // clear of what scrolled under it, measured in a frame and drawn by the next render) is in by
-  // then. The time-out only keeps a window that draws no frames from stalling the check: on a
+  // clear of what scrolled under it, in the frame that measures it) is in by then. The time-out only keeps a window that draws no frames from stalling the check: on a
   // loaded machine a frame can take longer than a short one, which would look at the page too early.
   const frame = () => new Promise((resolve) => {
     requestAnimationFrame(() => setTimeout(resolve, 0));

@@ -15,9 +15,8 @@ export interface ChapterActionsProps {
   chapterShown: boolean;
   focus: boolean;
   findToggle: React.RefObject<HTMLButtonElement | null>;
+  /** The controls' box, which the reader lifts clear of the chapter's foot (Previous/Next and the attribution). */
   boxRef?: React.RefObject<HTMLDivElement | null>;
-  /** Pixels the controls rise so that they do not cover the chapter's foot (Previous/Next and the attribution). */
-  lift?: number;
   canBack: boolean;
   canForward: boolean;
   /** "Go back" and "Go forward" are in the menu (reading mode, or the toolbar has no buttons for them). */
@@ -43,7 +42,7 @@ export function ChapterActions(props: ChapterActionsProps) {
   const item = "flex h-8 cursor-default items-center gap-2 rounded-md px-2 text-sm outline-none data-[highlighted]:bg-accent data-[disabled]:opacity-50";
   const button = "flex h-9 min-w-9 items-center justify-center gap-1.5 rounded-full px-2 text-sm text-muted-foreground hover:bg-accent hover:text-foreground";
   return (
-    <div role="group" aria-label={t("Chapter actions")} data-chapter-actions="" className="pointer-events-none absolute right-4 bottom-4 z-20 flex justify-end" style={props.lift ? { transform: `translateY(-${props.lift}px)` } : undefined}>
+    <div role="group" aria-label={t("Chapter actions")} data-chapter-actions="" className="pointer-events-none absolute right-4 bottom-4 z-20 flex justify-end">
       <div ref={props.boxRef} className="pointer-events-auto flex items-center gap-1 rounded-full border border-border bg-popover p-1 shadow-lg">
         {!props.pane && (
           <Hint text={props.studyMode ? t("Switch to Reading mode") : t("Switch to Study mode")}>

@@ -384,7 +384,7 @@ export function ReaderView(props: ReaderViewProps) {
   const clearOf = useMemo(() => [chapterNav, selectionBar], []);
   const barShown = verses.length > 0;
   const clearKey = useMemo(() => [shown, barShown], [shown, barShown]);
-  const actionsLift = useClearOf(actionsBox, clearOf, scroller, clearKey);
+  useClearOf(actionsBox, clearOf, scroller, clearKey);
 
   // ---- Rendering ----
   if (loadingLibrary && translations.length === 0) {
@@ -592,7 +592,6 @@ export function ReaderView(props: ReaderViewProps) {
         focus={!!props.focus}
         findToggle={find.toggle}
         boxRef={actionsBox}
-        lift={actionsLift}
         canBack={canBack(history)}
         canForward={canForward(history)}
         historyInMenu={!studyMode || (!props.pane && props.headerSlot !== undefined)}

@@ -2,21 +2,19 @@
 // chapter's own Previous/Next row, or the verse selection bar, under the reader's floating
 // controls), the box is lifted above it.
 
-import { useEffect, useLayoutEffect, useRef, useState, type RefObject } from "react";
+import { useEffect, type RefObject } from "react";
 
 const GAP = 8;
 
-/** The lift in pixels that keeps `box` above each of `parts`, updated while `scroller` scrolls or
- * resizes, while its content, the box or a part changes size, and when `key` changes. */
-export function useClearOf(box: RefObject<HTMLElement | null>, parts: readonly RefObject<HTMLElement | null>[], scroller: RefObject<HTMLElement | null>, key: unknown): number {
-  const [lift, setLift] = useState(0);
-  // The lift the box is drawn with now: the one last committed. A measure reads the page as it is
-  // drawn, so it must undo that lift, not a newer one still waiting for its render (two measures
-  // before one render would otherwise count the first one's answer twice).
-  const drawn = useRef(0);
-  useLayoutEffect(() => {
-    drawn.current = lift;
-  }, [lift]);
+/** The lift each box is drawn with now (what its transform says). */
+const drawnLift = new WeakMap<HTMLElement, number>();
+
+/** Lifts `box` above each of `parts`, measured again while `scroller` scrolls or resizes, while its
+ * content, the box or a part changes size, and when `key` changes. The lift is written to the box's
+ * own transform in the frame that measured it, before that frame is drawn: left to a render, it
+ * would be drawn a frame or more later (longer on a loaded machine), and the box would cover the
+ * part it rises from in between. */
+export function useClearOf(box: RefObject<HTMLElement | null>, parts: readonly RefObject<HTMLElement | null>[], scroller: RefObject<HTMLElement | null>, key: unknown): void {
   useEffect(() => {
     const element = scroller.current;
     if (!element) return;
@@ -24,11 +22,12 @@ export function useClearOf(box: RefObject<HTMLElement | null>, parts: readonly R
     const measure = () => {
       frame = 0;
       const floating = box.current;
-      if (!floating) return setLift(0);
-      // The box's place without the lift it has now.
+      if (!floating) return;
+      // The box's place without the lift it is drawn with.
+      const drawn = drawnLift.get(floating) ?? 0;
       const boxRect = floating.getBoundingClientRect();
-      const top = boxRect.top + drawn.current;
-      const bottom = boxRect.bottom + drawn.current;
+      const top = boxRect.top + drawn;
+      const bottom = boxRect.bottom + drawn;
       const rects = parts.flatMap((part) => (part.current ? [part.current.getBoundingClientRect()] : []));
       // Lifted above one part, the box may meet another higher up: it rises until it meets none.
       let needed = 0;
@@ -42,7 +41,10 @@ export function useClearOf(box: RefObject<HTMLElement | null>, parts: readonly R
           }
         }
       }
-      setLift(Math.max(0, Math.round(needed)));
+      const lift = Math.max(0, Math.round(needed));
+      if (lift === drawn) return;
+      floating.style.transform = lift ? `translateY(-${lift}px)` : "";
+      drawnLift.set(floating, lift);
     };
     const schedule = () => {
       if (!frame) frame = requestAnimationFrame(measure);
@@ -66,5 +68,4 @@ export function useClearOf(box: RefObject<HTMLElement | null>, parts: readonly R
       observer.disconnect();
     };
   }, [box, parts, scroller, key]);
-  return lift;
 }
