@@ -1,7 +1,7 @@
 // The notification area and the helpers every screen uses to show a message. Success and
 // information last 5 s, errors 10 s with the id "error:" + text so one text never shows twice.
 
-import { useEffect } from "react";
+import { useEffect, useState } from "react";
 import { toast, Toaster } from "sonner";
 import { isAndroid, isNative, opener } from "../native/bridge";
 import { errorText } from "../native/errors";
@@ -95,12 +95,30 @@ function useOwnValidationMessages(): void {
   }, []);
 }
 
-/** The notifications stack in the bottom-right corner; while a large dialog is open they stack at
- *  the top centre instead, over the dialog's title row, where they leave its footer's buttons
- *  (which a small window puts in that corner) free to press. */
-export function NotificationArea({ mobile, bottomBarHeight, overDialog = false }: { mobile: boolean; bottomBarHeight: number; overDialog?: boolean }) {
+const OPEN_DIALOG = "[role=dialog][data-open], [role=alertdialog][data-open]";
+
+/** Whether a dialog is open in the page. Dialogs live in portals, which come and go as children
+ *  of the body; a portal kept while closed changes only its popup's `data-open`. */
+function useDialogOpen(): boolean {
+  const [open, setOpen] = useState(false);
+  useEffect(() => {
+    const check = () => setOpen(document.querySelector(OPEN_DIALOG) !== null);
+    const observer = new MutationObserver(check);
+    observer.observe(document.body, { childList: true });
+    observer.observe(document.body, { subtree: true, attributes: true, attributeFilter: ["data-open"] });
+    check();
+    return () => observer.disconnect();
+  }, []);
+  return open;
+}
+
+/** The notifications stack in the bottom-right corner; while a dialog is open they stack at the
+ *  top centre instead, over the dialog's title row, where they leave its buttons (which the
+ *  bottom-right corner covers in a small window, and a wide dialog's footer in any) free to press. */
+export function NotificationArea({ mobile, bottomBarHeight, overDialog: dialogShown = false }: { mobile: boolean; bottomBarHeight: number; overDialog?: boolean }) {
   const edge = mobile ? 12 : 16;
   useOwnValidationMessages();
+  const overDialog = useDialogOpen() || dialogShown;
   return (
     <Toaster
       position={overDialog ? "top-center" : "bottom-right"}
