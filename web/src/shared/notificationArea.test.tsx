@@ -56,3 +56,18 @@ it("moves to the top centre while a dialog is open, and back when it closes", as
   await act(() => new Promise((resolve) => setTimeout(resolve, 50)));
   expect(stack()?.getAttribute("data-y-position")).toBe("bottom");
 });
+
+it("sees a dialog put into a portal box that joined the page before it", async () => {
+  act(() => root.render(<Page dialog={false} />));
+  act(() => void toast("Bible installed"));
+  const box = document.createElement("div");
+  document.body.append(box);
+  await settle();
+  const popup = document.createElement("div");
+  popup.setAttribute("role", "dialog");
+  popup.setAttribute("data-open", "");
+  box.append(popup);
+  await settle();
+  expect(stack()?.getAttribute("data-y-position")).toBe("top");
+  box.remove();
+});

@@ -97,15 +97,15 @@ function useOwnValidationMessages(): void {
 
 const OPEN_DIALOG = "[role=dialog][data-open], [role=alertdialog][data-open]";
 
-/** Whether a dialog is open in the page. Dialogs live in portals, which come and go as children
- *  of the body; a portal kept while closed changes only its popup's `data-open`. */
+/** Whether a dialog is open in the page. A dialog's popup is put into its portal's box after the
+ *  box has joined the page, already marked open, and a portal kept while closed changes only its
+ *  popup's `data-open`: both are watched. */
 function useDialogOpen(): boolean {
   const [open, setOpen] = useState(false);
   useEffect(() => {
     const check = () => setOpen(document.querySelector(OPEN_DIALOG) !== null);
     const observer = new MutationObserver(check);
-    observer.observe(document.body, { childList: true });
-    observer.observe(document.body, { subtree: true, attributes: true, attributeFilter: ["data-open"] });
+    observer.observe(document.body, { childList: true, subtree: true, attributes: true, attributeFilter: ["data-open"] });
     check();
     return () => observer.disconnect();
   }, []);
