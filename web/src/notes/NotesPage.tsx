@@ -2,7 +2,7 @@
 // newest-first list with search and tag filters, bulk moves, "Continue writing" and, on a wide
 // window, the detail pane that hosts the open note editor.
 
-import { memo, startTransition, useCallback, useEffect, useMemo, useRef, useState, type ReactNode } from "react";
+import { memo, startTransition, useCallback, useEffect, useLayoutEffect, useMemo, useRef, useState, type ReactNode } from "react";
 import { observeElementRect, useVirtualizer } from "@tanstack/react-virtual";
 import { isNative } from "../native/bridge";
 import { errorText } from "../native/errors";
@@ -49,9 +49,18 @@ export function NotesView(props: { store: NotesStore; editors: NoteEditorsApi | 
   const detail = useRef<HTMLDivElement>(null);
   const listElement = useRef<HTMLDivElement>(null);
 
+  // The page's width is read before a frame is drawn, when the page first renders and whenever it
+  // is shown again, so that frame is laid out for the width it has (a guess drew the wide layout
+  // into a small window until the observer's answer had rendered); later changes come from the
+  // observer. A hidden page (no width) keeps the width it had.
+  useLayoutEffect(() => {
+    if (props.width !== undefined || !root.current) return;
+    const now = root.current.getBoundingClientRect().width;
+    if (now) setMeasured(now);
+  }, [props.width, props.shown]);
   useEffect(() => {
     if (props.width !== undefined || !root.current || typeof ResizeObserver === "undefined") return;
-    const observer = new ResizeObserver(([entry]) => setMeasured(entry.contentRect.width || 1024));
+    const observer = new ResizeObserver(([entry]) => setMeasured((last) => entry.contentRect.width || last));
     observer.observe(root.current);
     return () => observer.disconnect();
   }, [props.width]);

@@ -356,6 +356,28 @@ describe("the detail pane", () => {
   });
 });
 
+describe("the page's width", () => {
+  it("lays out the first frame for the width the page has, before any resize is observed", async () => {
+    vi.spyOn(HTMLElement.prototype, "getBoundingClientRect").mockImplementation(() => ({ x: 0, y: 0, top: 0, left: 0, right: 544, bottom: 560, width: 544, height: 560, toJSON: () => ({}) }));
+    const store = new NotesStore({ notes: async () => [note(1)], drafts: async () => [], notebooks: async () => [] });
+    editors = fakeEditors();
+    container = document.createElement("div");
+    document.body.append(container);
+    root = createRoot(container);
+    const observed = vi.fn();
+    vi.stubGlobal("ResizeObserver", class { observe = observed; disconnect() {} });
+    try {
+      act(() => root.render(<AppPreferencesProvider><NotesView store={store} editors={editors} shown /></AppPreferencesProvider>));
+      // 544 px shows one column and no collections.
+      expect(container.querySelector("nav[aria-label=Collections]")).toBeNull();
+      expect(observed).toHaveBeenCalled();
+    } finally {
+      vi.unstubAllGlobals();
+      vi.restoreAllMocks();
+    }
+  });
+});
+
 describe("continue writing", () => {
   const draft = (key: string, title: string): NoteDraft => ({
     key,
