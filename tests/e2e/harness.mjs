@@ -150,9 +150,9 @@ const hitScript = `
   };
 `;
 // Runs in the page: scrolls the element to the middle when it is not there yet, lets a few
-// frames be drawn, and answers "ready" when its box stayed the same over them and the hit test
-// above finds it free; otherwise "moving", "missing" or the hit test's answer, with a short
-// description of what lies under its centre.
+// frames be drawn, and answers "ready" when its box stayed the same over them, it is enabled and
+// the hit test above finds it free; otherwise "moving", "missing", "disabled" or the hit test's
+// answer, with a short description of what lies under its centre.
 const settleScript = `
   const [using, value, covered, done] = arguments;
   ${findScript}
@@ -175,6 +175,8 @@ const settleScript = `
     const after = box();
     if (after[2] === 0 || after[3] === 0) return done({ state: "hidden" });
     if (before.some((v, i) => v !== after[i])) return done({ state: "moving" });
+    // A disabled control takes no press: a person waits until it is offered.
+    if (element.matches(":disabled, [aria-disabled=true], [data-disabled]")) return done({ state: "disabled" });
     const hit = hitTest(element);
     done(hit.state === "free" ? { state: "ready" } : hit);
   })();
@@ -429,7 +431,7 @@ export async function startApp({ args = [], env = {}, testPages = false, setupHo
     // is what lies under its own centre point, then presses it there. `target` is a CSS
     // selector, { xpath }, or { css, text } / { css, prefix } for the first enabled element
     // matching css whose text is (or starts with) the one given. A control that stays covered
-    // fails with what covers it.
+    // fails with what covers it, one that stays disabled says so.
     async click(label, target, { timeout = 10000 } = {}) {
       const { value, found } = await settled(label, target, timeout, "click");
       try {
