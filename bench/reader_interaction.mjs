@@ -8,11 +8,12 @@
 // 2. On Psalm 119 (KJV, the longest chapter), each against its floor, the two taking turns:
 //    - "Next" from Psalm 118 to Psalm 119 painted; floor: the same final chapter DOM inserted at
 //      once in its place (the reader's own text hidden meanwhile);
-//    - a keystroke in the find bar to the painted result; floor: CSS Custom Highlight ranges for
-//      the same matches, made from the rendered text and painted; a second floor adds what any
-//      keystroke changes besides the ranges: the field's text and a status text beside it (set
-//      directly, without the reader), since in this web view a frame with a text change costs
-//      far more than one that only repaints highlights;
+//    - a keystroke in the find bar to the painted result (the query's last letter typed into the
+//      focused field after the rest of it, by the editor's typing command, as a key press types
+//      it); floor: CSS Custom Highlight ranges for the same matches, made from the rendered text
+//      and painted; a second floor adds what any keystroke changes besides the ranges: the
+//      letter typed the same way with its input events kept from the reader, and a status text
+//      beside it;
 //    - `get_chapter` through the page (invoke to answer); floor: a fresh SQLite connection and
 //      the select of the row (timed in a Python process beside the bench), plus a round trip of
 //      a command name that is answered at once without any work.
@@ -59,11 +60,15 @@ const measureInPage = `
     typed: () => true,
   };
   const act = {
+    // The query's last letter typed at the end of the focused field, which holds the rest of
+    // the query already, through the editor's typing command: the default action of a key
+    // press, which sends the input event the bar listens to. (Setting the field's value from a
+    // script instead makes this web view repaint the whole window while the field has the
+    // focus, a cost no keystroke pays.)
     find: () => {
       const input = document.querySelector("[data-find-bar] input");
-      const setter = Object.getOwnPropertyDescriptor(HTMLInputElement.prototype, "value").set;
-      setter.call(input, value);
-      input.dispatchEvent(new Event("input", { bubbles: true }));
+      input.setSelectionRange(input.value.length, input.value.length);
+      document.execCommand("insertText", false, value.slice(-1));
     },
     next: () => document.querySelector("[data-next-chapter]").click(),
     // The floor of "next": the final chapter DOM (kept by the bench) put in at once.
@@ -98,7 +103,12 @@ const measureInPage = `
     // The second floor: the ranges, plus the field's text and a status beside it, with no reader.
     typed: () => {
       const input = document.querySelector("[data-find-bar] input");
-      Object.getOwnPropertyDescriptor(HTMLInputElement.prototype, "value").set.call(input, value);
+      // Typed as the keystroke is, with its input events kept from the reader.
+      const keep = (event) => event.stopImmediatePropagation();
+      for (const type of ["beforeinput", "input"]) window.addEventListener(type, keep, true);
+      input.setSelectionRange(input.value.length, input.value.length);
+      document.execCommand("insertText", false, value.slice(-1));
+      for (const type of ["beforeinput", "input"]) window.removeEventListener(type, keep, true);
       let status = document.querySelector("[data-bench-status]");
       if (!status) {
         status = document.createElement("span");
@@ -205,8 +215,18 @@ try {
     await app.run("main", `window.dispatchEvent(new KeyboardEvent("keydown", { key: "f", ctrlKey: true, bubbles: true }))`);
     await app.waitFor(() => app.run("main", "return !!document.querySelector('[data-find-bar] input')"));
     await app.run("main", `const style = document.createElement("style"); style.textContent = "::highlight(bench-floor) { background-color: rgb(252 211 77 / 0.6); }"; document.head.append(style);`);
-    const clearFind = () =>
-      app.run("main", `const input = document.querySelector("[data-find-bar] input"); Object.getOwnPropertyDescriptor(HTMLInputElement.prototype, "value").set.call(input, ""); input.dispatchEvent(new Event("input", { bubbles: true })); CSS.highlights.delete("bench-floor"); const status = document.querySelector("[data-bench-status]"); if (status) status.textContent = "";`);
+    // Empties the field (the reader's find too) and, given the start of a query, types it into
+    // the field as the keystrokes before the timed one would, for the reader or (`kept`) with
+    // its input events kept from the reader.
+    const clearFind = (typed = "", kept = false) =>
+      app.run("main", `const [typed, kept] = arguments; const input = document.querySelector("[data-find-bar] input"); Object.getOwnPropertyDescriptor(HTMLInputElement.prototype, "value").set.call(input, ""); input.dispatchEvent(new Event("input", { bubbles: true })); CSS.highlights.delete("bench-floor"); const status = document.querySelector("[data-bench-status]"); if (status) status.textContent = "";
+        if (typed) {
+          const keep = (event) => event.stopImmediatePropagation();
+          if (kept) for (const type of ["beforeinput", "input"]) window.addEventListener(type, keep, true);
+          input.focus();
+          document.execCommand("insertText", false, typed);
+          for (const type of ["beforeinput", "input"]) window.removeEventListener(type, keep, true);
+        }`, typed, kept);
     for (const query of ["s", "st", "sta", "stat", "statutes", "a"]) {
       const times = [];
       const floor = [];
@@ -215,18 +235,20 @@ try {
       const typedScript = [];
       const readScript = () => app.run("main", "return window.__benchScript");
       for (let run = 0; run < runs * 2; run += 1) {
-        await clearFind();
+        await clearFind(query.slice(0, -1));
         await sleep(150);
         times.push(await app.runAsync("main", measureInPage, "find", query));
         script.push(await readScript());
         await clearFind();
         await sleep(150);
         floor.push(await app.runAsync("main", measureInPage, "ranges", query));
-        await clearFind();
+        await clearFind(query.slice(0, -1), true);
         await sleep(150);
         typedFloor.push(await app.runAsync("main", measureInPage, "typed", query));
         typedScript.push(await readScript());
       }
+      await clearFind(query.slice(0, -1));
+      await sleep(150);
       await app.runAsync("main", measureInPage, "find", query);
       const status = await app.run("main", "return document.querySelector('[data-find-status]').textContent");
       const frames = times.filter((ms) => ms > 16.7).length;

@@ -26,7 +26,8 @@
 //   cmake --build build --target bench_search_bench && ./build/bench_search_bench [runs] [query]
 //
 // A second argument runs only the queries whose names hold it, for a profile of one query
-// (`perf record -e cpu-clock --call-graph dwarf ./build/bench_search_bench 200 "three words"`).
+// (`perf record -e cpu-clock --call-graph dwarf ./build/bench_search_bench 200 "three words"`);
+// a third, "one", runs only the one-Bible table (the ten Bibles take a minute to make).
 #include "bench_library.hpp"
 #include "bench_support.hpp"
 #include "commands/command.hpp"
@@ -381,7 +382,9 @@ int main(int argc, char** argv) {
     const auto dir = std::filesystem::temp_directory_path() / ("eluvora-search-bench-" + std::to_string(::getpid()));
     std::filesystem::remove_all(dir);
     one_bible(runs, dir);
-    ten_bibles(runs, dir);
-    prefix_index(runs, dir);
+    if (argc <= 3 || std::string(argv[3]) != "one") {
+        ten_bibles(runs, dir);
+        prefix_index(runs, dir);
+    }
     std::filesystem::remove_all(dir);
 }

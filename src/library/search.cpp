@@ -28,28 +28,17 @@ constexpr std::string_view CLAUSE_BREAK = "\n            ";
 // A chapter reference reads the book list first (a few hundred rows at most) and then only the
 // chapters of the books whose names match, each through the verses' primary key; reading the
 // chapter number across every book of every translation and sorting it cost a hundred times more.
+// The book's and its translation's columns of a hit come with the book list, so the chapter's
+// verses are read from their own table alone.
 constexpr std::string_view REFERENCE_BOOKS_STATEMENT =
-    "SELECT b.translation_id, b.code, b.name FROM books b\n"
+    "SELECT b.translation_id, b.code, b.name, t.abbreviation, t.language, t.direction FROM books b\n"
     "            JOIN translations t ON t.id=b.translation_id\n"
     "            WHERE (?1 IS NULL OR b.translation_id=?1)\n"
     "            AND (?2 IS NULL OR b.code=?2)\n"
     "            ORDER BY t.name, t.id, b.ordinal, b.code";
 
-std::string reference_statement() {
-    std::string sql = "SELECT ";
-    sql += VERSE_HIT_COLUMNS;
-    sql += " FROM verses v";
-    for (std::string_view clause : {
-             "JOIN books b ON b.translation_id=v.translation_id AND b.code=v.book_code",
-             "JOIN translations t ON t.id=v.translation_id",
-             "WHERE v.translation_id=?1 AND v.book_code=?2 AND v.chapter=?3",
-             "ORDER BY v.ordinal",
-         }) {
-        sql += CLAUSE_BREAK;
-        sql += clause;
-    }
-    return sql;
-}
+constexpr std::string_view REFERENCE_VERSES_STATEMENT =
+    "SELECT chapter, label, text FROM verses WHERE translation_id=?1 AND book_code=?2 AND chapter=?3 ORDER BY ordinal";
 
 // A word search ranks every verse it matches, and "th" matches nearly every verse of every Bible.
 // Joining each match to its verse, book and translation to sort them all by the full order and
@@ -169,44 +158,65 @@ bool verse_label_matches(std::string_view label, std::string_view verse) {
     return first && last && *first <= *wanted && *wanted <= *last;
 }
 
-Status reference_search(sqlite::Database& db, const SearchReference& reference, const SearchOptions& options,
-                        VerseSearchResult& result) {
+// Answers whether the book list held any book (of any name), which tells that the library holds
+// a translation.
+Result<bool> reference_search(sqlite::Database& db, const SearchReference& reference, const SearchOptions& options,
+                              VerseSearchResult& result) {
+    // The translation's columns are checked only once a verse of the book is on the page, as
+    // they were when each verse row joined them.
     struct Book {
         std::int64_t translation_id;
         std::string code;
+        std::string name;
+        Result<std::string> abbreviation;
+        Result<std::string> language;
+        Result<std::string> direction;
     };
     std::vector<Book> books;
+    bool any_book = false;
     {
         auto statement = TRY(db.prepare(REFERENCE_BOOKS_STATEMENT));
         statement.bind(1, options.translation_id).bind(2, options.book_code);
         while (TRY(statement.step())) {
+            any_book = true;
             auto code = TRY(text_column(statement, 1));
             auto name = TRY(text_column(statement, 2));
             if (reference_book_key(name).starts_with(reference.book_key) ||
                 reference_book_key(code) == reference.book_key)
-                books.push_back({TRY(integer_column(statement, 0)), std::move(code)});
+                books.push_back({TRY(integer_column(statement, 0)), std::move(code), std::move(name),
+                                 text_column(statement, 3), text_column(statement, 4), text_column(statement, 5)});
         }
     }
-    if (books.empty()) return ok();
-    auto statement = TRY(db.prepare(reference_statement()));
+    if (books.empty()) return any_book;
+    auto statement = TRY(db.prepare(REFERENCE_VERSES_STATEMENT));
     std::uint32_t skipped = 0;
     for (const auto& book : books) {
         TRY(statement.reset());
         statement.bind(1, book.translation_id).bind(2, book.code).bind(3, reference.chapter);
         while (TRY(statement.step())) {
             if (reference.verse) {
-                auto label = TRY(text_column(statement, 7));
+                auto label = TRY(text_column(statement, 1));
                 if (!verse_label_matches(label, *reference.verse)) continue;
             }
             if (skipped < options.offset) {
                 ++skipped;
                 continue;
             }
-            result.verses.push_back(TRY(read_verse_hit(statement)));
-            if (result.verses.size() == static_cast<std::size_t>(ROWS_PER_QUERY)) return ok();
+            VerseHit hit;
+            hit.translation_id = book.translation_id;
+            hit.book_code = book.code;
+            hit.chapter = TRY(stored_chapter_number(statement, 0));
+            hit.book_name = book.name;
+            hit.abbreviation = TRY(Result<std::string>(book.abbreviation));
+            hit.language = TRY(Result<std::string>(book.language));
+            hit.direction = TRY(Result<std::string>(book.direction));
+            hit.verse = TRY(text_column(statement, 1));
+            hit.text = TRY(text_column(statement, 2));
+            result.verses.push_back(std::move(hit));
+            if (result.verses.size() == static_cast<std::size_t>(ROWS_PER_QUERY)) return true;
         }
     }
-    return ok();
+    return true;
 }
 
 Result<std::vector<std::int64_t>> allowed_verses(sqlite::Database& db, const SearchOptions& options) {
@@ -533,10 +543,17 @@ std::vector<std::string> search_tokens(std::string_view text) {
     return tokens;
 }
 
+// A chapter reference computes the key of every book name in the library, and most names are
+// ASCII: their letters and digits are lowered here, as the Unicode mapping lowers them, without
+// a case map per character.
 std::string reference_book_key(std::string_view text) {
     std::string key;
     unicode::for_each_scalar(text, [&](char32_t c, std::string_view) {
-        if (unicode::is_alphanumeric(c)) key += unicode::to_lower(c);
+        if (c < 0x80) {
+            if (ascii::is_alphanumeric(static_cast<char>(c))) key += ascii::to_lower(static_cast<char>(c));
+        } else if (unicode::is_alphanumeric(c)) {
+            key += unicode::to_lower(c);
+        }
     });
     return key;
 }
@@ -646,18 +663,20 @@ Result<VerseSearchResult> search_verses(sqlite::Database& db, std::string_view q
     std::string match = TRY(build_match_query(trimmed));
 
     VerseSearchResult result;
-    {
+    auto any_translation = [&]() -> Result<bool> {
         auto exists = TRY(db.prepare("SELECT EXISTS(SELECT 1 FROM translations)"));
-        if (TRY(exists.step())) result.has_translations = exists.column_int64(0) != 0;
-    }
-    if (characters < 2 || !result.has_translations || options.scope == SearchScope::Notes ||
-        options.scope == SearchScope::Resources)
-        return result;
-
-    if (auto reference = parse_search_reference(trimmed)) {
-        TRY(reference_search(db, *reference, options, result));
-    } else if (!match.empty()) {
-        TRY(text_search(db, match, options, result));
+        return TRY(exists.step()) && exists.column_int64(0) != 0;
+    };
+    const bool searches_verses =
+        characters >= 2 && options.scope != SearchScope::Notes && options.scope != SearchScope::Resources;
+    // A chapter reference's book list is read from the translations too: once it holds a book,
+    // the library holds a translation without asking again.
+    if (auto reference = searches_verses ? parse_search_reference(trimmed) : std::nullopt) {
+        const bool any_book = TRY(reference_search(db, *reference, options, result));
+        result.has_translations = any_book || TRY(any_translation());
+    } else {
+        result.has_translations = TRY(any_translation());
+        if (searches_verses && result.has_translations && !match.empty()) TRY(text_search(db, match, options, result));
     }
     result.has_more = cut_page(result.verses);
     return result;
@@ -666,6 +685,9 @@ Result<VerseSearchResult> search_verses(sqlite::Database& db, std::string_view q
 Result<StudySearchResult> run_study_search(sqlite::Database& db, std::string_view query, const SearchOptions& options) {
     StudySearchResult result;
     result.verse_part = TRY(search_verses(db, query, options));
+    if (options.scope != SearchScope::All && options.scope != SearchScope::Notes &&
+        options.scope != SearchScope::Resources)
+        return result;
     std::string_view trimmed = unicode::trim(query);
     if (unicode::count_scalars(trimmed) < 2) return result;
     std::string match = TRY(build_match_query(query));

@@ -477,6 +477,52 @@ TEST_F(SearchLibrary, ChapterReferencesListTheChapterInEveryTranslation) {
     EXPECT_TRUE(mismatch->verses.empty());
 }
 
+TEST_F(SearchLibrary, ChapterReferenceHitsCarryTheirBookTranslationAndText) {
+    add_small_bible();
+    exec("INSERT INTO translations(id,name,abbreviation,language,attribution,direction) "
+         "VALUES(3,'Aramaic Test','ART','arc','','rtl')");
+    add_book(3, "JHN", "Johannes", 43);
+    add_verse(3, "JHN", 3, "17", 17, "Seventeen first by ordinal.");
+    add_verse(3, "JHN", 3, "16", 18, "Sixteen after it.");
+    SearchOptions third;
+    third.translation_id = 3;
+    auto found = verses("Joh 3", third);
+    ASSERT_TRUE(found.ok()) << found.error();
+    std::vector<std::string> hits;
+    for (const auto& hit : found->verses)
+        hits.push_back(hit.book_code + " " + hit.book_name + " " + std::to_string(hit.chapter) + ":" + hit.verse + " " +
+                       hit.abbreviation + " " + hit.language + " " + hit.direction + " " + hit.text);
+    EXPECT_EQ(hits, (std::vector<std::string>{"JHN Johannes 3:17 ART arc rtl Seventeen first by ordinal.",
+                                              "JHN Johannes 3:16 ART arc rtl Sixteen after it."}));
+
+    auto all = verses("John 3:17");
+    ASSERT_TRUE(all.ok()) << all.error();
+    ASSERT_EQ(all->verses.size(), 2u);  // "Johannes" does not begin with "john"
+    EXPECT_EQ(all->verses[1].abbreviation, "WEB");
+    EXPECT_EQ(all->verses[1].book_name, "John");
+    EXPECT_EQ(all->verses[1].text, "For God sent not his Son into the world to condemn the world.");
+    EXPECT_TRUE(all->has_translations);
+
+    // A translation without that book, and a filter that leaves no book: the library still holds
+    // translations.
+    exec("INSERT INTO translations(id,name,abbreviation,language,attribution,direction) VALUES(4,'Empty','EMP','en','','ltr')");
+    for (std::int64_t id : {4, 99}) {
+        SearchOptions filtered;
+        filtered.translation_id = id;
+        auto none = verses("John 3", filtered);
+        ASSERT_TRUE(none.ok()) << none.error();
+        EXPECT_TRUE(none->verses.empty());
+        EXPECT_TRUE(none->has_translations) << id;
+    }
+}
+
+TEST_F(SearchLibrary, AChapterReferenceInALibraryWithoutBiblesSaysSo) {
+    auto found = verses("John 3");
+    ASSERT_TRUE(found.ok()) << found.error();
+    EXPECT_TRUE(found->verses.empty());
+    EXPECT_FALSE(found->has_translations);
+}
+
 TEST_F(SearchLibrary, PagesWalkWithoutGapsOrRepeats) {
     add_translation(1, "King James Version", "KJV");
     add_book(1, "PSA", "Psalms", 19);
