@@ -115,7 +115,8 @@ async function startOnce(screen, round, extraEnv, name) {
   delete env.WAYLAND_DISPLAY;
   // The screen's own bus (see startScreenBus), not one the environment names.
   delete env.DBUS_SESSION_BUS_ADDRESS;
-  const program = spawn(binary, [], { env, stdio: ["ignore", "ignore", "pipe"] });
+  // A process group of its own, so that its web processes end with it.
+  const program = spawn(binary, [], { env, stdio: ["ignore", "ignore", "pipe"], detached: true });
   let stderr = "";
   program.stderr.on("data", (chunk) => (stderr += chunk));
   const exited = new Promise((resolve) => program.on("exit", (code, signal) => resolve({ code, signal })));
@@ -139,9 +140,15 @@ async function startOnce(screen, round, extraEnv, name) {
     mkdirSync(artifactsDir, { recursive: true });
     writeFileSync(join(artifactsDir, `${name}-hang-${round}.txt`), stacks);
   }
-  if (!ended) program.kill("SIGKILL");
+  if (!ended) {
+    try {
+      process.kill(-program.pid, "SIGKILL");
+    } catch {
+      program.kill("SIGKILL");
+    }
+  }
   await exited;
-  // The web processes can still be writing to the profile for a moment after the program is killed.
+  // The web processes, killed with it, can still be ending for a moment after the program has.
   rmSync(home, { recursive: true, force: true, maxRetries: 10, retryDelay: 100 });
   return { round, shown, took, hung, ended: hung ? null : ended, stderr, stacks };
 }
@@ -208,6 +215,6 @@ test(`${ROUNDS} starts, ${LANES} at once, each show a window`, { timeout: loopTi
 // interface, a start where such a thread runs beside the toolkit's and the web context's set-up
 // hangs in most starts instead of a few in a thousand.
 test(`${RACE_ROUNDS} starts with other threads' type registrations held each show a window`, { timeout: loopTimeout(RACE_ROUNDS) }, () => {
-  assert.ok(existsSync(raceLibrary), `${raceLibrary} is not built (the eluvora-start-race target)`);
+  assert.ok(RACE_ROUNDS === 0 || existsSync(raceLibrary), `${raceLibrary} is not built (the eluvora-start-race target)`);
   return startLoop("start_race", RACE_ROUNDS, { LD_PRELOAD: raceLibrary });
 });
