@@ -11,8 +11,9 @@
 // The second test makes the race of the type system (a thread that registers types beside the
 // main thread's class set-up) likely in every start, so one short loop finds it: the program
 // runs with eluvora-start-race.so preloaded (tests/e2e/start_race.c, built beside the program),
-// which holds every thread but the main one for a few milliseconds before it adds an interface
-// to a type. ELUVORA_START_RACE_ROUNDS sets its number of starts, ELUVORA_START_RACE_MS the hold.
+// which holds every thread but the main one (a second by default) before it adds an interface
+// to a type. ELUVORA_START_RACE_ROUNDS sets its number of starts, ELUVORA_START_RACE_MS the hold
+// in milliseconds, ELUVORA_START_RACE_LIB the library's path.
 import { spawn, execFile, execFileSync } from "node:child_process";
 import { existsSync, mkdirSync, mkdtempSync, readFileSync, rmSync, writeFileSync } from "node:fs";
 import { tmpdir } from "node:os";
