@@ -7,16 +7,25 @@
 // at once, each lane on an X screen of its own, as many starts in a given time as the machine
 // allows. ELUVORA_START_ROUNDS sets the number of starts (the default is cheap enough for every
 // test run; a few hundred or more by hand), ELUVORA_START_LANES the number of lanes.
+//
+// The second test makes the race of the type system (a thread that registers types beside the
+// main thread's class set-up) likely in every start, so one short loop finds it: the program
+// runs with eluvora-start-race.so preloaded (tests/e2e/start_race.c, built beside the program),
+// which holds every thread but the main one (a second by default) before it adds an interface
+// to a type. ELUVORA_START_RACE_ROUNDS sets its number of starts, ELUVORA_START_RACE_MS the hold
+// in milliseconds, ELUVORA_START_RACE_LIB the library's path.
 import { spawn, execFile, execFileSync } from "node:child_process";
-import { mkdirSync, mkdtempSync, readFileSync, rmSync, writeFileSync } from "node:fs";
+import { existsSync, mkdirSync, mkdtempSync, readFileSync, rmSync, writeFileSync } from "node:fs";
 import { tmpdir } from "node:os";
-import { join } from "node:path";
+import { dirname, join } from "node:path";
 import { test } from "node:test";
 import assert from "node:assert/strict";
-import { artifactsDir, binary, display, newDisplay } from "./harness.mjs";
+import { artifactsDir, binary, display, freePort, newDisplay } from "./harness.mjs";
 
 const ROUNDS = Number(process.env.ELUVORA_START_ROUNDS ?? 24);
-const LANES = Math.max(1, Math.min(ROUNDS, Number(process.env.ELUVORA_START_LANES ?? 3)));
+const RACE_ROUNDS = Number(process.env.ELUVORA_START_RACE_ROUNDS ?? 6);
+const LANES = Math.max(1, Math.min(Math.max(ROUNDS, RACE_ROUNDS), Number(process.env.ELUVORA_START_LANES ?? 3)));
+const raceLibrary = process.env.ELUVORA_START_RACE_LIB ?? join(dirname(binary), "eluvora-start-race.so");
 // Far beyond a normal start (about a second, a few under load); only a start that hangs reaches it.
 const HANG_MS = 30000;
 
@@ -54,6 +63,11 @@ function windowNames(screen) {
   });
 }
 
+// A line of the tree whose window name (its title) is the splash's or the main window's. The
+// toolkit's own leader window, made as it opens the display and before the web context, has the
+// program's class "Eluvora" in the same line but no such title: `0x… "eluvora": ("eluvora" "Eluvora")`.
+const shownTitle = /^\s*0x[0-9a-f]+ "(Starting )?Eluvora":/m;
+
 // Every thread's stack of a live process, or why there are none.
 function threadStacks(pid) {
   return new Promise((resolve) => {
@@ -84,7 +98,7 @@ function keyFrames(stacks) {
     );
 }
 
-async function startOnce(screen, round) {
+async function startOnce(screen, round, extraEnv, name) {
   const home = mkdtempSync(join(tmpdir(), "eluvora-start-"));
   const env = {
     ...process.env,
@@ -94,11 +108,16 @@ async function startOnce(screen, round) {
     XDG_CACHE_HOME: join(home, ".cache"),
     DISPLAY: screen,
     NO_AT_BRIDGE: "1",
+    // As in every end-to-end start (harness.mjs): the web context then starts its inspector
+    // server while its class is initialised, which makes the socket and task types there.
+    WEBKIT_INSPECTOR_SERVER: `127.0.0.1:${await freePort()}`,
+    ...extraEnv,
   };
   delete env.WAYLAND_DISPLAY;
   // The screen's own bus (see startScreenBus), not one the environment names.
   delete env.DBUS_SESSION_BUS_ADDRESS;
-  const program = spawn(binary, [], { env, stdio: ["ignore", "ignore", "pipe"] });
+  // A process group of its own, so that its web processes end with it.
+  const program = spawn(binary, [], { env, stdio: ["ignore", "ignore", "pipe"], detached: true });
   let stderr = "";
   program.stderr.on("data", (chunk) => (stderr += chunk));
   const exited = new Promise((resolve) => program.on("exit", (code, signal) => resolve({ code, signal })));
@@ -107,7 +126,7 @@ async function startOnce(screen, round) {
   const started = Date.now();
   let shown = false;
   while (!ended && Date.now() - started < HANG_MS) {
-    if (/"(Starting )?Eluvora"/.test(await windowNames(screen))) {
+    if (shownTitle.test(await windowNames(screen))) {
       shown = true;
       break;
     }
@@ -120,30 +139,48 @@ async function startOnce(screen, round) {
   if (hung) {
     stacks = await threadStacks(program.pid);
     mkdirSync(artifactsDir, { recursive: true });
-    writeFileSync(join(artifactsDir, `start_loop-hang-${round}.txt`), stacks);
+    writeFileSync(join(artifactsDir, `${name}-hang-${round}.txt`), stacks);
   }
-  if (!ended) program.kill("SIGKILL");
+  if (!ended) {
+    try {
+      process.kill(-program.pid, "SIGKILL");
+    } catch {
+      program.kill("SIGKILL");
+    }
+  }
   await exited;
-  // The web processes can still be writing to the profile for a moment after the program is killed.
+  // The web processes, killed with it, can still be ending for a moment after the program has.
   rmSync(home, { recursive: true, force: true, maxRetries: 10, retryDelay: 100 });
   return { round, shown, took, hung, ended: hung ? null : ended, stderr, stacks };
 }
 
-test(`${ROUNDS} starts, ${LANES} at once, each show a window`, { timeout: Math.ceil(ROUNDS / LANES) * (HANG_MS + 70000) }, async () => {
-  // The first lane shares the screen of the other tests in this process; every other lane
-  // has one of its own, so that no start finds another's window.
-  const screens = [await display(), ...(await Promise.all(Array.from({ length: LANES - 1 }, () => newDisplay())))];
-  // The buses' homes stay until the screens end with this process.
-  const busHome = mkdtempSync(join(tmpdir(), "eluvora-start-bus-"));
-  process.on("exit", () => rmSync(busHome, { recursive: true, force: true }));
-  for (const screen of screens) startScreenBus(screen, busHome);
+// The screens, each with its session bus, made once for both tests. The first lane shares the
+// screen of the other tests in this process; every other lane has one of its own, so that no
+// start finds another's window.
+let screensMade;
+function screens() {
+  screensMade ??= (async () => {
+    const made = [await display(), ...(await Promise.all(Array.from({ length: LANES - 1 }, () => newDisplay())))];
+    // The buses' homes stay until the screens end with this process.
+    const busHome = mkdtempSync(join(tmpdir(), "eluvora-start-bus-"));
+    process.on("exit", () => rmSync(busHome, { recursive: true, force: true }));
+    for (const screen of made) startScreenBus(screen, busHome);
+    return made;
+  })();
+  return screensMade;
+}
+
+// Starts the program `rounds` times in the lanes, with `extraEnv` added to each start's
+// environment, and fails with every start that showed no window.
+async function startLoop(name, rounds, extraEnv) {
+  const lanes = (await screens()).slice(0, Math.min(LANES, rounds));
   const failures = [];
   const times = [];
   let next = 1;
   await Promise.all(
-    screens.map(async (screen) => {
-      while (next <= ROUNDS) {
-        const result = await startOnce(screen, next++);
+    lanes.map(async (screen) => {
+      while (next <= rounds) {
+        const result = await startOnce(screen, next++, extraEnv, name);
         if (result.shown) times.push(result.took);
         else failures.push(result);
       }
@@ -151,7 +188,7 @@ test(`${ROUNDS} starts, ${LANES} at once, each show a window`, { timeout: Math.c
   );
   times.sort((a, b) => a - b);
   console.log(
-    `starts: ${ROUNDS} in ${LANES} lanes, windows shown: ${times.length}, ms to window: median ${times[Math.floor(times.length / 2)]}, slowest ${times.at(-1)}`,
+    `${name}: starts: ${rounds} in ${lanes.length} lanes, windows shown: ${times.length}, ms to window: median ${times[Math.floor(times.length / 2)]}, slowest ${times.at(-1)}`,
   );
   assert.deepEqual(
     failures.map(({ round, hung, ended, stderr, stacks }) => ({
@@ -163,4 +200,22 @@ test(`${ROUNDS} starts, ${LANES} at once, each show a window`, { timeout: Math.c
     })),
     [],
   );
+}
+
+const loopTimeout = (rounds) => Math.max(1, Math.ceil(rounds / LANES)) * (HANG_MS + 70000);
+
+test(`${ROUNDS} starts, ${LANES} at once, each show a window`, { timeout: loopTimeout(ROUNDS) }, () =>
+  startLoop("start_loop", ROUNDS, {}),
+);
+
+// A thread that registers types while the main thread initialises classes can deadlock with it
+// (GLib's g_type_add_interface_static waits for the class-init lock that g_type_class_ref holds
+// while the class's init waits for the type's registration to end): the web context's class
+// set-up makes the task and socket types for its inspector server, which a session bus
+// connection on another thread makes too. With every other thread held before it adds an
+// interface, a start where such a thread runs beside the toolkit's and the web context's set-up
+// hangs in most starts instead of a few in a thousand.
+test(`${RACE_ROUNDS} starts with other threads' type registrations held each show a window`, { timeout: loopTimeout(RACE_ROUNDS) }, () => {
+  assert.ok(RACE_ROUNDS === 0 || existsSync(raceLibrary), `${raceLibrary} is not built (the eluvora-start-race target)`);
+  return startLoop("start_race", RACE_ROUNDS, { LD_PRELOAD: raceLibrary });
 });
