@@ -117,7 +117,7 @@ const uploadScript = `
 const script = mode === "base64" ? base64Script : uploadScript;
 
 // The person's path: every step of the page timed from the input's change, by wrapping fetch and
-// the bridge's invoke; done when the resource's name is in the resource select.
+// from the marks the bridge's invoke leaves while the trace flag is set; done when the resource's name is in the resource select.
 const inputWatch = `
   const [name] = arguments;
   window.__bench = null;
@@ -126,18 +126,19 @@ const inputWatch = `
   document.addEventListener("change", (event) => { if (event.target.type === "file") marks.change = now(); }, { capture: true, once: true });
   const fetched = window.fetch;
   window.fetch = async (...args) => { marks.uploadStart ??= now(); try { return await fetched(...args); } finally { marks.uploadEnd = now(); } };
-  const invoke = window.eluvora.invoke;
-  window.eluvora.invoke = async (command, ...rest) => {
-    if (command !== "import_study_resources") return invoke.call(window.eluvora, command, ...rest);
-    marks.commandStart = now();
-    try { return await invoke.call(window.eluvora, command, ...rest); } finally { marks.commandEnd = now(); }
-  };
+  // The bridge is frozen: the command's start and answer are the marks the page's invoke leaves
+  // on its timeline while the trace flag is set.
+  window.__eluvoraTrace = true;
+  performance.clearMarks();
   const poll = () => {
     const listed = Array.from(document.querySelectorAll('select[aria-label="Reading resource"] option')).some((option) => option.textContent === name);
     const notice = document.querySelector("[role=dialog] [role=alert]")?.textContent;
     if (listed || notice) {
       window.fetch = fetched;
-      window.eluvora.invoke = invoke;
+      window.__eluvoraTrace = false;
+      const mark = (name) => performance.getEntriesByName(name, "mark").at(-1)?.startTime;
+      marks.commandStart = mark("invoke:import_study_resources");
+      marks.commandEnd = mark("answer:import_study_resources");
       window.__bench = listed ? { ok: true, ms: now() - marks.change, marks } : { ok: false, error: notice };
     } else requestAnimationFrame(poll);
   };

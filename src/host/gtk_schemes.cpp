@@ -64,14 +64,16 @@ void on_body_read(GObject* source, GAsyncResult* result, gpointer data) {
     gssize count = g_input_stream_read_finish(G_INPUT_STREAM(source), result, &raw_error);
     GErrorPtr error(raw_error);
     if (count < 0) {
-        std::string message = error ? error->message : "The upload broke off.";
+        std::string message = error ? error->message : std::string(UPLOAD_BROKE_OFF);
         finish_upload(std::move(read), 400, "Bad Request", message);
         return;
     }
     if (count == 0) {
         auto size = read->receiver->finish();
         if (!size.ok()) {
-            finish_upload(std::move(read), 500, "Internal Server Error", size.error());
+            bool short_piece = size.error() == UPLOAD_BROKE_OFF;
+            finish_upload(std::move(read), short_piece ? 400 : 500, short_piece ? "Bad Request" : "Internal Server Error",
+                          size.error());
             return;
         }
         finish_upload(std::move(read), 200, "OK", "{\"size\":" + std::to_string(size.value()) + "}");
@@ -96,6 +98,7 @@ void read_next(std::unique_ptr<BodyRead> read) {
 
 const char* reason_of(int status) {
     switch (status) {
+        case 400: return "Bad Request";
         case 403: return "Forbidden";
         case 404: return "Not Found";
         case 405: return "Method Not Allowed";
@@ -122,7 +125,9 @@ void GtkHost::on_upload_request(WebKitURISchemeRequest* request, const std::stri
     if (headers && soup_message_headers_get_encoding(headers) == SOUP_ENCODING_CONTENT_LENGTH)
         declared = static_cast<std::uint64_t>(soup_message_headers_get_content_length(headers));
     const char* method = webkit_uri_scheme_request_get_http_method(request);
-    auto begun = m_options.uploads->begin_receive(method ? method : "", path, declared);
+    const char* range = headers ? soup_message_headers_get_one(headers, "Content-Range") : nullptr;
+    auto begun = m_options.uploads->begin_receive(method ? method : "", path, declared,
+                                                  range ? std::optional<std::string_view>(range) : std::nullopt);
     if (auto* refusal = std::get_if<UploadRefusal>(&begun)) {
         finish_with(request, refusal->status, reason_of(refusal->status), refusal->message, "text/plain; charset=utf-8",
                     Headers::None);

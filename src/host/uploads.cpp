@@ -39,6 +39,33 @@ void remove_quietly(const std::string& path) {
     std::filesystem::remove(path, ignored);
 }
 
+std::optional<std::uint64_t> number_of(std::string_view text) {
+    std::uint64_t value = 0;
+    if (text.empty() || text.size() > 15) return std::nullopt;
+    auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+    if (error != std::errc() || end != text.data() + text.size()) return std::nullopt;
+    return value;
+}
+
+// "bytes <first>-<last>/<total>", with first ≤ last < total.
+struct PieceRange {
+    std::uint64_t start;
+    std::uint64_t end;  // one past the piece's last byte
+    std::uint64_t total;
+};
+
+std::optional<PieceRange> piece_range_of(std::string_view text) {
+    if (!text.starts_with("bytes ")) return std::nullopt;
+    text.remove_prefix(6);
+    std::size_t dash = text.find('-'), slash = text.find('/');
+    if (dash == std::string_view::npos || slash == std::string_view::npos || slash < dash) return std::nullopt;
+    auto first = number_of(text.substr(0, dash));
+    auto last = number_of(text.substr(dash + 1, slash - dash - 1));
+    auto total = number_of(text.substr(slash + 1));
+    if (!first || !last || !total || *first > *last || *last >= *total) return std::nullopt;
+    return PieceRange{*first, *last + 1, *total};
+}
+
 }  // namespace
 
 // ---- UploadedFile ---------------------------------------------------------------------------
@@ -64,8 +91,15 @@ Result<std::string> UploadedFile::read() const {
 
 // ---- UploadReceiver -------------------------------------------------------------------------
 
-UploadReceiver::UploadReceiver(Uploads& uploads, std::string token, std::string path, std::FILE* file, std::uint64_t limit)
-    : m_uploads(uploads), m_token(std::move(token)), m_path(std::move(path)), m_file(file), m_limit(limit) {}
+UploadReceiver::UploadReceiver(Uploads& uploads, std::string token, std::string path, std::FILE* file, std::uint64_t limit,
+                               std::uint64_t start, std::optional<std::uint64_t> complete_at)
+    : m_uploads(uploads),
+      m_token(std::move(token)),
+      m_path(std::move(path)),
+      m_file(file),
+      m_limit(limit),
+      m_size(start),
+      m_complete_at(complete_at) {}
 
 UploadReceiver::~UploadReceiver() {
     if (!m_done) abandon();
@@ -103,6 +137,15 @@ Result<std::uint64_t> UploadReceiver::finish() {
         return fail(reason);
     }
     m_file = nullptr;
+    if (m_complete_at && m_size != *m_complete_at) {
+        if (m_size != m_limit) {
+            abandon();
+            return fail(std::string(UPLOAD_BROKE_OFF));
+        }
+        m_done = true;
+        m_uploads.piece_received(m_token, m_size);
+        return m_size;
+    }
     m_done = true;
     m_uploads.received(m_token, m_path, m_size);
     return m_size;
@@ -121,7 +164,7 @@ Uploads::Uploads(std::string folder, std::function<std::int64_t()> clock) : m_fo
 Uploads::~Uploads() {
     std::lock_guard lock(m_mutex);
     for (auto& [token, entry] : m_entries)
-        if (entry.state == State::Received) remove_quietly(entry.path);
+        if (entry.state == State::Received || entry.state == State::Waiting) remove_quietly(entry.path);
 }
 
 std::int64_t Uploads::now() const { return m_clock ? m_clock() : now_ms(); }
@@ -131,7 +174,7 @@ void Uploads::purge_expired_locked() {
     for (auto it = m_entries.begin(); it != m_entries.end();) {
         // A body still arriving belongs to its receiver, which ends it either way.
         if (it->second.state != State::Receiving && it->second.expires_at <= at) {
-            if (it->second.state == State::Received) remove_quietly(it->second.path);
+            if (it->second.state == State::Received || it->second.state == State::Waiting) remove_quietly(it->second.path);
             it = m_entries.erase(it);
         } else {
             ++it;
@@ -155,7 +198,8 @@ Result<IssuedUpload> Uploads::issue(std::string_view command, std::string_view w
 }
 
 std::variant<std::unique_ptr<UploadReceiver>, UploadRefusal> Uploads::begin_receive(
-    std::string_view method, std::string_view path, std::optional<std::uint64_t> declared_length) {
+    std::string_view method, std::string_view path, std::optional<std::uint64_t> declared_length,
+    std::optional<std::string_view> content_range) {
     if (method != "PUT" && method != "POST") return UploadRefusal{405, "Send the file's bytes with PUT."};
     if (!path.starts_with(UPLOAD_PATH_PREFIX)) return UploadRefusal{404, std::string(UPLOAD_UNAVAILABLE)};
     std::string_view token = path.substr(UPLOAD_PATH_PREFIX.size());
@@ -166,6 +210,7 @@ std::variant<std::unique_ptr<UploadReceiver>, UploadRefusal> Uploads::begin_rece
     auto it = m_entries.find(token);
     if (it == m_entries.end()) return UploadRefusal{404, std::string(UPLOAD_UNAVAILABLE)};
     Entry& entry = it->second;
+    if (content_range) return begin_piece(it->first, entry, *content_range, declared_length);
     if (entry.state != State::Issued) return UploadRefusal{409, std::string(UPLOAD_UNAVAILABLE)};
     if (declared_length && *declared_length > entry.limit) {
         m_entries.erase(it);
@@ -186,6 +231,61 @@ std::variant<std::unique_ptr<UploadReceiver>, UploadRefusal> Uploads::begin_rece
     }
     entry.state = State::Receiving;
     return std::make_unique<UploadReceiver>(*this, std::string(token), std::move(file_path), file, entry.limit);
+}
+
+std::variant<std::unique_ptr<UploadReceiver>, UploadRefusal> Uploads::begin_piece(const std::string& token, Entry& entry,
+                                                                                   std::string_view content_range,
+                                                                                   std::optional<std::uint64_t> declared_length) {
+    // A piece that cannot follow what has arrived ends the upload: the page sends its pieces
+    // one after another, so anything else is a fault or a forgery, and its file is of no use.
+    auto drop = [&](int status, std::string_view message) -> UploadRefusal {
+        if (entry.state == State::Waiting) remove_quietly(entry.path);
+        m_entries.erase(token);
+        return UploadRefusal{status, std::string(message)};
+    };
+    if (entry.state == State::Receiving || entry.state == State::Received)
+        return UploadRefusal{409, std::string(UPLOAD_UNAVAILABLE)};
+    auto range = piece_range_of(content_range);
+    if (!range || (declared_length && *declared_length != range->end - range->start))
+        return drop(400, UPLOAD_BROKE_OFF);
+    if (range->total > entry.limit) return drop(413, UPLOAD_TOO_LARGE);
+    const bool first = entry.state == State::Issued;
+    if (range->start != (first ? 0 : entry.size) || (!first && range->total != entry.total))
+        return drop(409, UPLOAD_UNAVAILABLE);
+
+    std::string file_path = entry.path;
+    int fd = -1;
+    if (first) {
+        std::error_code error;
+        std::filesystem::create_directories(m_folder, error);
+        if (error) return drop(500, os_error_text(error));
+        file_path = m_folder + "/" + random_hex(16) + ".part";
+        fd = ::open(file_path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+    } else {
+        fd = ::open(file_path.c_str(), O_WRONLY | O_APPEND | O_CLOEXEC);
+    }
+    if (fd < 0) return drop(500, os_error_text(errno));
+    std::FILE* file = ::fdopen(fd, first ? "wb" : "ab");
+    if (!file) {
+        ::close(fd);
+        remove_quietly(file_path);
+        m_entries.erase(token);
+        return UploadRefusal{500, os_error_text(errno)};
+    }
+    entry.state = State::Receiving;
+    entry.path = file_path;
+    entry.total = range->total;
+    return std::make_unique<UploadReceiver>(*this, token, std::move(file_path), file, range->end, range->start, range->total);
+}
+
+void Uploads::piece_received(const std::string& token, std::uint64_t size) {
+    std::lock_guard lock(m_mutex);
+    auto it = m_entries.find(token);
+    if (it == m_entries.end()) return;
+    it->second.state = State::Waiting;
+    it->second.size = size;
+    // The next piece gets as long to come as the first had.
+    it->second.expires_at = now() + UPLOAD_LIFETIME_MS;
 }
 
 void Uploads::received(const std::string& token, std::string path, std::uint64_t size) {

@@ -344,6 +344,36 @@ describe("start-up flow", () => {
     else assert.deepEqual(settled[1], [], `status ${settled[0]}`);
   });
 
+  test("a file sent in pieces arrives whole, and a piece that does not follow ends its upload", async () => {
+    const folder = join(app.dataDir, "uploads");
+    const partials = () => (existsSync(folder) ? readdirSync(folder).filter((name) => name.endsWith(".part")) : []);
+    // Each list of pieces goes to one upload for a notes restore; answers each piece's status.
+    const send = (pieces) =>
+      app.runAsync(
+        "main",
+        `const [pieces, done] = arguments;
+         window.eluvora.upload.begin("restore_notes").then(async (issued) => {
+           const statuses = [];
+           for (const [range, text] of pieces) {
+             const response = await fetch(issued.url, { method: "PUT", body: new TextEncoder().encode(text), headers: { "Content-Range": range } });
+             statuses.push(response.status);
+           }
+           done({ statuses, token: issued.token });
+         }, (error) => done(String(error)));`,
+        pieces,
+      );
+    const whole = await send([["bytes 0-4/9", '{"not'], ["bytes 5-8/9", 'es":']]);
+    assert.deepEqual(whole.statuses, [200, 200]);
+    assert.deepEqual(partials().map((name) => statSync(join(folder, name)).size), [9], "the pieces make one file");
+    // The restore takes it and reads its text, which is no backup: the file goes either way.
+    await app.invoke("main", "restore_notes", { upload: whole.token });
+    assert.deepEqual(partials(), []);
+
+    const broken = await send([["bytes 0-4/9", '{"not'], ["bytes 6-8/9", 's":'], ["bytes 5-8/9", 'es":']]);
+    assert.deepEqual(broken.statuses, [200, 409, 404]);
+    assert.deepEqual(partials(), []);
+  });
+
   test("pages send events to one window or to all, and listeners filter by target", async () => {
     await app.runAsync(
       "main",

@@ -41,6 +41,21 @@ protected:
         return refusal ? refusal->status : 0;
     }
 
+    // One piece: its receiver, or the refusal's status.
+    std::variant<std::unique_ptr<UploadReceiver>, UploadRefusal> piece(const IssuedUpload& issued, std::string_view range,
+                                                                        std::optional<std::uint64_t> length = {}) {
+        return uploads.begin_receive("PUT", path_of(issued), length, range);
+    }
+    // Sends one whole piece; answers the size received so far, or the refusal's status.
+    std::string send_piece(const IssuedUpload& issued, std::string_view range, std::string_view bytes) {
+        auto begun = piece(issued, range, bytes.size());
+        if (auto* refusal = std::get_if<UploadRefusal>(&begun)) return std::to_string(refusal->status);
+        auto& receiver = std::get<std::unique_ptr<UploadReceiver>>(begun);
+        if (auto written = receiver->write(bytes); !written.ok()) return written.error();
+        auto size = receiver->finish();
+        return size.ok() ? "size " + std::to_string(size.value()) : size.error();
+    }
+
     test_support::TempFolder folder;
     std::int64_t now = 1'000;
     Uploads uploads{(folder.path() / "uploads").string(), [this] { return now; }};
@@ -172,3 +187,86 @@ TEST(UploadFolder, FilesLeftByAnEarlierRunAreRemovedOthersKept) {
 }
 
 }  // namespace
+
+TEST_F(UploadRules, PiecesArriveOneAfterAnotherIntoOneFile) {
+    auto issued = uploads.issue("import_study_resources", "main", 10).value();
+    EXPECT_EQ(send_piece(issued, "bytes 0-3/10", "%PDF"), "size 4");
+    // Until the last piece the file is not there to take, and no whole body may replace it.
+    EXPECT_EQ(uploads.take(issued.token, "import_study_resources", "main").error(), UPLOAD_UNAVAILABLE);
+    EXPECT_EQ(refusal_status("PUT", path_of(issued)), 409);
+    // The next piece may come until the upload's lifetime ends, counted from the last piece.
+    now += UPLOAD_LIFETIME_MS - 1;
+    EXPECT_EQ(send_piece(issued, "bytes 4-8/10", "-1.4 "), "size 9");
+    now += UPLOAD_LIFETIME_MS - 1;
+    {
+        // A piece still arriving holds the upload: another is refused beside it.
+        auto last = piece(issued, "bytes 9-9/10", 1);
+        ASSERT_TRUE(std::holds_alternative<std::unique_ptr<UploadReceiver>>(last));
+        EXPECT_EQ(send_piece(issued, "bytes 9-9/10", "x"), "409");
+        auto& receiver = std::get<std::unique_ptr<UploadReceiver>>(last);
+        ASSERT_TRUE(receiver->write("%").ok());
+        EXPECT_EQ(receiver->finish().value(), 10u);
+    }
+    EXPECT_EQ(send_piece(issued, "bytes 9-9/10", "x"), "409");
+    auto file = uploads.take(issued.token, "import_study_resources", "main");
+    ASSERT_TRUE(file.ok()) << file.error();
+    EXPECT_EQ(file->read().value(), "%PDF-1.4 %");
+}
+
+TEST_F(UploadRules, APieceThatCannotFollowEndsTheUploadAndLeavesNoFile) {
+    // Each case sends "%PDF" as bytes 0-3 of 10 when `after_first`, then the piece; the upload
+    // must be gone afterwards, with its file.
+    struct Case {
+        const char* name;
+        bool after_first;
+        std::string_view range;
+        std::string_view bytes;
+        std::string answer;
+    } cases[] = {
+        {"first piece not at the start", false, "bytes 4-9/10", "-1.4 %", "409"},
+        {"a gap", true, "bytes 5-9/10", "1.4 %", "409"},
+        {"an overlap", true, "bytes 3-9/10", "F-1.4 %", "409"},
+        {"another total", true, "bytes 4-9/11", "-1.4 %", "409"},
+        {"a total over the limit", false, "bytes 0-3/21", "%PDF", "413"},
+        {"last before first", false, "bytes 3-1/10", "%PDF", "400"},
+        {"past its total", true, "bytes 4-10/10", "-1.4 %%", "400"},
+        {"no total", false, "bytes 0-3", "%PDF", "400"},
+        {"not bytes", false, "items 0-3/10", "%PDF", "400"},
+        {"not a number", true, "bytes 4-0x9/10", "-1.4 %", "400"},
+        {"a length that is not its range", true, "bytes 4-9/10", "-1.4", "400"},
+    };
+    for (const auto& c : cases) {
+        auto issued = uploads.issue("import_study_resources", "main", 20).value();
+        if (c.after_first) {
+            ASSERT_EQ(send_piece(issued, "bytes 0-3/10", "%PDF"), "size 4") << c.name;
+        }
+        EXPECT_EQ(send_piece(issued, c.range, c.bytes), c.answer) << c.name;
+        EXPECT_EQ(files_left(), 0u) << c.name;
+        EXPECT_EQ(send_piece(issued, "bytes 0-3/10", "%PDF"), "404") << c.name;
+    }
+
+    // A piece's body longer or shorter than its range, with no length declared.
+    for (std::string_view bytes : {"-1.4 %%", "-1.4"}) {
+        auto issued = uploads.issue("import_study_resources", "main", 10).value();
+        ASSERT_EQ(send_piece(issued, "bytes 0-3/10", "%PDF"), "size 4");
+        auto begun = piece(issued, "bytes 4-9/10");
+        auto& receiver = std::get<std::unique_ptr<UploadReceiver>>(begun);
+        auto written = receiver->write(bytes);
+        if (bytes.size() > 6) {
+            EXPECT_EQ(written.error(), UPLOAD_TOO_LARGE);
+        } else {
+            EXPECT_EQ(receiver->finish().error(), UPLOAD_BROKE_OFF);
+        }
+        receiver.reset();
+        EXPECT_EQ(files_left(), 0u) << bytes;
+        EXPECT_EQ(uploads.pending(), 0u) << bytes;
+    }
+
+    // One that stops coming: the file goes when the upload's lifetime ends.
+    auto stalled = uploads.issue("import_study_resources", "main", 10).value();
+    ASSERT_EQ(send_piece(stalled, "bytes 0-3/10", "%PDF"), "size 4");
+    EXPECT_EQ(files_left(), 1u);
+    now += UPLOAD_LIFETIME_MS;
+    EXPECT_EQ(send_piece(stalled, "bytes 4-9/10", "-1.4 %"), "404");
+    EXPECT_EQ(files_left(), 0u);
+}

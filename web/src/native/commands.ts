@@ -151,7 +151,7 @@ export interface StudyImportFile {
  * bytes travel meanwhile, and the import names the upload by the token this answers (null on a
  * host without uploads, whose import then sends the bytes in base64). */
 export async function startStudyPdfUpload(file: Blob): Promise<string | null> {
-  const arrived = await startBytesUpload("import_study_resources", new Uint8Array(await file.arrayBuffer()));
+  const arrived = await startBytesUpload("import_study_resources", file);
   return arrived();
 }
 

@@ -6,7 +6,7 @@ import { installFakeHost, type FakeHost } from "../test/fakeHost";
 import { importJsonBible, importStudyResources, importUsxFiles, previewStudyRestore, restoreNotes, restoreStudy, sendStudyRestoreFile, startStudyPdfUpload } from "./commands";
 import { importMediaFile } from "./media";
 import { importPassageCommentaries } from "../study/commentaries/commentaries";
-import { UPLOAD_TOO_LARGE } from "./uploads";
+import { PIECE_BYTES, UPLOAD_TOO_LARGE } from "./uploads";
 
 const TOKEN = "ab".repeat(32);
 const pdfBytes = new TextEncoder().encode("%PDF-1.4 Romans");
@@ -204,5 +204,62 @@ describe("a study backup file sent for its preview", () => {
     await (await inline.sent)();
     expect(fetched).toEqual([]);
     expect(host.calls.find((call) => call.command === "preview_study_restore")?.args).toEqual({ contents: text });
+  });
+});
+
+describe("a body larger than a piece", () => {
+  // A file of two whole pieces and a short one, each byte its own position's low byte, sent
+  // through a stub that answers each piece after a turn of the event loop and notes how many
+  // were under way at once.
+  const size = PIECE_BYTES * 2 + 1000;
+  const file = () => new Blob([Uint8Array.from({ length: size }, (_, k) => k & 255)]);
+  let pieces: Array<{ range: string | null; body: Uint8Array }>;
+  let inFlight: number;
+  let most: number;
+  const stub = (refuse?: (index: number) => Response | undefined) =>
+    vi.stubGlobal("fetch", async (_url: string, init: RequestInit) => {
+      inFlight += 1;
+      most = Math.max(most, inFlight);
+      pieces.push({ range: new Headers(init.headers).get("Content-Range"), body: init.body as Uint8Array });
+      await new Promise((resolve) => setTimeout(resolve, 0));
+      inFlight -= 1;
+      return refuse?.(pieces.length - 1) ?? new Response("{}", { status: 200 });
+    });
+  beforeEach(() => {
+    pieces = [];
+    inFlight = 0;
+    most = 0;
+  });
+
+  it("goes as pieces one after another, each naming its place, that make up the file", async () => {
+    install(true);
+    stub();
+    await importStudyResources([{ ...record(), bytes: file(), sending: startStudyPdfUpload(file()) }]);
+    expect(pieces.map((piece) => piece.range)).toEqual([
+      `bytes 0-${PIECE_BYTES - 1}/${size}`,
+      `bytes ${PIECE_BYTES}-${2 * PIECE_BYTES - 1}/${size}`,
+      `bytes ${2 * PIECE_BYTES}-${size - 1}/${size}`,
+    ]);
+    expect(most).toBe(1);
+    const joined = new Uint8Array(await new Blob(pieces.map((piece) => piece.body as BlobPart)).arrayBuffer());
+    expect(pieces.every((piece) => piece.body instanceof Uint8Array)).toBe(true);
+    expect(joined.length).toBe(size);
+    expect(joined.every((byte, k) => byte === (k & 255))).toBe(true);
+    expect((imported()[0] as Array<{ upload: string }>)[0].upload).toBe(TOKEN);
+  });
+
+  it("stops at a piece the host refuses, with the host's sentence, and imports nothing", async () => {
+    install(true);
+    stub((index) => (index === 1 ? new Response("This upload is no longer available. Choose the file again.", { status: 409 }) : undefined));
+    const sending = startStudyPdfUpload(file());
+    await expect(importStudyResources([{ ...record(), bytes: file(), sending }])).rejects.toThrow("This upload is no longer available. Choose the file again.");
+    expect([pieces.length, imported()]).toEqual([2, []]);
+  });
+
+  it("sends a body of exactly one piece whole, without a range", async () => {
+    install(true);
+    stub();
+    await importStudyResources([{ ...record(), bytes: new Uint8Array(PIECE_BYTES) }]);
+    expect(pieces.map((piece) => [piece.range, piece.body.length])).toEqual([[null, PIECE_BYTES]]);
   });
 });

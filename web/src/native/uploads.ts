@@ -1,7 +1,7 @@
 // Sends a large file's bytes to the native side outside the command channel: the host issues a
 // one-time upload for the command that will take them ({token, url, maxBytes}), the bytes go as
-// the body of one PUT to its url on the program's own scheme, and the command is then called
-// with the token.
+// the body of a PUT to its url on the program's own scheme (a large file as several PUTs, one
+// piece after another), and the command is then called with the token.
 // The channel would otherwise carry the file as base64 inside the arguments' JSON text, which
 // costs several copies of the file on both sides.
 
@@ -15,6 +15,54 @@ export interface IssuedUpload {
 
 export const UPLOAD_TOO_LARGE = "This file is larger than this import accepts.";
 
+/** A body larger than this goes in pieces of this size, each a PUT naming its place with
+ * Content-Range, the next sent when the last has arrived. The web view copies a request's body
+ * several times on its way to the program, at a cost that grows faster than the body: 50 MB
+ * travels several times faster as pieces of 2 MiB than as one body, and the program holds only
+ * a piece at a time. */
+export const PIECE_BYTES = 2 * 1024 * 1024;
+
+const sizeOf = (bytes: Uint8Array | Blob) => (bytes instanceof Blob ? bytes.size : bytes.byteLength);
+
+// A file's piece goes as its bytes read into memory: the web view here ends the page's process
+// when a request to the program's scheme carries a Blob body, while an ArrayBuffer body arrives
+// whole. Only a piece of a file is read at a time.
+async function pieceOf(bytes: Uint8Array | Blob, start: number, end: number): Promise<Uint8Array> {
+  return bytes instanceof Blob ? new Uint8Array(await bytes.slice(start, end).arrayBuffer()) : bytes.subarray(start, end);
+}
+
+const put = (url: string, body: Uint8Array, range?: string) =>
+  fetch(url, {
+    method: "PUT",
+    body: body as BodyInit,
+    headers: range ? { "Content-Type": "application/octet-stream", "Content-Range": range } : { "Content-Type": "application/octet-stream" },
+  });
+
+/** Sends the bytes to the upload's url: whole, or in pieces when larger than PIECE_BYTES, the
+ * next piece read from the file while the last travels. Answers the last response, or the
+ * first that is not ok. */
+async function sendBody(url: string, bytes: Uint8Array | Blob): Promise<Response> {
+  const total = sizeOf(bytes);
+  if (total <= PIECE_BYTES) return put(url, await pieceOf(bytes, 0, total));
+  let next = pieceOf(bytes, 0, PIECE_BYTES);
+  for (let start = 0; ; start += PIECE_BYTES) {
+    const end = Math.min(total, start + PIECE_BYTES);
+    const body = await next;
+    if (end < total) {
+      next = pieceOf(bytes, end, Math.min(total, end + PIECE_BYTES));
+      next.catch(() => {});  // its failure is seen when it is awaited, or not at all
+    }
+    const response = await put(url, body, `bytes ${start}-${end - 1}/${total}`);
+    if (!response.ok || end === total) return response;
+  }
+}
+
+async function sent(issued: IssuedUpload, response: Promise<Response>): Promise<string> {
+  const answer = await response;
+  if (!answer.ok) throw new Error((await answer.text()) || `The upload failed (${answer.status}).`);
+  return issued.token;
+}
+
 /** Uploads the bytes for the command; resolves with the upload's token, or null when the host
  * has no uploads (its callers then send the bytes the old way). Rejects with the host's
  * sentence. */
@@ -22,13 +70,8 @@ export async function uploadBytes(command: string, bytes: Uint8Array | Blob): Pr
   const issued = await beginUpload<IssuedUpload>(command);
   if (issued === null) return null;
   // The host stops at the same limit; refusing here saves sending what it would not keep.
-  if ((bytes instanceof Blob ? bytes.size : bytes.byteLength) > issued.maxBytes) throw new Error(UPLOAD_TOO_LARGE);
-  // A file goes as its bytes read into memory: the web view here ends the page's process when a
-  // request to the program's scheme carries a Blob body, while an ArrayBuffer body arrives whole.
-  const body = bytes instanceof Blob ? new Uint8Array(await bytes.arrayBuffer()) : bytes;
-  const response = await fetch(issued.url, { method: "PUT", body: body as BodyInit, headers: { "Content-Type": "application/octet-stream" } });
-  if (!response.ok) throw new Error((await response.text()) || `The upload failed (${response.status}).`);
-  return issued.token;
+  if (sizeOf(bytes) > issued.maxBytes) throw new Error(UPLOAD_TOO_LARGE);
+  return sent(issued, sendBody(issued.url, bytes));
 }
 
 /** Starts sending a large text for `command` and answers, once the bytes are under way, the
@@ -42,23 +85,19 @@ export async function startTextUpload(command: string, key: string, text: string
   return async () => ({ upload: await arrived() });
 }
 
-/** startTextUpload for bytes already in hand: the function it answers gives the upload's token,
- * or null on a host without uploads. */
-export async function startBytesUpload(command: string, bytes: Uint8Array): Promise<() => Promise<string | null>> {
+/** startTextUpload for bytes already in hand, or a file (read a piece at a time as it is
+ * sent): the function it answers gives the upload's token, or null on a host without uploads. */
+export async function startBytesUpload(command: string, bytes: Uint8Array | Blob): Promise<() => Promise<string | null>> {
   const issued = await beginUpload<IssuedUpload>(command);
   if (issued === null) return async () => null;
   return sendUpload(issued, bytes);
 }
 
-function sendUpload(issued: IssuedUpload, bytes: Uint8Array): () => Promise<string> {
-  if (bytes.byteLength > issued.maxBytes) throw new Error(UPLOAD_TOO_LARGE);
-  const sent = fetch(issued.url, { method: "PUT", body: bytes as BodyInit, headers: { "Content-Type": "application/octet-stream" } });
-  sent.catch(() => {});  // its failure is given to whoever waits for it
-  return async () => {
-    const response = await sent;
-    if (!response.ok) throw new Error((await response.text()) || `The upload failed (${response.status}).`);
-    return issued.token;
-  };
+function sendUpload(issued: IssuedUpload, bytes: Uint8Array | Blob): () => Promise<string> {
+  if (sizeOf(bytes) > issued.maxBytes) throw new Error(UPLOAD_TOO_LARGE);
+  const arrived = sent(issued, sendBody(issued.url, bytes));
+  arrived.catch(() => {});  // its failure is given to whoever waits for it
+  return () => arrived;
 }
 
 /** A file's text as the browser reads it (a leading byte order mark dropped, each malformed
