@@ -210,7 +210,8 @@ std::variant<std::unique_ptr<UploadReceiver>, UploadRefusal> Uploads::begin_rece
     auto it = m_entries.find(token);
     if (it == m_entries.end()) return UploadRefusal{404, std::string(UPLOAD_UNAVAILABLE)};
     Entry& entry = it->second;
-    if (content_range) return begin_piece(it->first, entry, *content_range, declared_length);
+    // The token is copied: a refused piece erases the entry whose key it would otherwise be.
+    if (content_range) return begin_piece(std::string(token), entry, *content_range, declared_length);
     if (entry.state != State::Issued) return UploadRefusal{409, std::string(UPLOAD_UNAVAILABLE)};
     if (declared_length && *declared_length > entry.limit) {
         m_entries.erase(it);
