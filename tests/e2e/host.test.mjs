@@ -346,7 +346,11 @@ describe("start-up flow", () => {
 
   test("a file sent in pieces arrives whole, and a piece that does not follow ends its upload", async () => {
     const folder = join(app.dataDir, "uploads");
-    const partials = () => (existsSync(folder) ? readdirSync(folder).filter((name) => name.endsWith(".part")) : []);
+    const allPartials = () => (existsSync(folder) ? readdirSync(folder).filter((name) => name.endsWith(".part")) : []);
+    // The test before may leave an upload it cancelled held whole until its lifetime ends: only
+    // the files made here count.
+    const before = new Set(allPartials());
+    const partials = () => allPartials().filter((name) => !before.has(name));
     // Each list of pieces goes to one upload for a notes restore; answers each piece's status.
     const send = (pieces) =>
       app.runAsync(
