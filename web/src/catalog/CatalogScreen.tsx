@@ -7,6 +7,7 @@
 // Each edition's card, its details dialog, its cover and the language filter have their own files.
 
 import { useCallback, useLayoutEffect, useMemo, useState } from "react";
+import { flushSync } from "react-dom";
 import { useLatest } from "../shared/useLatest";
 import { DownloadProgressView } from "../downloads/DownloadProgressView";
 import { useDownloads } from "../downloads/DownloadsContext";
@@ -65,14 +66,27 @@ export function CatalogScreen({ active: pageShown = true }: { active?: boolean }
   const load = useCallback(async () => {
     setLoading(true);
     setError("");
-    try {
-      setLoaded(native ? await nativeCatalog() : localCatalog(contentCatalogStore.current().bibles as CatalogRow[], false));
-    } catch (failure) {
-      setError(errorText(failure));
-      shell.showMessage(errorText(failure));
-    } finally {
+    if (!native) {
+      setLoaded(localCatalog(contentCatalogStore.current().bibles as CatalogRow[], false));
       setLoading(false);
+      return;
     }
+    let answer: CatalogRow[] | null = null;
+    let failure: unknown = null;
+    try {
+      answer = await nativeCatalog();
+    } catch (caught) {
+      failure = caught;
+    }
+    // The answer is rendered in the task it arrives in, not in one React schedules after it, so
+    // that on entry the checked list is in the page as soon as the answer is, ahead of the frame
+    // that the page's first render is waiting for.
+    flushSync(() => {
+      if (answer) setLoaded(answer);
+      else setError(errorText(failure));
+      setLoading(false);
+    });
+    if (!answer) shell.showMessage(errorText(failure));
   }, [native]); // eslint-disable-line react-hooks/exhaustive-deps
   // Asked for before the page is first painted, so that the native answer is on its way while the
   // page is laid out and drawn.
