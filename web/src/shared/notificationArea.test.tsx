@@ -1,5 +1,6 @@
 // Notifications keep out of a dialog's buttons: while any dialog is open they stack at the top.
 import { Dialog } from "@base-ui/react/dialog";
+import { Popover } from "@base-ui/react/popover";
 import { act } from "react";
 import { createRoot, type Root } from "react-dom/client";
 import { toast } from "sonner";
@@ -70,4 +71,26 @@ it("sees a dialog put into a portal box that joined the page before it", async (
   await settle();
   expect(stack()?.getAttribute("data-y-position")).toBe("top");
   box.remove();
+});
+
+it("stays in its corner beside an open popover, which is placed by its trigger", async () => {
+  act(() =>
+    root.render(
+      <>
+        <NotificationArea mobile={false} bottomBarHeight={0} />
+        <Popover.Root open>
+          <Popover.Trigger>Genesis 1</Popover.Trigger>
+          <Popover.Portal>
+            <Popover.Positioner>
+              <Popover.Popup>Books</Popover.Popup>
+            </Popover.Positioner>
+          </Popover.Portal>
+        </Popover.Root>
+      </>,
+    ),
+  );
+  act(() => void toast("Bible installed"));
+  await settle();
+  expect(document.querySelector("[role=dialog][data-open]")).not.toBeNull();
+  expect(stack()?.getAttribute("data-y-position")).toBe("bottom");
 });

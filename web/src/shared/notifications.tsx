@@ -95,9 +95,16 @@ function useOwnValidationMessages(): void {
   }, []);
 }
 
-const OPEN_DIALOG = "[role=dialog][data-open], [role=alertdialog][data-open]";
+// A modal dialog: the toolkit's open dialogs (its popovers, also dialogs, are placed beside their
+// trigger and say on which side), or one the page draws itself and marks modal.
+const OPEN_DIALOG = [
+  "[role=dialog][data-open]:not([data-side])",
+  "[role=alertdialog][data-open]:not([data-side])",
+  "[role=dialog][aria-modal=true]",
+  "[role=alertdialog][aria-modal=true]",
+].join(", ");
 
-/** Whether a dialog is open in the page. A dialog's popup is put into its portal's box after the
+/** Whether a modal dialog is open in the page. A dialog's popup is put into its portal's box after the
  *  box has joined the page, already marked open, and a portal kept while closed changes only its
  *  popup's `data-open`: both are watched. */
 function useDialogOpen(): boolean {
@@ -112,8 +119,8 @@ function useDialogOpen(): boolean {
   return open;
 }
 
-/** The notifications stack in the bottom-right corner; while a dialog is open they stack at the
- *  top centre instead, over the dialog's title row, where they leave its buttons (which the
+/** The notifications stack in the bottom-right corner; while a modal dialog is open they stack at
+ *  the top centre instead, over the dialog's title row, where they leave its buttons (which the
  *  bottom-right corner covers in a small window, and a wide dialog's footer in any) free to press. */
 export function NotificationArea({ mobile, bottomBarHeight, overDialog: dialogShown = false }: { mobile: boolean; bottomBarHeight: number; overDialog?: boolean }) {
   const edge = mobile ? 12 : 16;
