@@ -15,9 +15,9 @@
 //
 // Every token is used once: a second body, a second take or a take by another command is
 // refused. An upload whose body has not arrived, whose next piece has not come, or whose file has
-// not been taken, within UPLOAD_LIFETIME_MS is forgotten and its file removed. A body that breaks off or runs past the
-// limit leaves no file behind, and files left by an earlier run are removed when the folder
-// is opened.
+// not been taken, within UPLOAD_LIFETIME_MS is forgotten and its file removed. A body that
+// breaks off or runs past the limit leaves no file behind, and files left by an earlier run are
+// removed when the folder is opened.
 //
 // Thread-safe: the scheme handler receives on the main thread while commands take on workers.
 #pragma once
