@@ -143,7 +143,10 @@ export function ReaderView(props: ReaderViewProps) {
   const scroller = useRef<HTMLDivElement>(null);
   const toolbar = useRef<HTMLDivElement>(null);
   const textView = useRef<HTMLDivElement>(null);
-  const chapterNav = useRef<HTMLElement>(null);
+  // The controls of the chapter's foot: Previous, Next and the attribution's summary.
+  const previousButton = useRef<HTMLButtonElement>(null);
+  const nextButton = useRef<HTMLButtonElement>(null);
+  const attributionSummary = useRef<HTMLElement>(null);
   const actionsBox = useRef<HTMLDivElement>(null);
   const handledRequest = useRef<ReaderPosition | null>(null);
   const restoredFor = useRef<ReaderPosition | null>(null);
@@ -379,12 +382,13 @@ export function ReaderView(props: ReaderViewProps) {
   const place = current ? chapterPlace(book, current.chapter) : null;
   const saving = highlightState.saving;
   const { verses } = selection;
-  // The floating controls rise above the chapter's foot and above the selection bar.
+  // The floating controls rise above the controls of the chapter's foot (not the whole foot: in a
+  // short pane there is room beside the attribution, not above the foot) and above the selection bar.
   const selectionBar = useRef<HTMLElement>(null);
-  const clearOf = useMemo(() => [chapterNav, selectionBar], []);
+  const clearOf = useMemo(() => [previousButton, nextButton, attributionSummary, selectionBar], []);
   const barShown = verses.length > 0;
   const clearKey = useMemo(() => [shown, barShown], [shown, barShown]);
-  useClearOf(actionsBox, clearOf, scroller, clearKey);
+  useClearOf(actionsBox, clearOf, scroller, clearKey, toolbar);
 
   // ---- Rendering ----
   if (loadingLibrary && translations.length === 0) {
@@ -559,24 +563,24 @@ export function ReaderView(props: ReaderViewProps) {
                 </button>
               </div>
             )}
-            {/* The chapter's foot (Previous/Next and the attribution): the floating controls rise clear of it. */}
-            <footer ref={chapterNav}>
+            {/* The chapter's foot (Previous/Next and the attribution): the floating controls rise clear of its controls. */}
+            <footer>
             <nav className="mt-10 flex items-center justify-between gap-2" aria-label={t("Chapter navigation")}>
-              <button type="button" className="flex h-9 items-center gap-1 rounded-lg border border-border px-3 text-sm hover:bg-accent disabled:opacity-40" disabled={!previous} onClick={() => previous && open(previous)} data-previous-chapter="">
+              <button ref={previousButton} type="button" className="flex h-9 items-center gap-1 rounded-lg border border-border px-3 text-sm hover:bg-accent disabled:opacity-40" disabled={!previous} onClick={() => previous && open(previous)} data-previous-chapter="">
                 <ChevronLeft className="h-4 w-4" aria-hidden />
                 {t("Previous")}
               </button>
               <span className="text-xs text-muted-foreground" data-chapter-place="">
                 {place && (place.introduction ? t("Introduction") : fill(t("{n} of {m}"), { n: place.n, m: place.m }))}
               </span>
-              <button type="button" className="flex h-9 items-center gap-1 rounded-lg border border-border px-3 text-sm hover:bg-accent disabled:opacity-40" disabled={!next} onClick={() => next && open(next)} data-next-chapter="">
+              <button ref={nextButton} type="button" className="flex h-9 items-center gap-1 rounded-lg border border-border px-3 text-sm hover:bg-accent disabled:opacity-40" disabled={!next} onClick={() => next && open(next)} data-next-chapter="">
                 {t("Next")}
                 <ChevronRight className="h-4 w-4" aria-hidden />
               </button>
             </nav>
             {translation.attribution && (
               <details className="mt-8 rounded-xl border border-border px-4 py-2 text-sm text-muted-foreground">
-                <summary className="cursor-pointer">{fill(t("{abbreviation} · Source & attribution"), { abbreviation: translation.abbreviation })}</summary>
+                <summary ref={attributionSummary} className="w-fit cursor-pointer">{fill(t("{abbreviation} · Source & attribution"), { abbreviation: translation.abbreviation })}</summary>
                 <p className="mt-2 whitespace-pre-line">{translation.attribution}</p>
               </details>
             )}

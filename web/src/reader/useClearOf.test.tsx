@@ -17,10 +17,12 @@ function Reader() {
   const box = useRef<HTMLDivElement>(null);
   const foot = useRef<HTMLElement>(null);
   const scroller = useRef<HTMLDivElement>(null);
+  const bar = useRef<HTMLDivElement>(null);
   const parts = useRef([foot]).current;
-  useClearOf(box, parts, scroller, null);
+  useClearOf(box, parts, scroller, null, bar);
   return (
     <div ref={scroller} data-testid="scroller" data-box="scroller">
+      <div ref={bar} data-box="bar" />
       <footer ref={foot} data-box="foot" />
       <div ref={box} data-testid="box" data-box="box" />
     </div>
@@ -55,6 +57,7 @@ describe("the floating box kept clear of the chapter's foot", () => {
       return rect(this);
     });
     boxes.set("scroller", { top: 0, bottom: 600, left: 0, right: 800 });
+    boxes.set("bar", { top: 0, bottom: 48, left: 0, right: 800 });
     boxes.set("box", { top: 540, bottom: 584, left: 500, right: 780 });
     boxes.set("foot", { top: 700, bottom: 760, left: 40, right: 760 });
   });
@@ -93,5 +96,39 @@ describe("the floating box kept clear of the chapter's foot", () => {
     getByTestId("scroller").dispatchEvent(new Event("scroll"));
     runFrame();
     expect(getByTestId("box").style.transform).toBe("");
+  });
+
+  // A short pane: the foot fills most of the text below the toolbar.
+  it("stays down when rising clear of the foot would take it over the toolbar laid over the scroller's top", () => {
+    const { getByTestId } = show();
+    const box = getByTestId("box");
+    // Clearing the foot needs 584 - 100 + 8 = 492 px: the box's top would be 48 px from the top,
+    // on the bar's bottom edge, short of the 8 px below it.
+    boxes.set("foot", { top: 100, bottom: 590, left: 40, right: 760 });
+    getByTestId("scroller").dispatchEvent(new Event("scroll"));
+    runFrame();
+    expect(box.style.transform).toBe("");
+    // 8 px lower, it fits: the box's top 8 px below the bar.
+    boxes.set("foot", { top: 108, bottom: 590, left: 40, right: 760 });
+    getByTestId("scroller").dispatchEvent(new Event("scroll"));
+    runFrame();
+    expect(box.style.transform).toBe("translateY(-484px)");
+  });
+
+  it("measures again in the next frame after a lift, when the text's layout has moved the foot without telling", () => {
+    const { getByTestId } = show();
+    const box = getByTestId("box");
+    boxes.set("foot", { top: 560, bottom: 620, left: 40, right: 760 });
+    getByTestId("scroller").dispatchEvent(new Event("scroll"));
+    runFrame();
+    expect(box.style.transform).toBe("translateY(-32px)");
+    // Paragraphs above the foot were laid out after that measure: the foot went down out of view.
+    boxes.set("foot", { top: 900, bottom: 960, left: 40, right: 760 });
+    runFrame();
+    expect(box.style.transform).toBe("");
+    // Nothing changed since: no frame is asked for again.
+    expect(frames).toHaveLength(1);
+    runFrame();
+    expect(frames).toHaveLength(0);
   });
 });

@@ -1,6 +1,8 @@
 // Keeps a floating box clear of parts of the page: while the box would overlap one of them (the
 // chapter's own Previous/Next row, or the verse selection bar, under the reader's floating
-// controls), the box is lifted above it.
+// controls), the box is lifted above it. A lift that would carry the box above the top of the
+// area it floats over (a short pane, where the foot is most of what is in view) is not made: the
+// box stays down, as over the text, and never covers the pane's toolbar.
 
 import { useEffect, type RefObject } from "react";
 
@@ -13,8 +15,15 @@ const drawnLift = new WeakMap<HTMLElement, number>();
  * content, the box or a part changes size, and when `key` changes. The lift is written to the box's
  * own transform in the frame that measured it, before that frame is drawn: left to a render, it
  * would be drawn a frame or more later (longer on a loaded machine), and the box would cover the
- * part it rises from in between. */
-export function useClearOf(box: RefObject<HTMLElement | null>, parts: readonly RefObject<HTMLElement | null>[], scroller: RefObject<HTMLElement | null>, key: unknown): void {
+ * part it rises from in between. A lifted box's top stays below `ceiling` (a bar laid over the
+ * scroller's top), or below the scroller's own top. */
+export function useClearOf(
+  box: RefObject<HTMLElement | null>,
+  parts: readonly RefObject<HTMLElement | null>[],
+  scroller: RefObject<HTMLElement | null>,
+  key: unknown,
+  ceiling?: RefObject<HTMLElement | null>,
+): void {
   useEffect(() => {
     const element = scroller.current;
     if (!element) return;
@@ -41,10 +50,16 @@ export function useClearOf(box: RefObject<HTMLElement | null>, parts: readonly R
           }
         }
       }
-      const lift = Math.max(0, Math.round(needed));
+      const bar = ceiling?.current;
+      const highest = (bar ? bar.getBoundingClientRect().bottom : element.getBoundingClientRect().top) + GAP;
+      const lift = needed > 0 && needed <= top - highest ? Math.round(needed) : 0;
       if (lift === drawn) return;
       floating.style.transform = lift ? `translateY(-${lift}px)` : "";
       drawnLift.set(floating, lift);
+      // Laying out text that scrolls into view (its paragraphs are laid out only as they come
+      // near) can move the parts after this measure without a resize the observer is told of in
+      // time: the next frame measures once more, and a lift that still holds ends there.
+      schedule();
     };
     const schedule = () => {
       if (!frame) frame = requestAnimationFrame(measure);
@@ -67,5 +82,5 @@ export function useClearOf(box: RefObject<HTMLElement | null>, parts: readonly R
       window.removeEventListener("resize", schedule);
       observer.disconnect();
     };
-  }, [box, parts, scroller, key]);
+  }, [box, parts, scroller, key, ceiling]);
 }
