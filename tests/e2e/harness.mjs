@@ -32,16 +32,30 @@ export const testPagesBinary = process.env.ELUVORA_TEST_PAGES_BINARY ?? join(dir
 
 const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
 
-export function freePort() {
-  return new Promise((resolvePort, reject) => {
-    const server = createServer();
-    server.unref();
-    server.on("error", reject);
-    server.listen(0, "127.0.0.1", () => {
-      const { port } = server.address();
-      server.close(() => resolvePort(port));
-    });
-  });
+export async function freePort() {
+  const [port] = await freePorts(1);
+  return port;
+}
+
+/** `count` different free ports: each is held until all are found, so that the kernel cannot
+ * answer one port twice (two ports asked for one after the other can be the same, and a driver
+ * told to reach the program on its own port waits on itself). */
+export async function freePorts(count) {
+  const servers = [];
+  try {
+    for (let k = 0; k < count; k += 1) {
+      const server = createServer();
+      server.unref();
+      servers.push(server);
+      await new Promise((listening, reject) => {
+        server.on("error", reject);
+        server.listen(0, "127.0.0.1", listening);
+      });
+    }
+    return servers.map((server) => server.address().port);
+  } finally {
+    await Promise.all(servers.map((server) => new Promise((closed) => (server.listening ? server.close(() => closed()) : closed()))));
+  }
 }
 
 // A new Xvfb, ended with the test process; resolves to its display name. ELUVORA_E2E_SCREEN
@@ -259,8 +273,7 @@ export async function startApp({ args = [], env = {}, testPages = false, setupHo
   if (setupHome) await setupHome({ home, dataDir });
   if (!firstRun) markSetupComplete(home);
   const screen = await display();
-  const inspectorPort = await freePort();
-  const driverPort = await freePort();
+  const [inspectorPort, driverPort] = await freePorts(2);
   const childEnv = {
     ...process.env,
     HOME: home,
@@ -292,24 +305,28 @@ export async function startApp({ args = [], env = {}, testPages = false, setupHo
   const base = `http://127.0.0.1:${driverPort}`;
   await waitForHttp(`${base}/status`, 10000);
 
-  async function wd(method, path, body) {
+  async function wd(method, path, body, signal = undefined) {
     const response = await fetch(base + path, {
       method,
       headers: { "content-type": "application/json" },
       body: body === undefined ? undefined : JSON.stringify(body),
+      signal,
     });
     const data = await response.json();
     if (!response.ok) throw new WebDriverError(`${method} ${path}: ${data.value?.error}: ${data.value?.message}`);
     return data.value;
   }
 
-  // The inspector server may need a moment after the program starts.
+  // The inspector server may need a moment after the program starts. A session that is not
+  // made within a minute never will be (the driver reached something else than the program):
+  // the start fails then, saying so, rather than wait for ever.
   let session;
   for (let attempt = 0; ; attempt += 1) {
     try {
-      session = await wd("POST", "/session", { capabilities: { alwaysMatch: {} } });
+      session = await wd("POST", "/session", { capabilities: { alwaysMatch: {} } }, AbortSignal.timeout(60000));
       break;
     } catch (error) {
+      if (error.name === "TimeoutError") throw new Error(`no driver session within 60 s of asking (driver port ${driverPort}, program's port ${inspectorPort})\nprogram stderr:\n${stderr}`);
       if (attempt > 50) throw new Error(`${error.message}\nprogram stderr:\n${stderr}`);
       await sleep(200);
     }
