@@ -1,6 +1,6 @@
 import { afterEach, describe, expect, it, test } from "vitest";
 import type { HighlightEntry } from "../native/types";
-import { buildToken, cssColor, filterHighlights, palette, prepareHighlightSearch, resolve, savePreset, subscribePalette } from "./palette";
+import { buildToken, cssColor, filterHighlights, highlightTextLengths, palette, prepareHighlightSearch, resolve, savePreset, subscribePalette } from "./palette";
 
 afterEach(() => localStorage.clear());
 
@@ -96,11 +96,17 @@ describe("the highlights filter over a large list", () => {
   test("typing forward, back and across slices answers what comparing every entry answers, in list order", () => {
     // Each step narrows, widens, or changes the words: the index's narrowing of the last answer
     // must never keep an entry that the new words do not hold, nor lose one.
-    for (const query of ["p", "ps", "psalms", "psalms 1", "psalms 1:1", "psalms 1:1 kjv", "psalms 1:", "1:1 psalms", "verse 4999", "verse 49", "number 2000 ", "first", "ፍቅር 10", "important", "purple", "the list", ""]) {
+    for (const query of ["p", "ps", "psalms", "psalms 1", "psalms 1:1", "psalms 1:1 kjv", "psalms 1:", "1:1 psalms", "verse 4999", "verse 49", "number 2000 ", "first", "ፍቅር 10", "important", "purple", "the list",
+      // A frequent longest word with a rare one beside it, missing from the entries in between.
+      "saved 4999", "saved 4998 kjv", "psalms 3000", "verse 17 list", "number 123 am", ""]) {
       const wanted = plain(big, query);
       expect(filterHighlights(big, query, "all", null), query).toEqual(wanted);
-      expect(filterHighlights(big, query, "yellow", 2), query).toEqual(wanted.filter((entry) => entry.color === "yellow" && entry.translationId === 2));
+      const narrowed = filterHighlights(big, query, "yellow", 2);
+      expect(narrowed, query).toEqual(wanted.filter((entry) => entry.color === "yellow" && entry.translationId === 2));
+      // The rows' height estimates read the answer's text lengths.
+      if (query.trim()) expect([...(highlightTextLengths(narrowed) ?? [])], query).toEqual(narrowed.map((entry) => entry.text.length));
     }
+    expect([...(highlightTextLengths(big) ?? [])]).toEqual(big.map((entry) => entry.text.length));
   });
 
   test("a changed list is searched as it now is, and a list being prepared answers in full", async () => {

@@ -146,11 +146,32 @@ interface LastSearch {
   found: readonly number[];
 }
 
+/** Whether the entry at [begin, end) of a slice's `text` holds every one of `words`. `next` keeps,
+ * for each word, where it was last found in this text (-1 before the first look), and is carried
+ * from one entry to the next in text order: a word is looked for again only once the entry has
+ * passed its last place, so a word missing from many entries in a row costs one look, not one for
+ * each. A word holds no white space, so a match that starts before the line break ending the
+ * entry lies within it. */
+function holdsEvery(text: string, words: readonly string[], next: number[], begin: number, end: number): boolean {
+  for (let k = 0; k < words.length; k += 1) {
+    if (next[k] < begin) {
+      const place = text.indexOf(words[k], begin);
+      next[k] = place < 0 ? text.length : place;
+    }
+    if (next[k] >= end) return false;
+  }
+  return true;
+}
+
 class HighlightSearchIndex {
   private slices: SearchSlice[] = [];
   private last: LastSearch | null = null;
+  /** Each entry's verse text length, filled as the slices are made. */
+  readonly textLengths: Int32Array;
 
-  constructor(private readonly list: readonly HighlightEntry[]) {}
+  constructor(private readonly list: readonly HighlightEntry[]) {
+    this.textLengths = new Int32Array(list.length);
+  }
 
   get complete(): boolean {
     return this.slices.length * SLICE >= this.list.length;
@@ -167,6 +188,7 @@ class HighlightSearchIndex {
     let length = 0;
     for (let at = first; at < end; at += 1) {
       const entry = this.list[at];
+      this.textLengths[at] = entry.text.length;
       let name = names.get(entry.color);
       if (name === undefined) {
         name = resolve(entry.color)?.name ?? "";
@@ -178,7 +200,10 @@ class HighlightSearchIndex {
       length += text.length + 1;
     }
     starts[end - first] = length;
-    this.slices.push({ text: parts.join("\n") + "\n", starts });
+    // Joined with an empty last part for the last line break: adding "\n" to the joined text would
+    // make a rope, which the first search would have to copy flat (a frame and more over a large list).
+    parts.push("");
+    this.slices.push({ text: parts.join("\n"), starts });
     return !this.complete;
   }
 
@@ -191,37 +216,58 @@ class HighlightSearchIndex {
     if (last && last.words.length === words.length && last.words.every((word, at) => word === words[at])) return last.found;
     const found =
       last && last.words.every((word) => words.some((next) => next.includes(word)))
-        ? last.found.filter((index) => this.holdsAll(index, words))
+        ? this.narrow(last.found, words)
         : this.scan(words);
     this.last = { words, found };
     return found;
   }
 
-  private entryText(index: number): string {
-    const slice = this.slices[Math.floor(index / SLICE)];
-    const at = index % SLICE;
-    return slice.text.slice(slice.starts[at], slice.starts[at + 1] - 1);
+  /** The entries of `found` (in list order) whose text holds every word. */
+  private narrow(found: readonly number[], words: readonly string[]): number[] {
+    const kept: number[] = [];
+    let number = -1;
+    let slice = this.slices[0];
+    let next: number[] = [];
+    for (const index of found) {
+      const at = index % SLICE;
+      if (index - at !== number * SLICE) {
+        number = (index - at) / SLICE;
+        slice = this.slices[number];
+        next = words.map(() => -1);
+      }
+      if (holdsEvery(slice.text, words, next, slice.starts[at], slice.starts[at + 1])) kept.push(index);
+    }
+    return kept;
   }
 
-  private holdsAll(index: number, words: readonly string[]): boolean {
-    const text = this.entryText(index);
-    return words.every((word) => text.includes(word));
-  }
-
-  /** Looks for the longest word through every slice's text, and checks the others in each entry
-   * that holds it. */
+  /** Every entry holding all the words, slice by slice: from an entry, each word's next place is
+   * found (or kept from before, when it is still ahead), and no entry before the one holding the
+   * furthest of them can hold them all, so the look leaps there. The rarest word sets the pace,
+   * and each word's place only moves forward, so each slice's text is read at most once a word. */
   private scan(words: readonly string[]): number[] {
-    const key = words.reduce((longest, word) => (word.length > longest.length ? word : longest));
-    const others = words.filter((word) => word !== key);
     const found: number[] = [];
     this.slices.forEach((slice, number) => {
       const { text, starts } = slice;
+      const count = starts.length - 1;
+      const next = words.map(() => -1);
       let entry = 0;
-      for (let at = text.indexOf(key); at >= 0; ) {
-        while (starts[entry + 1] <= at) entry += 1;
-        const end = starts[entry + 1];
-        if (others.length === 0 || others.every((word) => text.slice(starts[entry], end - 1).includes(word))) found.push(number * SLICE + entry);
-        at = text.indexOf(key, end);
+      while (entry < count) {
+        const begin = starts[entry];
+        let far = begin;
+        for (let k = 0; k < words.length; k += 1) {
+          if (next[k] < begin) {
+            const place = text.indexOf(words[k], begin);
+            next[k] = place < 0 ? text.length : place;
+          }
+          if (next[k] > far) far = next[k];
+        }
+        if (far >= text.length) break;
+        while (starts[entry + 1] <= far) entry += 1;
+        // When a word is not in this entry, its next place is past it, and the next turn leaps on.
+        if (holdsEvery(text, words, next, starts[entry], starts[entry + 1])) {
+          found.push(number * SLICE + entry);
+          entry += 1;
+        }
       }
     });
     return found;
@@ -239,6 +285,18 @@ function indexOf(list: readonly HighlightEntry[]): HighlightSearchIndex {
     indexes.set(list, index);
   }
   return index;
+}
+
+// The verse text lengths of a search's answer, from its list's index.
+const foundLengths = new WeakMap<readonly HighlightEntry[], Int32Array>();
+
+/** The verse text length of each entry of `list`, once its search index is made, or of a search's
+ * answer (null otherwise). */
+export function highlightTextLengths(list: readonly HighlightEntry[]): Int32Array | null {
+  const found = foundLengths.get(list);
+  if (found) return found;
+  const index = indexes.get(list);
+  return index?.complete ? index.textLengths : null;
 }
 
 /** Makes the search index of the list ahead of the first search, a slice per task so that the
@@ -265,7 +323,15 @@ export function filterHighlights(
   if (words.length === 0 && color === "all" && translationId === null) return list;
   const passes = (entry: HighlightEntry) => (color === "all" || entry.color === color) && (translationId === null || entry.translationId === translationId);
   if (words.length === 0) return list.filter(passes);
+  const index = indexOf(list);
+  const hits = index.search(words);
   const found: HighlightEntry[] = [];
-  for (const index of indexOf(list).search(words)) if (passes(list[index])) found.push(list[index]);
+  const lengths = new Int32Array(hits.length);
+  for (const at of hits) {
+    if (!passes(list[at])) continue;
+    lengths[found.length] = index.textLengths[at];
+    found.push(list[at]);
+  }
+  foundLengths.set(found, lengths.subarray(0, found.length));
   return found;
 }

@@ -10,7 +10,7 @@ import RotateCw from "lucide-react/icons/rotate-cw";
 import { isNative } from "../native/bridge";
 import type { HighlightEntry } from "../native/types";
 import { fill, useTranslation } from "../preferences/i18n";
-import { cssColor, filterHighlights, palette, resolve } from "../reading-settings/palette";
+import { cssColor, filterHighlights, highlightTextLengths, palette, resolve } from "../reading-settings/palette";
 import { useShell } from "../shared/ShellContext";
 import { useShellStores } from "../shared/ShellStores";
 import { useStore } from "../stores/store";
@@ -156,8 +156,12 @@ const CHARACTER_WIDTH = 7.2;
 const ROW_PADDING = 34;
 
 export function estimatedRowHeight(text: string, listWidth: number): number {
+  return estimateFromLength(text.length, listWidth);
+}
+
+function estimateFromLength(length: number, listWidth: number): number {
   const perLine = Math.max(10, Math.floor((listWidth - ROW_PADDING) / CHARACTER_WIDTH));
-  return ROW_FRAME + TEXT_LINE * Math.max(1, Math.ceil(text.length / perLine));
+  return ROW_FRAME + TEXT_LINE * Math.max(1, Math.ceil(length / perLine));
 }
 
 // Each list the rows show gets a number of its own, and its rows' keys carry it: a new list (a
@@ -214,8 +218,13 @@ function HighlightRows({ entries, editor, onOpen }: { entries: readonly Highligh
   }, []);
   const { margin, width } = place;
   // Both stable while the list and the width stay: a new function would make the virtual list lay
-  // out every row again.
-  const estimateSize = useCallback((index: number) => estimatedRowHeight(entries[index].text, width), [entries, width]);
+  // out every row again. Laying out a long list asks for every row's estimate: the text lengths
+  // the search index keeps are read then, in one array, rather than from each entry's object.
+  const lengths = highlightTextLengths(entries);
+  const estimateSize = useCallback(
+    (index: number) => (lengths ? estimateFromLength(lengths[index], width) : estimatedRowHeight(entries[index].text, width)),
+    [entries, lengths, width],
+  );
   const base = listNumber(entries) * KEYS_PER_LIST;
   const getItemKey = useCallback((index: number) => base + index, [base]);
   const virtualizer = useVirtualizer<HTMLElement, HTMLLIElement>({
