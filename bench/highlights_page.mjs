@@ -17,9 +17,9 @@
 // WebKitWebProcess processes), to tell whether memory grows with the count.
 // Medians with min and max; the ratio of each median at the largest count to the smallest.
 // BENCH_SPLIT=1 also splits each keystroke, clear and scroll into the page's script (the input's
-// handlers and the render they cause, up to the microtask after them; for a scroll, from the
-// scroll event to the end of its handlers' microtasks), the style and layout that follow (forced
-// there), and the rest to the painted frame; forcing the layout early leaves the sum as it was.
+// handlers and the render they cause, up to the microtask after them; for a scroll, the time to
+// the end of the page's scroll handlers, then their microtasks), the style and layout that follow
+// (forced there), and the rest to the painted frame; forcing the layout early leaves the sum as it was.
 // ELUVORA_BINARY selects the program (default build/eluvora).
 import { readdirSync, readFileSync, rmSync } from "node:fs";
 
@@ -83,14 +83,14 @@ const scroll = `const done = arguments[0]; ${marks}
   const scroller = document.querySelector("[data-page-screen=Highlights]");
   const rows = () => [...document.querySelectorAll("[data-highlights-list] > li")];
   const start = performance.now();
-  scroller.addEventListener("scroll", mark, { once: true, capture: true });
   scroller.scrollTop += 3000;
   const box = scroller.getBoundingClientRect();
   const ready = () => rows().some((row) => { const rect = row.getBoundingClientRect(); return rect.top < box.top + box.height / 2 && rect.bottom > box.top + box.height / 2; });
   ${painted}
   // The page draws the rows of the new place in its scroll handler, in the frame that scrolled:
-  // looked at after that handler (registered after it), they are painted in that frame, not the next.
-  scroller.addEventListener("scroll", () => look(), { once: true });`;
+  // looked at after that handler (registered after it), they are painted in that frame, not the
+  // next. The split's script part ends there too.
+  scroller.addEventListener("scroll", () => { mark(); look(); }, { once: true });`;
 
 const saved = await prepareReaderProfile({ env, psalm: 23, prefix: "highlights" });
 const results = new Map();
