@@ -1,5 +1,5 @@
 // Keeps a floating box clear of parts of the page: while the box would overlap one of them (the
-// chapter's own Previous/Next row, or the verse selection bar, under the reader's floating
+// controls of the chapter's foot, or the verse selection bar, under the reader's floating
 // controls), the box is lifted above it. A lift that would carry the box above the top of the
 // area it floats over (a short pane, where the foot is most of what is in view) is not made: the
 // box stays down, as over the text, and never covers the pane's toolbar.
