@@ -124,7 +124,18 @@ describe("note tabs", () => {
     await keys(app, "\uE00C");
     await app.waitFor(async () => !(await run(app, "return !!document.querySelector(arguments[0])", findField)), { message: "the find closed" });
 
-    // The selection's "Quote in note" puts the passage and its citation into the note tab.
+    // The selection's "Quote in note" puts the passage and its citation into the note tab. The find
+    // panel left this short pane's PDF no height while it was open: the text is selected once the
+    // page is shown again, drawn at its width with its text.
+    await app.waitFor(
+      () =>
+        run(
+          app,
+          "const page = document.querySelector(arguments[0]); const canvas = page?.querySelector('canvas'); return !!page?.querySelector('.textLayer span') && !!canvas && Math.abs(canvas.getBoundingClientRect().width - page.getBoundingClientRect().width) < 1",
+          `${pane(1)} [data-pdf-page="1"]`,
+        ),
+      { message: "the PDF page drawn at its width, with its text" },
+    );
     await run(app, "const range = document.createRange(); range.selectNodeContents(document.querySelector(arguments[0])); const selection = document.getSelection(); selection.removeAllRanges(); selection.addRange(range);", span);
     const bar = `${pane(1)} [aria-label="PDF text selection"]`;
     await app.waitFor(() => run(app, "return [...document.querySelectorAll(arguments[0] + ' button')].some((b) => b.textContent === 'Quote in note')", bar), { message: "the selection's action bar" });

@@ -71,9 +71,17 @@ export const PdfPage = memo(function PdfPage({ pdf, number, width, ratio, recogn
       view.disconnect();
     };
   }, []);
+  // What the page was last drawn for: one that leaves the view's neighbourhood (or a pane too
+  // short to show any of it) and comes back keeps its drawing, and is not drawn again.
+  const drawnFor = useRef<{ pdf: PDFDocumentProxy; number: number; width: number; recognized: Recognition | undefined; layer: HTMLElement | null } | null>(null);
   useEffect(() => {
     const element = holder.current;
     if (!near || !element) return;
+    const drawn = drawnFor.current;
+    if (drawn && drawn.pdf === pdf && drawn.number === number && drawn.width === width && drawn.recognized === recognized) {
+      if (drawn.layer) setLayer(drawn.layer);
+      return () => setLayer(null);
+    }
     let cancelled = false;
     let task: { cancel(): void } | null = null;
     let textLayer: TextLayer | null = null;
@@ -104,12 +112,15 @@ export const PdfPage = memo(function PdfPage({ pdf, number, width, ratio, recogn
           text.catch(() => {});
         }
         await render.promise;
+        // The drawing goes in with its text: put in before its text had come, the new layer would
+        // stand empty where the last drawing's text was (a page drawn again at a new width), and a
+        // selection there would find nothing to select.
+        const failed = text ? await text.then(() => null, (reason: unknown) => ({ reason })) : null;
         if (cancelled) return;
         element.replaceChildren(canvas, layer);
-        if (text) {
-          await text;
-          if (!cancelled) setLayer(layer);
-        }
+        drawnFor.current = { pdf, number, width, recognized, layer: text && !failed ? layer : null };
+        if (failed) throw failed.reason;
+        if (text) setLayer(layer);
       } catch (reason) {
         if (!cancelled && (reason as Error)?.name !== "RenderingCancelledException") setError(String((reason as Error)?.message ?? reason));
       }
