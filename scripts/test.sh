@@ -39,13 +39,16 @@ stage setup bash "$here/scripts/setup.sh"
 # information, and writing it is a large part of compiling; the optimisation is the one the
 # default build (RelWithDebInfo) has. The sanitizer build, which CI does not run, keeps its
 # debug information and its warnings as warnings.
-# The build's update service is a placeholder, so the program it makes offers no update checks;
-# the tested build names one under ".test" (a name that never resolves either), which the
-# update's end-to-end test serves on loopback, so the update screens are tried in the window.
+# The build's update service and audio publisher hosts are placeholders, so the program it makes
+# offers no update checks and no recordings; the tested build names them under ".test" (names
+# that never resolve either), which the update's and the listening end-to-end tests serve on
+# loopback, so those screens are tried in the window.
+hosts=(-DELUVORA_UPDATE_BASE_URL=https://updates.eluvora.test
+  -DELUVORA_AUDIO_TIMING_HOST=timing.audio-publisher.test -DELUVORA_AUDIO_FILE_HOST=files.audio-publisher.test)
 options=(-DELUVORA_WERROR=ON -DCMAKE_BUILD_TYPE=Release "-DCMAKE_CXX_FLAGS_RELEASE=-O2 -DNDEBUG" "-DCMAKE_C_FLAGS_RELEASE=-O2 -DNDEBUG"
-  -DELUVORA_UPDATE_BASE_URL=https://updates.eluvora.test)
+  "${hosts[@]}")
 if [ "${ELUVORA_SANITIZE:-0}" = "1" ]; then
-  options=(-DELUVORA_SANITIZE=ON -DELUVORA_WERROR=OFF -DELUVORA_UPDATE_BASE_URL=https://updates.eluvora.test)
+  options=(-DELUVORA_SANITIZE=ON -DELUVORA_WERROR=OFF "${hosts[@]}")
   export BUILD_DIR="${BUILD_DIR:-$here/build-sanitize}"
   # Any finding fails the test that made it: UBSan would otherwise only print and go on.
   export UBSAN_OPTIONS="${UBSAN_OPTIONS:-halt_on_error=1:print_stacktrace=1}"

@@ -8,7 +8,7 @@ import { existsSync, readFileSync } from "node:fs";
 import { join } from "node:path";
 import { after, before, describe, test } from "node:test";
 
-import { sourceDir, startApp } from "./harness.mjs";
+import { buildSetting, startApp } from "./harness.mjs";
 import { loopbackHostUnavailable, startLoopbackHost } from "./loopback_host.mjs";
 
 const env = { WEBKIT_DISABLE_COMPOSITING_MODE: "1" };
@@ -16,8 +16,7 @@ const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
 const sha256 = (bytes) => createHash("sha256").update(bytes).digest("hex");
 
 // The update service of this build, from its configuration.
-const cache = readFileSync(join(process.env.ELUVORA_BUILD_DIR ?? join(sourceDir, "build"), "CMakeCache.txt"), "utf8");
-const base = /^ELUVORA_UPDATE_BASE_URL:STRING=(.*)$/m.exec(cache)[1];
+const base = buildSetting("ELUVORA_UPDATE_BASE_URL");
 
 const version = "9.0.0";
 const name = `Eluvora_${version}_linux-amd64.deb`;

@@ -14,17 +14,15 @@ import { join } from "node:path";
 import { after, before, describe, test } from "node:test";
 
 import { chooseTranslation, choosePassage } from "./passagePicker.mjs";
-import { copyHome, sourceDir, startApp } from "./harness.mjs";
+import { buildSetting, copyHome, sourceDir, startApp } from "./harness.mjs";
 import { loopbackHostUnavailable, startLoopbackHost } from "./loopback_host.mjs";
 
 const env = { WEBKIT_DISABLE_COMPOSITING_MODE: "1" };
 
 
 // The audio publisher hosts of this build, from its configuration.
-const cache = readFileSync(join(process.env.ELUVORA_BUILD_DIR ?? join(sourceDir, "build"), "CMakeCache.txt"), "utf8");
-const setting = (name) => new RegExp(`^${name}:STRING=(.*)$`, "m").exec(cache)[1];
-const timingHost = setting("ELUVORA_AUDIO_TIMING_HOST");
-const fileHost = setting("ELUVORA_AUDIO_FILE_HOST");
+const timingHost = buildSetting("ELUVORA_AUDIO_TIMING_HOST");
+const fileHost = buildSetting("ELUVORA_AUDIO_FILE_HOST");
 
 const heading = (app) => app.run("main", "const h = document.querySelector('[data-chapter-heading]'); return h ? h.textContent : null");
 const chapterShown = (app) => app.run("main", "return !!document.querySelector('[data-chapter-text] [data-verse]')");

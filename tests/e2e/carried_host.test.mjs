@@ -10,11 +10,13 @@ import { tmpdir } from "node:os";
 import { dirname, join } from "node:path";
 import { after, before, describe, test } from "node:test";
 
-import { binary, startApp } from "./harness.mjs";
+import { binary, buildSetting, startApp } from "./harness.mjs";
 import { choosePassage, chooseTranslation, shownTranslation } from "./passagePicker.mjs";
 
 const env = { WEBKIT_DISABLE_COMPOSITING_MODE: "1" };
 const carried = join(dirname(binary), "content-host");
+// A build whose audio publisher hosts are placeholders (".invalid") offers no recording.
+const audioHostsReal = ["ELUVORA_AUDIO_TIMING_HOST", "ELUVORA_AUDIO_FILE_HOST"].every((name) => !/(^|\.)invalid$/.test(buildSetting(name)));
 
 const bodyText = (app) => app.run("main", "return document.body.innerText");
 const selectionTools = (app) =>
@@ -89,8 +91,8 @@ describe("the program's carried content host, offline", () => {
     presses += 3;
     await choosePassage(app, { search: "Psalms", bookCode: "PSA", chapter: 23 });
     await app.waitFor(async () => /^Psalms? 23$/.test((await heading(app)) ?? ""), { timeout: 20000, message: "Psalm 23" });
-    // The build's audio hosts are placeholders: no recording is offered for the chapter.
-    assert.equal(await app.run("main", "return !!document.querySelector(\"button[aria-label='Listen to chapter']\")"), false);
+    // A recording is offered for the chapter only by a build whose audio hosts are real.
+    assert.equal(await app.run("main", "return !!document.querySelector(\"button[aria-label='Listen to chapter']\")"), audioHostsReal);
 
     await press("button[aria-label='Study mode']");
     const select = await app.run("main", "return document.querySelector(\"[data-chapter-text] button[aria-label$=' 23:1']\")?.getAttribute('aria-label')");

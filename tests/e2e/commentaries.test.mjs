@@ -10,14 +10,13 @@ import { tmpdir } from "node:os";
 import { join } from "node:path";
 import { after, before, describe, test } from "node:test";
 
-import { sourceDir, startApp } from "./harness.mjs";
+import { buildDir, startApp } from "./harness.mjs";
 import { openVerseMenu } from "./verseMenu.mjs";
 
 // Xvfb has no GPU: without this WebKitGTK paints nothing into the screenshots.
 const env = { WEBKIT_DISABLE_COMPOSITING_MODE: "1" };
 const verse16 = "[data-chapter-text] [data-verse='16']";
 const panel = "section[aria-label=Commentaries]";
-const buildDir = process.env.ELUVORA_BUILD_DIR ?? join(sourceDir, "build");
 
 const exists = (app, css) => app.run("main", "return !!document.querySelector(arguments[0])", css);
 const panelText = (app) => app.run("main", "return document.querySelector(arguments[0])?.innerText ?? ''", panel);

@@ -17,7 +17,7 @@
 // The program is started by the harness (not by the driver), so its exit code and standard
 // error are observed; the driver attaches to its inspector server (--target).
 import { execFileSync, spawn } from "node:child_process";
-import { cpSync, existsSync, mkdtempSync, mkdirSync, readdirSync, rmSync } from "node:fs";
+import { cpSync, existsSync, mkdtempSync, mkdirSync, readFileSync, readdirSync, rmSync } from "node:fs";
 import { createServer } from "node:net";
 import { tmpdir } from "node:os";
 import { dirname, join, resolve } from "node:path";
@@ -29,6 +29,14 @@ export const artifactsDir = process.env.ELUVORA_ARTIFACTS ?? join(sourceDir, "ar
 export const binary = process.env.ELUVORA_BINARY ?? join(sourceDir, "build/eluvora");
 // The program carries the host's test pages only in its test build, which sits beside it.
 export const testPagesBinary = process.env.ELUVORA_TEST_PAGES_BINARY ?? join(dirname(binary), "eluvora-test-pages");
+export const buildDir = process.env.ELUVORA_BUILD_DIR ?? join(sourceDir, "build");
+
+/** A setting the build was configured with (a string in its CMake cache). */
+export function buildSetting(name) {
+  const found = new RegExp(`^${name}:STRING=(.*)$`, "m").exec(readFileSync(join(buildDir, "CMakeCache.txt"), "utf8"));
+  if (!found) throw new Error(`the build has no setting ${name}`);
+  return found[1];
+}
 
 const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
 
