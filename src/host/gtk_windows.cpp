@@ -187,8 +187,15 @@ Status GtkHost::create_window(const WindowConfig& config) {
     bind(w.view, "load-changed", G_CALLBACK(&GtkHost::on_load_changed));
     bind(w.view, "decide-policy", G_CALLBACK(&GtkHost::on_decide_policy));
     g_signal_connect(w.view, "web-process-terminated",
-                     G_CALLBACK(+[](WebKitWebView* view, WebKitWebProcessTerminationReason, gpointer) {
-                         webkit_web_view_reload(view);  // the page's process ended under it: load it again
+                     G_CALLBACK(+[](WebKitWebView* view, WebKitWebProcessTerminationReason reason, gpointer) {
+                         // The page's process ended under it: say so on standard error (what the
+                         // page held is gone with it) and load the page again.
+                         const char* why = reason == WEBKIT_WEB_PROCESS_CRASHED ? "crashed"
+                                           : reason == WEBKIT_WEB_PROCESS_EXCEEDED_MEMORY_LIMIT
+                                               ? "exceeded its memory limit"
+                                               : "was ended";
+                         g_printerr("eluvora: the page's web process %s; loading the page again\n", why);
+                         webkit_web_view_reload(view);
                      }),
                      nullptr);
     g_signal_connect(w.view, "load-failed",

@@ -112,6 +112,9 @@ async function waitForHttp(url, timeoutMs) {
 }
 
 class WebDriverError extends Error {}
+// The driver no longer knows the session: the program or its page's process ended under it, and
+// nothing asked of it can succeed again.
+class SessionGoneError extends WebDriverError {}
 
 // The real X pointer of the tests' display (XTest), for presses the driver cannot make.
 const xPointer = process.env.ELUVORA_X_POINTER ?? join(dirname(binary), "eluvora-x-pointer");
@@ -321,25 +324,30 @@ export async function startApp({ args = [], env = {}, testPages = false, setupHo
       signal,
     });
     const data = await response.json();
-    if (!response.ok) throw new WebDriverError(`${method} ${path}: ${data.value?.error}: ${data.value?.message}`);
+    if (!response.ok) {
+      const said = `${method} ${path}: ${data.value?.error}: ${data.value?.message}`;
+      if (data.value?.error === "invalid session id") throw new SessionGoneError(`${said}\nprogram stderr (its end):\n${stderr.slice(-4000)}`);
+      throw new WebDriverError(said);
+    }
     return data.value;
   }
 
   // The inspector server may need a moment after the program starts. A session that is not
   // made within a minute never will be (the driver reached something else than the program):
   // the start fails then, saying so, rather than wait for ever.
-  let session;
-  for (let attempt = 0; ; attempt += 1) {
-    try {
-      session = await wd("POST", "/session", { capabilities: { alwaysMatch: {} } }, AbortSignal.timeout(60000));
-      break;
-    } catch (error) {
-      if (error.name === "TimeoutError") throw new Error(`no driver session within 60 s of asking (driver port ${driverPort}, program's port ${inspectorPort})\nprogram stderr:\n${stderr}`);
-      if (attempt > 50) throw new Error(`${error.message}\nprogram stderr:\n${stderr}`);
-      await sleep(200);
+  async function newSession() {
+    for (let attempt = 0; ; attempt += 1) {
+      try {
+        const session = await wd("POST", "/session", { capabilities: { alwaysMatch: {} } }, AbortSignal.timeout(60000));
+        return `/session/${session.sessionId}`;
+      } catch (error) {
+        if (error.name === "TimeoutError") throw new Error(`no driver session within 60 s of asking (driver port ${driverPort}, program's port ${inspectorPort})\nprogram stderr:\n${stderr}`);
+        if (attempt > 50) throw new Error(`${error.message}\nprogram stderr:\n${stderr}`);
+        await sleep(200);
+      }
     }
   }
-  const sid = `/session/${session.sessionId}`;
+  let sid = await newSession();
   const handleOf = new Map();
 
   // Whether a read of the window `handle` failed because the window went away during it: the
@@ -380,11 +388,17 @@ export async function startApp({ args = [], env = {}, testPages = false, setupHo
 
   const app = {
     home,
+    pid: program.pid,
     dataDir,
     display: screen,
     launchedAt,
     exited,
     stderr: () => stderr,
+    // A new driver session with the running program, for when the last one ended under it.
+    async reconnect() {
+      sid = await newSession();
+      handleOf.clear();
+    },
     webdriver: (method, path, body) => wd(method, `${sid}${path}`, body),
 
     // Labels of the windows that have a page with the bridge, by their WebDriver handles. A
@@ -520,6 +534,7 @@ export async function startApp({ args = [], env = {}, testPages = false, setupHo
           last = await check();
           if (last) return last;
         } catch (error) {
+          if (error instanceof SessionGoneError) throw new Error(`the session ended while waiting for ${message}: ${error.message}`);
           last = error;
         }
         await sleep(interval);
