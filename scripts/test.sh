@@ -120,6 +120,12 @@ if compgen -G "$here/tests/e2e/*.test.mjs" >/dev/null; then
   # shellcheck disable=SC2016
   { ls "$here"/tests/e2e/package_fresh_root.test.mjs; ls -S "$here"/tests/e2e/*.test.mjs | grep -v '/package_fresh_root\.test\.mjs$'; } |
     xargs -P "$jobs" -I{} bash -c 'e2e_file "$1"' _ {} || status=$?
+  # A test that skips itself (a machine that cannot give it what it needs) is named here.
+  # shellcheck disable=SC2016
+  skipped="$(for log in "$logs"/*.log; do
+    awk -v name="$(basename "$log" .log)" '/^ *ok [0-9]+ - .* # SKIP/ { sub(/^ *ok [0-9]+ - /, ""); print "  " name ": " $0 }' "$log"
+  done)"
+  if [ -n "$skipped" ]; then echo "end-to-end tests skipped:"; echo "$skipped"; else echo "end-to-end tests skipped: none"; fi
   stage_names+=("e2e (all files, $jobs at a time)")
   stage_seconds+=("$(( $(date +%s) - e2e_started ))")
   while read -r name seconds result; do
