@@ -153,14 +153,18 @@ interface LastSearch {
  * each. A word holds no white space, so a match that starts before the line break ending the
  * entry lies within it. */
 function holdsEvery(text: string, words: readonly string[], next: number[], begin: number, end: number): boolean {
-  for (let k = 0; k < words.length; k += 1) {
-    if (next[k] < begin) {
-      const place = text.indexOf(words[k], begin);
-      next[k] = place < 0 ? text.length : place;
-    }
-    if (next[k] >= end) return false;
-  }
+  for (let k = 0; k < words.length; k += 1) if (placeFrom(text, words, next, k, begin) >= end) return false;
   return true;
+}
+
+/** Where word `k` is next found in `text` from `begin` on (the text's length when it is not):
+ * the kept place while it is still ahead, else a new look, kept in `next`. */
+function placeFrom(text: string, words: readonly string[], next: number[], k: number, begin: number): number {
+  if (next[k] < begin) {
+    const place = text.indexOf(words[k], begin);
+    next[k] = place < 0 ? text.length : place;
+  }
+  return next[k];
 }
 
 class HighlightSearchIndex {
@@ -254,13 +258,7 @@ class HighlightSearchIndex {
       while (entry < count) {
         const begin = starts[entry];
         let far = begin;
-        for (let k = 0; k < words.length; k += 1) {
-          if (next[k] < begin) {
-            const place = text.indexOf(words[k], begin);
-            next[k] = place < 0 ? text.length : place;
-          }
-          if (next[k] > far) far = next[k];
-        }
+        for (let k = 0; k < words.length; k += 1) far = Math.max(far, placeFrom(text, words, next, k, begin));
         if (far >= text.length) break;
         while (starts[entry + 1] <= far) entry += 1;
         // When a word is not in this entry, its next place is past it, and the next turn leaps on.

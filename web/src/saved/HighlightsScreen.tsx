@@ -155,11 +155,8 @@ const TEXT_LINE = 20;
 const CHARACTER_WIDTH = 7.2;
 const ROW_PADDING = 34;
 
-export function estimatedRowHeight(text: string, listWidth: number): number {
-  return estimateFromLength(text.length, listWidth);
-}
-
-function estimateFromLength(length: number, listWidth: number): number {
+/** A row's height before it is measured, from its verse text's length. */
+function estimatedRowHeight(length: number, listWidth: number): number {
   const perLine = Math.max(10, Math.floor((listWidth - ROW_PADDING) / CHARACTER_WIDTH));
   return ROW_FRAME + TEXT_LINE * Math.max(1, Math.ceil(length / perLine));
 }
@@ -222,7 +219,7 @@ function HighlightRows({ entries, editor, onOpen }: { entries: readonly Highligh
   // the search index keeps are read then, in one array, rather than from each entry's object.
   const lengths = highlightTextLengths(entries);
   const estimateSize = useCallback(
-    (index: number) => (lengths ? estimateFromLength(lengths[index], width) : estimatedRowHeight(entries[index].text, width)),
+    (index: number) => estimatedRowHeight(lengths ? lengths[index] : entries[index].text.length, width),
     [entries, lengths, width],
   );
   const base = listNumber(entries) * KEYS_PER_LIST;
