@@ -370,6 +370,10 @@ export const NoteEditor = forwardRef<NoteEditorHandle, NoteEditorProps>(function
 
   const handOver = async () => {
     if (busy || autosaver.state.saving || closed.current) throw new Error(t("Wait for your note to finish saving."));
+    // What the surface holds now, though the page has not drawn it yet (a quotation inserted
+    // just before the hand-over), is what the other editor opens with.
+    const live = advanced ? advancedRef.current?.document() : basic ? (basic.getJSON() as DocNode) : undefined;
+    if (live) autosaver.change(requestOf(autosaver.state.noteId, passage, title, withoutAtomMarks(live), notebookId, tags));
     setBusy(true);
     try {
       await flush();
