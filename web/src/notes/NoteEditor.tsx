@@ -26,7 +26,7 @@ import { documentMarkdown } from "./markdown";
 import { checkPassageCitation, needsAdvancedEditor, quotationBlocks, withoutAtomMarks, type DocNode } from "./noteDocument";
 import { PassageFollowContext, type PassageFollow } from "./passageFollow";
 import { parseTags } from "./noteList";
-import { PassageChooser, type ChooserMode } from "./PassageChooser";
+import { installedPosition, PassageChooser, type ChooserMode } from "./PassageChooser";
 import { NoteLinkDialog } from "./NoteLinkDialog";
 import { backlinksOf } from "./noteLinks";
 import { exportNote, type ExportKind } from "./noteExport";
@@ -628,7 +628,7 @@ export const NoteEditor = forwardRef<NoteEditorHandle, NoteEditorProps>(function
       {chooser && (
         <PassageChooser
           translations={translations}
-          initial={passage}
+          initial={installedPosition(translations, props.library?.().position) ?? passage}
           mode={chooser}
           onChoose={(chosen, verses) => (chooser === "link" ? linkPassage(chosen) : insertVerses(verses))}
           onClose={() => setChooser(null)}
