@@ -102,6 +102,21 @@ describe("restoring a study backup from Settings", () => {
     expect(dialogButton("Restore study")?.disabled).toBe(true);
   });
 
+  it("takes no second file while a restore preview is open, and again once it is closed", async () => {
+    await openPrivacy({});
+    const restoreButton = () => [...document.querySelectorAll<HTMLButtonElement>("[data-study-backup-buttons] button")].find((b) => b.textContent === "Restore study");
+    expect(restoreButton()?.disabled).toBe(false);
+    await chooseFile(backup);
+    expect(dialogTitle()).toBe("Restore preview");
+    expect(restoreButton()?.disabled).toBe(true);
+    // A choice that still reaches the file field is ignored: the preview open stays the one shown.
+    await chooseFile(backup.replace("sepia", "dark"));
+    expect(commands()).toEqual(["preview_study_restore"]);
+    await app.press(dialogButton("Cancel"));
+    expect(dialogTitle()).toBeNull();
+    expect(restoreButton()?.disabled).toBe(false);
+  });
+
   it("shows the file check's sentence and never calls the preview for a file it refuses", async () => {
     await openPrivacy({});
     await chooseFile(backup.replace('"version":2', '"version":9'));

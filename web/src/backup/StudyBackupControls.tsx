@@ -76,6 +76,8 @@ export function StudyBackupControls(placement: Placement = {}) {
   const [working, setWorking] = useState(false);
   const [error, setError] = useState<string | null>(null);
   const [restore, setRestore] = useState<RestoreState | null>(null);
+  const restoreOpen = useRef(false);
+  restoreOpen.current = restore !== null;
   const [includeLast, setIncludeLast] = useState(true);
   const [applySettings, setApplySettings] = useState(false);
   const [recoveryCopy, setRecoveryCopy] = useState<string | null>(null);
@@ -133,7 +135,8 @@ export function StudyBackupControls(placement: Placement = {}) {
   }
 
   async function choose(file: File | undefined) {
-    if (!file || !start()) return;
+    // One restore at a time: a file chosen while a preview is open would start under it.
+    if (!file || restoreOpen.current || !start()) return;
     setRestore(null);
     try {
       if (file.size > MAX_STUDY_BACKUP_BYTES) throw new Error("Choose a study backup under 150 MB.");
@@ -262,7 +265,7 @@ export function StudyBackupControls(placement: Placement = {}) {
     <button type="button" className={buttonClass} disabled={working || !native} onClick={() => void backUp()}>
       {t("Back up study")}
     </button>
-    <button type="button" className={buttonClass} disabled={working || !native} onClick={() => fileInput.current?.click()}>
+    <button type="button" className={buttonClass} disabled={working || !native || restore !== null} onClick={() => fileInput.current?.click()}>
       {t("Restore study")}
     </button>
     <input

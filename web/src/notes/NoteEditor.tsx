@@ -26,7 +26,7 @@ import { documentMarkdown } from "./markdown";
 import { checkPassageCitation, needsAdvancedEditor, quotationBlocks, withoutAtomMarks, type DocNode } from "./noteDocument";
 import { PassageFollowContext, type PassageFollow } from "./passageFollow";
 import { parseTags } from "./noteList";
-import { PassageChooser, type ChooserMode } from "./PassageChooser";
+import { installedPosition, PassageChooser, type ChooserMode } from "./PassageChooser";
 import { NoteLinkDialog } from "./NoteLinkDialog";
 import { backlinksOf } from "./noteLinks";
 import { exportNote, type ExportKind } from "./noteExport";
@@ -370,6 +370,10 @@ export const NoteEditor = forwardRef<NoteEditorHandle, NoteEditorProps>(function
 
   const handOver = async () => {
     if (busy || autosaver.state.saving || closed.current) throw new Error(t("Wait for your note to finish saving."));
+    // What the surface holds now, though the page has not drawn it yet (a quotation inserted
+    // just before the hand-over), is what the other editor opens with.
+    const live = advanced ? advancedRef.current?.document() : basic ? (basic.getJSON() as DocNode) : undefined;
+    if (live) autosaver.change(requestOf(autosaver.state.noteId, passage, title, withoutAtomMarks(live), notebookId, tags));
     setBusy(true);
     try {
       await flush();
@@ -624,7 +628,7 @@ export const NoteEditor = forwardRef<NoteEditorHandle, NoteEditorProps>(function
       {chooser && (
         <PassageChooser
           translations={translations}
-          initial={passage}
+          initial={installedPosition(translations, props.library?.().position) ?? passage}
           mode={chooser}
           onChoose={(chosen, verses) => (chooser === "link" ? linkPassage(chosen) : insertVerses(verses))}
           onClose={() => setChooser(null)}

@@ -183,6 +183,18 @@ describe("the basic editor's Bible tools", () => {
     expect(buttonIn(dialog(), "Link selected verses").disabled).toBe(true);
   });
 
+  const john = (chapter: number): EditorPassage => ({ translationId: 1, bookCode: "JHN", chapter, verses: ["1"], bookName: "John", abbreviation: "KJV", language: "en", direction: "ltr" });
+  it.each([
+    ["the reader's chapter", { translationId: 1, bookCode: "JHN", chapter: 3 }, null, "3"],
+    ["the reader's chapter before the note's passage", { translationId: 1, bookCode: "JHN", chapter: 3 }, john(1), "3"],
+    ["the note's passage while the reader's Bible is gone", { translationId: 9, bookCode: "JHN", chapter: 1 }, john(3), "3"],
+    ["the first chapter without either", { translationId: 9, bookCode: "JHN", chapter: 3 }, null, "1"],
+  ] as const)("opens the verses chooser at %s", async (_name, position, passage, chapter) => {
+    await mount(undefined, [], passage, { library: () => ({ ...library, position }) });
+    await tool("verses");
+    expect(dialog().querySelector<HTMLSelectElement>("select[aria-label='Passage chapter']")?.value).toBe(chapter);
+  });
+
   it("inserts the chosen verses as a quotation with its passage citation", async () => {
     await mount();
     await tool("verses");

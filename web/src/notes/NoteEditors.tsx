@@ -7,11 +7,16 @@
 
 import { createContext, lazy, Suspense, useCallback, useContext, useEffect, useLayoutEffect, useMemo, useRef, useState, type ReactNode } from "react";
 import { createPortal } from "react-dom";
+import { getChapter } from "../native/commands";
+import { useTranslation } from "../preferences/i18n";
+import { buildVerseIndex } from "../reader/verseIndex";
 import { ShellContext } from "../shared/ShellContext";
 import { useMobileLayout } from "../shared/useMobileLayout";
-import type { Library, Note, NoteDraft, SavedPassage } from "../native/types";
+import type { Library, Note, NoteDraft, ReadingPosition, SavedPassage } from "../native/types";
+import type { Chapter } from "../reader/content";
 import type { SelectedVerse } from "../reader/verseActions";
 import type { NotesStore } from "../stores/notesStore";
+import { resolveCitation } from "./citations";
 import { newDraftKey, passageOfNote, type EditorDraft, type EditorPassage } from "./editorDraft";
 import type { NoteEditorHandle, Presentation } from "./NoteEditor";
 import { quotationBlocks, type DocNode } from "./noteDocument";
@@ -24,7 +29,9 @@ export interface NoteEditorsApi {
   openSavedNote(note: Note): Promise<void>;
   addNote(verses: SelectedVerse[]): Promise<void>;
   quoteVerses(verses: SelectedVerse[]): Promise<void>;
-  /** Quotes blocks (a PDF passage with its citation) into the open note, or starts a note. */
+  /** Quotes blocks (a PDF passage with its citation) into a note the person then sees: the
+   * split view's note tab, else the open note, else a new one; outside the mobile layout the
+   * note is shown in the split view beside the reader. */
   quoteBlocks(blocks: DocNode[]): Promise<void>;
   resumeDraft(draft: NoteDraft): Promise<void>;
   openLinkedNote(key: string): Promise<void>;
@@ -70,6 +77,8 @@ export interface NoteEditorOwner {
   /** Opens the note in one of its editors and shows itself, with the cited passage beside the
    * note when given. */
   take?(draft: EditorDraft, citation?: SavedPassage): Promise<void>;
+  /** Quotes blocks into one of its note editors and shows it; answers false when it holds none. */
+  quote?(blocks: DocNode[]): Promise<boolean>;
 }
 
 // The editors (Tiptap, Plate) load with the first note opened, not with the window.
@@ -146,15 +155,55 @@ export function NoteEditorsProvider(props: {
   const closing = useRef<(() => void) | null>(null);
   const owners = useRef(new Set<NoteEditorOwner>());
   const [takers, setTakers] = useState(0);
+  // What waits for the split view to take a note, once it is shown for the first time.
+  const takerWaiters = useRef(new Set<(owner: NoteEditorOwner | null) => void>());
   const registerOwner = useCallback((owner: NoteEditorOwner) => {
     owners.current.add(owner);
-    if (owner.take) setTakers((n) => n + 1);
+    if (owner.take) {
+      setTakers((n) => n + 1);
+      const waiting = [...takerWaiters.current];
+      takerWaiters.current.clear();
+      for (const wake of waiting) wake(owner);
+    }
     return () => {
       owners.current.delete(owner);
       if (owner.take) setTakers((n) => n - 1);
     };
   }, []);
   const taker = () => [...owners.current].find((owner) => owner.take);
+  const { t } = useTranslation();
+  const navigate = shell?.navigate;
+  // The split view's note tabs, shown: at once when they are there, else the split view is
+  // opened (its tabs are made the first time it shows) and they are waited for. None in the
+  // mobile layout, whose split view holds no note tabs; none when another page is shown meanwhile.
+  const reachTaker = async (): Promise<NoteEditorOwner | null> => {
+    const now = taker();
+    if (now || mobile || !navigate) return now ?? null;
+    const arrived = new Promise<NoteEditorOwner | null>((resolve) => takerWaiters.current.add(resolve));
+    navigate("Split view");
+    return arrived;
+  };
+  const shownPage = shell?.page ?? null;
+  useEffect(() => {
+    if (shownPage === "Split view") return;
+    const waiting = [...takerWaiters.current];
+    takerWaiters.current.clear();
+    for (const wake of waiting) wake(null);
+  }, [shownPage]);
+  // Moves the note of the editor opened as `serialShown` into the split view's note tabs (beside
+  // the reader), with a cited passage beside it when given; nothing moves once another editor,
+  // or none, is open.
+  const moveToSplit = async (serialShown: number, citation?: SavedPassage) => {
+    const owner = await reachTaker();
+    const handle = editor.current;
+    if (!owner?.take || !handle || openSerial.current !== serialShown) return;
+    const draft = await handle.handOver();
+    onCloseRef.current();
+    await owner.take(draft, citation);
+  };
+  const onCloseRef = useRef<() => void>(() => {});
+  const openSerial = useRef<number | null>(null);
+  openSerial.current = open?.serial ?? null;
 
   const setSplitHost = useCallback((element: HTMLElement | null) => setSplitHostState(element), []);
   // A window widening out of the mobile layout has no notes pane beside the reader: an editor
@@ -198,11 +247,18 @@ export function NoteEditorsProvider(props: {
         await openNote({ passage: passageOfVerses(verses), quote });
       },
       async quoteBlocks(blocks) {
+        for (const owner of owners.current) if (owner.quote && (await owner.quote(blocks))) return;
         if (open) {
-          if (!editor.current) throw new Error("The note editor is still opening. Try again in a moment.");
-          await editor.current.insertBlocks(blocks);
+          const handle = editor.current;
+          if (!handle) throw new Error("The note editor is still opening. Try again in a moment.");
+          await handle.insertBlocks(blocks);
+          // The note may be out of sight (in the Notes page's pane while another page shows):
+          // it moves beside the reader, where the quotation is seen going in.
+          if (!mobile) await moveToSplit(open.serial);
           return;
         }
+        const owner = await reachTaker();
+        if (owner?.take) return owner.take({ passage: null, quote: blocks });
         await openNote({ passage: null, quote: blocks });
       },
       resumeDraft: async (draft) => openNote(resumedDraft(draft, props.store.getSnapshot().notes, props.library())),
@@ -250,7 +306,8 @@ export function NoteEditorsProvider(props: {
       activeKey: open?.draft.key ?? null,
       activeNoteId: open?.draft.note?.id ?? null,
     }),
-    [open, openNote, closeCurrent, props, floating, registerOwner, takers, setSplitHost, setInlineHost],
+    // eslint-disable-next-line react-hooks/exhaustive-deps -- moveToSplit and reachTaker read refs and the layout
+    [open, openNote, closeCurrent, props, floating, registerOwner, takers, setSplitHost, setInlineHost, mobile, navigate],
   );
 
   const onClose = useCallback(() => {
@@ -260,6 +317,7 @@ export function NoteEditorsProvider(props: {
     closing.current?.();
     closing.current = null;
   }, []);
+  onCloseRef.current = onClose;
 
   // One element holds the open editor wherever it shows, and moves between the sheet, the Notes
   // page's detail pane and the split view's notes pane: the editor is never rebuilt on the way,
@@ -298,7 +356,6 @@ export function NoteEditorsProvider(props: {
   // view's notes pane, and back into its full-window sheet; only the place changes. Elsewhere the
   // split view's note tabs take the note over by its draft key, so a note still without text
   // moves as well.
-  const navigate = shell?.navigate;
   const changePresentation = mobile && navigate
     ? async () => {
         const handle = editor.current;
@@ -333,14 +390,16 @@ export function NoteEditorsProvider(props: {
       onClose={onClose}
       onFloatingChange={setFloating}
       onPassage={(citation) => {
-        // On the Notes page the note moves to the split view, where the passage opens beside it.
+        // On the Notes page the note moves to the split view, where the passage opens beside it:
+        // the citation is resolved first (a failure shows with the note where it is), and the
+        // note moves only when the same editor is still open by then.
         const follow = async () => {
-          const owner = place === "inline" && !floating ? taker() : undefined;
-          const handle = editor.current;
-          if (owner?.take && handle) {
-            await handle.flush();
-            const note = props.store.getSnapshot().notes.find((candidate) => candidate.id === handle.savedId());
-            if (note) return owner.take({ note, passage: passageOfNote(note) }, citation);
+          const serialShown = open?.serial ?? null;
+          if (place === "inline" && !floating && !mobile && serialShown !== null) {
+            const chapterLabels = async (position: ReadingPosition) => buildVerseIndex((await getChapter<Chapter>(position)).content).order;
+            await resolveCitation(citation, props.library().translations, chapterLabels, t);
+            await moveToSplit(serialShown, citation);
+            return;
           }
           await props.onOpenPassage(citation);
         };

@@ -3,6 +3,7 @@
 // window, the detail pane that hosts the open note editor.
 
 import { memo, startTransition, useCallback, useEffect, useLayoutEffect, useMemo, useRef, useState, type ReactNode } from "react";
+import { Dialog as Sheet } from "@base-ui/react/dialog";
 import { observeElementRect, useVirtualizer } from "@tanstack/react-virtual";
 import { isNative } from "../native/bridge";
 import { errorText } from "../native/errors";
@@ -44,6 +45,7 @@ export function NotesView(props: { store: NotesStore; editors: NoteEditorsApi | 
   const [selecting, setSelecting] = useState(false);
   const [selected, setSelected] = useState<Set<number>>(new Set());
   const [dialog, setDialog] = useState<Dialog>(null);
+  const [collectionsSheet, setCollectionsSheet] = useState(false);
   const [measured, setMeasured] = useState(props.width ?? 1024);
   const root = useRef<HTMLDivElement>(null);
   const detail = useRef<HTMLDivElement>(null);
@@ -177,17 +179,29 @@ export function NotesView(props: { store: NotesStore; editors: NoteEditorsApi | 
   const scrollElement = useCallback(() => listElement.current, []);
 
   const rowButton = "rounded-lg px-2 py-1.5 text-left text-sm hover:bg-accent";
+  // The collections: a pane of the page when it is wide enough, else the side sheet the list
+  // header's "Collections" opens, which any choice made in it closes.
+  const inSheet = !showCollections;
+  if (!inSheet && collectionsSheet) setCollectionsSheet(false);
+  const fromSheet = (run: () => void) => () => {
+    if (inSheet) setCollectionsSheet(false);
+    run();
+  };
   const collections = (
-    <nav aria-label={t("Collections")} className={`flex shrink-0 flex-col gap-1 p-3 ${separated ? "" : "border-r border-border"}`} style={{ width: separated ? panes.collections : DEFAULT_PANE_WIDTHS.collections }}>
+    <nav
+      aria-label={t("Collections")}
+      className={inSheet ? "flex min-h-0 flex-1 flex-col gap-1 overflow-y-auto" : `flex shrink-0 flex-col gap-1 p-3 ${separated ? "" : "border-r border-border"}`}
+      style={inSheet ? undefined : { width: separated ? panes.collections : DEFAULT_PANE_WIDTHS.collections }}
+    >
       {(["all", "unfiled"] as const).map((filter) => (
-        <button key={filter} type="button" aria-pressed={collection === filter} className={`${rowButton} flex justify-between aria-pressed:bg-accent`} onClick={() => switchCollection(filter)}>
+        <button key={filter} type="button" aria-pressed={collection === filter} className={`${rowButton} flex justify-between aria-pressed:bg-accent`} onClick={fromSheet(() => switchCollection(filter))}>
           <span>{filter === "all" ? t("All notes") : t("Unfiled")}</span>
           <span className="text-muted-foreground">{count(filter)}</span>
         </button>
       ))}
       {state.notebooks.map((notebook) => (
         <div key={notebook.id} className="flex items-center">
-          <button type="button" aria-pressed={collection === String(notebook.id)} className={`${rowButton} flex flex-1 justify-between aria-pressed:bg-accent`} onClick={() => switchCollection(String(notebook.id))}>
+          <button type="button" aria-pressed={collection === String(notebook.id)} className={`${rowButton} flex min-w-0 flex-1 justify-between gap-2 aria-pressed:bg-accent`} onClick={fromSheet(() => switchCollection(String(notebook.id)))}>
             <span className="truncate">{notebook.name}</span>
             <span className="text-muted-foreground">{count(String(notebook.id))}</span>
           </button>
@@ -195,13 +209,13 @@ export function NotesView(props: { store: NotesStore; editors: NoteEditorsApi | 
             label={fill(t("Collection actions: {name}"), { name: notebook.name })}
             disabled={!canChange}
             actions={[
-              { label: t("Rename collection"), run: () => setDialog({ kind: "rename", id: notebook.id, name: notebook.name }) },
-              { label: t("Delete collection"), run: () => setDialog({ kind: "delete", id: notebook.id, name: notebook.name }) },
+              { label: t("Rename collection"), run: fromSheet(() => setDialog({ kind: "rename", id: notebook.id, name: notebook.name })) },
+              { label: t("Delete collection"), run: fromSheet(() => setDialog({ kind: "delete", id: notebook.id, name: notebook.name })) },
             ]}
           />
         </div>
       ))}
-      <button type="button" className={`${rowButton} text-primary`} disabled={!canChange} onClick={() => setDialog({ kind: "new" })}>
+      <button type="button" className={`${rowButton} text-primary`} disabled={!canChange} onClick={fromSheet(() => setDialog({ kind: "new" }))}>
         {t("New collection")}
       </button>
     </nav>
@@ -216,11 +230,9 @@ export function NotesView(props: { store: NotesStore; editors: NoteEditorsApi | 
         <div className="flex items-center gap-2">
           <h2 className="flex-1 font-display text-lg font-semibold">{collectionName}</h2>
           {!showCollections && (
-            <select aria-label={t("Collections")} className="h-8 rounded-md border border-border bg-background text-sm" value={collection} onChange={(event) => switchCollection(event.target.value)}>
-              <option value="all">{t("All notes")}</option>
-              <option value="unfiled">{t("Unfiled")}</option>
-              {state.notebooks.map((n) => <option key={n.id} value={String(n.id)}>{n.name}</option>)}
-            </select>
+            <button type="button" aria-haspopup="dialog" className="h-8 shrink-0 rounded-md border border-border bg-background px-2 text-sm hover:bg-accent" onClick={() => setCollectionsSheet(true)}>
+              {t("Collections")}
+            </button>
           )}
           <button type="button" className="h-8 rounded-lg bg-primary px-3 text-sm text-primary-foreground disabled:opacity-50" disabled={!canChange} onClick={newNote}>
             {t("New note")}
@@ -363,6 +375,20 @@ export function NotesView(props: { store: NotesStore; editors: NoteEditorsApi | 
             </div>
           )}
         </div>
+      )}
+      {inSheet && (
+        <Sheet.Root open={collectionsSheet} onOpenChange={setCollectionsSheet}>
+          <Sheet.Portal>
+            <Sheet.Backdrop className="fixed inset-0 z-40 bg-black/30" />
+            <Sheet.Popup className="fixed inset-y-0 start-0 z-50 flex w-[min(20rem,calc(100vw-3rem))] flex-col gap-2 border-e border-border bg-popover p-3 text-popover-foreground shadow-2xl outline-none" data-collections-sheet="">
+              <div className="flex items-center gap-2 px-2 pt-1">
+                <Sheet.Title className="flex-1 font-display text-lg font-semibold">{t("Collections")}</Sheet.Title>
+                <Sheet.Close className="h-8 rounded-lg px-3 text-sm hover:bg-accent">{t("Done")}</Sheet.Close>
+              </div>
+              {collections}
+            </Sheet.Popup>
+          </Sheet.Portal>
+        </Sheet.Root>
       )}
       {dialog && (
         <NotesDialog

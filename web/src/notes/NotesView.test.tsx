@@ -55,7 +55,7 @@ function fakeEditors(): NoteEditorsApi {
   };
 }
 
-async function mount(lists: { notes: Note[]; notebooks?: Notebook[]; drafts?: NoteDraft[] }, source: Partial<NotesSource> = {}) {
+async function mount(lists: { notes: Note[]; notebooks?: Notebook[]; drafts?: NoteDraft[] }, source: Partial<NotesSource> = {}, width = 1200) {
   const store = new NotesStore({ notes: async () => lists.notes, drafts: async () => lists.drafts ?? [], notebooks: async () => lists.notebooks ?? [], ...source });
   editors = fakeEditors();
   container = document.createElement("div");
@@ -64,7 +64,7 @@ async function mount(lists: { notes: Note[]; notebooks?: Notebook[]; drafts?: No
   await act(async () => {
     root.render(
       <AppPreferencesProvider>
-        <NotesView store={store} editors={editors} width={1200} />
+        <NotesView store={store} editors={editors} width={width} />
       </AppPreferencesProvider>,
     );
     await store.reload();
@@ -256,6 +256,40 @@ describe("collections", () => {
     await click(button("Move notes"));
     expect(move).toHaveBeenCalledWith([3, 2, 1], 4);
     expect(container.querySelector("nav")!.textContent).toContain("Sermons3");
+  });
+});
+
+describe("collections below 850 px", () => {
+  const sheet = () => document.querySelector<HTMLElement>("[data-collections-sheet]");
+  const sheetButton = (name: string) => [...(sheet()?.querySelectorAll("button") ?? [])].find((b) => b.textContent?.trim().startsWith(name)) as HTMLButtonElement;
+  const openSheet = async () => {
+    await click(button("Collections"));
+    await vi.waitFor(() => expect(sheet()).not.toBeNull());
+  };
+
+  it("open from the list header as a side sheet with counts; a choice closes it", async () => {
+    await mount({ notes: [note(1, { notebookId: 4 }), note(2, { notebookId: 4 }), note(3)], notebooks: [{ id: 4, name: "Sermons" }] }, {}, 800);
+    expect(container.querySelector("nav[aria-label=Collections]")).toBeNull();
+    await openSheet();
+    const nav = sheet()!.querySelector("nav[aria-label=Collections]")!;
+    expect(nav.textContent).toContain("All notes3");
+    expect(nav.textContent).toContain("Unfiled1");
+    expect(nav.textContent).toContain("Sermons2");
+    await click(sheetButton("Sermons"));
+    await vi.waitFor(() => expect(sheet()).toBeNull());
+    expect(container.querySelector("h2")!.textContent).toBe("Sermons");
+    expect(rows()).toEqual(["Note 2", "Note 1"]);
+  });
+
+  it("offer each collection's row menu there, whose action opens its dialog over the page", async () => {
+    await mount({ notes: [note(1, { notebookId: 4 })], notebooks: [{ id: 4, name: "Sermons" }] }, {}, 800);
+    await openSheet();
+    await click(sheet()!.querySelector("button[aria-label='Collection actions: Sermons']")!);
+    const rename = [...document.querySelectorAll<HTMLElement>("[role=menuitem]")].find((item) => item.textContent === "Rename collection");
+    await click(rename!);
+    await vi.waitFor(() => expect(sheet()).toBeNull());
+    expect(container.querySelector("[role=dialog]")?.getAttribute("aria-label")).toBe("Rename collection");
+    expect(container.querySelector<HTMLInputElement>("[role=dialog] input")?.value).toBe("Sermons");
   });
 });
 

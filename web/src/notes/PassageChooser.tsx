@@ -36,9 +36,18 @@ export interface ChooserPosition {
   chapter: number;
 }
 
-/** The given position, else the first translation's first book at its first listed chapter. */
+/** The position itself when an installed Bible has its book and chapter, else null. */
+export function installedPosition(translations: readonly Translation[], position?: ChooserPosition | null): ChooserPosition | null {
+  if (!position) return null;
+  const book = translations.find((candidate) => candidate.id === position.translationId)?.books.find((candidate) => candidate.code === position.bookCode);
+  return book?.chapters.includes(position.chapter) ? { translationId: position.translationId, bookCode: position.bookCode, chapter: position.chapter } : null;
+}
+
+/** The given position while it is installed, else the first translation's first book at its
+ * first listed chapter. */
 export function startingPosition(translations: readonly Translation[], initial?: ChooserPosition | null): ChooserPosition | null {
-  if (initial) return initial;
+  const given = installedPosition(translations, initial);
+  if (given) return given;
   const translation = translations[0];
   const book = translation?.books[0];
   return translation && book ? { translationId: translation.id, bookCode: book.code, chapter: book.chapters[0] ?? 1 } : null;

@@ -611,11 +611,10 @@ function ShellFrame() {
           location={resourceLocation}
           onClose={() => setResourcesOpen(false)}
           onQuote={(quotation) => {
-            // A quotation goes into the open note; without one it starts a new note.
+            // The quotation goes into a note that is then shown (see quoteBlocks).
             const editors = noteEditors.current;
             if (!editors) return;
             setResourcesOpen(false);
-            if (!editors.open) navigate("Notes");
             editors.quoteBlocks(pdfQuotationBlocks(quotation)).catch((error: unknown) => notify.error(error instanceof Error ? error.message : String(error)));
           }}
         />

@@ -362,3 +362,64 @@ describe("the workspace's own actions on note tabs", () => {
     expect(stored.tabs.closed.map((tab: { item: unknown }) => tab.item)).toEqual([{ kind: "note", noteId: 3, draftKey: "workspace-note-3" }]);
   });
 });
+
+describe("a note open on the Notes page, before the split view was ever shown", () => {
+  const citation = { abbreviation: "KJV", language: "en", bookCode: "JHN", bookName: "John", chapter: 3, verses: ["2"] };
+  const cited = savedNote(4, { title: "Cited", content: { type: "doc", content: [{ type: "paragraph", content: [{ type: "text", text: "See " }, { type: "passageCitation", attrs: citation }] }] } });
+  const shownPage = () => app.container.querySelector("[data-page]")?.getAttribute("data-page");
+  const row = (title: string) => [...document.querySelectorAll<HTMLElement>("[data-testid=notes-list] li button")].find((button) => button.firstElementChild?.textContent === title);
+  const openFromList = async (title: string) => {
+    await vi.waitFor(() => expect(row(title)).toBeDefined(), { timeout: 8000 });
+    await app.press(row(title));
+    await vi.waitFor(() => expect(document.querySelector("[aria-label='Note editor'] input[aria-label='Note title']")).not.toBeNull(), { timeout: 8000 });
+  };
+
+  it("follows a passage citation into the split view, with the note in a tab beside the cited chapter", async () => {
+    app = await mountApp("#/notes", handlers({ get_notes: async () => [cited] }));
+    await openFromList("Cited");
+    const follow = () => document.querySelector<HTMLElement>("[aria-label='Note editor'] button[aria-label='Open John 3:2 (KJV)']");
+    await vi.waitFor(() => expect(follow()).not.toBeNull(), { timeout: 8000 });
+    await app.press(follow());
+    await vi.waitFor(() => expect(shownPage()).toBe("Split view"), { timeout: 8000 });
+    await vi.waitFor(() => expect(document.querySelector<HTMLInputElement>("[data-note-tab] input[aria-label='Note title']")?.value).toBe("Cited"), { timeout: 8000 });
+    expect(tabs()).toContain("KJV · John 3");
+    // One note, one editor: the Notes page's pane gave it up.
+    expect(document.querySelector("[data-page-screen=Notes] input[aria-label='Note title']")).toBeNull();
+  });
+
+  it("leaves the note where it is when its citation cannot be resolved, saying why", async () => {
+    const elsewhere = savedNote(5, { title: "Elsewhere", content: { type: "doc", content: [{ type: "paragraph", content: [{ type: "passageCitation", attrs: { ...citation, abbreviation: "ESV" } }] }] } });
+    app = await mountApp("#/notes", handlers({ get_notes: async () => [elsewhere] }));
+    await openFromList("Elsewhere");
+    const follow = () => document.querySelector<HTMLElement>("[aria-label='Note editor'] button[aria-label='Open John 3:2 (ESV)']");
+    await vi.waitFor(() => expect(follow()).not.toBeNull(), { timeout: 8000 });
+    await app.press(follow());
+    await vi.waitFor(() => expect(document.body.textContent).toContain("Import ESV (en) to open this citation."));
+    expect(shownPage()).toBe("Notes");
+    expect(document.querySelector<HTMLInputElement>("[aria-label='Note editor'] input[aria-label='Note title']")?.value).toBe("Elsewhere");
+  });
+
+  it("shows the note a passage quoted from the study resources went into", async () => {
+    const manual = { id: 7, name: "Field manual.pdf", createdAt: 0, format: "pdf" };
+    app = await mountApp(
+      "#/notes",
+      handlers({
+        get_notes: async () => [textNote(3, "Reading notes", "My thoughts.")],
+        get_study_resources: async () => [manual],
+        get_study_resource: async () => ({ ...manual, text: "", document: { format: "pdf", data: "JVBERi0=", sections: [] } }),
+      }),
+    );
+    await openFromList("Reading notes");
+    await app.press(app.container.querySelector("nav a[href='#/bible']"));
+    await app.press(app.container.querySelector("[data-sidebar-action=resources]"));
+    const quote = () => [...document.querySelectorAll<HTMLElement>("[data-fake-pdf] button")].find((button) => button.textContent === "Quote in note");
+    await vi.waitFor(() => expect(quote()).toBeDefined(), { timeout: 8000 });
+    await app.press(quote());
+    await vi.waitFor(() => expect(shownPage()).toBe("Split view"), { timeout: 8000 });
+    const tab = () => document.querySelector("[data-note-tab]");
+    await vi.waitFor(() => expect(tab()?.querySelector("[role=textbox] blockquote")?.textContent).toBe("Grace upon grace."), { timeout: 8000 });
+    expect(tab()?.querySelector("[role=textbox]")?.textContent).toContain("My thoughts.");
+    expect(tab()?.querySelector<HTMLInputElement>("input[aria-label='Note title']")?.value).toBe("Reading notes");
+    expect(document.querySelectorAll("[aria-label='Note content']")).toHaveLength(1);
+  });
+});

@@ -135,6 +135,7 @@ export function TabWorkspace(props: TabWorkspaceProps) {
   }, [props.active, flushEditors]);
   const navigate = shell.navigate;
   const takeNote = useRef<(draft: EditorDraft, citation?: SavedPassage) => Promise<void>>(async () => {});
+  const quoteNote = useRef<(blocks: DocNode[]) => Promise<boolean>>(async () => false);
   useEffect(
     () =>
       editors?.registerOwner({
@@ -156,6 +157,8 @@ export function TabWorkspace(props: TabWorkspaceProps) {
         },
         // A note sent here from the Notes page opens in a tab, with the passage it cites beside it.
         take: (draft, citation) => takeNote.current(draft, citation),
+        // A passage quoted from outside (the study resources) goes into a note tab, shown.
+        quote: (blocks) => quoteNote.current(blocks),
         // Before a Bible is removed, the note tabs that point into it close through their
         // editors, which save first; a tab still opening its note simply closes.
         closeForTranslation: async (translationId) => {
@@ -395,7 +398,9 @@ export function TabWorkspace(props: TabWorkspaceProps) {
     await openDraft(draft);
     navigate?.("Split view");
     const noteId = draft.note?.id ?? null;
-    const tab = panesOf(latest.current.root).flatMap((pane) => pane.tabs).find((candidate) => candidate.item.kind === "note" && candidate.item.noteId === noteId);
+    const tab = panesOf(latest.current.root)
+      .flatMap((pane) => pane.tabs)
+      .find((candidate) => candidate.item.kind === "note" && (draft.key ? candidate.item.draftKey === draft.key : candidate.item.noteId === noteId));
     if (citation && tab) noteTabs.onPassage(tab.id, citation);
   };
   /** The editor verses go to: the focused pane's active note tab, else the first note tab. */
@@ -412,6 +417,13 @@ export function TabWorkspace(props: TabWorkspaceProps) {
     if (!target) return false;
     if (!target.handle) throw new Error(t("The note editor is still opening. Try again in a moment."));
     await target.handle.insertBlocks(content);
+    return true;
+  };
+  quoteNote.current = async (blocks) => {
+    const target = quoteTarget();
+    if (!(await insertQuote(blocks)) || !target) return false;
+    change((current) => activate(current, target.tabId));
+    navigate?.("Split view");
     return true;
   };
   const hasNoteTab = tabs.some((tab) => tab.item.kind === "note");

@@ -1,5 +1,6 @@
 // The "Daily reading" page: the reflection of the chosen date with its verse, the devotional
-// toggle and the guided prayer; the devotion links; the Scripture prayer of the day.
+// toggle and the guided prayer; the devotion links; the Scripture prayer of the day. A section
+// with nothing to show in this build (no article library, no devotion links) has no tab.
 
 import { useState } from "react";
 import { isNative } from "../../native/bridge";
@@ -14,20 +15,36 @@ import { primaryButton, secondaryButton } from "../../shared/StatusLine";
 import { useStore, useStoreSelection } from "../../stores/store";
 import { dayNumber } from "../savedPassage";
 import { prayerAction, reflectionFor, scripturePrayerFor } from "./daily";
+import { useDevotionalRequests } from "./dailyRequest";
 import { useDailyVerse } from "./dailyVerse";
 import { GuidedPrayerDialog } from "./GuidedPrayerDialog";
 import { DailyVerseBlock } from "./VerseOfTheDay";
 import { devotionLinks, openOutside, prayerLinks, type OutsideLink } from "./outsideLinks";
 
 type Tab = "Reflection" | "Devotions" | "Prayers";
-const tabs: Tab[] = ["Reflection", "Devotions", "Prayers"];
+
+/** The sections that have something to show: "Devotions" holds only the article library's card
+ * and the devotion links. */
+export function dailyTabs(corvane: boolean, links: readonly OutsideLink[]): Tab[] {
+  return corvane || links.length > 0 ? ["Reflection", "Devotions", "Prayers"] : ["Reflection", "Prayers"];
+}
 const card = "flex flex-col gap-3 rounded-2xl border border-border bg-card p-5";
 
 export function DailyScreen() {
   const { t } = useTranslation();
   const shell = useShell();
   const [picked, setPicked] = useState<string | null>(null);
-  const [tab, setTab] = useState<Tab>("Reflection");
+  const [chosen, setTab] = useState<Tab>("Reflection");
+  const tabs = dailyTabs(isBuilt("Corvane"), devotionLinks);
+  const tab = tabs.includes(chosen) ? chosen : "Reflection";
+  // Home's "Today's devotional" brings back today's reflection.
+  const requests = useDevotionalRequests();
+  const [followed, setFollowed] = useState(requests);
+  if (requests !== followed) {
+    setFollowed(requests);
+    setTab("Reflection");
+    setPicked(null);
+  }
   // A picked date stays; otherwise the page follows today as the day rolls over.
   const date = picked !== null && picked <= shell.today ? picked : shell.today;
   return (

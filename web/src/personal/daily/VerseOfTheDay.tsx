@@ -10,6 +10,7 @@ import { useStore, useStoreSelection } from "../../stores/store";
 import { useOpenSavedPassage } from "../BookmarksScreen";
 import { passageLabel, resolvePassage } from "../savedPassage";
 import { prayerAction, reflectionFor } from "./daily";
+import { requestTodaysDevotional } from "./dailyRequest";
 import { useDailyVerse, type DailyVerse } from "./dailyVerse";
 import { GuidedPrayerDialog } from "./GuidedPrayerDialog";
 
@@ -60,7 +61,14 @@ export function VerseOfTheDayCard({ preferredId }: { preferredId: number | null 
       <h3 id="home-verse-title" className="text-sm font-semibold uppercase tracking-wide text-muted-foreground">{t("Verse of the Day")}</h3>
       <DailyVerseBlock verse={verse} />
       <div className="flex flex-wrap gap-2">
-        <button type="button" className={secondaryButton} onClick={() => shell.navigate("Daily")}>
+        <button
+          type="button"
+          className={secondaryButton}
+          onClick={() => {
+            requestTodaysDevotional();
+            shell.navigate("Daily");
+          }}
+        >
           {done && <span aria-hidden="true">✓</span>}
           {t("Today’s devotional")}
           {done && <span className="sr-only">{t("Devotional completed")}</span>}
