@@ -49,7 +49,6 @@ const startupCalls = () =>
 
 beforeEach(() => {
   // The video catalog refresh reads the content host; tests never leave the machine.
-  vi.stubGlobal("fetch", async () => new Response(null, { status: 503 }));
   localStorage.clear();
   window.location.hash = "";
 });
