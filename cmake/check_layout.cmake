@@ -1,11 +1,15 @@
 # The folder layout check, run as a script:
-#   cmake -DGRAPH=<graph file> -DSOURCE_DIR=<src folder> -P check_layout.cmake
-# The graph file sets FOLDERS (every folder) and USES_<folder> (the folders it declares it
-# uses). The check fails, naming what it found, when
+#   cmake -DGRAPH=<graph file> -DSOURCE_DIR=<src folder> [-DMAP=<ARCHITECTURE.md>] -P check_layout.cmake
+# The graph file sets FOLDERS (every folder), USES_<folder> (the folders it declares it uses) and
+# SYSTEM_<folder> (the system libraries it links itself). The check fails, naming what it found, when
 #   - a folder declares a use of a folder that is not declared itself,
 #   - the declared uses form a cycle (printed as "a -> b -> a"),
 #   - a folder under SOURCE_DIR is not declared, or
-#   - a file in a folder includes ("folder/file.hpp") a folder its folder does not declare.
+#   - a file in a folder includes ("folder/file.hpp") a folder its folder does not declare, or
+#   - the map's folder table (the rows "| `folder/` | uses | system libraries | holds |" under its
+#     "## Folders" heading) disagrees with the declarations: a folder missing from it or not
+#     declared, or a uses or system-libraries cell that names other folders or libraries than
+#     the declaration does (one line for each such cell).
 # Uses are direct: a folder that includes another folder's header declares that folder, even
 # when it also reaches it through a third.
 cmake_minimum_required(VERSION 3.25)
@@ -95,6 +99,97 @@ foreach(folder IN LISTS FOLDERS)
     endforeach()
   endforeach()
 endforeach()
+
+# The map. The system libraries are written by the names a reader knows them by; every imported
+# target a folder may link has its name here.
+set(NAME_SQLite::SQLite3 SQLite)
+set(NAME_OpenSSL::Crypto OpenSSL)
+set(NAME_OpenSSL::SSL OpenSSL)
+set(NAME_ICU::uc ICU)
+set(NAME_ICU::i18n ICU)
+set(NAME_PkgConfig::LIBZIP libzip)
+set(NAME_PkgConfig::WEBKIT "WebKitGTK;GTK")
+set(NAME_PkgConfig::BROTLI Brotli)
+set(NAME_PkgConfig::GUMBO Gumbo)
+set(NAME_CURL::libcurl libcurl)
+set(NAME_Threads::Threads threads)
+
+# sorted_cell(<out> <text>): the names of a cell ("`a`, `b`", "A, B" or "—"), sorted, once each.
+function(sorted_cell out text)
+  string(REPLACE "`" "" text "${text}")
+  string(STRIP "${text}" text)
+  set(names)
+  if(NOT text STREQUAL "—" AND NOT text STREQUAL "")
+    string(REPLACE ", " ";" names "${text}")
+    list(REMOVE_DUPLICATES names)
+    list(SORT names)
+  endif()
+  set(${out} "${names}" PARENT_SCOPE)
+endfunction()
+
+if(MAP)
+  get_filename_component(map_root ${SOURCE_DIR}/.. ABSOLUTE)
+  get_filename_component(map_path ${MAP} ABSOLUTE)
+  file(RELATIVE_PATH map_name ${map_root} ${map_path})
+  file(READ ${MAP} map_text)
+  # Lines are cut by hand: a line's own semicolons must not split a CMake list, nor its square
+  # brackets hold one together.
+  string(REPLACE ";" "<semicolon>" map_text "${map_text}")
+  string(REPLACE "[" "<open>" map_text "${map_text}")
+  string(REPLACE "]" "<close>" map_text "${map_text}")
+  string(REPLACE "\n" ";" map_lines "${map_text}")
+  set(in_folders FALSE)
+  set(mapped)
+  foreach(line IN LISTS map_lines)
+    if(line MATCHES "^## ")
+      if(line STREQUAL "## Folders")
+        set(in_folders TRUE)
+      else()
+        set(in_folders FALSE)
+      endif()
+      continue()
+    endif()
+    if(NOT in_folders OR NOT line MATCHES "^\\| `([a-z_]+)/` \\| ([^|]*) \\| ([^|]*) \\| ")
+      continue()
+    endif()
+    set(folder ${CMAKE_MATCH_1})
+    set(uses_cell "${CMAKE_MATCH_2}")
+    set(system_cell "${CMAKE_MATCH_3}")
+    list(APPEND mapped ${folder})
+    if(NOT folder IN_LIST FOLDERS)
+      list(APPEND problems "${map_name} lists ${folder}/, which is not a declared folder")
+      continue()
+    endif()
+    sorted_cell(written "${uses_cell}")
+    set(declared ${USES_${folder}})
+    list(SORT declared)
+    if(NOT "${written}" STREQUAL "${declared}")
+      list(JOIN written ", " shown_written)
+      list(JOIN declared ", " shown_declared)
+      list(APPEND problems "${map_name}: ${folder}/ uses '${shown_written}', but CMakeLists.txt declares '${shown_declared}'")
+    endif()
+    sorted_cell(written "${system_cell}")
+    set(declared)
+    foreach(target IN LISTS SYSTEM_${folder})
+      if(NOT DEFINED NAME_${target})
+        list(APPEND problems "${folder} links ${target}, which check_layout.cmake has no name for")
+      endif()
+      list(APPEND declared ${NAME_${target}})
+    endforeach()
+    list(REMOVE_DUPLICATES declared)
+    list(SORT declared)
+    if(NOT "${written}" STREQUAL "${declared}")
+      list(JOIN written ", " shown_written)
+      list(JOIN declared ", " shown_declared)
+      list(APPEND problems "${map_name}: ${folder}/ links '${shown_written}', but CMakeLists.txt declares '${shown_declared}'")
+    endif()
+  endforeach()
+  foreach(folder IN LISTS FOLDERS)
+    if(NOT folder IN_LIST mapped)
+      list(APPEND problems "${map_name} has no row for ${folder}/ in its folder table")
+    endif()
+  endforeach()
+endif()
 
 if(problems)
   list(JOIN problems "\n  " text)

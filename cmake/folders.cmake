@@ -4,9 +4,10 @@
 # builds src/<folder>/*.cpp into the static library eluvora_<folder>, linked to the folders it
 # uses and to its own system libraries, and records the declaration for the layout check.
 #   eluvora_check_layout()
-# writes the declared graph into the build folder and runs cmake/check_layout.cmake on it: at
-# configure time (a failure stops the configure) and in the build, before any folder
-# compiles, whenever a source or header under src/ changes.
+# writes the declared graph into the build folder and runs cmake/check_layout.cmake on it and on
+# the folder table of docs/ARCHITECTURE.md: at configure time (a failure stops the configure) and
+# in the build, before any folder compiles, whenever a source or header under src/ or the map
+# changes.
 
 set(ELUVORA_FOLDERS)
 set(ELUVORA_FOLDERS_TARGETS)
@@ -28,6 +29,7 @@ function(eluvora_folder name)
   set(ELUVORA_FOLDERS ${ELUVORA_FOLDERS} ${name} PARENT_SCOPE)
   set(ELUVORA_FOLDERS_TARGETS ${ELUVORA_FOLDERS_TARGETS} eluvora_${name} PARENT_SCOPE)
   set(ELUVORA_USES_${name} "${arg_USES}" PARENT_SCOPE)
+  set(ELUVORA_SYSTEM_${name} "${arg_SYSTEM}" PARENT_SCOPE)
 endfunction()
 
 function(eluvora_check_layout)
@@ -35,11 +37,13 @@ function(eluvora_check_layout)
   string(APPEND graph "set(FOLDERS \"${ELUVORA_FOLDERS}\")\n")
   foreach(name IN LISTS ELUVORA_FOLDERS)
     string(APPEND graph "set(USES_${name} \"${ELUVORA_USES_${name}}\")\n")
+    string(APPEND graph "set(SYSTEM_${name} \"${ELUVORA_SYSTEM_${name}}\")\n")
   endforeach()
   set(graph_file ${CMAKE_BINARY_DIR}/layout/folders_graph.cmake)
   file(CONFIGURE OUTPUT ${graph_file} CONTENT "${graph}" @ONLY)
 
-  set(check ${CMAKE_COMMAND} -DGRAPH=${graph_file} -DSOURCE_DIR=${CMAKE_SOURCE_DIR}/src
+  set(map ${CMAKE_SOURCE_DIR}/docs/ARCHITECTURE.md)
+  set(check ${CMAKE_COMMAND} -DGRAPH=${graph_file} -DSOURCE_DIR=${CMAKE_SOURCE_DIR}/src -DMAP=${map}
             -P ${CMAKE_SOURCE_DIR}/cmake/check_layout.cmake)
   execute_process(COMMAND ${check} RESULT_VARIABLE failed OUTPUT_VARIABLE out ERROR_VARIABLE out)
   if(failed)
@@ -52,7 +56,7 @@ function(eluvora_check_layout)
     OUTPUT ${stamp}
     COMMAND ${check}
     COMMAND ${CMAKE_COMMAND} -E touch ${stamp}
-    DEPENDS ${watched} ${graph_file} ${CMAKE_SOURCE_DIR}/cmake/check_layout.cmake
+    DEPENDS ${watched} ${graph_file} ${map} ${CMAKE_SOURCE_DIR}/cmake/check_layout.cmake
     COMMENT "Checking the folders' dependencies"
     VERBATIM)
   add_custom_target(eluvora_layout_check ALL DEPENDS ${stamp})

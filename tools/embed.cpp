@@ -9,6 +9,10 @@
 //       [--raw NAME=FILE]...
 //
 // Blob layout: the compressed entries in table order, then each --raw file uncompressed.
+//
+// Why a tool of our own and not `xxd -i` or `ld -r -b binary`: those carry the files as they
+// are (the interface is several megabytes that Brotli shrinks to a fraction), give no table to
+// look a path up in, and xxd's array source takes longer to compile than the rest of a folder.
 #include <brotli/encode.h>
 #include <openssl/sha.h>
 

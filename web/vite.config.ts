@@ -140,6 +140,6 @@ export default defineConfig({
     testTimeout: 45_000,
     // Worker threads rather than processes: about a seventh less processor time for the run.
     pool: "threads",
-    setupFiles: ["src/test/afterEachFile.ts"],
+    setupFiles: ["src/test/offlineFetch.ts", "src/test/afterEachFile.ts"],
   },
 });

@@ -3,6 +3,11 @@
 // IPv4 in all its numeric forms, IPv6), percent-encoding and serialisation. Download checks
 // and the engine both work on the parsed form, and the engine hands curl the serialised text,
 // so what was checked is exactly what is fetched.
+//
+// Why by hand: addresses come from catalogs, redirects and the page, and the page's own URL
+// parser (the web view's) follows the WHATWG standard; curl's URL API follows RFC 3986 with
+// quirks of its own, so the two would disagree on hostile input (backslashes, tabs, numeric
+// hosts), and Debian 12 ships no WHATWG URL library for C++.
 #pragma once
 
 #include <cstdint>

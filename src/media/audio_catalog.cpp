@@ -148,4 +148,13 @@ const catalogs::ContentAudioEdition* find_hosted_edition(const catalogs::Content
     return nullptr;
 }
 
+Result<HostedAudioBook> find_hosted_book(const catalogs::ContentCatalog& content, std::string_view edition_id,
+                                         std::string_view book_code) {
+    const catalogs::ContentAudioEdition* edition = find_hosted_edition(content, edition_id);
+    if (!edition) return fail("Unsupported hosted audio edition.");
+    for (const auto& book : edition->books)
+        if (book.code == book_code) return HostedAudioBook{edition, &book};
+    return fail("This audio book is unavailable.");
+}
+
 }  // namespace eluvora::scripture

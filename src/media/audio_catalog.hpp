@@ -66,4 +66,13 @@ Result<AudioEdition> find_audio_edition(std::string_view edition_id);
 const catalogs::ContentAudioEdition* find_hosted_edition(const catalogs::ContentCatalog& content,
                                                          std::string_view edition_id);
 
+// A book of a hosted edition: "Unsupported hosted audio edition." when the content catalog has no
+// such edition, "This audio book is unavailable." when the edition has no such book.
+struct HostedAudioBook {
+    const catalogs::ContentAudioEdition* edition;
+    const catalogs::ContentAudioBook* book;
+};
+Result<HostedAudioBook> find_hosted_book(const catalogs::ContentCatalog& content, std::string_view edition_id,
+                                         std::string_view book_code);
+
 }  // namespace eluvora::scripture

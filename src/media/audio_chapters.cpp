@@ -66,15 +66,7 @@ MediaItem item_from_source(const MediaSource& source, std::string file_name) {
 Result<MediaSource> resolve_hosted(sqlite::Database& db, const std::filesystem::path& media_folder,
                                    std::string_view book_code, std::uint32_t chapter, std::string_view edition_id) {
     const auto content = catalogs::current_content_catalog();
-    const catalogs::ContentAudioEdition* edition = find_hosted_edition(*content, edition_id);
-    if (!edition) return fail("Unsupported hosted audio edition.");
-    const catalogs::ContentAudioBook* book = nullptr;
-    for (const auto& candidate : edition->books)
-        if (candidate.code == book_code) {
-            book = &candidate;
-            break;
-        }
-    if (!book) return fail("This audio book is unavailable.");
+    const auto [edition, book] = TRY(find_hosted_book(*content, edition_id, book_code));
     const catalogs::ContentAudioChapter* record = nullptr;
     for (const auto& candidate : book->chapters)
         if (candidate.chapter == chapter) {

@@ -165,15 +165,7 @@ Result<std::vector<MediaItem>> download_wordproject_audio_book(const std::string
                                                                host::Channel* progress, const AudioNetwork& network) {
     auto db = TRY(library::open_library_for_command(path));
     const auto content = catalogs::current_content_catalog();
-    const catalogs::ContentAudioEdition* edition = find_hosted_edition(*content, edition_id);
-    if (!edition) return fail("Unsupported hosted audio edition.");
-    const catalogs::ContentAudioBook* book = nullptr;
-    for (const auto& candidate : edition->books)
-        if (candidate.code == book_code) {
-            book = &candidate;
-            break;
-        }
-    if (!book) return fail("This audio book is unavailable.");
+    const auto [edition, book] = TRY(find_hosted_book(*content, edition_id, book_code));
     std::optional<LinkedBible> bible;
     if (translation_id) bible = TRY(check_linked_bible(db, *edition, *book, *translation_id));
     const auto chapters = TRY(fetch_audio_book_archive(*book, cancel, progress, network));

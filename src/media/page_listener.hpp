@@ -9,6 +9,11 @@
 // one that sends a byte a second both lose their connection); at most `connections` are kept,
 // and a new one replaces the one that has waited longest for its request; an answer the client
 // does not take within `write` closes the connection.
+//
+// Why not the HTTP server already in the process (libsoup's SoupServer, which WebKitGTK links):
+// it reads its connections on the GLib main context that draws the windows, and the limits above
+// (a head whole within a time from the first wait, a cap that drops the longest waiter) are not
+// among its settings; this listener is small because it serves GET pages only.
 #pragma once
 
 #include "support/result.hpp"

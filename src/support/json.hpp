@@ -11,6 +11,11 @@
 //   invalid length 1, expected struct Chapter with 2 elements
 //   unknown variant `Text`, expected `text` or `element`
 //   trailing characters                recursion limit exceeded
+//
+// Why not the JSON library the build already finds (nlohmann_json, used by build tools): the
+// page, stored records and backups rely on these exact texts and positions; a record must see a
+// repeated member (nlohmann keeps only one) and a number's literal form ("1.0" is not "1" to a
+// checksum over the text); and its exceptions carry texts of their own.
 #pragma once
 
 #include "support/result.hpp"

@@ -5,6 +5,10 @@
 // (markup syntax, names, characters, attributes, matching end tags) and leaves document-level
 // rules (one root element, no text outside it, elements still open at the end) to its caller.
 //
+// Why not expat or libxml2's reader: both substitute the predefined entities and character
+// references into the text around them, so a format that must keep "&amp;" or "&#160;" apart
+// from its neighbours (USX verse text) cannot see where they stood.
+//
 //   event                    name               text                  attributes
 //   StartTag  <a x="1">      element name       -                     decoded, in order
 //   EmptyElement <a/>        element name       -                     decoded, in order

@@ -6,6 +6,10 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <fstream>
+#include <regex>
+#include <set>
+#include <sstream>
 #include <thread>
 
 namespace eluvora::app {
@@ -194,27 +198,26 @@ TEST(RouteTable, ShellRoutesHaveTheirModes) {
     }
 }
 
+// The names the page may send, as the interface declares them (web/src/native/commandNames.ts,
+// which `invoke` is typed by): the quoted names between the list's brackets.
+std::set<std::string> page_command_names() {
+    std::ifstream file(std::string(ELUVORA_SOURCE_DIR) + "/web/src/native/commandNames.ts");
+    std::stringstream text;
+    text << file.rdbuf();
+    const std::string source = text.str();
+    const auto open = source.find("COMMAND_NAMES = [");
+    const auto close = source.find("] as const", open);
+    std::set<std::string> names;
+    if (open == std::string::npos || close == std::string::npos) return names;
+    const std::string list = source.substr(open, close - open);
+    const std::regex quoted("\"([a-z_]+)\"");
+    for (auto it = std::sregex_iterator(list.begin(), list.end(), quoted); it != std::sregex_iterator(); ++it)
+        names.insert((*it)[1]);
+    return names;
+}
+
 TEST(RouteTable, EveryRoutedNameIsOneOfTheNinetyAndRoutedOnce) {
-    static const std::set<std::string> ninety = {
-        "get_startup_state", "set_startup_stage", "finish_startup", "preview_startup_screen", "open_app_from_splash",
-        "cancel_startup", "get_android_accessibility", "set_android_system_bars", "set_android_reader_fullscreen",
-        "hide_android_keyboard", "pick_android_documents", "android_content_action", "android_audio", "android_reminder",
-        "get_video_player_origin", "get_corvane_video_player_url", "set_video_player_catalog", "store_manages_updates",
-        "get_library", "get_chapter", "save_reading_position", "get_reading_history", "clear_reading_history",
-        "get_highlights", "set_highlight", "set_highlights", "search_bible", "search_study", "import_usx",
-        "import_json_bible", "get_bible_catalog", "get_public_content_catalog", "remove_bible", "download_catalog_bible",
-        "cancel_download", "get_notes", "save_note", "delete_note", "link_note_passage", "open_note_window",
-        "focus_note_window", "show_note_source", "get_note_drafts", "autosave_note", "delete_note_draft", "get_notebooks",
-        "save_notebook", "delete_notebook", "move_notes_to_notebook", "get_study_resources", "get_study_resource",
-        "get_downloaded_commentary_books", "find_cited_pdf", "import_study_resources", "delete_study_resource",
-        "get_passage_study", "get_passage_commentaries", "get_commentary_sources", "import_passage_commentaries",
-        "remove_passage_commentaries", "get_step_lexicon", "download_study_resources", "download_passage_commentary",
-        "get_media_library", "get_media_source", "get_audio_chapter", "download_audio_chapter", "download_audio_edition",
-        "download_wordproject_audio_book", "import_media_file", "delete_media_file", "save_media_position",
-        "get_android_audio_queue", "get_personal_library", "save_personal_item", "delete_personal_item",
-        "get_daily_progress", "save_daily_progress", "save_export", "save_verse_card", "save_recovery_export",
-        "get_storage_usage", "get_study_backup", "get_notes_backup", "restore_notes", "preview_study_restore",
-        "restore_study", "check_app_update", "download_app_update", "open_app_update"};
+    const std::set<std::string> ninety = page_command_names();
     ASSERT_EQ(ninety.size(), 90u);
     static const std::set<std::string> synchronous = {
         "get_startup_state", "set_startup_stage", "finish_startup", "preview_startup_screen", "open_app_from_splash",
@@ -227,6 +230,7 @@ TEST(RouteTable, EveryRoutedNameIsOneOfTheNinetyAndRoutedOnce) {
         EXPECT_TRUE(seen.insert(name).second) << name << " is routed twice";
         EXPECT_EQ(route.runs == Runs::MainThread, synchronous.contains(name)) << name << " runs in the wrong mode";
     }
+    for (const auto& name : ninety) EXPECT_TRUE(seen.contains(name)) << "the page may send " << name << ", which is not routed";
 }
 
 }  // namespace

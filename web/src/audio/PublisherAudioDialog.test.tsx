@@ -3,7 +3,7 @@
 // ZIP imported chapter by chapter (linked to the matching installed Bible, stoppable, a refusal
 // before anything is saved, the count kept on a failure part-way), and a whole book downloaded.
 import { act } from "react";
-import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
+import { afterEach, describe, expect, it, vi } from "vitest";
 import { zipSync } from "fflate";
 import type { ContentAudioEdition, MediaItem, Translation } from "../native/types";
 import { deferred } from "../test/fakeHost";
@@ -51,9 +51,6 @@ const bookZip = (count: number) => zipSync(Object.fromEntries(Array.from({ lengt
 const savedItem = (name: string): MediaItem => ({ id: name, kind: "audio", name, fileName: name, mimeType: "audio/mpeg", bytes: 8, source: "", attribution: "", createdAt: 1, passage: null, verseTimings: [], available: true });
 
 let app: MountedApp | null = null;
-beforeEach(() => {
-  vi.stubGlobal("fetch", async () => new Response(null, { status: 503 }));
-});
 afterEach(async () => {
   await app?.unmount();
   app = null;

@@ -7,7 +7,6 @@ import { mountApp, type MountedApp } from "../test/mountApp";
 
 let app: MountedApp;
 beforeEach(() => {
-  vi.stubGlobal("fetch", async () => new Response(null, { status: 503 }));
   // The compact layout, whose "More" drawer holds the way to the storage drawer.
   vi.stubGlobal("matchMedia", (query: string) => ({ matches: query === "(max-width: 767px)", media: query, addEventListener() {}, removeEventListener() {} }));
   localStorage.clear();

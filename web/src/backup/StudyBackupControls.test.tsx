@@ -10,7 +10,6 @@ import { resetWorkspaceStore, workspaceStore } from "../workspaces/workspaceStor
 
 let app: MountedApp;
 beforeEach(() => {
-  vi.stubGlobal("fetch", async () => new Response(null, { status: 503 }));
   localStorage.clear();
   resetWorkspaceStore();
 });

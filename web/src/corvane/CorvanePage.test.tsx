@@ -169,6 +169,14 @@ describe("the Corvane page", () => {
     expect(body.textContent).toContain("run");
     expect(body.textContent).toContain("secret");
     expect([...body.querySelectorAll("h3")].map((heading) => heading.textContent)).toEqual(["References:"]);
+    // A link opens outside the program, never in the window.
+    const open = vi.spyOn(window, "open").mockReturnValue(null);
+    const link = body.querySelector("a")!;
+    const click = new MouseEvent("click", { bubbles: true, cancelable: true });
+    act(() => void link.dispatchEvent(click));
+    expect(click.defaultPrevented).toBe(true);
+    expect(open).toHaveBeenCalledWith("https://example.org/grace", "_blank", "noopener,noreferrer");
+    open.mockRestore();
   });
 
   it("reads in the interface language until another reading language is chosen", async () => {

@@ -1,15 +1,15 @@
 // The "Corvane" page: the outside ministry's devotionals, Bible studies and graphics, downloaded
 // for offline reading and shown by theme and topic in Amharic or English.
 
-import { useEffect, useMemo, useState, type ReactNode } from "react";
+import { useEffect, useMemo, useState } from "react";
 import { useSearchParams } from "react-router";
-import ReactMarkdown, { type Components } from "react-markdown";
 import ArrowLeft from "lucide-react/icons/arrow-left";
 import Newspaper from "lucide-react/icons/newspaper";
 import RotateCw from "lucide-react/icons/rotate-cw";
 import Search from "lucide-react/icons/search";
 import X from "lucide-react/icons/x";
 import { fill, useTranslation } from "../preferences/i18n";
+import { renderMarkdown, type MarkdownOptions } from "../shared/markdown";
 import { useStore } from "../stores/store";
 import { buildSettings, corvaneStore, type CorvaneStore } from "./corvaneStore";
 import type { StoredTopic } from "./database";
@@ -45,45 +45,25 @@ export function safeLink(url: string): string {
 
 const SECTION_HEADING = /^(?:Books|Sermons|References|Bibliography|Sources|መጻሕፍት|ስብከቶች|ማጣቀሻዎች|ዋቢ መጻሕፍት|ምንጮች)\s*[:：፡]?$/;
 
-function plainText(children: ReactNode): string | null {
-  if (typeof children === "string") return children;
-  if (Array.isArray(children) && children.every((child) => typeof child === "string")) return children.join("");
-  return null;
-}
+// Articles: links only to safe https addresses (opened outside), no images, and the section
+// titles that articles write as plain paragraphs shown as headings.
+const ARTICLE_MARKDOWN: MarkdownOptions = { link: safeLink, images: "drop", rawHtml: "drop", sectionHeading: SECTION_HEADING };
 
-const markdownComponents: Components = {
-  a: ({ href, children }) => {
-    const link = safeLink(href ?? "");
-    if (!link) return <>{children}</>;
-    return (
-      <a
-        href={link}
-        className="text-primary underline underline-offset-2"
-        onClick={(event) => {
-          event.preventDefault();
-          openOutside(link);
-        }}
-      >
-        {children}
-      </a>
-    );
-  },
-  p: ({ children }) => {
-    const text = plainText(children);
-    if (text !== null && SECTION_HEADING.test(text.trim())) return <h3 className="mt-6 text-lg font-semibold">{text}</h3>;
-    return <p>{children}</p>;
-  },
-};
-
-/** The Markdown body of an article: raw HTML is skipped, images are left out, links keep only
- * safe https addresses. */
+/** The Markdown body of an article: raw HTML is skipped, images are left out, links keep
+ * only safe https addresses and open outside the program. */
 export function ArticleBody({ markdown }: { markdown: string }) {
+  const html = useMemo(() => renderMarkdown(markdown, ARTICLE_MARKDOWN), [markdown]);
   return (
-    <div className="corvane-article flex flex-col gap-3 leading-relaxed [&_h1]:text-2xl [&_h2]:text-xl [&_h3]:text-lg [&_ol]:list-decimal [&_ol]:pl-6 [&_ul]:list-disc [&_ul]:pl-6 [&_blockquote]:border-l-4 [&_blockquote]:pl-3">
-      <ReactMarkdown skipHtml disallowedElements={["img"]} urlTransform={safeLink} components={markdownComponents}>
-        {markdown}
-      </ReactMarkdown>
-    </div>
+    <div
+      className="corvane-article flex flex-col gap-3 leading-relaxed [&_a]:text-primary [&_a]:underline [&_a]:underline-offset-2 [&_h1]:text-2xl [&_h2]:text-xl [&_h3]:text-lg [&_h3]:mt-6 [&_h3]:font-semibold [&_ol]:list-decimal [&_ol]:pl-6 [&_ul]:list-disc [&_ul]:pl-6 [&_blockquote]:border-l-4 [&_blockquote]:pl-3 [&>div]:flex [&>div]:flex-col [&>div]:gap-3"
+      onClick={(event) => {
+        const link = (event.target as Element).closest("a[href]");
+        if (!link) return;
+        event.preventDefault();
+        openOutside(link.getAttribute("href") ?? "");
+      }}
+      dangerouslySetInnerHTML={{ __html: html }}
+    />
   );
 }
 

@@ -5,7 +5,7 @@ import { useLayoutEffect, useRef, useState } from "react";
 import { useTranslation } from "../preferences/i18n";
 import type { FindMatch } from "../reader/findText";
 import { extensionOf } from "./documentReader";
-import { renderMarkdown } from "./markdown";
+import { renderMarkdown } from "../shared/markdown";
 import { documentText, drawMatches, type DocumentText } from "./resourceFind";
 import type { RestoredResourceScroll, StudyResourceFull } from "./ResourcesPanel";
 

@@ -2,6 +2,8 @@
 // interface goes through the typed functions exported here or the command wrappers built on them,
 // so a stub installed at this single seam drives every screen in tests.
 
+import type { CommandName } from "./commandNames";
+
 /** A progress channel the native side streams messages through, in the order sent. */
 export interface HostChannel<T = unknown> {
   onmessage: ((message: T) => void) | null;
@@ -77,7 +79,7 @@ export function windowLabel(): string {
 const outsideHost = "Open the desktop app to use this feature.";
 
 /** Sends one named command with one JSON object of arguments. Rejects with the native sentence. */
-export async function invoke<T>(command: string, args: Record<string, unknown> = {}): Promise<T> {
+export async function invoke<T>(command: CommandName, args: Record<string, unknown> = {}): Promise<T> {
   const bridge = host();
   if (!bridge) throw new Error(outsideHost);
   // A diagnosis (bench/first_open_trace.mjs) sets the page's trace flag to see each command's
@@ -157,7 +159,7 @@ export const hostWindow = {
 };
 
 /** Asks the host for a one-time upload for the command; null when the host has none. */
-export async function beginUpload<T>(command: string): Promise<T | null> {
+export async function beginUpload<T>(command: CommandName): Promise<T | null> {
   const bridge = host();
   if (!bridge) throw new Error(outsideHost);
   return bridge.upload ? ((await bridge.upload.begin(command)) as T) : null;

@@ -6,6 +6,7 @@
 // costs several copies of the file on both sides.
 
 import { beginUpload, invoke } from "./bridge";
+import type { CommandName } from "./commandNames";
 
 export interface IssuedUpload {
   token: string;
@@ -66,7 +67,7 @@ async function sent(issued: IssuedUpload, response: Promise<Response>): Promise<
 /** Uploads the bytes for the command; resolves with the upload's token, or null when the host
  * has no uploads (its callers then send the bytes the old way). Rejects with the host's
  * sentence. */
-export async function uploadBytes(command: string, bytes: Uint8Array | Blob): Promise<string | null> {
+export async function uploadBytes(command: CommandName, bytes: Uint8Array | Blob): Promise<string | null> {
   const issued = await beginUpload<IssuedUpload>(command);
   if (issued === null) return null;
   // The host stops at the same limit; refusing here saves sending what it would not keep.
@@ -78,7 +79,7 @@ export async function uploadBytes(command: string, bytes: Uint8Array | Blob): Pr
  * function that waits for them to arrive and gives the command's arguments: the upload's token
  * under "upload", or (on a host without uploads) the text itself under `key`. The caller can
  * do other work, such as checking the text, while the bytes travel. */
-export async function startTextUpload(command: string, key: string, text: string): Promise<() => Promise<Record<string, unknown>>> {
+export async function startTextUpload(command: CommandName, key: string, text: string): Promise<() => Promise<Record<string, unknown>>> {
   const issued = await beginUpload<IssuedUpload>(command);
   if (issued === null) return async () => ({ [key]: text });
   const arrived = sendUpload(issued, new TextEncoder().encode(text));
@@ -87,7 +88,7 @@ export async function startTextUpload(command: string, key: string, text: string
 
 /** startTextUpload for bytes already in hand, or a file (read a piece at a time as it is
  * sent): the function it answers gives the upload's token, or null on a host without uploads. */
-export async function startBytesUpload(command: string, bytes: Uint8Array | Blob): Promise<() => Promise<string | null>> {
+export async function startBytesUpload(command: CommandName, bytes: Uint8Array | Blob): Promise<() => Promise<string | null>> {
   const issued = await beginUpload<IssuedUpload>(command);
   if (issued === null) return async () => null;
   return sendUpload(issued, bytes);
@@ -114,7 +115,7 @@ export function readUtf8(bytes: Uint8Array): { text: string; exact: boolean } {
 /** Calls a command that takes a large text under `key`. The text (a file is sent as its bytes,
  * a string as UTF-8) goes through an upload and the command gets its token under "upload" in
  * place of `key`; a host without uploads gets the text itself. */
-export async function invokeWithText<T>(command: string, args: Record<string, unknown>, key: string, text: string | Blob): Promise<T> {
+export async function invokeWithText<T>(command: CommandName, args: Record<string, unknown>, key: string, text: string | Blob): Promise<T> {
   const token = await uploadBytes(command, typeof text === "string" ? new TextEncoder().encode(text) : text);
   if (token !== null) return invoke<T>(command, { ...args, upload: token });
   return invoke<T>(command, { ...args, [key]: typeof text === "string" ? text : await text.text() });

@@ -6,7 +6,6 @@ import { mountApp, type MountedApp } from "../test/mountApp";
 
 let app: MountedApp;
 beforeEach(() => {
-  vi.stubGlobal("fetch", async () => new Response(null, { status: 503 }));
   localStorage.clear();
 });
 afterEach(async () => {

@@ -7,7 +7,6 @@ import { checkNotesBackupText } from "./NotesBackupControls";
 
 let app: MountedApp;
 beforeEach(() => {
-  vi.stubGlobal("fetch", async () => new Response(null, { status: 503 }));
   localStorage.clear();
 });
 afterEach(async () => {

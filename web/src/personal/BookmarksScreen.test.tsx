@@ -7,7 +7,6 @@ import type { PassageBookmark } from "./plans";
 
 let app: MountedApp;
 beforeEach(() => {
-  vi.stubGlobal("fetch", async () => new Response(null, { status: 503 }));
   localStorage.clear();
 });
 afterEach(async () => {

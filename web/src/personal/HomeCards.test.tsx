@@ -7,7 +7,6 @@ import { rememberActivity } from "../preferences/lastActivity";
 
 let app: MountedApp;
 beforeEach(() => {
-  vi.stubGlobal("fetch", async () => new Response(null, { status: 503 }));
   localStorage.clear();
 });
 afterEach(async () => {

@@ -8,7 +8,6 @@ import { addDays, localDate } from "./savedPassage";
 
 let app: MountedApp;
 beforeEach(() => {
-  vi.stubGlobal("fetch", async () => new Response(null, { status: 503 }));
   localStorage.clear();
 });
 afterEach(async () => {

@@ -121,7 +121,6 @@ async function press(element: Element) {
 }
 
 beforeEach(() => {
-  vi.stubGlobal("fetch", async () => new Response(null, { status: 503 }));
   localStorage.clear();
   window.location.hash = "#/bible";
 });

@@ -23,7 +23,6 @@ const visit = (bookCode: string, bookName: string, chapterNumber: number, visite
 
 let app: MountedApp;
 beforeEach(() => {
-  vi.stubGlobal("fetch", async () => new Response(null, { status: 503 }));
   localStorage.clear();
 });
 afterEach(async () => {

@@ -18,7 +18,6 @@ const reply = (partial: Partial<StudySearchResult>): StudySearchResult => ({
 
 let app: MountedApp;
 beforeEach(() => {
-  vi.stubGlobal("fetch", async () => new Response(null, { status: 503 }));
   localStorage.clear();
 });
 afterEach(async () => {

@@ -9,7 +9,6 @@ const grace = newProject("Grace", 1, "sermon-1");
 
 let app: MountedApp;
 beforeEach(() => {
-  vi.stubGlobal("fetch", async () => new Response(null, { status: 503 }));
   localStorage.clear();
 });
 afterEach(async () => {

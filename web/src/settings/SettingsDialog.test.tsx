@@ -11,7 +11,6 @@ import { forgetPreviewLines } from "./previewLines";
 let app: MountedApp;
 let opened: string[] = [];
 beforeEach(() => {
-  vi.stubGlobal("fetch", async () => new Response(null, { status: 503 }));
   localStorage.clear();
   forgetPreviewLines();
 });

@@ -9,7 +9,6 @@ import { reminderOpenAttribute, reminderReadEvent } from "./phoneReminder";
 let app: MountedApp;
 let warn: ReturnType<typeof vi.spyOn>;
 beforeEach(() => {
-  vi.stubGlobal("fetch", async () => new Response(null, { status: 503 }));
   localStorage.clear();
   warn = vi.spyOn(console, "warn").mockImplementation(() => {});
 });

@@ -19,7 +19,6 @@ const chapter = async (args: Record<string, unknown>) => {
 
 let app: MountedApp;
 beforeEach(() => {
-  vi.stubGlobal("fetch", async () => new Response(null, { status: 503 }));
   localStorage.clear();
 });
 afterEach(async () => {

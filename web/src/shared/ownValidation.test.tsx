@@ -6,7 +6,6 @@ import { mountApp, type MountedApp } from "../test/mountApp";
 
 let app: MountedApp;
 beforeEach(() => {
-  vi.stubGlobal("fetch", async () => new Response(null, { status: 503 }));
   localStorage.clear();
   localStorage.setItem("eluvora-app-preferences", JSON.stringify({ setupComplete: true, uiLanguage: "am" }));
 });

@@ -18,7 +18,6 @@ const reply = {
 
 let app: MountedApp;
 beforeEach(() => {
-  vi.stubGlobal("fetch", async () => new Response(null, { status: 503 }));
   // The menu's list is virtualised: it draws rows only for a list with a size, which jsdom never lays out.
   vi.spyOn(HTMLElement.prototype, "clientHeight", "get").mockReturnValue(420);
   vi.spyOn(HTMLElement.prototype, "clientWidth", "get").mockReturnValue(560);

@@ -5,27 +5,12 @@ import { createRoot, type Root } from "react-dom/client";
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 import { App } from "../app/App";
 import { deferred, installFakeHost, tick, type FakeHost, type Handler } from "../test/fakeHost";
+import { quietHandlers } from "../test/mountApp";
 
 (globalThis as { IS_REACT_ACT_ENVIRONMENT?: boolean }).IS_REACT_ACT_ENVIRONMENT = true;
 
-const empty = async () => [];
 function loads(overrides: Record<string, Handler> = {}): Record<string, Handler> {
-  return {
-    get_library: async () => ({ translations: [], position: null }),
-    get_reading_history: empty,
-    get_highlights: empty,
-    get_notes: empty,
-    get_note_drafts: empty,
-    get_notebooks: empty,
-    get_personal_library: async () => ({ plans: [], bookmarks: [], sermons: [] }),
-    get_daily_progress: empty,
-    get_media_library: empty,
-    set_startup_stage: async () => null,
-    finish_startup: async () => null,
-    "window.is_maximized": async () => false,
-    "window.destroy": async () => null,
-    ...overrides,
-  };
+  return { ...quietHandlers, "window.destroy": async () => null, ...overrides };
 }
 
 let host: FakeHost;
@@ -48,8 +33,6 @@ const startupCalls = () =>
   host.calls.filter((call) => call.command === "set_startup_stage" || call.command === "finish_startup").map((call) => `${call.command} ${JSON.stringify(call.args)}`);
 
 beforeEach(() => {
-  // The video catalog refresh reads the content host; tests never leave the machine.
-  vi.stubGlobal("fetch", async () => new Response(null, { status: 503 }));
   localStorage.clear();
   window.location.hash = "";
 });

@@ -9,7 +9,6 @@ import { resetWorkspaceStore } from "./workspaceStore";
 
 let app: MountedApp;
 beforeEach(() => {
-  vi.stubGlobal("fetch", async () => new Response(null, { status: 503 }));
   localStorage.clear();
   resetWorkspaceStore();
 });

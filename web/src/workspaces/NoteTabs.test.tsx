@@ -102,7 +102,6 @@ const titleField = () => document.querySelector<HTMLInputElement>("[data-note-ta
 const saves = () => app.host.calls.filter((call) => call.command === "autosave_note").map((call) => (call.args.request as SaveNoteRequest).title);
 
 beforeEach(() => {
-  vi.stubGlobal("fetch", async () => new Response(null, { status: 503 }));
   localStorage.clear();
   resetWorkspaceStore();
 });

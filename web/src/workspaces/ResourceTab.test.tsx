@@ -23,7 +23,6 @@ const manual = { id: 7, name: "Field manual.pdf", createdAt: 0, format: "pdf" };
 
 let app: MountedApp;
 beforeEach(() => {
-  vi.stubGlobal("fetch", async () => new Response(null, { status: 503 }));
   localStorage.clear();
   resetWorkspaceStore();
 });

@@ -63,7 +63,6 @@ const place = (n: number) => `${translation(n)} ${heading(n)}`;
 const scroller = (n: number) => pane(n).querySelector<HTMLElement>("[data-reader-scroll]")!;
 
 beforeEach(() => {
-  vi.stubGlobal("fetch", async () => new Response(null, { status: 503 }));
   localStorage.clear();
   resetWorkspaceStore();
 });
