@@ -8,7 +8,6 @@ import { reflectionFor } from "./daily";
 
 let app: MountedApp;
 beforeEach(() => {
-  vi.stubGlobal("fetch", async () => new Response(null, { status: 503 }));
   localStorage.clear();
 });
 afterEach(async () => {
