@@ -4,6 +4,7 @@ import { flushSync } from "react-dom";
 import { createRoot, type Root } from "react-dom/client";
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 import { App } from "../app/App";
+import { preloadScreens } from "./routes";
 import type { HighlightEntry, Translation } from "../native/types";
 import { para, verse } from "../reader/testNodes";
 import { deferred, installFakeHost, tick, type FakeHost, type Handler } from "../test/fakeHost";
@@ -35,6 +36,7 @@ let root: Root;
 let container: HTMLElement;
 
 async function mount(handlers: Record<string, Handler>) {
+  await preloadScreens();
   host = installFakeHost(handlers);
   container = document.createElement("div");
   document.body.append(container);
