@@ -22,6 +22,12 @@
 // artifacts/cold-start/<contender>-<run>.png: look at them. The CPU time the program's whole
 // process tree (WebKit's processes included) has used when the page is detected is read from
 // /proc and given beside the time. The load (uptime) is printed before and after.
+// Beside the CPU, the memory of the whole tree (the sum of its processes' proportional set sizes,
+// PSS, from /proc/<pid>/smaps_rollup) at the detection and again SETTLE_MS later, once what the
+// start left for later (the highlights' list, the other pages' code) has come in. Eluvora also
+// starts on that initialised profile with 100,000 highlights (made by SQL; the library gets copies
+// of its Bibles to hold that many verses) and on the same library without them, so that the two
+// differ in the highlights alone; BENCH_HIGHLIGHTS=0 leaves both out.
 // ELUVORA_BINARY selects the program (default build/eluvora). ELUVORA_BASELINE names another
 // build of it (say, main's) that takes its turns beside it, on both kinds of profile. BENCH_ONLY
 // (a regular expression) keeps only the contenders whose names it matches.
@@ -32,6 +38,7 @@ import { join, resolve } from "node:path";
 import { promisify } from "node:util";
 
 import { copyHome, startApp } from "../tests/e2e/harness.mjs";
+import { highlightVerses } from "../tests/e2e/highlightsProfile.mjs";
 
 const run = promisify(execFile);
 const here = resolve(import.meta.dirname, "..");
@@ -49,6 +56,8 @@ const MIN_CROSSINGS = 40;
 const MIN_TEXT_ROWS = 60;
 const TIMEOUT_MS = 60000;
 const TICKS_PER_SECOND = 100;
+const SETTLE_MS = 4000;
+const HIGHLIGHTS = 100000;
 const sleep = (ms) => new Promise((done) => setTimeout(done, ms));
 const median = (values) => {
   const sorted = [...values].sort((a, b) => a - b);
@@ -192,6 +201,38 @@ function treeCpu(root) {
   return { cpu: tree.reduce((sum, entry) => sum + entry.ticks, 0) / TICKS_PER_SECOND, byName };
 }
 
+/** The pids of `root` and every process below it. */
+function treePids(root) {
+  const parents = new Map();
+  for (const name of readdirSync("/proc")) {
+    if (!/^\d+$/.test(name)) continue;
+    try {
+      const stat = readFileSync(`/proc/${name}/stat`, "utf8");
+      parents.set(Number(name), Number(stat.slice(stat.lastIndexOf(")") + 2).split(" ")[1]));
+    } catch {
+      // gone meanwhile
+    }
+  }
+  const below = (pid) => {
+    for (let at = pid; at > 1; at = parents.get(at) ?? 0) if (at === root) return true;
+    return false;
+  };
+  return [...parents.keys()].filter(below);
+}
+
+/** The whole tree's memory in MB: the sum of its processes' PSS. */
+function treePss(root) {
+  let kb = 0;
+  for (const pid of treePids(root)) {
+    try {
+      kb += Number(/^Pss:\s+(\d+) kB/m.exec(readFileSync(`/proc/${pid}/smaps_rollup`, "utf8"))?.[1] ?? 0);
+    } catch {
+      // gone meanwhile
+    }
+  }
+  return kb / 1024;
+}
+
 // One start: launch, wait for the page in its area, stop. Answers { ms, cpu, frame, area }; when
 // the page did not come within TIMEOUT_MS, the last frame of a wide window with infinite times
 // (null without one).
@@ -213,7 +254,9 @@ async function timeStart(contender, home, display) {
         last = { ms: Infinity, cpu: Infinity, mapped, byName: {}, frame, area, timedOut: true };
         if (contender.shown(frame, area)) {
           const ms = performance.now() - launched;
-          found = { ms, mapped, ...treeCpu(child.pid), frame, area };
+          found = { ms, mapped, ...treeCpu(child.pid), pss: treePss(child.pid), size: `${window.width}x${window.height}`, frame, area };
+          await sleep(SETTLE_MS);
+          found.settledPss = treePss(child.pid);
           break;
         }
       }
@@ -302,10 +345,35 @@ function stillSplashProfile(from) {
   return home;
 }
 
+// The initialised profile with HIGHLIGHTS highlights, and the same library (the same copies of its
+// Bibles) without them.
+function highlightsProfiles(from) {
+  const withThem = mkdtempSync(join(tmpdir(), "cold-start-highlights-"));
+  copyHome(from, withThem);
+  highlightVerses(withThem, HIGHLIGHTS);
+  const without = mkdtempSync(join(tmpdir(), "cold-start-no-highlights-"));
+  copyHome(withThem, without);
+  const library = (home) => join(home, ".local/share/org.eluvora.desktop/library.sqlite");
+  execFileSync("sqlite3", [library(without), "DELETE FROM highlights; VACUUM;"]);
+  // The highlights' own size: the answer of get_highlights, its entries written as the command does.
+  const bytes = Number(String(execFileSync("sqlite3", [library(withThem), `SELECT sum(length(CAST(json_object('translationId', h.translation_id, 'bookCode', h.book_code, 'chapter', h.chapter,
+      'bookName', b.name, 'abbreviation', t.abbreviation, 'language', t.language, 'direction', t.direction, 'verse', h.verse, 'text', v.text, 'color', h.color) AS BLOB)) + 1)
+    FROM highlights h JOIN verses v ON v.translation_id=h.translation_id AND v.book_code=h.book_code AND v.chapter=h.chapter AND v.label=h.verse
+    JOIN books b ON b.translation_id=h.translation_id AND b.code=h.book_code JOIN translations t ON t.id=h.translation_id`])).trim());
+  return { withThem, without, megabytes: bytes / 1024 / 1024 };
+}
+
+const withHighlights = process.env.BENCH_HIGHLIGHTS !== "0";
 const eluvora = (name, command) => [
   // A new user: no profile at all.
   { name: `${name} first start`, command, args: [], profile: null, area: eluvoraHome, shown: homeShown },
   { name: `${name} initialised`, command, args: [], profile: "eluvora", area: eluvoraChapter, shown: chapterShown },
+  ...(withHighlights
+    ? [
+        { name: `${name} 100k highlights`, command, args: [], profile: "eluvora-highlights", area: eluvoraChapter, shown: chapterShown },
+        { name: `${name} same, none`, command, args: [], profile: "eluvora-no-highlights", area: eluvoraChapter, shown: chapterShown },
+      ]
+    : []),
   ...(process.env.BENCH_STILL_SPLASH ? [{ name: `${name} still splash`, command, args: [], profile: "eluvora-still", area: eluvoraChapter, shown: chapterShown }] : []),
 ];
 const sword = peerModules();
@@ -339,6 +407,12 @@ for (const contender of contenders) {
   if (contender.profile.startsWith("eluvora")) {
     profiles.eluvora ??= await prepareEluvora(display);
     if (contender.profile === "eluvora-still") profiles["eluvora-still"] = stillSplashProfile(profiles.eluvora);
+    if (contender.profile.includes("highlights") && !profiles["eluvora-highlights"]) {
+      const made = highlightsProfiles(profiles.eluvora);
+      profiles["eluvora-highlights"] = made.withThem;
+      profiles["eluvora-no-highlights"] = made.without;
+      console.log(`${HIGHLIGHTS} highlights: get_highlights's answer ${made.megabytes.toFixed(1)} MB`);
+    }
     continue;
   }
   const home = mkdtempSync(join(tmpdir(), `cold-start-${contender.profile}-`));
@@ -357,13 +431,16 @@ for (let turn = 0; turn < runs; turn += 1) {
     if (contender.profile) copyHome(profiles[contender.profile], home);
     const found = await timeStart(contender, home, display);
     if (found) await keepFrame(found, `${contender.name.replaceAll(" ", "-")}-${turn}${found.timedOut ? "-timed-out" : ""}`);
-    results[contender.name].push(found ?? { ms: Infinity, cpu: Infinity, mapped: null, byName: {} });
+    results[contender.name].push(found ?? { ms: Infinity, cpu: Infinity, mapped: null, byName: {}, pss: NaN, settledPss: NaN });
     rmSync(home, { recursive: true, force: true });
   }
 }
 console.log(`load after: ${await load()}`);
 const medians = Object.fromEntries(
-  contenders.map((contender) => [contender.name, { ms: median(results[contender.name].map((r) => r.ms)), cpu: median(results[contender.name].map((r) => r.cpu)) }]),
+  contenders.map((contender) => {
+    const list = results[contender.name];
+    return [contender.name, { ms: median(list.map((r) => r.ms)), cpu: median(list.map((r) => r.cpu)), pss: median(list.map((r) => r.pss ?? NaN)), settledPss: median(list.map((r) => r.settledPss ?? NaN)) }];
+  }),
 );
 const fasterPeer = Math.min(medians.xiphos?.ms ?? Infinity, medians.bibletime?.ms ?? Infinity);
 const show = (value, digits) => (Number.isFinite(value) ? value.toFixed(digits) : "none");
@@ -373,8 +450,23 @@ for (const contender of contenders) {
   console.log(
     `${contender.name.padEnd(22)} median ${show(m.ms, 0)} ms, CPU ${show(m.cpu, 2)} s` +
       ` (${list.map((r) => `${show(r.ms, 0)} ms/${show(r.cpu, 2)} s`).join(", ")})` +
-      `  ×faster peer ${show(m.ms / fasterPeer, 2)}, CPU ×BibleTime ${show(m.cpu / (medians.bibletime?.cpu ?? NaN), 2)}`,
+      `  ×faster peer ${show(m.ms / fasterPeer, 2)}, ×Xiphos ${show(m.ms / (medians.xiphos?.ms ?? NaN), 2)}, CPU ×Xiphos ${show(m.cpu / (medians.xiphos?.cpu ?? NaN), 2)}, CPU ×BibleTime ${show(m.cpu / (medians.bibletime?.cpu ?? NaN), 2)}`,
   );
+}
+// Memory: at the detection, and SETTLE_MS later; the window's size at the detection.
+for (const contender of contenders) {
+  const m = medians[contender.name];
+  const sizes = [...new Set(results[contender.name].map((r) => r.size).filter(Boolean))].join(", ");
+  console.log(
+    `${contender.name.padEnd(22)} PSS ${show(m.pss, 0)} MB at the page (×BibleTime ${show(m.pss / (medians.bibletime?.pss ?? NaN), 2)}), ${show(m.settledPss, 0)} MB ${SETTLE_MS} ms later` +
+      ` (×BibleTime ${show(m.settledPss / (medians.bibletime?.settledPss ?? NaN), 2)}); window ${sizes}`,
+  );
+}
+for (const name of ["eluvora", "baseline"]) {
+  const full = medians[`${name} 100k highlights`];
+  const none = medians[`${name} same, none`];
+  if (!full || !none) continue;
+  console.log(`${name}: ${HIGHLIGHTS} highlights against none on the same library: time ×${show(full.ms / none.ms, 2)}, PSS +${show(full.pss - none.pss, 0)} MB at the page, +${show(full.settledPss - none.settledPss, 0)} MB settled`);
 }
 // Where the time and CPU went: the launch to the wide window's first appearance on the screen (for
 // Eluvora, its main window shown at the end of the interface's start-up), and the CPU by process.

@@ -2,6 +2,7 @@
 // plan readings, the recently opened chapters, the latest notes and the latest highlight. The
 // sections follow the Home switches of the app preferences.
 
+import { useEffect } from "react";
 import { isNative } from "../native/bridge";
 import type { Note, ReadingPosition, SavedPassage, Translation } from "../native/types";
 import { useAppPreferences } from "../preferences/AppPreferencesProvider";
@@ -286,6 +287,8 @@ function HighlightsCard() {
   const shell = useShell();
   const stores = useShellStores();
   const state = useStore(stores.highlights);
+  // Home shows the newest highlight: opened first, it asks for the list at once.
+  useEffect(() => stores.highlights.ensureLoaded(), [stores]);
   const first = state.highlights[0];
   if (!first && !state.error && !state.loading) return null;
   if (!first && state.loading) return <div className={card} role="status">{t("Loading highlights…")}</div>;

@@ -2,7 +2,7 @@
 // search, colour and Bible filters. Opening a highlight hands its verse to the reader. Only the
 // rows in view are rendered, and one edit popover serves every row.
 
-import { memo, useCallback, useLayoutEffect, useMemo, useRef, useState } from "react";
+import { memo, useCallback, useEffect, useLayoutEffect, useMemo, useRef, useState } from "react";
 import { Popover } from "@base-ui/react/popover";
 import { useVirtualizer, type Virtualizer } from "@tanstack/react-virtual";
 import Highlighter from "lucide-react/icons/highlighter";
@@ -54,6 +54,8 @@ export function HighlightsScreen() {
   const stores = useShellStores();
   const shell = useShell();
   const state = useStore(stores.highlights);
+  // The start does not read the list; the first visit here may come before the shell asks.
+  useEffect(() => stores.highlights.ensureLoaded(), [stores]);
   const [query, setQuery] = useState("");
   const [color, setColor] = useState<string>("all");
   const [bible, setBible] = useState<BibleChoice | null>(null);

@@ -37,16 +37,30 @@ export function createShellStores(): ShellStores {
   };
 }
 
-/** The loads that run at start inside the host. Failures are held by each store. */
+/** The loads that run at start inside the host. Failures are held by each store. The highlights
+ * are not among them: their list can be tens of megabytes, and the window and its first chapter
+ * must not wait for it. The screens that list them ask for it when they mount, and the shell once
+ * the start is over (`startAfterFirstScreen`). */
 export function startShellStores(stores: ShellStores): void {
   stores.library.reload().catch(() => {});
   stores.history.reload().catch(() => {});
-  void stores.highlights.reload();
   void stores.notes.reload();
   void stores.personal.reload();
   void stores.daily.reload();
   void stores.media.reload();
   void stores.study.reload();
+}
+
+/** The loads that wait until the window shows its first screen: one frame after the start-up has
+ * been finished, so that reading the answer never holds that screen's first paint. */
+export function startAfterFirstScreen(stores: ShellStores): () => void {
+  let frame = requestAnimationFrame(() => {
+    frame = 0;
+    stores.highlights.ensureLoaded();
+  });
+  return () => {
+    if (frame) cancelAnimationFrame(frame);
+  };
 }
 
 export const ShellStoresContext = createContext<ShellStores | null>(null);

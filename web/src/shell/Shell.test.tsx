@@ -4,6 +4,9 @@ import { flushSync } from "react-dom";
 import { createRoot, type Root } from "react-dom/client";
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 import { App } from "../app/App";
+import { preloadScreens } from "./routes";
+import type { HighlightEntry, Translation } from "../native/types";
+import { para, verse } from "../reader/testNodes";
 import { deferred, installFakeHost, tick, type FakeHost, type Handler } from "../test/fakeHost";
 import { quietHandlers } from "../test/mountApp";
 
@@ -18,6 +21,7 @@ let root: Root;
 let container: HTMLElement;
 
 async function mount(handlers: Record<string, Handler>) {
+  await preloadScreens();
   host = installFakeHost(handlers);
   container = document.createElement("div");
   document.body.append(container);
@@ -125,5 +129,58 @@ describe("the shell inside the host", () => {
     await act(async () => host.emit("note-window-closed"));
     await settle();
     expect(host.calls.filter((call) => call.command === "get_notes").length).toBe(before + 1);
+  });
+});
+
+describe("the start and the highlights", () => {
+  const kjv: Translation = {
+    id: 1, name: "King James Version", abbreviation: "KJV", language: "en", attribution: "", direction: "ltr",
+    books: [{ code: "ROM", name: "Romans", chapters: [8] }],
+  };
+  const position = { translationId: 1, bookCode: "ROM", chapter: 8 };
+  const marked: HighlightEntry = {
+    translationId: 1, bookCode: "ROM", chapter: 8, bookName: "Romans", abbreviation: "KJV", language: "en", direction: "ltr",
+    verse: "2", text: "For the law of the Spirit of life", color: "yellow",
+  };
+  const reader = (highlights: Handler) =>
+    loads({
+      get_library: async () => ({ translations: [kjv], position }),
+      get_chapter: async () => ({ number: 8, content: [para("p", verse("1"), "There is therefore now no condemnation", verse("2"), "For the law of the Spirit of life")] }),
+      save_reading_position: async () => null,
+      get_highlights: highlights,
+    });
+  const asked = (command: string) => host.calls.findIndex((call) => call.command === command);
+
+  it("shows the first chapter and finishes the start without waiting for the highlights, then colours them", async () => {
+    localStorage.setItem("eluvora-app-preferences", JSON.stringify({ startPage: "Bible", setupComplete: true }));
+    const list = deferred<HighlightEntry[]>();
+    await mount(reader(() => list.promise));
+    await settle();
+    expect(container.textContent).toContain("There is therefore now no condemnation");
+    expect(startupCalls().filter((call) => call.startsWith("finish_startup"))).toEqual(['finish_startup {"failed":false}']);
+    // Asked for only once the start is over.
+    expect(asked("get_highlights")).toBeGreaterThan(asked("finish_startup"));
+    expect(container.querySelector("[data-highlight]")).toBeNull();
+    list.resolve([marked]);
+    await settle();
+    expect([...container.querySelectorAll("[data-highlight]")].map((mark) => (mark as HTMLElement).dataset.highlight)).toEqual(["2"]);
+  });
+
+  it.each([
+    ["Highlights", "#/highlights"],
+    ["Home", "#/home"],
+  ])("asks for them at once when the first page, %s, lists them", async (_name, hash) => {
+    localStorage.setItem("eluvora-app-preferences", JSON.stringify({ setupComplete: true }));
+    window.location.hash = hash;
+    const list = deferred<HighlightEntry[]>();
+    await mount(reader(() => list.promise));
+    await settle();
+    expect(asked("get_highlights")).toBeGreaterThanOrEqual(0);
+    // Its page shows them, so the start waits for them.
+    expect(startupCalls().some((call) => call.startsWith("finish_startup"))).toBe(false);
+    list.resolve([marked]);
+    await settle();
+    expect(startupCalls().at(-1)).toBe('finish_startup {"failed":false}');
+    expect(container.textContent).toContain("For the law of the Spirit of life");
   });
 });

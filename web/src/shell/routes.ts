@@ -1,40 +1,58 @@
 // The route table: the screen of each page this build has. It is the one place that imports the
-// screens; the page names and routes are in shared/pages.ts, below the screens.
+// screens; the page names and routes are in shared/pages.ts, below the screens. Home and the
+// Bible, the pages a start opens on most, come with the main script; every other screen is loaded
+// when its page is first shown, or by `preloadScreens` while the window has time to spare.
 
-import type { ComponentType } from "react";
+import type { ComponentProps, ComponentType } from "react";
 import type { BuiltPage, Page } from "../shared/pages";
-import { AudioScreen } from "../audio/AudioScreen";
 import { BibleScreen } from "../bible/BibleScreen";
-import { CatalogScreen } from "../catalog/CatalogScreen";
-import { CorvaneRoute } from "../corvane/CorvaneRoute";
-import { NotesScreen } from "../notes/NotesScreen";
-import { BookmarksScreen } from "../personal/BookmarksScreen";
-import { DailyScreen } from "../personal/daily/DailyScreen";
 import { HomeScreen } from "../personal/HomeScreen";
-import { PlansScreen } from "../personal/PlansScreen";
-import { HighlightsScreen } from "../saved/HighlightsScreen";
-import { HistoryScreen } from "../saved/HistoryScreen";
-import { SermonsScreen } from "../sermons/SermonsScreen";
-import { VideosScreen } from "../videos/VideosScreen";
-import { SplitViewScreen } from "../workspaces/SplitViewScreen";
+import { lazyDialog, lazyScreen, type LazyScreen } from "./lazyScreen";
+
+const later: Partial<Record<BuiltPage, LazyScreen>> = {
+  Audio: lazyScreen(() => import("../audio/AudioScreen").then((module) => module.AudioScreen)),
+  Videos: lazyScreen(() => import("../videos/VideosScreen").then((module) => module.VideosScreen)),
+  Catalog: lazyScreen(() => import("../catalog/CatalogScreen").then((module) => module.CatalogScreen)),
+  Corvane: lazyScreen(() => import("../corvane/CorvaneRoute").then((module) => module.CorvaneRoute)),
+  Notes: lazyScreen(() => import("../notes/NotesScreen").then((module) => module.NotesScreen)),
+  Sermons: lazyScreen(() => import("../sermons/SermonsScreen").then((module) => module.SermonsScreen)),
+  Plans: lazyScreen(() => import("../personal/PlansScreen").then((module) => module.PlansScreen)),
+  Bookmarks: lazyScreen(() => import("../personal/BookmarksScreen").then((module) => module.BookmarksScreen)),
+  History: lazyScreen(() => import("../saved/HistoryScreen").then((module) => module.HistoryScreen)),
+  Highlights: lazyScreen(() => import("../saved/HighlightsScreen").then((module) => module.HighlightsScreen)),
+  Daily: lazyScreen(() => import("../personal/daily/DailyScreen").then((module) => module.DailyScreen)),
+  "Split view": lazyScreen(() => import("../workspaces/SplitViewScreen").then((module) => module.SplitViewScreen)),
+};
 
 const screenTable: Record<BuiltPage, ComponentType<{ active: boolean }>> = {
-  Audio: AudioScreen,
-  Videos: VideosScreen,
   Bible: BibleScreen,
-  Catalog: CatalogScreen,
-  Corvane: CorvaneRoute,
-  Notes: NotesScreen,
-  Sermons: SermonsScreen,
   Home: HomeScreen,
-  Plans: PlansScreen,
-  Bookmarks: BookmarksScreen,
-  History: HistoryScreen,
-  Highlights: HighlightsScreen,
-  Daily: DailyScreen,
-  "Split view": SplitViewScreen,
+  ...(Object.fromEntries(Object.entries(later).map(([page, screen]) => [page, screen.Screen])) as Record<Exclude<BuiltPage, "Bible" | "Home">, ComponentType<{ active: boolean }>>),
 };
 
 /** Screens by page; the rest show the empty page. A screen stays mounted once shown; `active`
  * tells whether it is current. */
 export const screens: Partial<Record<Page, ComponentType<{ active: boolean }>>> = screenTable;
+
+// The dialogs no first screen shows: their code comes the first time one opens, or while the
+// window has time to spare after the start (`preloadScreens`).
+const settingsDialog = lazyDialog<ComponentProps<typeof import("../settings/SettingsDialog").SettingsDialog>>(
+  () => import("../settings/SettingsDialog").then((module) => module.SettingsDialog),
+  (props) => props.section !== null,
+);
+const storageDrawer = lazyDialog<ComponentProps<typeof import("../backup/StorageDrawer").StorageDrawer>>(
+  () => import("../backup/StorageDrawer").then((module) => module.StorageDrawer),
+  (props) => props.open,
+);
+const resourcesDialog = lazyDialog<ComponentProps<typeof import("../documents/StudyResourcesDialog").StudyResourcesDialog>>(
+  () => import("../documents/StudyResourcesDialog").then((module) => module.StudyResourcesDialog),
+  (props) => props.open,
+);
+export const SettingsDialog = settingsDialog.Dialog;
+export const StorageDrawer = storageDrawer.Dialog;
+export const StudyResourcesDialog = resourcesDialog.Dialog;
+
+/** Loads the code of every screen and dialog not in the main script. */
+export function preloadScreens(): Promise<unknown> {
+  return Promise.all([...Object.values(later), settingsDialog, storageDrawer, resourcesDialog].map((part) => part.preload()));
+}

@@ -4,19 +4,39 @@
 import { useEffect, useRef } from "react";
 import { isNative } from "../native/bridge";
 import { finishStartup, setStartupStage } from "../native/commands";
-import type { ShellStores } from "../shared/ShellStores";
+import { startAfterFirstScreen, type ShellStores } from "../shared/ShellStores";
+import { preloadScreens } from "./routes";
 import { StartupReporter, startupStage, type ReportedStage } from "./startupStage";
 
-// The report follows the stores:
-// it follows them without rendering the shell: the history is read again after
+// The report follows the stores the start loads (the highlights count only once asked for); once
+// the start-up is finished and the window shows its first screen, the rest load. It follows them without rendering the shell: the history is read again after
 // every chapter shown, and its loading state must not render every page twice. The changes of
 // one turn are reported together, once its microtasks are done.
+const PRELOAD_AFTER_START_MS = 1000;
+
 export function useStartupReport(stores: ShellStores) {
   const reporter = useRef<StartupReporter | null>(null);
+  // The reporter outlives a remount of the effect (strict mode runs it twice), so what its finish
+  // starts is read from refs.
+  const mounted = useRef(false);
+  const afterStart = useRef<(() => void) | null>(null);
   useEffect(() => {
     if (!isNative()) return;
-    const report = (reporter.current ??= new StartupReporter({ setStage: setStartupStage, finish: finishStartup }));
     let live = true;
+    mounted.current = true;
+    // Whether the window could be shown or not, the rest is not held back any longer.
+    const finish = (failed: boolean) =>
+      finishStartup(failed).finally(() => {
+        if (!mounted.current || afterStart.current) return;
+        const stopStores = startAfterFirstScreen(stores);
+        // The other pages' code, while the window has nothing else to do.
+        const idle = window.setTimeout(() => void preloadScreens().catch(() => {}), PRELOAD_AFTER_START_MS);
+        afterStart.current = () => {
+          stopStores();
+          window.clearTimeout(idle);
+        };
+      });
+    const report = (reporter.current ??= new StartupReporter({ setStage: setStartupStage, finish }));
     let queued = false;
     const update = () => {
       queued = false;
@@ -32,6 +52,9 @@ export function useStartupReport(stores: ShellStores) {
     return () => {
       live = false;
       for (const stop of stops) stop();
+      mounted.current = false;
+      afterStart.current?.();
+      afterStart.current = null;
     };
   }, [stores]);
 }
@@ -47,7 +70,7 @@ function currentStartupStage(stores: ShellStores): ReportedStage {
     personal: stores.personal.getSnapshot(),
     media: stores.media.getSnapshot(),
     daily: stores.daily.getSnapshot(),
-    highlights: stores.highlights.getSnapshot(),
+    highlights: stores.highlights.requested ? stores.highlights.getSnapshot() : { loading: false, error: "" },
     workspaceRestored: !library.loading && !library.error && !notes.loading && !notes.error,
   });
 }

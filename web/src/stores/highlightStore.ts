@@ -20,13 +20,29 @@ export function highlightKey(entry: Pick<HighlightEntry, "translationId" | "book
 
 export class HighlightStore extends LoadingStore<HighlightState> {
   private requests = new RequestCounter();
+  private asked = false;
 
+  // Inside the host the list counts as loading until it is in, also before it is asked for: no
+  // save runs against a list that is not there yet.
   constructor(private readonly read: () => Promise<HighlightEntry[]> = getHighlights) {
     super({ highlights: [], loading: isNative(), error: "", saving: false });
   }
 
+  /** Whether the list was ever asked for. With a hundred thousand highlights it is tens of
+   * megabytes, so the start does not ask for it; the start-up report counts it only once asked. */
+  get requested(): boolean {
+    return this.asked;
+  }
+
+  /** Asks for the list unless it was asked for already: for the screens that show it, when they
+   * first need it, and for the reader once the window shows its first chapter. */
+  ensureLoaded(): void {
+    if (!this.asked) void this.reload();
+  }
+
   /** A reply that arrives after the store is discarded or reloaded again is dropped. */
   async reload(): Promise<void> {
+    this.asked = true;
     await this.load(this.requests, this.read, (highlights) => ({ highlights: shareRepeatedTexts(highlights) }), { error: "" }).catch(() => {});
   }
 

@@ -3,6 +3,7 @@
 import { act } from "react";
 import { createRoot, type Root } from "react-dom/client";
 import { App } from "../app/App";
+import { preloadScreens } from "../shell/routes";
 import { installFakeHost, tick, type FakeHost, type Handler } from "./fakeHost";
 
 (globalThis as { IS_REACT_ACT_ENVIRONMENT?: boolean }).IS_REACT_ACT_ENVIRONMENT = true;
@@ -53,6 +54,8 @@ export async function mountApp(hash: string, handlers: Record<string, Handler>, 
   const host = installFakeHost({ ...quietHandlers, ...handlers });
   const container = document.createElement("div");
   document.body.append(container);
+  // The screens' code is in before the first render, as it is in the program once the start is over.
+  await preloadScreens();
   const root: Root = createRoot(container);
   const settle = async () => {
     for (let round = 0; round < 8; round += 1) await act(async () => await tick());
