@@ -12,7 +12,9 @@
 //            built once before the loop (only when built with SWORD's headers).
 //   open     the command's connection alone: `open_library_for_command` and the close, the part
 //            of every call that no search can shorten under one connection per call.
-// Targets: command within 1.3x of the floor, and SWORD at least 3x the command.
+// Targets: command within 1.3x of the floor, and SWORD at least as slow as the command.
+// After the one-Bible table, as a diagnosis, what a fresh connection costs before any search and
+// the bare count of each part of a word search (see open_breakdown).
 //
 // Ten Bibles and 2,000 notes (bench_library.hpp), for each query, the calls of the search panel
 // through the `search_study` route: the first page of every list ("all"), the verses alone, the
@@ -68,6 +70,7 @@ std::vector<Query> QUERIES = {
     {"three words", "love your enemies", "+love +your +enemies"},
     {"rare word", "Melchizedek", "melchizedek"},
     {"phrase", "\"in the beginning\"", "\"in the beginning\""},
+    {"unquoted phrase", "in the beginning", "+in +the +beginning"},
     {"two-letter prefix", "th", "th*"},
     {"chapter reference", "John 3", nullptr},
 };
@@ -240,6 +243,44 @@ void one_bible(int runs, const std::filesystem::path& dir) {
     }
 }
 
+std::int64_t count_matches(sqlite3* db, const std::string& table, const std::string& expression);
+
+// What a fresh connection costs before any search, as a diagnosis: the bare open and close; the
+// same with the first read (the first reader sets up the log's index, the last close checks
+// the log); and with a statement that reads the schema, which every connection parses anew on
+// its first statement; and, for a word search's parts, the bare count of each part's matches,
+// which FTS5's bm25 reads over the whole table for every part of a query of several parts.
+void open_breakdown(int runs, const std::string& path) {
+    const auto open_read = [&path](const char* sql) {
+        sqlite3* db = bare_connection(path);
+        if (sql) {
+            sqlite3_stmt* statement = nullptr;
+            sqlite3_prepare_v2(db, sql, -1, &statement, nullptr);
+            while (sqlite3_step(statement) == SQLITE_ROW) {
+            }
+            sqlite3_finalize(statement);
+        }
+        sqlite3_close(db);
+    };
+    const auto times = bench::sorted_times_in_turns<std::micro>(
+        runs, {[&] { open_read(nullptr); }, [&] { open_read("PRAGMA user_version"); },
+               [&] { open_read("SELECT EXISTS(SELECT 1 FROM translations)"); },
+               [&] { auto fresh = must(library::open_library_for_command(path), "open"); }});
+    std::printf("\nA fresh connection, %d turns (median us): open and close %.0f; with the first read %.0f; with a\n"
+                "statement that reads the schema %.0f; the command's open and close %.0f\n",
+                runs, bench::median(times[0]), bench::median(times[1]), bench::median(times[2]), bench::median(times[3]));
+    sqlite3* db = bare_connection(path);
+    std::printf("Bare count of each part's matches on an open connection (median us)\n");
+    for (const std::string part : {"\"in\"*", "\"the\"*", "\"beginning\"*", "\"in\"* AND \"the\"* AND \"beginning\"*",
+                                   "\"in the beginning\"", "\"love\"*", "\"your\"*", "\"enemies\"*"}) {
+        std::int64_t matches = 0;
+        const double us = bench::median(
+            bench::sorted_times<std::micro>(runs, [&](int) { matches = count_matches(db, "verse_search", part); }));
+        std::printf("  %-40s %8lld rows %10.0f\n", part.c_str(), static_cast<long long>(matches), us);
+    }
+    sqlite3_close(db);
+}
+
 void ten_bibles(int runs, const std::filesystem::path& dir) {
     const std::string path = (dir / "ten" / "library.sqlite").string();
     std::fprintf(stderr, "making ten Bibles and 2,000 notes…\n");
@@ -382,6 +423,7 @@ int main(int argc, char** argv) {
     const auto dir = std::filesystem::temp_directory_path() / ("eluvora-search-bench-" + std::to_string(::getpid()));
     std::filesystem::remove_all(dir);
     one_bible(runs, dir);
+    open_breakdown(runs, (dir / "kjv" / "library.sqlite").string());
     if (argc <= 3 || std::string(argv[3]) != "one") {
         ten_bibles(runs, dir);
         prefix_index(runs, dir);

@@ -19,7 +19,7 @@ import { spawnSync } from "node:child_process";
 import { mkdtempSync, readFileSync, readdirSync, readlinkSync, rmSync, writeFileSync } from "node:fs";
 import { loadavg, tmpdir } from "node:os";
 import { join, resolve } from "node:path";
-import { binary, startApp } from "../tests/e2e/harness.mjs";
+import { binary, startApp, testPagesBinary } from "../tests/e2e/harness.mjs";
 
 const runs = Number(process.argv[2] ?? 3);
 const mode = process.argv[3] ?? "upload";
@@ -173,7 +173,8 @@ for (let turn = 0; turn < runs * (baseline ? 2 : 1); turn++) {
   const launcher = isBaseline ? ["bash", "-c", 'shift; exec "$ELUVORA_BASELINE" "$@"', "baseline"] : undefined;
   const app = await startApp({ testPages: mode !== "input", launcher });
   try {
-    const pid = childPid(isBaseline ? baseline : binary);
+    // The modes that drive the page's own script start the program that carries the test pages.
+    const pid = childPid(isBaseline ? baseline : mode === "input" ? binary : testPagesBinary);
     if (mode === "input") {
       await app.waitFor(async () => (await app.labels()).join() === "main", { timeout: 90000, message: "only main left" });
       await app.waitFor(() => app.run("main", "return !!Array.from(document.querySelectorAll('button')).find((b) => b.textContent === 'Study resources')"), { timeout: 60000, message: "the interface" });

@@ -37,7 +37,7 @@ bool Dispatcher::dispatch(commands::Invocation invocation, host::Reply reply) {
         host::Windows* windows = m_app.windows;
         if (!windows) fail_fast("command task finished without a host to answer through");
         windows->post_to_main([reply = std::move(reply), answer]() mutable { reply(std::move(*answer)); });
-    });
+    }, route->access == commands::Access::Reads ? runtime::Lane::Reads : runtime::Lane::Shared);
     return true;
 }
 

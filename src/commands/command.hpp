@@ -108,10 +108,16 @@ inline Result<std::string> null_answer(Status status) {
     return null_answer();
 }
 
+// What a task does to the library: a command that only reads it runs apart from the ones that
+// write (runtime/worker_pool.hpp), so that a read never waits for a burst of writes to start.
+// (Its open may still bring a library's schema up to date; that waits on the write lock itself.)
+enum class Access { Writes, Reads };
+
 struct Route {
     std::string_view name;
     Runs runs;
     CommandBody body;
+    Access access = Access::Writes;
 };
 
 }  // namespace eluvora::commands

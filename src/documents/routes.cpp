@@ -82,7 +82,8 @@ std::vector<Route> documents_routes() {
         {"get_study_resources", Runs::Task,
          [](CommandContext& context) -> Result<std::string> {
              return list_answer(TRY(documents::get_study_resources(context.library_path())));
-         }},
+         },
+         Access::Reads},
         {"get_study_resource", Runs::Task,
          [](CommandContext& context) -> Result<std::string> {
              auto id = TRY(context.required("id", json::read_i64));

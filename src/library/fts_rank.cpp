@@ -6,13 +6,18 @@
 #include <algorithm>
 #include <cmath>
 #include <functional>
+#include <optional>
 #include <queue>
+#include <string>
+#include <string_view>
 
 namespace eluvora::library {
 namespace {
 
 constexpr const char* RANK_SCAN_POINTER = "eluvora-rank-scan";
 constexpr const char* PHRASE_COUNTS_FUNCTION = "eluvora_phrase_counts";
+constexpr const char* DRIVEN_SCAN_POINTER = "eluvora-driven-scan";
+constexpr const char* DRIVEN_COUNTS_FUNCTION = "eluvora_driven_counts";
 
 // What the pass over the matches gathers: per match its rowid, each phrase's instance count
 // (`phrases` counts per match, one after another) and the fewest tokens its instances' places
@@ -22,6 +27,9 @@ struct RankScan {
     // With one phrase, the rows that hold it are the pass's own matches; with more, FTS5 counts
     // each phrase's rows over the whole table, as bm25 does.
     bool count_phrase_rows = false;
+    // The phrase row counts were read before the pass (one statement per word), so FTS5 need
+    // not count them again.
+    bool phrase_rows_known = false;
     int phrases = 0;
     sqlite3_int64 rows = 0;     // the table's rows
     sqlite3_int64 tokens = 0;   // the table's tokens, every column
@@ -49,10 +57,11 @@ void phrase_counts(const Fts5ExtensionApi* api, Fts5Context* fts, sqlite3_contex
     if (!scan->started) {
         scan->started = true;
         scan->phrases = api->xPhraseCount(fts);
-        if (scan->phrases != 1) scan->count_phrase_rows = true;
+        if (scan->phrases != 1 && !scan->phrase_rows_known) scan->count_phrase_rows = true;
         rc = api->xRowCount(fts, &scan->rows);
         if (rc == SQLITE_OK) rc = api->xColumnTotalSize(fts, -1, &scan->tokens);
-        scan->phrase_rows.assign(static_cast<std::size_t>(scan->phrases), 0);
+        if (!scan->phrase_rows_known) scan->phrase_rows.assign(static_cast<std::size_t>(scan->phrases), 0);
+        else if (scan->phrase_rows.size() != static_cast<std::size_t>(scan->phrases)) rc = SQLITE_ERROR;
         for (int phrase = 0; rc == SQLITE_OK && scan->count_phrase_rows && phrase < scan->phrases; ++phrase)
             rc = api->xQueryPhrase(fts, phrase, &scan->phrase_rows[static_cast<std::size_t>(phrase)], count_row);
     }
@@ -83,6 +92,118 @@ void phrase_counts(const Fts5ExtensionApi* api, Fts5Context* fts, sqlite3_contex
     sqlite3_result_null(context);
 }
 
+// A query of several words, each a prefix ("in"* AND "the"* AND "beginning"*), driven from its
+// rarest word: the pass runs over that word's matches alone, and for each of them reads the row's
+// own text with the table's tokenizer, as FTS5 read it into the index, to count every word's
+// instances and their places. FTS5's AND instead gathers each word's whole list of matches first,
+// and a short common word ("the"*) holds most rows of the table.
+struct DrivenScan {
+    RankScan* scan = nullptr;
+    std::size_t rarest = 0;               // the word the pass matches
+    std::vector<std::string> words;       // as typed, between the quotes
+    std::vector<std::string> folded;      // as the tokenizer gives them
+    bool started = false;
+    bool drivable = true;                 // false: the pass cannot stand for FTS5's AND
+    int error = SQLITE_OK;
+};
+
+int fold_word(void* context, int, const char* token, int size, int, int) {
+    static_cast<std::vector<std::string>*>(context)->emplace_back(token, static_cast<std::size_t>(size));
+    return SQLITE_OK;
+}
+
+struct RowCount {
+    const DrivenScan* driven;
+    std::uint32_t* counts;
+    std::uint32_t fewest = 0;
+    int position = 0;
+};
+
+int count_row_tokens(void* context, int flags, const char* token, int size, int, int) {
+    auto* row = static_cast<RowCount*>(context);
+    // A token in the same place as the one before (a tokenizer's synonym) takes no new place.
+    if ((flags & FTS5_TOKEN_COLOCATED) && row->position > 0) --row->position;
+    const std::string_view text(token, static_cast<std::size_t>(size));
+    for (std::size_t word = 0; word < row->driven->folded.size(); ++word) {
+        if (text.starts_with(row->driven->folded[word])) {
+            ++row->counts[word];
+            row->fewest = std::max(row->fewest, static_cast<std::uint32_t>(row->position) + 1);
+        }
+    }
+    ++row->position;
+    return SQLITE_OK;
+}
+
+// The auxiliary function of the driven pass: eluvora_driven_counts(table, driven).
+void driven_counts(const Fts5ExtensionApi* api, Fts5Context* fts, sqlite3_context* context, int count,
+                   sqlite3_value** values) {
+    auto* driven = count == 1 ? static_cast<DrivenScan*>(sqlite3_value_pointer(values[0], DRIVEN_SCAN_POINTER)) : nullptr;
+    if (!driven) {
+        sqlite3_result_error(context, "eluvora_driven_counts needs its scan", -1);
+        return;
+    }
+    RankScan& scan = *driven->scan;
+    int rc = SQLITE_OK;
+    if (!driven->started) {
+        driven->started = true;
+        rc = api->xRowCount(fts, &scan.rows);
+        if (rc == SQLITE_OK) rc = api->xColumnTotalSize(fts, -1, &scan.tokens);
+        // Only a table of one column, and words that are one token each, read as FTS5 reads them.
+        if (api->xColumnCount(fts) != 1) driven->drivable = false;
+        for (std::size_t word = 0; rc == SQLITE_OK && driven->drivable && word < driven->words.size(); ++word) {
+            std::vector<std::string> tokens;
+            rc = api->xTokenize(fts, driven->words[word].data(), static_cast<int>(driven->words[word].size()), &tokens,
+                                fold_word);
+            if (tokens.size() != 1) driven->drivable = false;
+            else driven->folded.push_back(std::move(tokens[0]));
+        }
+    }
+    if (rc == SQLITE_OK && driven->drivable) {
+        const char* text = nullptr;
+        int size = 0;
+        rc = api->xColumnText(fts, 0, &text, &size);
+        std::vector<std::uint32_t> counts(driven->words.size(), 0);
+        RowCount row{driven, counts.data()};
+        if (rc == SQLITE_OK && text) rc = api->xTokenize(fts, text, size, &row, count_row_tokens);
+        // The rarest word's own instances, as FTS5 found them: a row whose text no longer gives
+        // them (the index and its content apart) cannot be counted from its text.
+        std::uint32_t found = 0;
+        Fts5PhraseIter iterator;
+        int column = 0, offset = 0;
+        if (rc == SQLITE_OK) rc = api->xPhraseFirst(fts, 0, &iterator, &column, &offset);
+        for (; rc == SQLITE_OK && column >= 0; api->xPhraseNext(fts, &iterator, &column, &offset)) ++found;
+        if (rc == SQLITE_OK && found != counts[driven->rarest]) driven->drivable = false;
+        if (rc == SQLITE_OK && driven->drivable &&
+            std::all_of(counts.begin(), counts.end(), [](std::uint32_t c) { return c > 0; })) {
+            scan.counts.insert(scan.counts.end(), counts.begin(), counts.end());
+            scan.fewest_tokens.push_back(row.fewest);
+            scan.rowids.push_back(api->xRowid(fts));
+        }
+    }
+    if (rc != SQLITE_OK) {
+        driven->error = rc;
+        sqlite3_result_error_code(context, rc);
+        return;
+    }
+    sqlite3_result_null(context);
+}
+
+// The words of a match made only of single-word prefix parts ("x"* AND "y"* …), as typed
+// between the quotes; nothing for any other match (a quoted phrase among its parts).
+std::optional<std::vector<std::string>> prefix_words(std::string_view match) {
+    std::vector<std::string> words;
+    for (;;) {
+        const std::size_t end = match.find(" AND ");
+        const std::string_view part = match.substr(0, end);
+        if (part.size() < 4 || part.front() != '"' || !part.ends_with("\"*")) return std::nullopt;
+        const std::string_view word = part.substr(1, part.size() - 3);
+        if (word.find_first_of("\" \t\r\n") != std::string_view::npos) return std::nullopt;
+        words.emplace_back(word);
+        if (end == std::string_view::npos) return words;
+        match.remove_prefix(end + 5);
+    }
+}
+
 Status register_phrase_counts(sqlite::Database& db) {
     fts5_api* api = nullptr;
     {
@@ -91,7 +212,8 @@ Status register_phrase_counts(sqlite::Database& db) {
         TRY(statement.step());
     }
     if (!api || api->iVersion < 2) return fail("This SQLite has no full-text search.");
-    if (api->xCreateFunction(api, PHRASE_COUNTS_FUNCTION, nullptr, phrase_counts, nullptr) != SQLITE_OK)
+    if (api->xCreateFunction(api, PHRASE_COUNTS_FUNCTION, nullptr, phrase_counts, nullptr) != SQLITE_OK ||
+        api->xCreateFunction(api, DRIVEN_COUNTS_FUNCTION, nullptr, driven_counts, nullptr) != SQLITE_OK)
         return fail(db.error_message());
     return ok();
 }
@@ -143,7 +265,50 @@ Result<std::vector<RankedMatch>> best_ranked_matches(sqlite::Database& db, std::
     TRY(register_phrase_counts(db));
     const std::string name(table);
     RankScan scan;
-    {
+    bool scanned = false;
+    // A query of several prefix words: each word's row count, which bm25 needs whatever the pass,
+    // read first; when the rarest word matches few rows beside the others, the pass is driven
+    // from it.
+    if (const auto words = prefix_words(match); words && words->size() > 1) {
+        auto rows = TRY(db.prepare("SELECT count(*) FROM " + name + " WHERE " + name + " MATCH ?1"));
+        for (const std::string& word : *words) {
+            TRY(rows.reset());
+            rows.bind(1, "\"" + word + "\"*");
+            scan.phrase_rows.push_back(TRY(rows.step()) ? rows.column_int64(0) : 0);
+        }
+        scan.phrase_rows_known = true;
+        const auto rarest = static_cast<std::size_t>(
+            std::min_element(scan.phrase_rows.begin(), scan.phrase_rows.end()) - scan.phrase_rows.begin());
+        std::int64_t others = 0;
+        for (std::size_t i = 0; i < words->size(); ++i)
+            if (i != rarest) others += scan.phrase_rows[i];
+        // Reading a row's text costs about what FTS5 spends on sixteen rows of a word's list.
+        constexpr std::int64_t ROWS_PER_TEXT_READ = 16;
+        if (scan.phrase_rows[rarest] == 0) return best;
+        if (scan.phrase_rows[rarest] * ROWS_PER_TEXT_READ <= others) {
+            DrivenScan driven;
+            driven.scan = &scan;
+            driven.rarest = rarest;
+            driven.words = *words;
+            scan.phrases = static_cast<int>(words->size());
+            auto statement = TRY(db.prepare("SELECT " + std::string(DRIVEN_COUNTS_FUNCTION) + "(" + name + ", ?2) FROM " +
+                                            name + " WHERE " + name + " MATCH ?1"));
+            statement.bind(1, "\"" + (*words)[rarest] + "\"*");
+            sqlite3_bind_pointer(statement.handle(), 2, &driven, DRIVEN_SCAN_POINTER, nullptr);
+            while (TRY(statement.step())) {
+            }
+            if (driven.error != SQLITE_OK) return fail(sqlite3_errstr(driven.error));
+            scanned = driven.drivable;
+            if (!scanned) {
+                // The words' counts stay; the pass is FTS5's own.
+                scan.rowids.clear();
+                scan.counts.clear();
+                scan.fewest_tokens.clear();
+                scan.phrases = 0;
+            }
+        }
+    }
+    if (!scanned) {
         std::string sql = "SELECT " + std::string(PHRASE_COUNTS_FUNCTION) + "(" + name + ", ?2) FROM " + name + " WHERE " +
                           name + " MATCH ?1";
         auto statement = TRY(db.prepare(sql));
@@ -157,7 +322,7 @@ Result<std::vector<RankedMatch>> best_ranked_matches(sqlite::Database& db, std::
     if (scan.rowids.empty() || phrases == 0) return best;
     // The pass gives the matches in rowid order, as a plain match always comes.
     if (!std::is_sorted(scan.rowids.begin(), scan.rowids.end())) return fail("The search's matches came out of order.");
-    if (!scan.count_phrase_rows) scan.phrase_rows[0] = static_cast<std::int64_t>(scan.rowids.size());
+    if (!scan.count_phrase_rows && !scan.phrase_rows_known) scan.phrase_rows[0] = static_cast<std::int64_t>(scan.rowids.size());
 
     std::vector<double> idf(phrases);
     for (std::size_t i = 0; i < phrases; ++i) {

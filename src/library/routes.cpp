@@ -20,7 +20,8 @@ std::vector<Route> library_routes() {
          [](CommandContext& context) -> Result<std::string> {
              auto position = TRY(context.required("position", ReadingPosition::deserialize));
              return library::get_chapter_text(context.library_path(), position);
-         }},
+         },
+         Access::Reads},
         {"save_reading_position", Runs::Task,
          [](CommandContext& context) -> Result<std::string> {
              auto record_history = TRY(context.optional("recordHistory", json::read_bool));
@@ -31,7 +32,8 @@ std::vector<Route> library_routes() {
         {"get_reading_history", Runs::Task,
          [](CommandContext& context) -> Result<std::string> {
              return json::list_text(TRY(library::get_reading_history(context.library_path())));
-         }},
+         },
+         Access::Reads},
         {"clear_reading_history", Runs::Task,
          [](CommandContext& context) -> Result<std::string> {
              TRY(library::clear_reading_history(context.library_path()));
@@ -40,7 +42,8 @@ std::vector<Route> library_routes() {
         {"get_highlights", Runs::Task,
          [](CommandContext& context) -> Result<std::string> {
              return library::get_highlights_text(context.library_path());
-         }},
+         },
+         Access::Reads},
         {"set_highlight", Runs::Task,
          [](CommandContext& context) -> Result<std::string> {
              auto position = TRY(context.required("position", ReadingPosition::deserialize));

@@ -21,13 +21,15 @@ std::vector<Route> search_routes() {
              auto query = TRY(context.required("query", json::read_string));
              auto options = TRY(read_options(context));
              return serialize(TRY(search_bible(context.library_path(), query, options)));
-         }},
+         },
+         Access::Reads},
         {"search_study", Runs::Task,
          [](CommandContext& context) -> Result<std::string> {
              auto query = TRY(context.required("query", json::read_string));
              auto options = TRY(read_options(context));
              return serialize(TRY(search_study(context.library_path(), query, options)));
-         }},
+         },
+         Access::Reads},
     };
 }
 

@@ -38,7 +38,8 @@ std::vector<Route> notes_routes() {
         {"get_notes", Runs::Task,
          [](CommandContext& context) -> Result<std::string> {
              return notes::serialize_notes(TRY(notes::get_notes(context.library_path())));
-         }},
+         },
+         Access::Reads},
         {"save_note", Runs::Task,
          [](CommandContext& context) -> Result<std::string> {
              auto request = TRY(context.required("request", notes::SaveNoteRequest::deserialize));
@@ -78,7 +79,8 @@ std::vector<Route> notes_routes() {
         {"get_note_drafts", Runs::Task,
          [](CommandContext& context) -> Result<std::string> {
              return notes::serialize_drafts(TRY(notes::get_note_drafts(context.library_path())));
-         }},
+         },
+         Access::Reads},
         {"autosave_note", Runs::Task,
          [](CommandContext& context) -> Result<std::string> {
              auto key = TRY(context.required("key", json::read_string));
@@ -95,7 +97,8 @@ std::vector<Route> notes_routes() {
         {"get_notebooks", Runs::Task,
          [](CommandContext& context) -> Result<std::string> {
              return notes::serialize_notebooks(TRY(notes::get_notebooks(context.library_path())));
-         }},
+         },
+         Access::Reads},
         {"save_notebook", Runs::Task,
          [](CommandContext& context) -> Result<std::string> {
              auto id = TRY(context.optional("id", json::read_i64));

@@ -18,7 +18,8 @@ std::vector<Route> personal_routes() {
              json::Writer out;
              library.serialize(out);
              return out.take();
-         }},
+         },
+         Access::Reads},
         {"save_personal_item", Runs::Task,
          [](CommandContext& context) -> Result<std::string> {
              auto entry = TRY(context.required("entry", [](const json::Value& v) { return PersonalItem::deserialize(v); }));
@@ -44,7 +45,8 @@ std::vector<Route> personal_routes() {
              for (const DailyProgress& day : days) day.serialize(out);
              out.end_array();
              return out.take();
-         }},
+         },
+         Access::Reads},
     };
 }
 

@@ -1,4 +1,4 @@
-// Elastic worker pool.
+// Elastic worker pool with two lanes.
 #include "runtime/worker_pool.hpp"
 
 #include "support/fatal.hpp"
@@ -14,40 +14,47 @@ WorkerPool::WorkerPool(std::size_t max_threads, std::chrono::milliseconds idle_t
 WorkerPool::~WorkerPool() {
     std::unique_lock lock(m_mutex);
     m_stopping = true;
-    m_queue.clear();
-    m_work.notify_all();
-    m_idle.wait(lock, [&] { return m_threads == 0; });
+    for (Queue* queue : {&m_shared, &m_reads}) {
+        queue->tasks.clear();
+        queue->work.notify_all();
+    }
+    m_idle.wait(lock, [&] { return m_shared.threads == 0 && m_reads.threads == 0; });
 }
 
-void WorkerPool::spawn(std::function<void()> task) {
+void WorkerPool::spawn(std::function<void()> task, Lane lane) {
     std::lock_guard lock(m_mutex);
-    m_queue.push_back(std::move(task));
+    Queue& queue = queue_of(lane);
+    queue.tasks.push_back(std::move(task));
     // Every queued task needs a thread of its own: an idle thread that was woken, or one
     // started and not yet waiting, takes one task, not the whole burst.
-    if (m_idle_threads > 0) m_work.notify_one();
-    if (m_queue.size() > m_idle_threads + m_starting && m_threads < m_max_threads) {
-        ++m_threads;
-        ++m_starting;
-        std::thread([this] { worker_loop(); }).detach();
+    if (queue.idle_threads > 0) queue.work.notify_one();
+    if (queue.tasks.size() > queue.idle_threads + queue.starting && queue.threads < m_max_threads) {
+        ++queue.threads;
+        ++queue.starting;
+        std::thread([this, &queue] { worker_loop(queue); }).detach();
     }
+}
+
+bool WorkerPool::all_idle() const {
+    return m_shared.tasks.empty() && m_shared.running == 0 && m_reads.tasks.empty() && m_reads.running == 0;
 }
 
 void WorkerPool::wait_idle() {
     std::unique_lock lock(m_mutex);
-    m_idle.wait(lock, [&] { return m_queue.empty() && m_running == 0; });
+    m_idle.wait(lock, [&] { return all_idle(); });
 }
 
-void WorkerPool::worker_loop() {
+void WorkerPool::worker_loop(Queue& queue) {
     std::unique_lock lock(m_mutex);
-    --m_starting;
+    --queue.starting;
     while (true) {
-        ++m_idle_threads;
-        bool woke = m_work.wait_for(lock, m_idle_timeout, [&] { return m_stopping || !m_queue.empty(); });
-        --m_idle_threads;
+        ++queue.idle_threads;
+        bool woke = queue.work.wait_for(lock, m_idle_timeout, [&] { return m_stopping || !queue.tasks.empty(); });
+        --queue.idle_threads;
         if (m_stopping || !woke) break;
-        auto task = std::move(m_queue.front());
-        m_queue.pop_front();
-        ++m_running;
+        auto task = std::move(queue.tasks.front());
+        queue.tasks.pop_front();
+        ++queue.running;
         lock.unlock();
         try {
             task();
@@ -57,10 +64,10 @@ void WorkerPool::worker_loop() {
             fail_fast("command task failed");
         }
         lock.lock();
-        --m_running;
-        if (m_queue.empty() && m_running == 0) m_idle.notify_all();
+        --queue.running;
+        if (all_idle()) m_idle.notify_all();
     }
-    --m_threads;
+    --queue.threads;
     m_idle.notify_all();
 }
 

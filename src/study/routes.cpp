@@ -16,7 +16,8 @@ std::vector<Route> study_routes() {
              auto chapter = TRY(context.required("chapter", json::read_u32));
              auto verse = TRY(context.required("verse", json::read_string));
              return TRY(study::get_passage_study(context.library_path(), book_code, chapter, verse)).serialize();
-         }},
+         },
+         Access::Reads},
         {"get_step_lexicon", Runs::Task,
          [](CommandContext& context) -> Result<std::string> {
              auto number = TRY(context.required("number", json::read_string));

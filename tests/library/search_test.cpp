@@ -433,7 +433,7 @@ TEST_F(SearchLibrary, PagesOnTheBuiltInBiblesAreThoseOfTheSingleRankedStatement)
     ASSERT_EQ(kjv.size(), 1u);
     const std::size_t full_pages = expect_pages_as_ranked(
         {"th", "the", "wh", "lo", "love", "faith hope", "love your enemies", "Melchizedek", "\"in the beginning\"",
-         "God \"the Father\""},
+         "God \"the Father\"", "in the beginning", "he that hath ears", "the priest Melchizedek", "and the wh"},
         {{}, {std::stoll(kjv[0]), {}}, {{}, "PSA"}}, {0, 30, 400}, 30);
     EXPECT_GT(full_pages, 30u);  // most cases reach whole pages
 }

@@ -17,6 +17,7 @@
 #include <latch>
 #include <mutex>
 #include <thread>
+#include <vector>
 
 using namespace eluvora;
 
@@ -196,4 +197,46 @@ TEST(WorkerPool, QuickTaskDoesNotWaitBehindBlockedTasksInABurst) {
     pool.wait_idle();
     EXPECT_TRUE(ran) << "the quick task waited for a blocked one";
     EXPECT_TRUE(both);
+}
+
+// A burst larger than a lane's threads: every thread of the shared lane waits (as writers wait on
+// the library's write lock) and more tasks queue behind them. A read sent after the burst runs at
+// once in its own lane; the queued tasks still run once the lane frees up.
+TEST(WorkerPool, ReadRunsBesideAFullSharedLane) {
+    runtime::WorkerPool pool(2, std::chrono::seconds(60));
+    std::mutex mutex;
+    std::condition_variable changed;
+    bool released = false;
+    std::latch both_blocked(2);
+    std::vector<int> order;
+    auto blocked = [&] {
+        both_blocked.count_down();
+        std::unique_lock lock(mutex);
+        changed.wait(lock, [&] { return released; });
+    };
+    pool.spawn(blocked);
+    pool.spawn(blocked);
+    for (int k = 0; k < 5; ++k)
+        pool.spawn([&, k] {
+            std::lock_guard lock(mutex);
+            order.push_back(k);
+        });
+    both_blocked.wait();
+    std::promise<void> read_ran;
+    auto read_done = read_ran.get_future();
+    pool.spawn([&] { read_ran.set_value(); }, runtime::Lane::Reads);
+
+    // The bound only keeps a faulty pool from hanging the test: a sound one answers at once.
+    bool ran = read_done.wait_for(std::chrono::seconds(20)) == std::future_status::ready;
+    bool queued_waited = false;
+    {
+        std::lock_guard lock(mutex);
+        queued_waited = order.empty();
+        released = true;
+    }
+    changed.notify_all();
+    pool.wait_idle();
+    EXPECT_TRUE(ran) << "the read waited behind the shared lane's queue";
+    EXPECT_TRUE(queued_waited) << "the shared lane ran more tasks than its threads";
+    EXPECT_EQ(order.size(), 5u);
 }
