@@ -225,7 +225,7 @@ TEST_F(CatalogDownload, WorldEnglishBibleFromVerseLines) {
 
 TEST_F(CatalogDownload, ReinaValeraFromUsxBooks) {
     auto imp = eluvora::testing::read_sword_module("spaRV1909eb");
-    ASSERT_TRUE(imp.ok()) << imp.error() << " (scripts/setup.sh installs sword-text-sparv)";
+    ASSERT_TRUE(imp.ok()) << imp.error() << " (scripts/setup-tests.sh installs sword-text-sparv)";
     auto usx = eluvora::testing::imp_to_usx(*imp);
     ASSERT_TRUE(usx.ok()) << usx.error();
     std::vector<ZipItem> items;
