@@ -3,7 +3,7 @@
 // the file (the largest commentary source, as its text stands in the file), and beside the way a
 // source used to be read (the source's record as one JSON tree). Three sources of some 4.5 MB
 // each, made by the export from an installed library, so the file is the export's own.
-// Every turn of every side runs in a child process of its own, so that its peak is its own.
+// Every turn of every side runs in a fresh process of its own, so that its peak is its own.
 //
 // usage: bench_study_restore_commentaries [runs]
 #include "bench_support.hpp"
@@ -39,30 +39,47 @@ sqlite::Database open(const std::string& path) {
     return std::move(db).value();
 }
 
-// Peak resident memory of `work` in a child, above what the child held when it began (MB).
-double peak_in_child(const std::function<void()>& prepare, const std::function<void()>& work) {
+// One turn in a fresh process (this program again, so no heap of the parent's is at hand): it
+// reads the file, then runs the side and writes its peak resident memory above what it held
+// before the side began (MB) to stdout.
+double turn(const char* self, const std::string& side, const std::string& file, const std::string& target) {
     std::fflush(stdout);
     int fds[2];
     if (pipe(fds) != 0) std::abort();
     const pid_t child = fork();
     if (child == 0) {
+        dup2(fds[1], 1);
         close(fds[0]);
-        prepare();
-        bench::reset_peak();
-        const auto before = bench::status_kib("VmRSS:");
-        work();
-        const double peak = static_cast<double>(bench::status_kib("VmHWM:") - before) / 1024.0;
-        if (write(fds[1], &peak, sizeof peak) != static_cast<ssize_t>(sizeof peak)) std::_Exit(1);
-        std::_Exit(0);
+        execl(self, self, "--turn", side.c_str(), file.c_str(), target.c_str(), static_cast<char*>(nullptr));
+        std::_Exit(127);
     }
     close(fds[1]);
-    double peak = 0;
-    const bool got = read(fds[0], &peak, sizeof peak) == static_cast<ssize_t>(sizeof peak);
+    char buffer[64] = {};
+    const auto got = read(fds[0], buffer, sizeof buffer - 1);
     close(fds[0]);
     int status = 0;
     waitpid(child, &status, 0);
-    if (!got || !WIFEXITED(status) || WEXITSTATUS(status) != 0) std::fprintf(stderr, "a turn failed\n"), std::exit(1);
-    return peak;
+    if (got <= 0 || !WIFEXITED(status) || WEXITSTATUS(status) != 0) std::fprintf(stderr, "a turn failed\n"), std::exit(1);
+    return std::atof(buffer);
+}
+
+int run_turn(const std::string& side, const std::string& path, const std::string& target) {
+    const std::string file = bench::read_file(path);
+    std::string record;
+    if (side == "tree") record = bench::read_file(path + ".largest");
+    if (side == "preview") (void)open(target);
+    bench::reset_peak();
+    const auto before = bench::status_kib("VmRSS:");
+    if (side == "preview") {
+        auto summary = backup::preview_study_restore(target, file);
+        if (!summary.ok() || summary->added_commentaries != SOURCES)
+            return std::fprintf(stderr, "%s\n", summary.ok() ? "the preview added no commentaries" : summary.error().c_str()), 1;
+    } else {
+        auto value = json::parse(record);
+        if (!value.ok()) return 1;
+    }
+    std::printf("%f\n", static_cast<double>(bench::status_kib("VmHWM:") - before) / 1024.0);
+    return 0;
 }
 
 std::string make_backup(const std::string& library_path) {
@@ -81,9 +98,10 @@ std::string make_backup(const std::string& library_path) {
                                                                  std::string(63, '0') + std::to_string(s), passages);
         if (!installed.ok()) std::fprintf(stderr, "%s\n", installed.error().c_str()), std::exit(1);
     }
-    auto text = backup::get_study_backup(library_path);
-    if (!text.ok()) std::fprintf(stderr, "%s\n", text.error().c_str()), std::exit(1);
-    return std::move(text).value();
+    auto data = backup::get_study_backup(library_path);
+    if (!data.ok()) std::fprintf(stderr, "%s\n", data.error().c_str()), std::exit(1);
+    // The file as the interface saves it: the export's data in its envelope.
+    return R"({"format":"eluvora-study","version":8,"backupId":"00000000-0000-4000-8000-000000000001","data":)" + *data + "}";
 }
 
 // The text of each commentary source record in the file.
@@ -102,6 +120,7 @@ std::vector<std::string> source_records(const std::string& file) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    if (argc == 5 && std::string(argv[1]) == "--turn") return run_turn(argv[2], argv[3], argv[4]);
     const int runs = argc > 1 ? std::atoi(argv[1]) : 5;
     const auto folder = std::filesystem::temp_directory_path() / ("eluvora-bench-restore-" + std::to_string(getpid()));
     std::filesystem::create_directories(folder);
@@ -112,22 +131,17 @@ int main(int argc, char** argv) {
                                           [](const std::string& a, const std::string& b) { return a.size() < b.size(); });
     const double file_mb = static_cast<double>(file.size()) / (1024.0 * 1024.0);
     const double record_mb = static_cast<double>(largest->size()) / (1024.0 * 1024.0);
+    const std::string path = (folder / "backup.json").string();
+    std::ofstream(path, std::ios::binary) << file;
+    std::ofstream(path + ".largest", std::ios::binary) << *largest;
 
     std::vector<double> preview, tree;
     for (int run = 0; run < runs; ++run) {
-        const std::string target = (folder / ("target-" + std::to_string(run)) / "library.sqlite").string();
-        preview.push_back(peak_in_child([&] { (void)open(target); }, [&] {
-            auto summary = backup::preview_study_restore(target, file);
-            if (!summary.ok() || summary->added_commentaries != SOURCES)
-                std::fprintf(stderr, "%s\n", summary.ok() ? "the preview added no commentaries" : summary.error().c_str()), std::_Exit(1);
-        }));
-        tree.push_back(peak_in_child([] {}, [&] {
-            auto value = json::parse(*largest);
-            if (!value.ok()) std::_Exit(1);
-        }));
+        preview.push_back(turn(argv[0], "preview", path, (folder / ("target-" + std::to_string(run)) / "library.sqlite").string()));
+        tree.push_back(turn(argv[0], "tree", path, ""));
     }
     const double preview_mb = bench::median(preview), tree_mb = bench::median(tree);
-    std::printf("backup file %.1f MB, largest record (a commentary source) %.1f MB, %d runs\n", file_mb, record_mb, runs);
+    std::printf("backup file %.1f MB, largest record (a commentary source) %.1f MB, %d runs (medians)\n", file_mb, record_mb, runs);
     std::printf("  preview_study_restore peak   %7.1f MB  (%.2f x the largest record, %.2f x the file)\n", preview_mb,
                 preview_mb / record_mb, preview_mb / file_mb);
     std::printf("  the largest record as a tree %7.1f MB  (%.2f x the largest record)\n", tree_mb, tree_mb / record_mb);

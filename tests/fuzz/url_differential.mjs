@@ -79,8 +79,17 @@ const hostile = [
   "https://a.example/\ud83d\ude00",
 ];
 
-// Inputs on which the program's parser is meant to differ from Node's, and why.
-const deliberate = new Map([]);
+// Inputs on which the program's parser may differ from Node's, and why (Node's own answer to
+// some of them changed between its versions).
+const deliberate = new Map([
+  // The standard keeps a Windows drive letter as the first segment of a file: path, so ".."
+  // never pops it. The program reads file: URLs only for its carried content folder on Linux,
+  // where "C:" is a folder name like any other, and refuses any ".." in them before reading.
+  [JSON.stringify("file:///C:/x/../../y"), "Windows drive letters are ordinary segments"],
+  // A label "xn--" with nothing after it is no domain name here; Node's parser before 22 refused
+  // it too, later ones take it as an empty Punycode label.
+  [JSON.stringify("https://xn--/"), "an empty Punycode label is refused"],
+]);
 
 function ours(cases) {
   const input = cases.map((item) => JSON.stringify(Array.isArray(item) ? item : [item, null])).join("\n") + "\n";
@@ -108,7 +117,7 @@ test("the URL parser agrees with Node's WHATWG URL on catalog-like and hostile a
     const mine = answers[index];
     const theirs = node(item);
     const same = mine.failure ? theirs.failure === true : !theirs.failure && mine.href === theirs.href && mine.origin === theirs.origin;
-    if (same !== !deliberate.has(key)) differences.push({ input: key, ours: mine, node: theirs, listed: deliberate.has(key) });
+    if (!same && !deliberate.has(key)) differences.push({ input: key, ours: mine, node: theirs });
   });
   assert.deepEqual(differences, []);
 });

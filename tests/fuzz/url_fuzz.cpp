@@ -2,7 +2,8 @@
 // address, or, after a line feed, a reference and the base it is resolved against. Beside the
 // sanitizers it checks that what parses serialises to text that parses again to the same URL
 // (the serialisation is what curl is handed, so a second reading must not move it), and that a
-// URL is of the same origin as itself and as its second reading.
+// URL with a host is of the same origin as itself and as its second reading (one without a host
+// has an opaque origin, the same as no other).
 #include "fuzz_input.hpp"
 #include "downloads/url.hpp"
 
@@ -16,8 +17,15 @@ void check_round_trip(const downloads::Url& url) {
     if (!again) fuzz::property_failed("the serialisation does not parse", text);
     if (again->serialize() != text) fuzz::property_failed("the serialisation moves when read again", text + " -> " + again->serialize());
     if (again->repaired) fuzz::property_failed("the serialisation needs repairs", text);
-    if (!downloads::same_origin(url, url)) fuzz::property_failed("a URL is not of its own origin", text);
-    if (!downloads::same_origin(url, *again)) fuzz::property_failed("the second reading has another origin", text);
+    // A URL without a host has an opaque origin, of the same origin as nothing: no download
+    // check may take two such URLs for one site.
+    if (url.host.has_value() != again->host.has_value()) fuzz::property_failed("the second reading gains or loses its host", text);
+    if (url.host) {
+        if (!downloads::same_origin(url, url)) fuzz::property_failed("a URL is not of its own origin", text);
+        if (!downloads::same_origin(url, *again)) fuzz::property_failed("the second reading has another origin", text);
+    } else if (downloads::same_origin(url, url)) {
+        fuzz::property_failed("a URL without a host is taken for an origin", text);
+    }
     if (url.host != again->host || url.port != again->port || url.path_text() != again->path_text() ||
         url.query != again->query || url.fragment != again->fragment)
         fuzz::property_failed("the second reading has other parts", text);
