@@ -16,7 +16,9 @@ void check_round_trip(const downloads::Url& url) {
     const auto again = downloads::parse_url(text);
     if (!again) fuzz::property_failed("the serialisation does not parse", text);
     if (again->serialize() != text) fuzz::property_failed("the serialisation moves when read again", text + " -> " + again->serialize());
-    if (again->repaired) fuzz::property_failed("the serialisation needs repairs", text);
+    // A user-info part counts as a repair wherever it stands (trust checks refuse it); nothing
+    // else the serialisation writes needs one.
+    if (again->repaired != url.has_credentials()) fuzz::property_failed("the serialisation's repairs differ", text);
     // A URL without a host has an opaque origin, of the same origin as nothing: no download
     // check may take two such URLs for one site.
     if (url.host.has_value() != again->host.has_value()) fuzz::property_failed("the second reading gains or loses its host", text);
