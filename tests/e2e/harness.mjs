@@ -274,12 +274,12 @@ export function copyHome(from, to) {
   }
 }
 
-/** A session bus of the program's own (dbus-daemon, its socket in the profile folder): nothing
- *  the program or the web view starts on a bus outlives the program, and no program finds
- *  another's. Answers { address, stop() }; stop ends the daemon and waits for it. */
-export async function sessionBus(home) {
-  const folder = join(home, ".bus");
-  mkdirSync(folder, { recursive: true });
+/** A session bus of the program's own (dbus-daemon, its socket in a temporary folder of its own,
+ *  outside the profile, which tests copy): nothing the program or the web view starts on a bus
+ *  outlives the program, and no program finds another's. Answers { address, stop() }; stop ends
+ *  the daemon, waits for it and removes its folder. */
+export async function sessionBus() {
+  const folder = mkdtempSync(join(tmpdir(), "eluvora-bus-"));
   const daemon = spawn("dbus-daemon", ["--session", "--nofork", "--nosyslog", "--print-address=1", `--address=unix:path=${join(folder, "socket")}`], {
     stdio: ["ignore", "pipe", "pipe"],
   });
@@ -304,6 +304,7 @@ export async function sessionBus(home) {
       process.off("exit", kill);
       if (daemon.exitCode === null && daemon.signalCode === null) daemon.kill();
       await ended;
+      rmSync(folder, { recursive: true, force: true });
     },
   };
 }
@@ -319,7 +320,7 @@ export async function startApp({ args = [], env = {}, testPages = false, setupHo
   if (!firstRun) markSetupComplete(home);
   const screen = await display();
   const [inspectorPort, driverPort] = await freePorts(2);
-  const bus = await sessionBus(home);
+  const bus = await sessionBus();
   const childEnv = {
     ...process.env,
     DBUS_SESSION_BUS_ADDRESS: bus.address,

@@ -315,7 +315,7 @@ describe("start-up flow", () => {
   test("the program has a session bus of its own", async () => {
     const environ = readFileSync(`/proc/${app.pid}/environ`, "utf8").split("\0");
     assert.ok(environ.includes(`DBUS_SESSION_BUS_ADDRESS=${app.busAddress}`), app.busAddress);
-    assert.ok(app.busAddress.includes(app.home), app.busAddress);
+    assert.match(app.busAddress, /^unix:path=.*eluvora-bus-[^/]+\/socket(,|$)/);
     assert.equal(existsSync(`/proc/${app.busPid}`), true);
   });
 
