@@ -50,6 +50,12 @@ const Scratch& scratch() {
         fs::create_symlink(".", s.media / "self");
         fs::create_symlink("sub/pic.png", s.media / "in");
         fs::create_symlink("missing", s.media / "dangling");
+        // The tree goes with the process (libFuzzer ends with exit()).
+        static const std::string remove = s.root.string();
+        std::atexit([] {
+            std::error_code ignored;
+            fs::remove_all(remove, ignored);
+        });
         return s;
     }();
     return tree;
@@ -143,7 +149,10 @@ void check_uploads(FuzzedDataProvider& in) {
         while (in.remaining_bytes() > 0 && ++steps < 64) {
             switch (in.ConsumeIntegralInRange(0, 4)) {
             case 0: {
-                Known entry{commands[in.ConsumeBool()], windows[in.ConsumeBool()], in.ConsumeIntegralInRange<std::uint64_t>(0, 4096)};
+                Known entry;
+                entry.command = commands[in.ConsumeBool()];
+                entry.window = windows[in.ConsumeBool()];
+                entry.limit = in.ConsumeIntegralInRange<std::uint64_t>(0, 4096);
                 auto issued = uploads.issue(entry.command, entry.window, entry.limit);
                 if (!issued.ok()) break;
                 tokens.push_back(issued->token);
