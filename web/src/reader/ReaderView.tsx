@@ -42,7 +42,7 @@ import { useVerseSelection } from "./useVerseSelection";
 import { useZoom } from "./useZoom";
 import { VerseContextMenu } from "./VerseContextMenu";
 import { buildVerseIndex } from "./verseIndex";
-import { holdAnchor, topVerse } from "./verseAnchor";
+import { anchorAt, holdPlace, pageHeight, topVerse, type PlaceTarget } from "./verseAnchor";
 import { holdProgress } from "./versePlace";
 import { labelHoldsVerse } from "../stores/playerLogic";
 import type { AudioReading } from "../stores/playbackStore";
@@ -266,11 +266,12 @@ export function ReaderView(props: ReaderViewProps) {
     const restoring = restoration.current;
     if (restoring && restoring.position === shown.position && restoredFor.current !== shown.position) {
       restoredFor.current = shown.position;
-      element.scrollTop = restoring.progress * (element.scrollHeight - element.clientHeight);
-      if (restoring.anchor) {
-        cancelHold.current();
-        cancelHold.current = holdAnchor(element, textView.current, restoring.anchor, 4, () => onScrollPlaced.current?.(element));
-      }
+      cancelHold.current();
+      // The visit comes back at the verse that was at the top; its progress serves a visit left
+      // before any verse was shown.
+      const held = restoring.anchor && holdPlace(element, textView.current, restoring.anchor, () => onScrollPlaced.current?.(element));
+      if (held) cancelHold.current = held;
+      else element.scrollTop = restoring.progress * (element.scrollHeight - element.clientHeight);
     } else if (restoresPane(paneRestore.current, shown.position, restoredRevision.current)) {
       // A pane's progress is kept by verses, so it comes back at its verse whatever heights the
       // paragraphs not yet drawn are given.
@@ -304,6 +305,31 @@ export function ReaderView(props: ReaderViewProps) {
   useLayoutEffect(() => {
     if (shown && scroller.current) onScrollPlaced.current?.(scroller.current);
   }, [shown, onScrollPlaced]);
+
+  /** Home, End, Page Up, Page Down and the space bar in the text: each lands where it says in the
+   * chapter's real layout, not in the estimated one (see verseAnchor). */
+  const onScrollKey = (event: React.KeyboardEvent) => {
+    const element = scroller.current;
+    const target = event.target as Element;
+    if (!element || !textView.current || event.defaultPrevented || event.altKey || event.metaKey) return;
+    if (target !== element && (!textView.current?.contains(target) || target.closest("button,a,input,textarea,select,[contenteditable],[role=menu]"))) return;
+    const page = (direction: 1 | -1) => () => anchorAt(element, textView.current, direction * pageHeight(element, textView.current));
+    const jumps: Record<string, PlaceTarget | (() => PlaceTarget | undefined)> = {
+      Home: "top",
+      End: "end",
+      PageDown: page(1),
+      PageUp: page(-1),
+      " ": page(event.shiftKey ? -1 : 1),
+    };
+    const where = jumps[event.key];
+    if (!where || (event.ctrlKey && event.key !== "Home" && event.key !== "End")) return;
+    event.preventDefault();
+    cancelHold.current();
+    const held = holdPlace(element, textView.current, where, () => onScrollPlaced.current?.(element));
+    cancelHold.current = held || (() => {});
+    // A text without verse numbers (an introduction) pages by pixels.
+    if (!held && typeof where === "function") element.scrollTop += (event.key === "PageUp" || (event.key === " " && event.shiftKey) ? -1 : 1) * pageHeight(element, textView.current);
+  };
 
   // The Reading tools' "Strong’s", offered where the verses offer it: the word study of the verse
   // arrived at, else of the chapter's first verse.
@@ -439,6 +465,7 @@ export function ReaderView(props: ReaderViewProps) {
         tabIndex={-1}
         className="min-h-0 flex-1 overflow-y-auto outline-none"
         data-reader-scroll=""
+        onKeyDown={onScrollKey}
         // Which chapter the text below is, once shown: readers of one chapter scroll together verse by verse.
         data-shown-chapter={chapterShown && current ? `${current.bookCode} ${current.chapter}` : undefined}
       >
