@@ -14,6 +14,8 @@ import Loader2 from "lucide-react/icons/loader-circle";
 import RotateCw from "lucide-react/icons/rotate-cw";
 import X from "lucide-react/icons/x";
 import { isNative } from "../native/bridge";
+import { getChapter } from "../native/commands";
+import type { Chapter } from "./content";
 import { firstReadablePosition } from "../native/positions";
 import type { Note, Translation } from "../native/types";
 import { fill, useTranslation } from "../preferences/i18n";
@@ -185,6 +187,16 @@ export function ReaderView(props: ReaderViewProps) {
     (position: ReaderPosition) => setHistory((value) => navigateHistory(value, position, currentProgress())),
     [currentProgress],
   );
+  // A typed range opens at its first verse and marks the range, once its chapter is shown.
+  const markRange = useRef<{ position: ReaderPosition; through: string } | null>(null);
+  const openPassage = useCallback(
+    (position: ReaderPosition, through?: string | null) => {
+      markRange.current = through ? { position, through } : null;
+      open(position);
+    },
+    [open],
+  );
+  const chapterVerses = useCallback(async (position: ReaderPosition) => buildVerseIndex((await getChapter<Chapter>(position)).content).order, []);
   const step = (delta: -1 | 1) => {
     props.onHistoryNavigation?.();
     setHistory((value) => move(value, delta, currentProgress()));
@@ -305,6 +317,15 @@ export function ReaderView(props: ReaderViewProps) {
   useLayoutEffect(() => {
     if (shown && scroller.current) onScrollPlaced.current?.(scroller.current);
   }, [shown, onScrollPlaced]);
+  const { select: selectVerses } = selection;
+  useLayoutEffect(() => {
+    const range = markRange.current;
+    if (!range || !shown || shown.position !== current || range.position.translationId !== current.translationId || range.position.bookCode !== current.bookCode || range.position.chapter !== current.chapter) return;
+    markRange.current = null;
+    const from = index.order.indexOf(current.verse ?? "");
+    const to = index.order.indexOf(range.through);
+    if (from >= 0 && to >= from) selectVerses(index.order.slice(from, to + 1));
+  }, [shown, current, index, selectVerses]);
 
   /** Home, End, Page Up, Page Down and the space bar in the text: each lands where it says in the
    * chapter's real layout, not in the estimated one (see verseAnchor). */
@@ -479,7 +500,8 @@ export function ReaderView(props: ReaderViewProps) {
           translations={translations}
           translation={translation}
           position={current}
-          onPassage={open}
+          onPassage={openPassage}
+          chapterVerses={chapterVerses}
           settingsOpen={settingsOpen}
           onSettingsOpenChange={setSettingsOpen}
           onAllSettings={() => props.onOpenSettings?.()}
