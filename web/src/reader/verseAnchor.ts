@@ -17,19 +17,35 @@ export function viewTop(scroller: HTMLElement): number {
   return Math.max(top, toolbar ? toolbar.getBoundingClientRect().bottom : top);
 }
 
-/** The verse whose number is the last at or above the top of the view (the first verse above the
- * chapter's first number), with its number's distance below the view's top. */
-export function topVerse(scroller: HTMLElement, text: HTMLElement | null): VerseAnchor | undefined {
-  if (!text) return undefined;
-  const top = viewTop(scroller);
-  let found: { verse: string; offset: number } | undefined;
+/** The verse numbers that can be measured, with their distance below `line`: a paragraph that
+ * skips its layout (out of view) answers stale boxes for what it holds, so the numbers of one lying
+ * wholly above the line are passed over, and the walk ends at the first paragraph below it. */
+function* measured(text: HTMLElement, line: number): Generator<VerseAnchor> {
+  let block: Element | null = null;
+  let box: DOMRect | null = null;
   for (const element of numbers(text)) {
-    const offset = element.getBoundingClientRect().top - top;
     const verse = element.dataset.verseNumber;
     if (!verse) continue;
-    if (offset > 1 && found) break;
-    found = { verse, offset };
-    if (offset > 1) break;
+    const holder = element.closest("[data-block]");
+    if (holder !== block) {
+      block = holder;
+      box = holder ? holder.getBoundingClientRect() : null;
+    }
+    if (box && box.bottom <= line) continue;
+    yield { verse, offset: element.getBoundingClientRect().top - line };
+    if (box && box.top > line + 1) return;
+  }
+}
+
+/** The verse whose number is the last at or above `line` (by default the top of the view), with its
+ * number's distance below it; when no number in view stands above it, the first one below. */
+export function topVerse(scroller: HTMLElement, text: HTMLElement | null, line = viewTop(scroller)): VerseAnchor | undefined {
+  if (!text) return undefined;
+  let found: VerseAnchor | undefined;
+  for (const anchor of measured(text, line)) {
+    if (anchor.offset > 1 && found) break;
+    found = anchor;
+    if (anchor.offset > 1) break;
   }
   return found;
 }
@@ -129,25 +145,13 @@ export function holdPlace(scroller: HTMLElement, text: HTMLElement | null, where
   return stop;
 }
 
-/** How far a page moves: the view's height below the toolbar, less one line kept in sight. */
+/** How far a page moves: the view's height below the toolbar, less two lines, so that the last
+ * whole line in view before stays in sight (the line cut at the view's foot is the other). */
 export function pageHeight(scroller: HTMLElement, text: HTMLElement | null): number {
   const view = scroller.getBoundingClientRect().bottom - viewTop(scroller);
   const line = text ? parseFloat(getComputedStyle(text).lineHeight) : NaN;
-  return Math.max(view / 2, view - (Number.isFinite(line) ? line : 32));
+  return Math.max(view / 2, view - 2 * (Number.isFinite(line) ? line : 32));
 }
 
 /** The verse at the top of the view once it has moved by `delta` px, with its offset there. */
-export function anchorAt(scroller: HTMLElement, text: HTMLElement | null, delta: number): VerseAnchor | undefined {
-  if (!text) return undefined;
-  const top = viewTop(scroller) + delta;
-  let found: VerseAnchor | undefined;
-  for (const element of numbers(text)) {
-    const verse = element.dataset.verseNumber;
-    if (!verse) continue;
-    const at = element.getBoundingClientRect().top - top;
-    if (at > 1 && found) break;
-    found = { verse, offset: at };
-    if (at > 1) break;
-  }
-  return found;
-}
+export const anchorAt = (scroller: HTMLElement, text: HTMLElement | null, delta: number): VerseAnchor | undefined => topVerse(scroller, text, viewTop(scroller) + delta);
