@@ -117,7 +117,14 @@ describe("jumps in the reader land where they say", () => {
       await app.webdriver("POST", "/window/rect", { width, height });
       await choosePassage(app, { search: "Psalms", bookCode: "PSA", chapter: 119 });
       await waitForChapter(app, "Psalms 119");
-      // As a person scrolls: until verse 89's number stands at the top of the view.
+      // As a person scrolls: down through the psalm a third of a view at a time, each step drawn,
+      // until verse 89's number stands at the top of the view.
+      await app.runAsync(
+        "main",
+        `const done = arguments[0]; ${measure}
+         const step = () => { const b = box("89"); if (!b.estimated && b.top < (bottom - top) / 2) return done(); s.scrollTop += (bottom - top) / 3; requestAnimationFrame(() => requestAnimationFrame(step)); };
+         step();`,
+      );
       await app.waitFor(
         () =>
           app.run(
