@@ -143,7 +143,7 @@ describe("the reader", () => {
         `const s = document.querySelector(arguments[0]); const top = s.getBoundingClientRect().top; const bottom = s.getBoundingClientRect().bottom; let verse = null;
          for (const n of s.querySelectorAll('[data-verse-number]')) {
            const block = n.closest('[data-block]')?.getBoundingClientRect();
-           if (block && block.bottom <= top) continue;
+           if (block && block.bottom <= top) { verse = n.dataset.verseNumber; continue; }
            if (n.getBoundingClientRect().top - top > 1 || (block && block.top >= bottom)) break;
            verse = n.dataset.verseNumber;
          }
