@@ -117,13 +117,15 @@ describe("jumps in the reader land where they say", () => {
       await app.webdriver("POST", "/window/rect", { width, height });
       await choosePassage(app, { search: "Psalms", bookCode: "PSA", chapter: 119 });
       await waitForChapter(app, "Psalms 119");
-      // As a person scrolls: down through the psalm a third of a view at a time, each step drawn,
-      // until verse 89's number stands at the top of the view.
+      // As a person scrolls: to the end of the psalm, then back up a third of a view at a time,
+      // each step drawn, until verse 89's number stands at the top of the view. The paragraphs
+      // drawn on the way up take their real heights and push those below them down.
       await app.runAsync(
         "main",
         `const done = arguments[0]; ${measure}
-         const step = () => { const b = box("89"); if (!b.estimated && b.top < (bottom - top) / 2) return done(); s.scrollTop += (bottom - top) / 3; requestAnimationFrame(() => requestAnimationFrame(step)); };
-         step();`,
+         s.scrollTop = s.scrollHeight;
+         const step = () => { const b = box("89"); if (!b.estimated && b.top > 0 && b.top < (bottom - top) / 2) return done(); s.scrollTop -= (bottom - top) / 3; requestAnimationFrame(() => requestAnimationFrame(step)); };
+         requestAnimationFrame(() => requestAnimationFrame(step));`,
       );
       await app.waitFor(
         () =>
