@@ -113,7 +113,7 @@ export function DetailsDialog({ row, attribution, blocked, onClose, onOpen, onRe
                     <button type="button" className={`${button} border border-border`} disabled={removing} onClick={() => setConfirming(false)}>
                       {t("Keep Bible")}
                     </button>
-                    <button type="button" className={`${button} bg-destructive text-white`} disabled={removing || blocked} onClick={() => void remove()}>
+                    <button type="button" className={`${button} bg-destructive text-destructive-foreground`} disabled={removing || blocked} onClick={() => void remove()}>
                       {removing ? t("Removing…") : t("Remove Bible")}
                     </button>
                   </div>

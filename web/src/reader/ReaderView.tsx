@@ -19,7 +19,7 @@ import type { Note, Translation } from "../native/types";
 import { fill, useTranslation } from "../preferences/i18n";
 import { useReadingPreferences } from "../preferences/ReadingPreferencesProvider";
 import { cssColor } from "../reading-settings/palette";
-import { arrivalMark, legibleHighlight } from "../reading-settings/legibility";
+import { arrivalMark, highlightLook, type HighlightLook } from "../reading-settings/legibility";
 import { useTheme } from "../preferences/ThemeProvider";
 import { findTheme } from "../preferences/themes";
 import type { HighlightStore } from "../stores/highlightStore";
@@ -331,13 +331,14 @@ export function ReaderView(props: ReaderViewProps) {
   const { resolvedTheme } = useTheme();
   const page = findTheme(resolvedTheme)?.palette ?? null;
   const colors = useMemo(() => {
-    const map = new Map<string, string>();
+    const map = new Map<string, HighlightLook>();
     if (!location) return map;
     for (const entry of highlightState.highlights) {
       if (entry.translationId !== location.translationId || entry.bookCode !== location.bookCode || entry.chapter !== location.chapter) continue;
       if (map.has(entry.verse)) continue;
-      const color = page ? legibleHighlight(entry.color, page) : cssColor(entry.color);
-      if (color) map.set(entry.verse, color);
+      const background = cssColor(entry.color);
+      const look = page ? highlightLook(entry.color, page) : background && { background, color: "inherit" };
+      if (look) map.set(entry.verse, look);
     }
     return map;
   }, [highlightState.highlights, location, page]);

@@ -10,6 +10,8 @@ import RotateCw from "lucide-react/icons/rotate-cw";
 import { isNative } from "../native/bridge";
 import type { HighlightEntry } from "../native/types";
 import { fill, useTranslation } from "../preferences/i18n";
+import { usePagePalette } from "../preferences/ThemeProvider";
+import { highlightLook } from "../reading-settings/legibility";
 import { cssColor, filterHighlights, highlightTextLengths, palette, resolve } from "../reading-settings/palette";
 import { useShell } from "../shared/ShellContext";
 import { useShellStores } from "../shared/ShellStores";
@@ -266,6 +268,8 @@ const HighlightRow = memo(function HighlightRow({ entry, editor, onOpen }: { ent
   const { t } = useTranslation();
   const name = resolve(entry.color)?.name;
   const swatch = cssColor(entry.color);
+  const page = usePagePalette();
+  const look = page ? highlightLook(entry.color, page) : null;
   const direction = entry.direction === "rtl" ? "rtl" : "ltr";
   return (
     <div className="rounded-xl border border-border px-4 py-3" data-highlight-entry="">
@@ -290,7 +294,7 @@ const HighlightRow = memo(function HighlightRow({ entry, editor, onOpen }: { ent
         </button>
       </div>
       <p className="mt-1 text-sm" dir={direction} lang={entry.language}>
-        <mark className="rounded-sm text-foreground" style={{ background: swatch ?? "transparent" }}>
+        <mark className="rounded-sm text-foreground" style={{ background: look?.background ?? swatch ?? "transparent", color: look?.color }}>
           {entry.text}
         </mark>
       </p>
