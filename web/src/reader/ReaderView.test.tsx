@@ -366,7 +366,20 @@ describe("the reader", () => {
       if (ranged) expect([...highlights.get("eluvora-find")!].every((range) => container.contains(range.startContainer))).toBe(true);
       await press(container.querySelector("[data-find-bar] button[aria-label='Close find']")!);
       expect(drawn()).toEqual({ marks: [], ranges: [], active: [] });
+      // The keys go back to the chapter (Page Down scrolls it), not to a hidden button.
+      expect(document.activeElement).toBe(container.querySelector("[data-reader-scroll]"));
     });
+  });
+
+  it.each([
+    ["no Bible", []],
+    ["only a Bible without chapters", [{ ...kjv, books: [] }]],
+  ])("with %s the header offers only Browse Bibles, which opens the catalog", async (_name, translations) => {
+    await mount({ get_library: async () => ({ translations, position: null }) });
+    const header = container.querySelector("[data-reader-header]")!;
+    expect([...header.querySelectorAll("button")].map((b) => b.textContent?.trim())).toEqual(["Browse Bibles"]);
+    await press(header.querySelector("button")!);
+    expect(window.location.hash).toBe("#/catalog");
   });
 
   it("study mode: the note markers' open buttons are reached with the keyboard, and Escape returns to the marker", async () => {

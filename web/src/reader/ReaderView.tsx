@@ -46,6 +46,9 @@ import { holdAnchor, topVerse } from "./verseAnchor";
 import { holdProgress } from "./versePlace";
 import { labelHoldsVerse } from "../stores/playerLogic";
 import type { AudioReading } from "../stores/playbackStore";
+import { createPortal } from "react-dom";
+import { HeaderSelectors } from "../pickers/HeaderSelectors";
+import { selectableTranslations } from "../pickers/bookGroups";
 import {
   canBack,
   canForward,
@@ -403,9 +406,12 @@ export function ReaderView(props: ReaderViewProps) {
     );
   }
 
-  if (translations.length === 0) {
+  if (selectableTranslations(translations).length === 0) {
     return (
       <section className="grid flex-1 place-items-center p-8">
+        {/* With nothing to read, the header's pickers give way to "Browse Bibles" alone. */}
+        {!props.pane && props.headerSlot && props.onOpenCatalog &&
+          createPortal(<HeaderSelectors translations={translations} position={null} loading={false} onPassage={() => {}} onCatalog={props.onOpenCatalog} />, props.headerSlot)}
         <div className="flex max-w-md flex-col items-center gap-3 text-center">
           <span className="grid h-14 w-14 place-items-center rounded-2xl bg-muted text-muted-foreground">
             <BookOpen className="h-6 w-6" aria-hidden />

@@ -9,7 +9,7 @@ import Highlighter from "lucide-react/icons/highlighter";
 import RotateCw from "lucide-react/icons/rotate-cw";
 import { isNative } from "../native/bridge";
 import type { HighlightEntry } from "../native/types";
-import { fill, useTranslation } from "../preferences/i18n";
+import { fill, formatCount, useTranslation } from "../preferences/i18n";
 import { usePagePalette } from "../preferences/ThemeProvider";
 import { highlightLook } from "../reading-settings/legibility";
 import { cssColor, filterHighlights, highlightTextLengths, palette, resolve } from "../reading-settings/palette";
@@ -52,7 +52,7 @@ export function bibleChoices(list: readonly HighlightEntry[], chosen: BibleChoic
 const reference = (entry: HighlightEntry) => `${entry.bookName} ${entry.chapter}:${entry.verse}`;
 
 export function HighlightsScreen() {
-  const { t } = useTranslation();
+  const { t, language } = useTranslation();
   const stores = useShellStores();
   const shell = useShell();
   const state = useStore(stores.highlights);
@@ -131,7 +131,7 @@ export function HighlightsScreen() {
             )}
           </div>
           <p className="flex justify-between text-xs text-muted-foreground" data-highlights-count="">
-            <span>{filtered ? fill(t("{k} of {n} saved verses"), { k: shown.length, n: total }) : fill(t(total === 1 ? "{n} saved verse" : "{n} saved verses"), { n: total })}</span>
+            <span>{filtered ? fill(t("{k} of {n} saved verses"), { k: formatCount(shown.length, language), n: formatCount(total, language) }) : fill(t(total === 1 ? "{n} saved verse" : "{n} saved verses"), { n: formatCount(total, language) })}</span>
             <span>{t("Most recent first")}</span>
           </p>
           {shown.length === 0 ? (

@@ -4,6 +4,7 @@
 
 import type { ReactNode, RefObject } from "react";
 import { Dialog } from "@base-ui/react/dialog";
+import { useOpenerFocus } from "./openerFocus";
 
 export function ModalDialog({
   open = true,
@@ -30,11 +31,12 @@ export function ModalDialog({
   render?: React.ComponentProps<typeof Dialog.Popup>["render"];
   children: ReactNode;
 }) {
+  const finalFocus = useOpenerFocus(open);
   return (
     <Dialog.Root open={open} onOpenChange={(next) => !next && !locked && onClose()} disablePointerDismissal={locked}>
       <Dialog.Portal>
         <Dialog.Backdrop className={backdropClassName} />
-        <Dialog.Popup aria-label={label} aria-labelledby={labelledBy} className={className} initialFocus={initialFocus ?? true} render={render}>
+        <Dialog.Popup aria-label={label} aria-labelledby={labelledBy} className={className} initialFocus={initialFocus ?? true} finalFocus={finalFocus} render={render}>
           {children}
         </Dialog.Popup>
       </Dialog.Portal>

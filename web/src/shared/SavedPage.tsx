@@ -24,7 +24,8 @@ export function SavedHeader(props: { icon: ComponentType<{ className?: string }>
 
 export function SearchField(props: { label: string; placeholder: string; clearLabel: string; value: string; onChange: (text: string) => void }) {
   return (
-    <div className="relative flex-1">
+    // The field keeps room for its text: beside filters it goes to a line of its own before it is squeezed.
+    <div className="relative min-w-48 flex-[1_1_16rem]">
       <input
         type="search"
         aria-label={props.label}
