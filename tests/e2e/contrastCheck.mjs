@@ -99,6 +99,25 @@ const script = `
     return tag + data;
   };
 
+  // Text scrolled out of view is scrolled to, as a person would; the scroll positions are put
+  // back at the end.
+  const kept = [...document.querySelectorAll("*")].filter((node) => node.scrollHeight > node.clientHeight || node.scrollWidth > node.clientWidth).map((node) => [node, node.scrollLeft, node.scrollTop]);
+  const drawnAt = (element, x, y) => x >= 0 && y >= 0 && x < innerWidth && y < innerHeight && document.elementsFromPoint(x, y).includes(element);
+  // The place of a text's first letter, scrolled into view when it is not drawn where it lies.
+  const place = (element, rectOf) => {
+    let rect = rectOf();
+    if (!rect) return null;
+    let x = rect.left + Math.min(rect.width / 2, 4), y = rect.top + rect.height / 2;
+    if (!drawnAt(element, x, y)) {
+      element.scrollIntoView({ block: "center", inline: "nearest" });
+      rect = rectOf();
+      if (!rect) return null;
+      x = rect.left + Math.min(rect.width / 2, 4);
+      y = rect.top + rect.height / 2;
+    }
+    return { x, y };
+  };
+
   // Measures one piece of text: its colour, drawn over what the window draws at (x, y).
   const measure = (element, x, y, text, marks) => {
     if (x < 0 || y < 0 || x >= innerWidth || y >= innerHeight) return;
@@ -136,10 +155,13 @@ const script = `
       if (holder.matches("[type=range], [type=color], [type=checkbox], [type=radio], [type=file]")) continue;
       const value = holder.matches("select") ? holder.selectedOptions[0]?.textContent ?? "" : holder.value;
       if (!value.trim()) continue;
-      const r = holder.getBoundingClientRect();
       const s = style(holder);
-      const x = r.left + parseFloat(s.borderLeftWidth) + parseFloat(s.paddingLeft) + 2;
-      measure(holder, x, r.top + r.height / 2, value.trim().slice(0, 30), []);
+      const at = place(holder, () => {
+        const r = holder.getBoundingClientRect();
+        const left = r.left + parseFloat(s.borderLeftWidth) + parseFloat(s.paddingLeft);
+        return { left, top: r.top, width: 4, height: r.height };
+      });
+      if (at) measure(holder, at.x, at.y, value.trim().slice(0, 30), []);
       continue;
     }
     // Each text of the holder, where its first letter is drawn.
@@ -155,15 +177,16 @@ const script = `
       const range = document.createRange();
       range.setStart(node, start);
       range.setEnd(node, start + 1);
-      const rect = range.getClientRects()[0];
-      if (!rect || rect.width < 1) continue;
-      const x = rect.left + rect.width / 2, y = rect.top + rect.height / 2;
+      const at = place(parent, () => { const rect = range.getClientRects()[0]; return rect && rect.width >= 1 ? rect : null; });
+      if (!at) continue;
+      const { x, y } = at;
       const marks = highlightRanges
         .filter(({ range: mark }) => mark.intersectsNode(node) && [...mark.getClientRects()].some((m) => x >= m.left && x <= m.right && y >= m.top && y <= m.bottom))
         .map(({ colour }) => colour);
       measure(parent, x, y, node.textContent.trim().slice(0, 30), marks);
     }
   }
+  for (const [node, left, top] of kept) { node.scrollLeft = left; node.scrollTop = top; }
   return faults;
 `;
 

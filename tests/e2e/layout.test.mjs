@@ -171,8 +171,8 @@ const overlays = [
       await app.waitFor(() => present(app, "[role=dialog] input"), { message: "the bookmark dialog" });
       return null;
     },
-    // The selection, and its bar, go as the dialog opens: the focus comes back to the chapter.
-    opener: "[data-page-screen=Bible] [data-reader-scroll]",
+    // The selection, and its bar, go as the dialog opens: the focus comes back to the verse chosen.
+    opener: "[data-page-screen=Bible] [data-verse-number-button]",
     async after(app) {
       if (await present(app, "[data-selection-bar]")) {
         await escape(app);
