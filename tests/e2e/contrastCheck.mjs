@@ -1,5 +1,5 @@
 // The contrast check of one screen as it stands in the main window: the text of every visible
-// control, error box and reading text must stand out from what is drawn behind it by at least
+// control, error box and reading text (the chapter, and highlighted verses wherever shown) must stand out from what is drawn behind it by at least
 // 4.5:1 (3:1 for large text: 24 px, or 18.66 px and bold).
 //
 //   const faults = await checkContrast(app);                    // [] when every text is readable
@@ -70,7 +70,9 @@ const script = `
     "[role=button]", "[role=link]", "[role=tab]", "[role=menuitem]", "[role=menuitemcheckbox]", "[role=menuitemradio]",
     "[role=checkbox]", "[role=radio]", "[role=switch]", "[role=combobox]", "[role=option]",
   ].join(", ");
-  const textCss = controlCss + ", [role=alert], [data-chapter-text] [data-verse]";
+  // Reading text: the chapter's verses, and verse text marked in a highlight colour wherever it is
+  // shown (the Highlights page, a study tab's verses).
+  const textCss = controlCss + ", [role=alert], [data-chapter-text] [data-verse], mark";
   const holders = [...new Set(scopes.flatMap((scope) => [...scope.querySelectorAll(textCss)]))].filter((node) => shown(node) && !off(node));
   const holderSet = new Set(holders);
 
