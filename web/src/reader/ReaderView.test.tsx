@@ -426,7 +426,7 @@ describe("the chapter's own actions", () => {
     const dialog = () => document.querySelector<HTMLElement>("form[role=dialog]");
     expect(dialog()?.textContent).toContain("Save passage bookmark");
     expect(dialog()?.textContent).toContain("Genesis 2 · KJV");
-    await press(button("Save bookmark"));
+    await press([...dialog()!.querySelectorAll("button")].find((candidate) => candidate.textContent === "Save bookmark")!);
     const saved = host.calls.filter((call) => JSON.stringify(call.args).includes('"kind":"bookmark"'));
     expect(saved).toHaveLength(1);
     expect(JSON.stringify(saved[0].args)).toMatch(/"bookCode":"GEN","bookName":"Genesis","chapter":2,"verses":\[\]/);
