@@ -222,6 +222,32 @@ const overlays = [
     opener: "[data-page-screen=Notes] button[aria-haspopup=menu]",
   },
   {
+    // Searched and filtered by colour: "Clear filters" shows beside the field, which keeps its text whole.
+    name: "Highlights, searched and filtered",
+    async open(app) {
+      await openPage(app, "Highlights", "/highlights");
+      await settled(app);
+      if (!(await present(app, "[data-highlight-entry]"))) {
+        await openPage(app, "Bible", "/bible");
+        await app.click("main", "[data-page-screen=Bible] [data-verse-number-button]");
+        await app.waitFor(() => present(app, "[data-selection-bar] [data-color]"), { message: "the selection bar" });
+        await app.click("main", "[data-selection-bar] [data-color]");
+        await app.waitFor(() => present(app, "[data-page-screen=Bible] [data-highlight]"), { message: "the highlight" });
+        if (await present(app, "[data-selection-bar]")) await escape(app);
+        await openPage(app, "Highlights", "/highlights");
+        await app.waitFor(() => present(app, "[data-highlight-entry]"), { timeout: 20000, message: "the highlight listed" });
+      }
+      await setValue(app, "[data-page-screen=Highlights] [role=search] input", "the light");
+      await setValue(app, "[data-page-screen=Highlights] [role=search] select", await app.run("main", "return document.querySelector('[data-page-screen=Highlights] [role=search] select option:nth-child(2)').value"));
+      await app.waitFor(() => present(app, "[data-page-screen=Highlights] [role=search] select ~ button"), { message: "Clear filters" });
+      return null;
+    },
+    async close(app) {
+      await app.click("main", "[data-page-screen=Highlights] [role=search] select ~ button");
+      await app.waitFor(() => gone(app, "[data-page-screen=Highlights] [role=search] select ~ button"), { message: "the filters cleared" });
+    },
+  },
+  {
     name: "Bible with a find in the chapter",
     async open(app) {
       await openPage(app, "Bible", "/bible");
