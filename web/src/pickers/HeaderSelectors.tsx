@@ -16,6 +16,7 @@ import type { ReaderPosition } from "./visitHistory";
 import { BookPicker } from "./BookPicker";
 import { useTypedPassage, type ChapterVerses } from "./useTypedPassage";
 import { languageName, matchingBooks, matchingTranslations, selectableBooks, selectableTranslations } from "./bookGroups";
+import { useOpenerFocus } from "../shared/openerFocus";
 
 interface Props {
   translations: readonly Translation[];
@@ -37,6 +38,7 @@ export function HeaderSelectors({ translations, position, loading, onPassage, on
   const [query, setQuery] = useState("");
   const [tab, setTab] = useState<PassageTab>("book");
   const [chosenBook, setChosenBook] = useState<string | null>(null);
+  const finalFocus = useOpenerFocus(open !== null);
 
   const selectable = selectableTranslations(translations);
   const translation = selectable.find((candidate) => candidate.id === position?.translationId) ?? selectable[0];
@@ -116,7 +118,7 @@ export function HeaderSelectors({ translations, position, loading, onPassage, on
       <Dialog.Root open={open !== null} onOpenChange={(next) => !next && setOpen(null)}>
         <Dialog.Portal>
           <Dialog.Backdrop className="fixed inset-0 z-40 bg-black/30" />
-          <Dialog.Popup
+          <Dialog.Popup finalFocus={finalFocus}
             className="fixed top-[10vh] left-1/2 z-50 flex max-h-[80vh] w-[min(28rem,calc(100vw-2rem))] -translate-x-1/2 flex-col gap-3 rounded-2xl border border-border bg-popover p-4 text-popover-foreground shadow-2xl outline-none"
             data-header-picker={open ?? ""}
           >

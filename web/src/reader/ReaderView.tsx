@@ -21,7 +21,7 @@ import type { Note, Translation } from "../native/types";
 import { fill, useTranslation } from "../preferences/i18n";
 import { useReadingPreferences } from "../preferences/ReadingPreferencesProvider";
 import { cssColor } from "../reading-settings/palette";
-import { arrivalMark, legibleHighlight } from "../reading-settings/legibility";
+import { arrivalMark, highlightLook, type HighlightLook } from "../reading-settings/legibility";
 import { useTheme } from "../preferences/ThemeProvider";
 import { findTheme } from "../preferences/themes";
 import type { HighlightStore } from "../stores/highlightStore";
@@ -48,6 +48,9 @@ import { anchorAt, holdPlace, pageHeight, topVerse, type PlaceTarget } from "./v
 import { holdProgress } from "./versePlace";
 import { labelHoldsVerse } from "../stores/playerLogic";
 import type { AudioReading } from "../stores/playbackStore";
+import { createPortal } from "react-dom";
+import { HeaderSelectors } from "../pickers/HeaderSelectors";
+import { selectableTranslations } from "../pickers/bookGroups";
 import {
   canBack,
   canForward,
@@ -378,13 +381,14 @@ export function ReaderView(props: ReaderViewProps) {
   const { resolvedTheme } = useTheme();
   const page = findTheme(resolvedTheme)?.palette ?? null;
   const colors = useMemo(() => {
-    const map = new Map<string, string>();
+    const map = new Map<string, HighlightLook>();
     if (!location) return map;
     for (const entry of highlightState.highlights) {
       if (entry.translationId !== location.translationId || entry.bookCode !== location.bookCode || entry.chapter !== location.chapter) continue;
       if (map.has(entry.verse)) continue;
-      const color = page ? legibleHighlight(entry.color, page) : cssColor(entry.color);
-      if (color) map.set(entry.verse, color);
+      const background = cssColor(entry.color);
+      const look = page ? highlightLook(entry.color, page) : background && { background, color: "inherit" };
+      if (look) map.set(entry.verse, look);
     }
     return map;
   }, [highlightState.highlights, location, page]);
@@ -449,9 +453,12 @@ export function ReaderView(props: ReaderViewProps) {
     );
   }
 
-  if (translations.length === 0) {
+  if (selectableTranslations(translations).length === 0) {
     return (
       <section className="grid flex-1 place-items-center p-8">
+        {/* With nothing to read, the header's pickers give way to "Browse Bibles" alone. */}
+        {!props.pane && props.headerSlot && props.onOpenCatalog &&
+          createPortal(<HeaderSelectors translations={translations} position={null} loading={false} onPassage={() => {}} onCatalog={props.onOpenCatalog} chapterVerses={chapterVerses} />, props.headerSlot)}
         <div className="flex max-w-md flex-col items-center gap-3 text-center">
           <span className="grid h-14 w-14 place-items-center rounded-2xl bg-muted text-muted-foreground">
             <BookOpen className="h-6 w-6" aria-hidden />
