@@ -108,7 +108,7 @@ export function PassageStudyPanel({ position, translations, downloads, tool: req
   return (
     <section className="flex flex-col gap-3" aria-label={t("Passage study")}>
       {/* The tools and the verse stay in reach while the person reads down a long tool. */}
-      <div className="sticky top-0 z-10 -mt-1 flex flex-col gap-2 border-b border-border bg-background pb-2 pt-1" data-study-tools="">
+      <div className="sticky top-0 z-10 flex flex-col gap-2 border-b border-border bg-background pb-2 pt-3" data-study-tools="">
         {standalone ? (
           <h2 className="font-display text-base font-semibold">{t(tools.find((entry) => entry.tool === tool)!.label)}</h2>
         ) : (
