@@ -88,7 +88,7 @@ describe("study tabs and the advanced editor at 800×600", () => {
     await app.waitFor(async () => (await app.run("main", "return document.querySelector('[aria-label=\"Advanced note content\"]')?.textContent ?? ''")).includes("Observation."), { timeout: 20000, message: "the advanced editor" });
     const room = await app.run(
       "main",
-      `const toolbar = document.querySelector('[data-advanced-toolbar]').getBoundingClientRect();
+      `const toolbar = document.querySelector('[role=toolbar][aria-label="Advanced note formatting"]').getBoundingClientRect();
        const writing = document.querySelector('[data-testid=advanced-note-scroll]').getBoundingClientRect();
        return { toolbar: Math.round(toolbar.height), writing: Math.round(writing.height) };`,
     );
@@ -96,7 +96,7 @@ describe("study tabs and the advanced editor at 800×600", () => {
     assert.ok(room.toolbar <= 56, `a toolbar of ${room.toolbar} px`);
     assert.ok(room.writing >= 220, `${room.writing} px to write in`);
     // A tool past the window's edge is reached in the toolbar's own scroll, and works.
-    await app.click("main", { xpath: "//*[@data-advanced-toolbar]//button[normalize-space()='Insert link']" });
+    await app.click("main", { xpath: "//*[@role='toolbar' and @aria-label='Advanced note formatting']//button[normalize-space()='Insert link']" });
     await app.waitFor(async () => app.run("main", "return !!document.querySelector('#note-link-address')"), { message: "the link form" });
   });
 });
