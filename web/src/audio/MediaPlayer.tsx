@@ -554,7 +554,8 @@ export function MediaPlayer({ playback, media, onMessage, translations = noTrans
       )}
       {expanded && <NowPlayingHeader passage={passage} translations={translations} displayFull={displayFull} onDisplay={(on) => void setDisplay(on)} onLeave={leaveExpanded} />}
       <div className="flex flex-wrap items-center gap-2">
-        <div className="min-w-0 flex-1">
+        {/* The title keeps a readable width: in a narrow window the controls wrap below it. */}
+        <div className="min-w-40 flex-1">
           <p className="truncate text-sm font-medium" data-player-title="">{title}</p>
           <p className="truncate text-xs text-muted-foreground">{subtitle}</p>
         </div>
