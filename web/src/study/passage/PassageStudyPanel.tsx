@@ -107,12 +107,13 @@ export function PassageStudyPanel({ position, translations, downloads, tool: req
   if (!position) return <p className="text-sm text-muted-foreground">{t("Open a Bible chapter to study a passage.")}</p>;
   return (
     <section className="flex flex-col gap-3" aria-label={t("Passage study")}>
-      {/* The tools and the verse stay in reach while the person reads down a long tool. */}
-      <div className="sticky top-0 z-10 flex flex-col gap-2 border-b border-border bg-background pb-2 pt-3" data-study-tools="">
+      {/* The tools and the verse stay in reach while the person reads down a long tool; one row
+          where they fit, so that a short pane keeps room for the tool itself. */}
+      <div className="sticky top-0 z-10 flex flex-wrap items-center gap-x-3 gap-y-2 border-b border-border bg-background pb-2 pt-3" data-study-tools="">
         {standalone ? (
-          <h2 className="font-display text-base font-semibold">{t(tools.find((entry) => entry.tool === tool)!.label)}</h2>
+          <h2 className="flex-1 font-display text-base font-semibold">{t(tools.find((entry) => entry.tool === tool)!.label)}</h2>
         ) : (
-          <div className="flex items-center gap-1">
+          <div className="flex min-w-64 flex-1 items-center gap-1">
             <div role="tablist" className="flex flex-1 gap-1 overflow-x-auto">
               {shownTools.map((entry) => (
                 <button
