@@ -172,6 +172,9 @@ async function startOnce(screen, round, extraEnv, name, home) {
   const took = Date.now() - started;
   // Neither a window nor an end of its own within the limit: the start hangs.
   const hung = !anyWindow && !ended;
+  // A splash (or a blank window) and no main window, the program still running.
+  const splashOnly = anyWindow && !shown && !ended;
+  const endedByItself = shown ? null : ended;
   let stacks = null;
   let processes = null;
   if (!shown && !ended) {
@@ -192,7 +195,7 @@ async function startOnce(screen, round, extraEnv, name, home) {
     }
   }
   await exited;
-  return { round, shown, took, hung, splashOnly: anyWindow && !shown && !ended, ended: shown || !ended ? null : ended, stderr, stacks, processes };
+  return { round, shown, took, hung, splashOnly, ended: endedByItself, stderr, stacks, processes };
 }
 
 // The screens, each with its session bus, made once for both tests. The first lane shares the
