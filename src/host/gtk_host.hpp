@@ -45,8 +45,9 @@ inline constexpr const char* PAGE_SCHEME = "eluvora";
 inline constexpr const char* ASSET_SCHEME = "eluvora-asset";
 
 // How long a page that shares another window's web process waits at most for that window's
-// load to start before it loads anyway (gtk_windows.cpp).
-inline constexpr guint RELATED_LOAD_WAIT_MS = 5000;
+// load to start before it loads anyway (gtk_windows.cpp): far beyond a slow start on a busy
+// machine (a few seconds), since a page let go early may meet the race it waits for.
+inline constexpr guint RELATED_LOAD_WAIT_MS = 20000;
 
 // True for an address of the application's pages ("eluvora://localhost/…").
 bool has_page_scheme(const char* uri);
