@@ -237,6 +237,9 @@ async function startLoop(name, rounds, extraEnv) {
         const result = await startOnce(screen, next++, extraEnv, name, home);
         if (result.shown) times.push(result.took);
         else failures.push(result);
+        // A long run by hand says how far it is.
+        const done = times.length + failures.length;
+        if (rounds >= 200 && done % 100 === 0) console.log(`${name}: ${done} of ${rounds} starts, ${failures.length} without the main window`);
       }
       if (home) remove(home);
     }),
