@@ -76,7 +76,6 @@ struct HostWindow {
     ResizeEdge edge = ResizeEdge::None;  // the resize edge whose cursor the view shows, if any
     std::string page_uri;       // the window's own page, as its first load asks for it
     bool load_started = false;  // a load of this view has started (its navigation was decided)
-    bool committed = false;     // the view shows a page of its own (since its last load started)
     bool load_pending = false;  // the first load waits for the page whose process it shares
     std::vector<std::string> waiting;  // windows whose first load waits for this one's
 };

@@ -218,7 +218,7 @@ Status GtkHost::create_window(const WindowConfig& config) {
     // a compromised process: the process is ended, and a hidden page whose first load was lost
     // with it is not loaded again (it stays blank). So a page that shares another window's
     // process loads once that window's load has started (its navigation decided, which includes
-    // that word's answer), or once that load has failed or its process has ended.
+    // that word's answer), or once that load has failed.
     bool wait = related && !sharing->second.load_started;
     if (wait) {
         w.load_pending = true;
@@ -236,7 +236,7 @@ Status GtkHost::create_window(const WindowConfig& config) {
         webkit_web_view_load_uri(view, uri.c_str());
     } else {
         // A load that neither starts nor fails (a process that never comes up) must not keep
-        // this page blank for ever: it loads after a few seconds in any case.
+        // this page blank for ever: it loads after RELATED_LOAD_WAIT_MS in any case.
         g_timeout_add_full(
             G_PRIORITY_DEFAULT, RELATED_LOAD_WAIT_MS,
             +[](gpointer data) -> gboolean {
@@ -486,12 +486,8 @@ void GtkHost::on_load_changed(WebKitWebView*, WebKitLoadEvent event, Binding* b)
         if (HostWindow* w = host->window_of(b->label)) {
             w->intercept_close = false;
             w->load_started = true;
-            w->committed = false;
         }
         host->start_waiting_loads(b->label);
-    }
-    if (event == WEBKIT_LOAD_COMMITTED) {
-        if (HostWindow* w = host->window_of(b->label)) w->committed = true;
     }
     if (!host->m_options.hooks.page_load) return;
     if (event == WEBKIT_LOAD_STARTED) host->m_options.hooks.page_load(b->label, LoadPhase::Started);
@@ -505,20 +501,13 @@ gboolean GtkHost::on_load_failed(WebKitWebView*, WebKitLoadEvent, char* uri, GEr
 }
 
 // The page's process ended under it: say so on standard error (what the page held is gone with
-// it) and load the page again. A page that had not yet shown anything has nothing to reload (the
-// engine's reload of a lost first load is an empty page), so it gets its first load again.
-void GtkHost::on_web_process_terminated(WebKitWebView* view, WebKitWebProcessTerminationReason reason, Binding* b) {
+// it) and load the page again.
+void GtkHost::on_web_process_terminated(WebKitWebView* view, WebKitWebProcessTerminationReason reason, Binding*) {
     const char* why = reason == WEBKIT_WEB_PROCESS_CRASHED                   ? "crashed"
                       : reason == WEBKIT_WEB_PROCESS_EXCEEDED_MEMORY_LIMIT ? "exceeded its memory limit"
                                                                             : "was ended";
     g_printerr("eluvora: the page's web process %s; loading the page again\n", why);
-    HostWindow* w = b->host->window_of(b->label);
-    if (w && !w->committed) {
-        webkit_web_view_load_uri(view, w->page_uri.c_str());
-    } else {
-        webkit_web_view_reload(view);
-    }
-    b->host->start_waiting_loads(b->label);
+    webkit_web_view_reload(view);
 }
 
 gboolean GtkHost::on_decide_policy(WebKitWebView*, WebKitPolicyDecision* decision, WebKitPolicyDecisionType type,

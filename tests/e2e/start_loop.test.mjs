@@ -292,3 +292,4 @@ test(`${NET_ROUNDS} starts with the network process's reads of the application's
   assert.ok(NET_ROUNDS === 0 || existsSync(raceLibrary), `${raceLibrary} is not built (the eluvora-start-race target)`);
   return startLoop("start_net", NET_ROUNDS, { LD_PRELOAD: raceLibrary, ELUVORA_START_RACE_MS: "0", ELUVORA_START_NET_MS: "500" });
 });
+
