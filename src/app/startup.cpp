@@ -20,6 +20,16 @@ Result<StartupStage> stage_from_name(const json::Value& value, std::string_view 
 const std::string splash_label = "splash";
 const std::string main_label = "main";
 
+// The main window's page has reported: a frame drawn while it was loaded again goes, as the page
+// draws its own title bar.
+void main_page_reported(host::Windows& windows, StartupState& state) {
+    state.mark_main_page_reported();
+    if (state.main_framed() && windows.exists(main_label)) {
+        (void)windows.set_decorated(main_label, false);
+        state.set_main_framed(false);
+    }
+}
+
 // Sends the status to the splash page when a splash window exists.
 Status send_progress(host::Windows& windows, const StartupStatus& status) {
     if (!windows.exists(splash_label)) return ok();
@@ -111,6 +121,7 @@ StartupStatus get_startup_state(const StartupState& state) { return state.status
 
 Status set_startup_stage(host::Windows& windows, StartupState& state, const std::string& caller, StartupStage stage) {
     if (caller != main_label) return fail("Only the main window can report startup progress.");
+    main_page_reported(windows, state);
     bool ignored = false;
     StartupStatus copy = state.update([&](StartupStatus& status) {
         if (status.complete) {
@@ -125,6 +136,7 @@ Status set_startup_stage(host::Windows& windows, StartupState& state, const std:
 
 Status finish_startup(host::Windows& windows, StartupState& state, const std::string& caller, bool failed) {
     if (caller != main_label) return fail("Only the main window can finish startup.");
+    main_page_reported(windows, state);
     StartupStatus copy = state.update([&](StartupStatus& status) {
         status.stage = failed ? StartupStage::Failed : StartupStage::Ready;
         status.complete = true;
@@ -146,6 +158,13 @@ Status show_main_window(host::Windows& windows, StartupState& state) {
 
 Status open_app_from_splash(host::Windows& windows, StartupState& state, const std::string& caller) {
     if (caller != splash_label) return fail("This action belongs to the startup window.");
+    // A main page that never reported is loaded again (its first load may have been lost with
+    // its web process, leaving it blank), and the window gets the system's frame until the page
+    // reports, so that a page that does not come back still leaves a window that can be closed.
+    if (!state.main_page_reported() && windows.exists(main_label)) {
+        (void)windows.reload_page(main_label);
+        if (windows.set_decorated(main_label, true).ok()) state.set_main_framed(true);
+    }
     return show_main_window(windows, state);
 }
 

@@ -47,10 +47,21 @@ public:
     bool main_window_shown() const { return m_main_window_shown.load(); }
     void mark_main_window_shown() { m_main_window_shown.store(true); }
 
+    // Whether the main window's page has reported a stage or finished start-up: a page that never
+    // did is loaded again when the user opens the app from the splash.
+    bool main_page_reported() const { return m_main_page_reported.load(); }
+    void mark_main_page_reported() { m_main_page_reported.store(true); }
+    // The main window drawn with the system's frame while its page is loaded again, so that it
+    // can be closed before (or without) the page's own title bar; true until the page reports.
+    bool main_framed() const { return m_main_framed.load(); }
+    void set_main_framed(bool framed) { m_main_framed.store(framed); }
+
 private:
     mutable std::mutex m_mutex;
     StartupStatus m_status;
     std::atomic<bool> m_main_window_shown{false};
+    std::atomic<bool> m_main_page_reported{false};
+    std::atomic<bool> m_main_framed{false};
 };
 
 // True when argv holds "--preview-splash" exactly.

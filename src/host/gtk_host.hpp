@@ -44,6 +44,11 @@ namespace eluvora::host::gtk {
 inline constexpr const char* PAGE_SCHEME = "eluvora";
 inline constexpr const char* ASSET_SCHEME = "eluvora-asset";
 
+// How long a page that shares another window's web process waits at most for that window's
+// load to start before it loads anyway (gtk_windows.cpp): far beyond a slow start on a busy
+// machine (a few seconds), since a page let go early may meet the race it waits for.
+inline constexpr guint RELATED_LOAD_WAIT_MS = 20000;
+
 // True for an address of the application's pages ("eluvora://localhost/…").
 bool has_page_scheme(const char* uri);
 
@@ -69,6 +74,10 @@ struct HostWindow {
     WindowPlacement placement;
     guint placement_timer = 0;  // a pending save of the placement, 0 when none
     ResizeEdge edge = ResizeEdge::None;  // the resize edge whose cursor the view shows, if any
+    std::string page_uri;       // the window's own page, as its first load asks for it
+    bool load_started = false;  // a load of this view has started (its navigation was decided)
+    bool load_pending = false;  // the first load waits for the page whose process it shares
+    std::vector<std::string> waiting;  // windows whose first load waits for this one's
 };
 
 // What the GTK signal handlers of one window carry.
@@ -107,6 +116,8 @@ public:
     Status set_size(const std::string& label, int width, int height) override;
     Status center(const std::string& label) override;
     std::optional<bool> is_visible(const std::string& label) override;
+    Status reload_page(const std::string& label) override;
+    Status set_decorated(const std::string& label, bool decorated) override;
 
     // ---- events (any thread; gtk_messages.cpp) ------------------------------------------
     void emit_to(const std::string& label, const std::string& event, const std::string& payload_json) override;
@@ -165,6 +176,10 @@ private:
     static gboolean on_edge_motion(GtkWidget* view, GdkEventMotion* event, Binding* b);
     static gboolean on_edge_press(GtkWidget* view, GdkEventButton* event, Binding* b);
     static void on_load_changed(WebKitWebView*, WebKitLoadEvent event, Binding* b);
+    static gboolean on_load_failed(WebKitWebView*, WebKitLoadEvent, char* uri, GError*, Binding* b);
+    static void on_web_process_terminated(WebKitWebView* view, WebKitWebProcessTerminationReason reason, Binding* b);
+    // Starts the first loads that waited for this window's page (see create_window).
+    void start_waiting_loads(const std::string& label);
     static gboolean on_decide_policy(WebKitWebView*, WebKitPolicyDecision* decision, WebKitPolicyDecisionType type,
                                      Binding* b);
 

@@ -90,6 +90,21 @@ Status GtkHost::center(const std::string& label) {
     });
 }
 
+Status GtkHost::reload_page(const std::string& label) {
+    return with_window(label, [](HostWindow& w) {
+        w.load_pending = false;
+        webkit_web_view_load_uri(w.view, w.page_uri.c_str());
+        return ok();
+    });
+}
+
+Status GtkHost::set_decorated(const std::string& label, bool decorated) {
+    return with_window(label, [decorated](HostWindow& w) {
+        gtk_window_set_decorated(GTK_WINDOW(w.window), decorated ? TRUE : FALSE);
+        return ok();
+    });
+}
+
 std::optional<bool> GtkHost::is_visible(const std::string& label) {
     return on_main([&]() -> std::optional<bool> {
         auto it = m_windows.find(label);
@@ -186,24 +201,8 @@ Status GtkHost::create_window(const WindowConfig& config) {
     bind(w.view, "close", G_CALLBACK(&GtkHost::on_view_close));
     bind(w.view, "load-changed", G_CALLBACK(&GtkHost::on_load_changed));
     bind(w.view, "decide-policy", G_CALLBACK(&GtkHost::on_decide_policy));
-    g_signal_connect(w.view, "web-process-terminated",
-                     G_CALLBACK(+[](WebKitWebView* view, WebKitWebProcessTerminationReason reason, gpointer) {
-                         // The page's process ended under it: say so on standard error (what the
-                         // page held is gone with it) and load the page again.
-                         const char* why = reason == WEBKIT_WEB_PROCESS_CRASHED ? "crashed"
-                                           : reason == WEBKIT_WEB_PROCESS_EXCEEDED_MEMORY_LIMIT
-                                               ? "exceeded its memory limit"
-                                               : "was ended";
-                         g_printerr("eluvora: the page's web process %s; loading the page again\n", why);
-                         webkit_web_view_reload(view);
-                     }),
-                     nullptr);
-    g_signal_connect(w.view, "load-failed",
-                     G_CALLBACK(+[](WebKitWebView*, WebKitLoadEvent, char* uri, GError*, gpointer) -> gboolean {
-                         // A refused navigation leaves the page as it was, without an error page.
-                         return !has_page_scheme(uri);
-                     }),
-                     nullptr);
+    bind(w.view, "web-process-terminated", G_CALLBACK(&GtkHost::on_web_process_terminated));
+    bind(w.view, "load-failed", G_CALLBACK(&GtkHost::on_load_failed));
     g_signal_connect(w.view, "create", G_CALLBACK(+[](WebKitWebView*, WebKitNavigationAction*, gpointer) -> GtkWidget* {
                          return nullptr;  // pages never open windows of their own
                      }),
@@ -212,15 +211,55 @@ Status GtkHost::create_window(const WindowConfig& config) {
     std::string page = config.page;
     if (!page.empty() && page.front() == '/') page.erase(0, 1);
     if (m_options.automation) page = m_options.page_root + page;
+    w.page_uri = std::string(PAGE_ORIGIN) + "/" + page;
+    // Two pages of one web process race in the web engine: the network process learns which
+    // sites a process may ask about cookies for from the first navigation of that site in it,
+    // and a second page of the same site that commits before that word has arrived is taken for
+    // a compromised process: the process is ended, and a hidden page whose first load was lost
+    // with it is not loaded again (it stays blank). So a page that shares another window's
+    // process loads once that window's load has started (its navigation decided, which includes
+    // that word's answer), or once that load has failed.
+    bool wait = related && !sharing->second.load_started;
+    if (wait) {
+        w.load_pending = true;
+        sharing->second.waiting.push_back(config.label);
+    }
     WebKitWebView* view = w.view;
     GtkWidget* widget = w.window;
     bool visible = config.visible;
+    std::string uri = w.page_uri;
     m_windows.emplace(config.label, std::move(w));
 
     gtk_widget_show(GTK_WIDGET(view));
     if (visible) gtk_widget_show_all(widget);
-    webkit_web_view_load_uri(view, (std::string(PAGE_ORIGIN) + "/" + page).c_str());
+    if (!wait) {
+        webkit_web_view_load_uri(view, uri.c_str());
+    } else {
+        // A load that neither starts nor fails (a process that never comes up) must not keep
+        // this page blank for ever: it loads after RELATED_LOAD_WAIT_MS in any case.
+        g_timeout_add_full(
+            G_PRIORITY_DEFAULT, RELATED_LOAD_WAIT_MS,
+            +[](gpointer data) -> gboolean {
+                auto* b = static_cast<Binding*>(data);
+                b->host->start_waiting_loads(b->label);
+                return G_SOURCE_REMOVE;
+            },
+            new Binding{this, config.shares_process_with}, [](gpointer data) { delete static_cast<Binding*>(data); });
+    }
     return ok();
+}
+
+void GtkHost::start_waiting_loads(const std::string& label) {
+    HostWindow* owner = window_of(label);
+    if (!owner) return;
+    auto waiting = std::move(owner->waiting);
+    owner->waiting.clear();
+    for (const auto& other : waiting) {
+        HostWindow* w = window_of(other);
+        if (!w || !w->load_pending) continue;
+        w->load_pending = false;
+        webkit_web_view_load_uri(w->view, w->page_uri.c_str());
+    }
 }
 
 void GtkHost::request_close(const std::string& label) {
@@ -444,11 +483,31 @@ void GtkHost::on_load_changed(WebKitWebView*, WebKitLoadEvent event, Binding* b)
     GtkHost* host = b->host;
     if (event == WEBKIT_LOAD_STARTED) {
         host->forget_channels(b->label);
-        if (HostWindow* w = host->window_of(b->label)) w->intercept_close = false;
+        if (HostWindow* w = host->window_of(b->label)) {
+            w->intercept_close = false;
+            w->load_started = true;
+        }
+        host->start_waiting_loads(b->label);
     }
     if (!host->m_options.hooks.page_load) return;
     if (event == WEBKIT_LOAD_STARTED) host->m_options.hooks.page_load(b->label, LoadPhase::Started);
     if (event == WEBKIT_LOAD_FINISHED) host->m_options.hooks.page_load(b->label, LoadPhase::Finished);
+}
+
+gboolean GtkHost::on_load_failed(WebKitWebView*, WebKitLoadEvent, char* uri, GError*, Binding* b) {
+    b->host->start_waiting_loads(b->label);
+    // A refused navigation leaves the page as it was, without an error page.
+    return !has_page_scheme(uri);
+}
+
+// The page's process ended under it: say so on standard error (what the page held is gone with
+// it) and load the page again.
+void GtkHost::on_web_process_terminated(WebKitWebView* view, WebKitWebProcessTerminationReason reason, Binding*) {
+    const char* why = reason == WEBKIT_WEB_PROCESS_CRASHED                   ? "crashed"
+                      : reason == WEBKIT_WEB_PROCESS_EXCEEDED_MEMORY_LIMIT ? "exceeded its memory limit"
+                                                                            : "was ended";
+    g_printerr("eluvora: the page's web process %s; loading the page again\n", why);
+    webkit_web_view_reload(view);
 }
 
 gboolean GtkHost::on_decide_policy(WebKitWebView*, WebKitPolicyDecision* decision, WebKitPolicyDecisionType type,

@@ -31,6 +31,7 @@ Status HeadlessWindows::create(const WindowConfig& config) {
     record.height = config.height;
     record.centered = config.centered ? 1 : 0;
     record.focused = config.visible && config.focus ? 1 : 0;
+    record.decorated = config.decorations;
     m_windows.emplace(config.label, record);
     return ok();
 }
@@ -75,6 +76,18 @@ Status HeadlessWindows::set_size(const std::string& label, int width, int height
 Status HeadlessWindows::center(const std::string& label) {
     HEADLESS_RECORD(label);
     ++record.centered;
+    return ok();
+}
+
+Status HeadlessWindows::reload_page(const std::string& label) {
+    HEADLESS_RECORD(label);
+    ++record.page_loads;
+    return ok();
+}
+
+Status HeadlessWindows::set_decorated(const std::string& label, bool decorated) {
+    HEADLESS_RECORD(label);
+    record.decorated = decorated;
     return ok();
 }
 

@@ -25,6 +25,8 @@ public:
         int height = 0;
         int centered = 0;    // times centred
         int focused = 0;     // times focused
+        int page_loads = 1;  // loads of its page, the first one included
+        bool decorated = false;
     };
     struct SentEvent {
         std::string target;  // a label, or "*" for every window
@@ -45,6 +47,8 @@ public:
     Status set_size(const std::string& label, int width, int height) override;
     Status center(const std::string& label) override;
     std::optional<bool> is_visible(const std::string& label) override;
+    Status reload_page(const std::string& label) override;
+    Status set_decorated(const std::string& label, bool decorated) override;
     void emit_to(const std::string& label, const std::string& event, const std::string& payload_json) override;
     void emit_all(const std::string& event, const std::string& payload_json) override;
     void exit(int code) override;

@@ -39,7 +39,8 @@ struct WindowConfig {
     std::filesystem::path placement_file;
     // The label of a window whose web process this window's page shares when that window exists
     // as it is made; empty: a process of its own. Each web process costs its start (loading the
-    // web engine's libraries) in time and processor.
+    // web engine's libraries) in time and processor. The page's first load waits until that
+    // window's page has started loading (see create_window in gtk_windows.cpp).
     std::string shares_process_with;
 };
 
@@ -68,6 +69,11 @@ public:
     virtual Status set_size(const std::string& label, int width, int height) = 0;
     virtual Status center(const std::string& label) = 0;
     virtual std::optional<bool> is_visible(const std::string& label) = 0;
+    // Loads the window's own page again from its start (a page that never loaded, or one whose
+    // load was lost, gets a new one).
+    virtual Status reload_page(const std::string& label) = 0;
+    // Draws the system's frame (title bar and close button) around the window, or takes it away.
+    virtual Status set_decorated(const std::string& label, bool decorated) = 0;
 
     // Sends a named event with a JSON payload (compact text) to one window's listeners,
     // or to every window.

@@ -123,6 +123,42 @@ TEST_F(StartupTest, PreviewFlagKeepsMainHidden) {
     EXPECT_FALSE(windows.exists("splash"));
 }
 
+// "Open app" on a main page that never reported: its load may have been lost (a blank page), so
+// it is loaded again, and the window carries the system's frame until the page reports, so that
+// it can be closed whatever the page does. A page that reported is left as it is.
+TEST_F(StartupTest, OpenAppLoadsAMainPageThatNeverReportedAgainInAFrame) {
+    start();
+    ASSERT_TRUE(open_app_from_splash(windows, *state, "splash").ok());
+    auto main = *windows.window("main");
+    EXPECT_TRUE(main.visible);
+    EXPECT_EQ(main.page_loads, 2);
+    EXPECT_TRUE(main.decorated);
+    EXPECT_FALSE(windows.exists("splash"));
+    EXPECT_FALSE(windows.exit_code());
+    // The page loaded again reports: its own title bar takes the frame's place.
+    ASSERT_TRUE(set_startup_stage(windows, *state, "main", StartupStage::Library).ok());
+    EXPECT_FALSE(windows.window("main")->decorated);
+    ASSERT_TRUE(finish_startup(windows, *state, "main", false).ok());
+    EXPECT_FALSE(windows.window("main")->decorated);
+    EXPECT_EQ(windows.window("main")->page_loads, 2);
+
+    for (bool finished : {false, true}) {
+        host::HeadlessWindows other;
+        StartupState other_state(true);  // preview: finishing leaves main hidden
+        ASSERT_TRUE(other.create(main_window_config()).ok());
+        ASSERT_TRUE(other.create(splash_window_config()).ok());
+        if (finished) {
+            ASSERT_TRUE(finish_startup(other, other_state, "main", false).ok());
+        } else {
+            ASSERT_TRUE(set_startup_stage(other, other_state, "main", StartupStage::Study).ok());
+        }
+        ASSERT_TRUE(open_app_from_splash(other, other_state, "splash").ok());
+        EXPECT_TRUE(other.window("main")->visible) << finished;
+        EXPECT_EQ(other.window("main")->page_loads, 1) << finished;
+        EXPECT_FALSE(other.window("main")->decorated) << finished;
+    }
+}
+
 TEST_F(StartupTest, CallerRules) {
     start();
     struct Case {

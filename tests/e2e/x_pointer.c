@@ -4,6 +4,8 @@
  *   eluvora-x-pointer drag X1 Y1 X2 Y2     press at (X1, Y1), move to (X2, Y2) in steps, release
  *   eluvora-x-pointer move X Y             move the pointer there
  *   eluvora-x-pointer right-click X Y      move the pointer there, press and release the right button
+ *   eluvora-x-pointer close WINDOW         ask the window (an X id) to close, as a window manager's
+ *                                          close button does (WM_DELETE_WINDOW)
  *
  * Coordinates are the screen's. DISPLAY names the X server. */
 #include <X11/Xlib.h>
@@ -25,12 +27,28 @@ static void move(Display* display, int x, int y) {
     pause_ms(20);
 }
 
+/* The message a window manager sends when its close button is pressed. */
+static int close_window(Display* display, Window window) {
+    XEvent event = {0};
+    event.xclient.type = ClientMessage;
+    event.xclient.window = window;
+    event.xclient.message_type = XInternAtom(display, "WM_PROTOCOLS", False);
+    event.xclient.format = 32;
+    event.xclient.data.l[0] = (long)XInternAtom(display, "WM_DELETE_WINDOW", False);
+    event.xclient.data.l[1] = CurrentTime;
+    XSendEvent(display, window, False, NoEventMask, &event);
+    XSync(display, False);
+    XCloseDisplay(display);
+    return 0;
+}
+
 int main(int argc, char** argv) {
+    int closing = argc == 3 && strcmp(argv[1], "close") == 0;
     int drag = argc == 6 && strcmp(argv[1], "drag") == 0;
     int moving = argc == 4 && strcmp(argv[1], "move") == 0;
     int right = argc == 4 && strcmp(argv[1], "right-click") == 0;
-    if (!drag && !moving && !right) {
-        fprintf(stderr, "usage: %s drag X1 Y1 X2 Y2 | move X Y | right-click X Y\n", argv[0]);
+    if (!drag && !moving && !right && !closing) {
+        fprintf(stderr, "usage: %s drag X1 Y1 X2 Y2 | move X Y | right-click X Y | close WINDOW\n", argv[0]);
         return 2;
     }
     Display* display = XOpenDisplay(NULL);
@@ -38,6 +56,7 @@ int main(int argc, char** argv) {
         fprintf(stderr, "cannot open the display\n");
         return 1;
     }
+    if (closing) return close_window(display, (Window)strtoul(argv[2], NULL, 0));
     int event, error, major, minor;
     if (!XTestQueryExtension(display, &event, &error, &major, &minor)) {
         fprintf(stderr, "the X server has no XTest\n");

@@ -58,6 +58,8 @@ public:
     Status close(const std::string& label) override { return destroy(label); }
     Status set_size(const std::string& label, int, int) override { return record(label, hidden); }
     Status center(const std::string& label) override { return record(label, hidden); }
+    Status reload_page(const std::string& label) override { return record(label, hidden); }
+    Status set_decorated(const std::string& label, bool) override { return record(label, hidden); }
     std::optional<bool> is_visible(const std::string& label) override {
         if (!exists(label)) return std::nullopt;
         return true;
