@@ -1,7 +1,7 @@
 // Jumps in the reader land where they say, in the real window at 800×600 and at 1280×900: "Go back"
 // returns the verse that was at the top of the view, End reaches the chapter's end, Home its top,
 // Page Down and Page Up move by a page, and a reference typed in the passage picker opens with its
-// verse at the top (a range marked whole). Psalm 119 of the built-in KJV is long enough that most
+// verse in the middle of the view (a range marked whole). Psalm 119 of the built-in KJV is long enough that most
 // of its paragraphs are out of view, and so laid out at an estimated height, when a jump starts.
 import assert from "node:assert/strict";
 import { after, before, describe, test } from "node:test";
@@ -50,6 +50,9 @@ const measure = `
 const place = (app) =>
   app.run("main", `${measure} return { verse, scrollTop: Math.round(s.scrollTop), end: s.scrollHeight - s.clientHeight };`);
 const inView = (app, label) => app.run("main", `${measure} const b = box(arguments[0]); return !!b && !b.estimated && b.top >= -1 && b.bottom <= b.view + 1;`, label);
+/** How far the verse number's middle stands from the middle of the view, in lines of the text. */
+const fromMiddle = (app, label) =>
+  app.run("main", `${measure} const b = box(arguments[0]); const line = parseFloat(getComputedStyle(s.querySelector('[data-chapter-text]')).lineHeight) || 24; return b && !b.estimated ? ((b.top + b.bottom) / 2 - b.view / 2) / line : null;`, label);
 const lastVisible = (app) =>
   app.run("main", `${measure} let last = null; for (const n of numbers) { const r = n.getBoundingClientRect(); if (r.top >= top && r.bottom <= bottom) last = n.dataset.verseNumber; } return last;`);
 
@@ -179,12 +182,14 @@ describe("jumps in the reader land where they say", () => {
       await app.screenshot(`reader-place-keys-${width}`);
     });
 
-    test(`${size}: a reference typed in the passage picker opens with its verse at the top`, async () => {
+    test(`${size}: a reference typed in the passage picker opens with its verse in the middle of the view`, async () => {
       await typeReference(app, "Ps 119:105");
       await app.waitFor(async () => (await typedOffer(app)).offer === "Open Psalms 119:105", { message: "Ps 119:105 offered" });
       await app.click("main", "[data-typed-passage]");
       await waitForChapter(app, "Psalms 119");
-      assert.equal((await steady(app, "Psalm 119:105")).verse, "105");
+      await steady(app, "Psalm 119:105");
+      const off = await fromMiddle(app, "105");
+      assert.ok(off !== null && Math.abs(off) <= 1, `verse 105 stands ${off} lines from the middle of the view`);
 
       // "jn" is John, not 1 John; chapter and verse without a colon.
       for (const typed of ["jn 3:16", "jn 3 16"]) {

@@ -1,9 +1,9 @@
-// Arriving at a verse: the verse is brought to the top of the view and marked; a requested passage may
+// Arriving at a verse: the verse is brought to the middle of the view and marked; a requested passage may
 // dim the other verses for a few seconds, until the reader touches the text.
 
 import { useCallback, useEffect, useLayoutEffect, useRef, useState } from "react";
 import type { ShownChapter } from "./useChapterLoading";
-import { holdPlace } from "./verseAnchor";
+import { holdPlace, viewTop, type PlaceTarget } from "./verseAnchor";
 import type { ReaderPosition } from "../pickers/visitHistory";
 
 export interface ArrivalInput {
@@ -33,13 +33,17 @@ export function useArrival({ shown, current, anchorPrefix, dimOnArrival, request
     const target = current !== restoring ? document.getElementById(`${anchorPrefix}-verse-${current.verse}`) : null;
     const scroller = target?.closest<HTMLElement>("[data-reader-scroll]");
     if (target && scroller) {
-      // The verse's number comes to the top of the view; the chapter's first verse keeps the
-      // chapter's heading above it.
+      // The verse's number comes to the middle of the view below the reader's toolbar (near the
+      // chapter's start the view stops at its top), read from the whole chapter laid out.
       const text = target.closest<HTMLElement>("[data-chapter-text]");
-      const first = text?.querySelector("[data-verse-number]") === target;
+      const verse = current.verse;
+      const middle = (): PlaceTarget => {
+        const visible = scroller.getBoundingClientRect().bottom - viewTop(scroller);
+        return { verse, offset: Math.max(0, (visible - target.getBoundingClientRect().height) / 2) };
+      };
       cancelHold.current();
-      target.scrollIntoView({ block: "start", behavior: "instant" as ScrollBehavior });
-      const held = holdPlace(scroller, text, first ? "top" : { verse: current.verse, offset: 0 }, () => placed.current?.(scroller));
+      target.scrollIntoView({ block: "center", behavior: "instant" as ScrollBehavior });
+      const held = holdPlace(scroller, text, middle, () => placed.current?.(scroller));
       cancelHold.current = held || (() => {});
     }
     // A jump (palette, search hit, Continue reading) brings the keyboard to the verse as well: its
