@@ -11,7 +11,6 @@ import { after, before, describe, test } from "node:test";
 import { buildSetting, startApp } from "./harness.mjs";
 import { loopbackHostUnavailable, startLoopbackHost } from "./loopback_host.mjs";
 
-const env = { WEBKIT_DISABLE_COMPOSITING_MODE: "1" };
 const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
 const sha256 = (bytes) => createHash("sha256").update(bytes).digest("hex");
 
@@ -42,8 +41,8 @@ describe("an update from a loopback update service", { skip: loopbackHostUnavail
       }
       res.end();
     });
-    app = await startApp({ env, launcher: host.launcher });
-    await app.waitFor(async () => (await app.labels()).join() === "main", { timeout: 60000, message: "only main left" });
+    app = await startApp({ launcher: host.launcher });
+    await app.waitForMain();
   });
   after(async () => {
     if (app) await app.stop();

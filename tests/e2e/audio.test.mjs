@@ -17,7 +17,6 @@ import { chooseTranslation, choosePassage } from "./passagePicker.mjs";
 import { buildSetting, copyHome, sourceDir, startApp } from "./harness.mjs";
 import { loopbackHostUnavailable, startLoopbackHost } from "./loopback_host.mjs";
 
-const env = { WEBKIT_DISABLE_COMPOSITING_MODE: "1" };
 
 
 // The audio publisher hosts of this build, from its configuration.
@@ -101,9 +100,9 @@ describe("listening to a chapter", { skip: loopbackHostUnavailable ?? placeholde
     });
 
     // A data folder whose interface starts on the Bible page.
-    const setup = await startApp({ env });
+    const setup = await startApp();
     try {
-      await setup.waitFor(async () => (await setup.labels()).join() === "main", { timeout: 60000, message: "only main left" });
+      await setup.waitForMain();
       await setup.run("main", `localStorage.setItem("eluvora-app-preferences", JSON.stringify({ setupComplete: true, startPage: "Bible" }));`);
       await setup.waitForLocalStorageSaved();
       await setup.close();
@@ -113,8 +112,8 @@ describe("listening to a chapter", { skip: loopbackHostUnavailable ?? placeholde
     } finally {
       await setup.stop();
     }
-    first = await startApp({ env, launcher: host.launcher, setupHome: ({ home }) => copyHome(saved, home) });
-    await first.waitFor(async () => (await first.labels()).join() === "main", { timeout: 60000, message: "only main left" });
+    first = await startApp({ launcher: host.launcher, setupHome: ({ home }) => copyHome(saved, home) });
+    await first.waitForMain();
   });
   after(async () => {
     if (first) await first.stop();
@@ -194,8 +193,8 @@ describe("listening to a chapter", { skip: loopbackHostUnavailable ?? placeholde
     await first.stop();
     first = null;
     const requestsBefore = requests.length;
-    second = await startApp({ env, launcher: host.launcher, setupHome: ({ home: target }) => copyHome(home, target) });
-    await second.waitFor(async () => (await second.labels()).join() === "main", { timeout: 60000, message: "only main left" });
+    second = await startApp({ launcher: host.launcher, setupHome: ({ home: target }) => copyHome(home, target) });
+    await second.waitForMain();
     await waitForChapter(second, "John 3");
     await recordAudioElements(second);
     await second.click("main", "button[aria-label='Listen to chapter']");

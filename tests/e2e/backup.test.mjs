@@ -8,13 +8,11 @@ import { after, describe, test } from "node:test";
 
 import { startApp } from "./harness.mjs";
 
-// Xvfb has no GPU: without this WebKitGTK paints nothing into the screenshots.
-const env = { WEBKIT_DISABLE_COMPOSITING_MODE: "1" };
 
 const text = (app, css) => app.run("main", "return document.querySelector(arguments[0])?.textContent ?? null", css);
 const clickButton = (app, label, scope = "body") => app.click("main", { css: `${scope} button`, text: label });
 async function openPrivacy(app) {
-  await app.waitFor(async () => (await app.labels()).join() === "main", { timeout: 60000, message: "only main left" });
+  await app.waitForMain();
   await app.waitFor(async () => app.run("main", "return !!document.querySelector('button[aria-label=Settings], button')"), { message: "the shell" });
   await app.click("main", { xpath: "//button[@aria-label='Settings' or normalize-space()='Settings']" });
   await app.waitFor(async () => app.run("main", "return !!document.querySelector('[data-settings]')"), { message: "the settings dialog" });
@@ -29,9 +27,9 @@ describe("study backup and restore in the real window", () => {
   });
 
   test("a backup made in Settings restores in a fresh profile after its preview", async () => {
-    const first = await startApp({ env });
+    const first = await startApp();
     apps.push(first);
-    await first.waitFor(async () => (await first.labels()).join() === "main", { timeout: 60000, message: "only main left" });
+    await first.waitForMain();
     const library = await first.invoke("main", "get_library");
     assert.equal(library.ok, true, library.error);
     const kjv = library.value.translations.find((translation) => translation.abbreviation === "KJV");
@@ -52,7 +50,7 @@ describe("study backup and restore in the real window", () => {
     const backup = readFileSync(join(downloads, name), "utf8");
     assert.equal(JSON.parse(backup).format, "eluvora-study");
 
-    const second = await startApp({ env });
+    const second = await startApp();
     apps.push(second);
     await openPrivacy(second);
     // The file as the user picks it in the file chooser.

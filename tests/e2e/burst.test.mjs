@@ -65,7 +65,7 @@ Promise.all([Promise.all(calls), install]).then(([answers, library]) => {
 describe("a burst of writes during and after the first-use install", () => {
   let app;
   before(async () => {
-    app = await startApp({ env: { WEBKIT_DISABLE_COMPOSITING_MODE: "1" } });
+    app = await startApp();
     await app.waitFor(async () => (await app.labels()).includes("main"), { timeout: 60000, message: "the main window" });
     // The install and the burst take longer than the driver's default script time.
     await app.webdriver("POST", "/timeouts", { script: 300000 });

@@ -13,7 +13,6 @@ import { after, before, describe, test } from "node:test";
 import { binary, buildSetting, startApp } from "./harness.mjs";
 import { choosePassage, chooseTranslation, shownTranslation } from "./passagePicker.mjs";
 
-const env = { WEBKIT_DISABLE_COMPOSITING_MODE: "1" };
 const carried = join(dirname(binary), "content-host");
 // A build whose audio publisher hosts are placeholders (".invalid") offers no recording.
 const audioHostsReal = ["ELUVORA_AUDIO_TIMING_HOST", "ELUVORA_AUDIO_FILE_HOST"].every((name) => !/(^|\.)invalid$/.test(buildSetting(name)));
@@ -67,8 +66,8 @@ describe("the program's carried content host, offline", () => {
   };
 
   before(async () => {
-    app = await startApp({ env });
-    await app.waitFor(async () => (await app.labels()).join() === "main", { timeout: 60000, message: "only main left" });
+    app = await startApp();
+    await app.waitForMain();
     await app.use("main");
     await app.webdriver("POST", "/window/rect", { width: 1280, height: 900 });
     await recordProgress(app);

@@ -10,8 +10,6 @@ import { after, before, describe, test } from "node:test";
 
 import { startApp } from "./harness.mjs";
 
-// Xvfb has no GPU: without this WebKitGTK paints nothing into the screenshots.
-const env = { WEBKIT_DISABLE_COMPOSITING_MODE: "1" };
 
 async function element(app, css) {
   const found = await app.webdriver("POST", "/element", { using: "css selector", value: css });
@@ -40,8 +38,8 @@ describe("the catalog", () => {
         '<para style="p"><verse number="1" style="v"/>Catalog test verse one of the imported Jude.</para>' +
         '<para style="p"><verse number="2" style="v"/>Catalog test verse two.</para></usx>',
     );
-    app = await startApp({ env });
-    await app.waitFor(async () => (await app.labels()).join() === "main", { timeout: 60000, message: "only main left" });
+    app = await startApp();
+    await app.waitForMain();
     await app.use("main");
   });
   after(async () => {

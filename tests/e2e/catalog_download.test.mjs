@@ -14,7 +14,6 @@ import { after, before, describe, test } from "node:test";
 import { binary, sourceDir, startApp } from "./harness.mjs";
 import { fallbackContentHost, loopbackHostUnavailable, startLoopbackHost } from "./loopback_host.mjs";
 
-const env = { WEBKIT_DISABLE_COMPOSITING_MODE: "1" };
 const contentHostDir = process.env.ELUVORA_CONTENT_HOST_DIR ?? join(sourceDir, "build/content-host");
 const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
 
@@ -55,8 +54,8 @@ describe("a catalog Bible from a loopback content host", { skip: loopbackHostUna
       }
       res.end();
     }, { hide: [carriedCopy] });
-    app = await startApp({ env, launcher: host.launcher });
-    await app.waitFor(async () => (await app.labels()).join() === "main", { timeout: 60000, message: "only main left" });
+    app = await startApp({ launcher: host.launcher });
+    await app.waitForMain();
     await app.use("main");
     await app.run("main", "location.hash = '#/catalog'");
     await app.waitFor(async () => app.run("main", "return !!document.querySelector('[data-catalog-id=\"web-online\"]')"), {

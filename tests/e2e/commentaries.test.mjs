@@ -13,8 +13,6 @@ import { after, before, describe, test } from "node:test";
 import { buildDir, startApp } from "./harness.mjs";
 import { openVerseMenu } from "./verseMenu.mjs";
 
-// Xvfb has no GPU: without this WebKitGTK paints nothing into the screenshots.
-const env = { WEBKIT_DISABLE_COMPOSITING_MODE: "1" };
 const verse16 = "[data-chapter-text] [data-verse='16']";
 const panel = "section[aria-label=Commentaries]";
 
@@ -34,8 +32,8 @@ describe("the commentaries panel in the real window", () => {
   before(async () => {
     folder = mkdtempSync(join(tmpdir(), "eluvora-e2e-commentary-"));
     execFileSync("unzip", ["-q", join(contentHostDir, "study/commentaries/scofield-notes/v1/commentary.zip"), "-d", folder]);
-    app = await startApp({ env });
-    await app.waitFor(async () => (await app.labels()).join() === "main", { timeout: 60000, message: "only main left" });
+    app = await startApp();
+    await app.waitForMain();
     const library = await app.invoke("main", "get_library");
     assert.equal(library.ok, true, library.error);
     const kjv = library.value.translations.find((translation) => translation.abbreviation === "KJV");

@@ -10,8 +10,6 @@ import { after, before, describe, test } from "node:test";
 
 import { copyHome, sourceDir, startApp } from "./harness.mjs";
 
-// Xvfb has no GPU: without this WebKitGTK paints nothing into the screenshots.
-const env = { WEBKIT_DISABLE_COMPOSITING_MODE: "1" };
 const texts = JSON.parse(readFileSync(join(sourceDir, "web/src/personal/daily/dailyTexts.json"), "utf8"));
 
 const pad = (n) => String(n).padStart(2, "0");
@@ -33,8 +31,8 @@ describe("the daily reading page in the real window", () => {
   let app;
   let saved;
   const start = async (setupHome) => {
-    app = await startApp({ env, setupHome });
-    await app.waitFor(async () => (await app.labels()).join() === "main", { timeout: 60000, message: "only main left" });
+    app = await startApp({ setupHome });
+    await app.waitForMain();
     await size(app, 1280, 900);
   };
   before(() => start());

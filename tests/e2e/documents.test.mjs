@@ -12,7 +12,6 @@ import { after, before, describe, test } from "node:test";
 import { setValue, startApp } from "./harness.mjs";
 import { chooseFiles, pdfFrom, stream, textPdf } from "./resourceFiles.mjs";
 
-const env = { WEBKIT_DISABLE_COMPOSITING_MODE: "1" };
 const GENESIS = [
   "In the beginning God created the heaven and the earth.",
   "And the earth was without form, and void; and darkness was upon the face of the deep.",
@@ -78,8 +77,8 @@ describe("study documents in the real window", () => {
   let folder;
   before(async () => {
     folder = mkdtempSync(join(tmpdir(), "eluvora-e2e-documents-"));
-    app = await startApp({ env });
-    await app.waitFor(async () => (await app.labels()).join() === "main", { timeout: 60000, message: "only main left" });
+    app = await startApp();
+    await app.waitForMain();
   });
   after(async () => {
     if (app) await app.stop();

@@ -6,8 +6,6 @@ import { after, before, describe, test } from "node:test";
 
 import { startApp } from "./harness.mjs";
 
-// Xvfb has no GPU: without this WebKitGTK paints nothing into the screenshots.
-const env = { WEBKIT_DISABLE_COMPOSITING_MODE: "1" };
 
 const bodyText = (app) => app.run("main", "return document.body.innerText");
 
@@ -16,8 +14,8 @@ const click = (app, xpath) => app.click("main", { xpath });
 describe("the downloads drawer", () => {
   let app;
   before(async () => {
-    app = await startApp({ env });
-    await app.waitFor(async () => (await app.labels()).join() === "main", { timeout: 60000, message: "only main left" });
+    app = await startApp();
+    await app.waitForMain();
     await app.use("main");
     // The narrow layout shows the bottom bar and its "More" drawer.
     await app.webdriver("POST", "/window/rect", { width: 600, height: 800 });

@@ -10,15 +10,13 @@ import { after, before, describe, test } from "node:test";
 
 import { copyHome, startApp } from "./harness.mjs";
 
-// Xvfb has no GPU: without this WebKitGTK paints nothing into the screenshots.
-const env = { WEBKIT_DISABLE_COMPOSITING_MODE: "1" };
 
 /** A profile whose built-in Bibles were removed through the program's own command, and whose
  *  interface preferences say nothing of setup. */
 async function emptyLibraryHome() {
-  const app = await startApp({ env, firstRun: true });
+  const app = await startApp({ firstRun: true });
   try {
-    await app.waitFor(async () => (await app.labels()).join() === "main", { timeout: 60000, message: "only main left" });
+    await app.waitForMain();
     const library = await app.invoke("main", "get_library");
     assert.ok(library.ok, library.error);
     assert.ok(library.value.translations.length > 0, "a new library holds the built-in Bibles");
@@ -45,8 +43,8 @@ const setupButton = (text) => ({ xpath: `//*[@data-setup]//button[normalize-spac
 describe("first-run setup on a new library", () => {
   let app;
   before(async () => {
-    app = await startApp({ env, firstRun: true });
-    await app.waitFor(async () => (await app.labels()).join() === "main", { timeout: 60000, message: "only main left" });
+    app = await startApp({ firstRun: true });
+    await app.waitForMain();
   });
   after(async () => app && (await app.stop()));
 
@@ -72,8 +70,8 @@ describe("first-run setup on a library without Bibles", () => {
   let app;
   before(async () => {
     const saved = await emptyLibraryHome();
-    app = await startApp({ env, firstRun: true, setupHome: ({ home }) => copyHome(saved, home) });
-    await app.waitFor(async () => (await app.labels()).join() === "main", { timeout: 60000, message: "only main left" });
+    app = await startApp({ firstRun: true, setupHome: ({ home }) => copyHome(saved, home) });
+    await app.waitForMain();
   });
   after(async () => app && (await app.stop()));
 

@@ -312,7 +312,11 @@ export async function sessionBus() {
 // `launcher` (a command and its arguments) runs the program through another program, which
 // receives the binary and its arguments after its own: a test that gives the program a
 // private view of the system (its own name table and certificate roots) starts it that way.
-export async function startApp({ args = [], env = {}, testPages = false, setupHome, launcher, firstRun = false } = {}) {
+//
+// Xvfb has no GPU, and without it WebKitGTK's compositing paints nothing into screenshots: the
+// harness turns compositing off unless `compositing` is set (the tests of the start itself, which
+// start the program as a person's machine does).
+export async function startApp({ args = [], env = {}, testPages = false, setupHome, launcher, firstRun = false, compositing = false } = {}) {
   const home = mkdtempSync(join(tmpdir(), "eluvora-e2e-"));
   const dataDir = join(home, ".local/share/org.eluvora.desktop");
   mkdirSync(join(home, "Downloads"), { recursive: true });
@@ -331,6 +335,7 @@ export async function startApp({ args = [], env = {}, testPages = false, setupHo
     DISPLAY: screen,
     NO_AT_BRIDGE: "1",
     WEBKIT_INSPECTOR_SERVER: `127.0.0.1:${inspectorPort}`,
+    ...(compositing ? {} : { WEBKIT_DISABLE_COMPOSITING_MODE: "1" }),
     ...env,
   };
   delete childEnv.WAYLAND_DISPLAY;
@@ -586,6 +591,10 @@ export async function startApp({ args = [], env = {}, testPages = false, setupHo
     // Waits until the web view has written the page's local storage to disk as the page holds
     // it now (it writes a moment after a change), so that a profile copied or reopened from here
     // has it.
+    /** Waits for the start to hand over: the main window is the only window left. */
+    async waitForMain({ timeout = 60000 } = {}) {
+      await app.waitFor(async () => (await app.labels()).join() === "main", { timeout, message: "only main left" });
+    },
     async waitForLocalStorageSaved(label = "main", { timeout = 30000 } = {}) {
       const same = async () => {
         const page = await app.run(label, "return Object.fromEntries(Object.entries(localStorage))");

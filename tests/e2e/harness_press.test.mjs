@@ -7,7 +7,6 @@ import { after, before, describe, test } from "node:test";
 
 import { startApp } from "./harness.mjs";
 
-const env = { WEBKIT_DISABLE_COMPOSITING_MODE: "1" };
 
 // Fixed controls over the page, each pressed by the harness: `refused` is the harness's reason, or
 // null when the press lands.
@@ -28,8 +27,8 @@ const fixtures = [
 describe("the harness presses as the driver would", () => {
   let app;
   before(async () => {
-    app = await startApp({ env });
-    await app.waitFor(async () => (await app.labels()).join() === "main", { timeout: 60000, message: "only main left" });
+    app = await startApp();
+    await app.waitForMain();
   });
   after(async () => app && (await app.stop()));
 

@@ -7,7 +7,6 @@ import { after, before, describe, test } from "node:test";
 import { startApp } from "./harness.mjs";
 import { highlightVerses } from "./highlightsProfile.mjs";
 
-const env = { WEBKIT_DISABLE_COMPOSITING_MODE: "1" };
 const COUNT = 100000;
 const page = "[data-page-screen=Highlights]";
 const size = (app, width, height) => app.webdriver("POST", "/window/rect", { width, height });
@@ -24,7 +23,7 @@ const storedColor = (app, entry) =>
 describe("the Highlights page at 100,000 highlights", () => {
   let app;
   before(async () => {
-    app = await startApp({ env });
+    app = await startApp();
     await app.waitFor(async () => (await app.labels()).join() === "main", { timeout: 90000, message: "only main left" });
     await app.waitFor(async () => (await app.invoke("main", "get_library")).value?.translations?.length > 0, { timeout: 60000, message: "the library" });
     highlightVerses(app.home, COUNT);

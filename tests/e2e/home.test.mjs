@@ -11,8 +11,6 @@ import { after, before, describe, test } from "node:test";
 import { setValue, startApp } from "./harness.mjs";
 import { verseMenu } from "./verseMenu.mjs";
 
-// Xvfb has no GPU: without this WebKitGTK paints nothing into the screenshots.
-const env = { WEBKIT_DISABLE_COMPOSITING_MODE: "1" };
 const verse16 = "[data-chapter-text] [data-verse='16']";
 
 const text = (app, css) => app.run("main", "return document.querySelector(arguments[0])?.textContent ?? null", css);
@@ -36,8 +34,8 @@ const localDate = (time) => {
 describe("Home, plans, bookmarks and verse cards in the real window", () => {
   let app;
   before(async () => {
-    app = await startApp({ env });
-    await app.waitFor(async () => (await app.labels()).join() === "main", { timeout: 60000, message: "only main left" });
+    app = await startApp();
+    await app.waitForMain();
     const library = await app.invoke("main", "get_library");
     assert.equal(library.ok, true, library.error);
     const kjv = library.value.translations.find((translation) => translation.abbreviation === "KJV");

@@ -22,7 +22,7 @@ function setupHome({ home, dataDir }) {
 describe("start-up flow", () => {
   let app;
   before(async () => {
-    app = await startApp({ testPages: true, setupHome });
+    app = await startApp({ testPages: true, setupHome, compositing: true });
   });
   after(async () => app && (await app.stop()));
 
@@ -487,7 +487,7 @@ describe("start-up flow", () => {
 
 describe("cancelling start-up", () => {
   test("cancelling from the splash ends the process with code 0", async () => {
-    const app = await startApp({ testPages: true });
+    const app = await startApp({ testPages: true, compositing: true });
     try {
       await app.labels();
       await app.use("splash");
@@ -506,7 +506,7 @@ describe("cancelling start-up", () => {
 
 describe("closing windows", () => {
   test("closing the splash window before main was shown ends the process with code 0, and its bus with it", async () => {
-    const app = await startApp({ testPages: true });
+    const app = await startApp({ testPages: true, compositing: true });
     try {
       await app.use("splash");
       await app.webdriver("DELETE", "/window").catch(() => {});  // the window's own close, as its frame does
@@ -522,7 +522,7 @@ describe("closing windows", () => {
   });
 
   test("main's page sees its close request, may keep the window, and the last window's close ends with 0", async () => {
-    const app = await startApp({ testPages: true });
+    const app = await startApp({ testPages: true, compositing: true });
     try {
       assert.deepEqual(await app.invoke("main", "finish_startup", { failed: false }), { ok: true, value: null });
       await app.waitFor(async () => (await app.labels()).join() === "main", { message: "the splash to close" });
@@ -549,7 +549,7 @@ describe("closing windows", () => {
 
 describe("windows made by command tasks", () => {
   test("a note window opened from a task can close itself, and main hears of it", async () => {
-    const app = await startApp({ testPages: true });
+    const app = await startApp({ testPages: true, compositing: true });
     try {
       const content = { type: "doc", content: [{ type: "paragraph", content: [{ type: "text", text: "hello" }] }] };
       const saved = await app.invoke("main", "save_note", { request: { verses: [], title: "Host test", content } });
@@ -572,7 +572,7 @@ describe("windows made by command tasks", () => {
 
 describe("the program with its interface", () => {
   test("starts from the embedded interface and hands over to main", async () => {
-    const app = await startApp();
+    const app = await startApp({ compositing: true });
     try {
       assert.equal(await app.run("main", "return location.origin + location.pathname"), "eluvora://localhost/index.html");
       await app.waitFor(async () => (await app.invoke("main", "get_startup_state")).value?.complete === true, {

@@ -11,8 +11,6 @@ import { after, before, describe, test } from "node:test";
 
 import { sourceDir, startApp } from "./harness.mjs";
 
-// Xvfb has no GPU: without this WebKitGTK paints nothing into the screenshots.
-const env = { WEBKIT_DISABLE_COMPOSITING_MODE: "1" };
 const attribution = "Spoken by espeak-ng for the test of an imported recording.";
 const player = "aside[data-media-player]";
 
@@ -38,8 +36,8 @@ describe("an imported recording in the real window", () => {
   before(async () => {
     folder = mkdtempSync(join(tmpdir(), "eluvora-e2e-imported-"));
     execFileSync(join(sourceDir, "tools/audio_fixtures/spoken_chapter.sh"), [join(folder, "spoken"), "John", "43", "3", "1", "3", "John_3.mp3", "kjv"], { stdio: "ignore" });
-    app = await startApp({ env });
-    await app.waitFor(async () => (await app.labels()).join() === "main", { timeout: 60000, message: "only main left" });
+    app = await startApp();
+    await app.waitForMain();
     await app.webdriver("POST", "/window/rect", { x: 0, y: 0, width: 800, height: 600 });
     await app.waitFor(async () => (await app.run("main", "return [innerWidth, innerHeight].join()")) === "800,600", { message: "the window at 800×600" });
   });

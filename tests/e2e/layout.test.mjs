@@ -16,7 +16,6 @@ import { checkLayout } from "./layoutCheck.mjs";
 
 // The 1280×900 window needs a screen taller than the usual one.
 process.env.ELUVORA_E2E_SCREEN ??= "1400x1000x24";
-const env = { WEBKIT_DISABLE_COMPOSITING_MODE: "1" };
 
 const sizes = [
   [800, 600],
@@ -384,8 +383,8 @@ async function setSize(app, width, height) {
 describe("the layout of every screen", () => {
   let app;
   before(async () => {
-    app = await startApp({ env });
-    await app.waitFor(async () => (await app.labels()).join() === "main", { timeout: 60000, message: "only main left" });
+    app = await startApp();
+    await app.waitForMain();
     await app.waitFor(async () => (await shownPage(app)) === "Home", { timeout: 20000, message: "the Home page" });
   });
   after(async () => app && (await app.stop()));

@@ -7,8 +7,6 @@ import { after, before, describe, test } from "node:test";
 
 import { setValue, startApp } from "./harness.mjs";
 
-// Xvfb has no GPU: without this WebKitGTK paints nothing into the screenshots.
-const env = { WEBKIT_DISABLE_COMPOSITING_MODE: "1" };
 
 const text = (content) => ({ type: "text", text: content });
 const paragraph = (content) => ({ type: "paragraph", content: [text(content)] });
@@ -41,8 +39,8 @@ const menuItem = (name) => ({ xpath: `//*[@role='menuitem'][normalize-space()='$
 describe("note editors in the real window", () => {
   let app;
   before(async () => {
-    app = await startApp({ env });
-    await app.waitFor(async () => (await app.labels()).join() === "main", { timeout: 60000, message: "only main left" });
+    app = await startApp();
+    await app.waitForMain();
     for (const [key, title, content] of [["long-study", "Long study", longNote], ["lists", "Lists", listNote]]) {
       const saved = await app.invoke("main", "autosave_note", { key, request: request(title, content) });
       assert.equal(saved.ok, true, saved.error);

@@ -9,8 +9,6 @@ import { after, before, describe, test } from "node:test";
 import { startApp } from "./harness.mjs";
 import { chooseFiles, textPdf } from "./resourceFiles.mjs";
 
-// Xvfb has no GPU: without this WebKitGTK paints nothing into the screenshots.
-const env = { WEBKIT_DISABLE_COMPOSITING_MODE: "1" };
 
 const split = "[data-page-screen='Split view']";
 const pane = (n) => `${split} [data-pane-index='${n}']`;
@@ -37,8 +35,8 @@ const tabLabels = (app, css) => run(app, "return [...document.querySelectorAll(a
 describe("note tabs", () => {
   let app;
   before(async () => {
-    app = await startApp({ env });
-    await app.waitFor(async () => (await app.labels()).join() === "main", { timeout: 60000, message: "only main left" });
+    app = await startApp();
+    await app.waitForMain();
   });
   after(async () => {
     if (app) await app.stop();

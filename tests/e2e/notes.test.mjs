@@ -17,7 +17,7 @@ describe("note windows", () => {
   let id;
   let label;
   before(async () => {
-    app = await startApp({ testPages: true });
+    app = await startApp({ testPages: true, compositing: true });
     await app.labels();
     assert.deepEqual(await app.invoke("main", "finish_startup", { failed: false }), { ok: true, value: null });
     await app.waitFor(async () => (await app.labels()).join() === "main", { message: "only main left" });

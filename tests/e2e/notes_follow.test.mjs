@@ -10,8 +10,6 @@ import { after, before, describe, test } from "node:test";
 import { startApp } from "./harness.mjs";
 import { chooseFiles, textPdf } from "./resourceFiles.mjs";
 
-// Xvfb has no GPU: without this WebKitGTK paints nothing into the screenshots.
-const env = { WEBKIT_DISABLE_COMPOSITING_MODE: "1" };
 const run = (app, script, ...args) => app.run("main", script, ...args);
 const present = (app, css) => run(app, "return !!document.querySelector(arguments[0])", css);
 const shownPage = (app) => run(app, "return document.querySelector('[data-page]')?.getAttribute('data-page') ?? null");
@@ -32,8 +30,8 @@ const paragraph = (...content) => ({ type: "paragraph", content });
 describe("where the Notes page leads", () => {
   let app;
   before(async () => {
-    app = await startApp({ env });
-    await app.waitFor(async () => (await app.labels()).join() === "main", { timeout: 60000, message: "only main left" });
+    app = await startApp();
+    await app.waitForMain();
     const library = await app.invoke("main", "get_library");
     assert.equal(library.ok, true, library.error);
     const kjv = library.value.translations.find((translation) => translation.abbreviation === "KJV");

@@ -13,8 +13,6 @@ import { after, before, describe, test } from "node:test";
 import { copyHome, setValue, startApp } from "./harness.mjs";
 import { openVerseMenu } from "./verseMenu.mjs";
 
-// Xvfb has no GPU: without this WebKitGTK paints nothing into the screenshots.
-const env = { WEBKIT_DISABLE_COMPOSITING_MODE: "1" };
 
 async function closeAndSave(app) {
   await app.close();
@@ -37,9 +35,9 @@ const status = (app) => text(app, "main", "[data-testid=note-save-status]");
 
 /** A profile that starts on the Bible page in study mode, at John 3 of the built-in KJV. */
 async function johnThreeHome() {
-  const app = await startApp({ env });
+  const app = await startApp();
   try {
-    await app.waitFor(async () => (await app.labels()).join() === "main", { timeout: 60000, message: "only main left" });
+    await app.waitForMain();
     await app.run(
       "main",
       `localStorage.setItem("eluvora-app-preferences", JSON.stringify({ setupComplete: true, startPage: "Bible" }));
@@ -74,8 +72,8 @@ describe("notes in the real window", () => {
   let noteId;
   before(async () => {
     homes.push(await johnThreeHome());
-    first = await startApp({ env, setupHome: ({ home }) => copyHome(homes[0], home) });
-    await first.waitFor(async () => (await first.labels()).join() === "main", { timeout: 60000, message: "only main left" });
+    first = await startApp({ setupHome: ({ home }) => copyHome(homes[0], home) });
+    await first.waitForMain();
   });
   after(async () => {
     for (const app of [first, second]) if (app) await app.stop();
@@ -109,8 +107,8 @@ describe("notes in the real window", () => {
     homes.push(await closeAndSave(first));
     await first.stop();
     first = null;
-    second = await startApp({ env, setupHome: ({ home }) => copyHome(homes[1], home) });
-    await second.waitFor(async () => (await second.labels()).join() === "main", { timeout: 60000, message: "only main left" });
+    second = await startApp({ setupHome: ({ home }) => copyHome(homes[1], home) });
+    await second.waitForMain();
 
     await second.run("main", "window.location.hash = '#/notes'");
     await second.waitFor(async () => (await text(second, "main", "[data-testid=notes-list]"))?.includes("God so loved"), { timeout: 20000, message: "the note in the list" });

@@ -62,8 +62,8 @@ describe("the Debian package", () => {
   test("the installed program starts and reaches its main window", async () => {
     process.env.ELUVORA_BINARY = join(root, "usr/bin/eluvora");
     const { startApp } = await import("./harness.mjs");
-    app = await startApp({ env: { WEBKIT_DISABLE_COMPOSITING_MODE: "1" } });
-    await app.waitFor(async () => (await app.labels()).join() === "main", { timeout: 60000, message: "only main left" });
+    app = await startApp();
+    await app.waitForMain();
     assert.equal(await app.run("main", "return document.visibilityState"), "visible");
     assert.equal(await app.run("main", "return document.title"), "Eluvora");
     await app.waitFor(

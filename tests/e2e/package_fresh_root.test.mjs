@@ -65,8 +65,8 @@ describe("the Debian package on a fresh Debian 12", { skip: process.getuid?.() !
   test("the installed program starts under Xvfb and shows Genesis 1", async () => {
     process.env.ELUVORA_BINARY = "/usr/bin/eluvora";
     const { startApp } = await import("./harness.mjs");
-    app = await startApp({ env: { WEBKIT_DISABLE_COMPOSITING_MODE: "1" }, launcher: ["chroot", root] });
-    await app.waitFor(async () => (await app.labels()).join() === "main", { timeout: 60000, message: "only main left" });
+    app = await startApp({ launcher: ["chroot", root] });
+    await app.waitForMain();
     await app.run("main", "window.location.hash = '#/bible'");
     const heading = () => app.run("main", "return document.querySelector('[data-page-screen=Bible] [data-chapter-heading]')?.textContent ?? null");
     await app.waitFor(async () => (await heading()) === "Genesis 1", { timeout: 30000, message: "Genesis 1 in the reader" });

@@ -8,7 +8,6 @@ import { after, before, describe, test } from "node:test";
 
 import { startApp } from "./harness.mjs";
 
-const env = { WEBKIT_DISABLE_COMPOSITING_MODE: "1" };
 
 /** The web processes the program started (its children of that name). */
 function webProcesses(pid) {
@@ -19,8 +18,8 @@ function webProcesses(pid) {
 describe("the page's web process ends under the window", () => {
   let app;
   before(async () => {
-    app = await startApp({ env });
-    await app.waitFor(async () => (await app.labels()).join() === "main", { timeout: 60000, message: "only main left" });
+    app = await startApp();
+    await app.waitForMain();
   });
   after(async () => {
     if (app) await app.stop();

@@ -14,7 +14,6 @@ import { after, before, describe, test } from "node:test";
 import { binary, sourceDir, startApp } from "./harness.mjs";
 import { fallbackContentHost, loopbackHostUnavailable, startLoopbackHost } from "./loopback_host.mjs";
 
-const env = { WEBKIT_DISABLE_COMPOSITING_MODE: "1" };
 const contentHostDir = process.env.ELUVORA_CONTENT_HOST_DIR ?? join(sourceDir, "build/content-host");
 const builtCatalog = JSON.parse(readFileSync(join(contentHostDir, "catalog.json"), "utf8"));
 // The program carries its content host; with that copy hidden it asks the build's https
@@ -66,8 +65,8 @@ describe("a publisher book ZIP imported through the publisher audio dialog", { s
       if (req.url === "/catalog.json") return res.end(JSON.stringify(catalog));
       res.writeHead(404).end();
     }, { hide: [carriedCopy] });
-    app = await startApp({ env, launcher: host.launcher });
-    await app.waitFor(async () => (await app.labels()).join() === "main", { timeout: 60000, message: "only main left" });
+    app = await startApp({ launcher: host.launcher });
+    await app.waitForMain();
     await app.use("main");
   });
   after(async () => {

@@ -14,14 +14,12 @@ import { chooseChapter, choosePassage, chooseTranslation, shownTranslation } fro
 // A profile copy without the caches (they hold the session's sockets). WebKit's helper
 // processes can outlive the program for a moment and remove a database's "-shm" file while
 // it is copied; a copy that meets a vanished file starts again.
-// Xvfb has no GPU: without this WebKitGTK paints nothing into the screenshots.
-const env = { WEBKIT_DISABLE_COMPOSITING_MODE: "1" };
 
 /** A data folder whose interface starts on the Bible page: set once, then carried over. */
 async function bibleStartHome() {
-  const app = await startApp({ env });
+  const app = await startApp();
   try {
-    await app.waitFor(async () => (await app.labels()).join() === "main", { timeout: 60000, message: "only main left" });
+    await app.waitForMain();
     await app.run("main", `localStorage.setItem("eluvora-app-preferences", JSON.stringify({ setupComplete: true, startPage: "Bible" }));`);
     await app.waitForLocalStorageSaved();
     await app.close();
@@ -58,8 +56,8 @@ describe("the reader", () => {
   let second;
   before(async () => {
     saved = await bibleStartHome();
-    first = await startApp({ env, setupHome: ({ home }) => copyHome(saved, home) });
-    await first.waitFor(async () => (await first.labels()).join() === "main", { timeout: 60000, message: "only main left" });
+    first = await startApp({ setupHome: ({ home }) => copyHome(saved, home) });
+    await first.waitForMain();
   });
   after(async () => {
     if (first) await first.stop();
@@ -237,9 +235,9 @@ describe("the reader", () => {
     copyHome(first.home, home);
     await first.stop();
     first = undefined;
-    second = await startApp({ env, setupHome: ({ home: target }) => copyHome(home, target) });
+    second = await startApp({ setupHome: ({ home: target }) => copyHome(home, target) });
     rmSync(home, { recursive: true, force: true });
-    await second.waitFor(async () => (await second.labels()).join() === "main", { timeout: 60000, message: "only main left" });
+    await second.waitForMain();
     await waitForChapter(second, "John 3");
     assert.equal(await shownTranslation(second), "KJV");
     await second.waitFor(() => second.run("main", "return [...document.querySelectorAll('[data-highlight]')].map((mark) => mark.dataset.highlight).join()").then((labels) => labels.includes("16") && labels.includes("17")), { message: "the highlight after a restart" });

@@ -11,7 +11,6 @@ import { chooseTranslation, choosePassage } from "./passagePicker.mjs";
 
 // The 1280×900 window needs a screen taller than the usual one.
 process.env.ELUVORA_E2E_SCREEN ??= "1400x1000x24";
-const env = { WEBKIT_DISABLE_COMPOSITING_MODE: "1" };
 const sizes = [
   [800, 600],
   [1280, 900],
@@ -103,8 +102,8 @@ async function closeDialog(app) {
 describe("jumps in the reader land where they say", () => {
   let app;
   before(async () => {
-    app = await startApp({ env });
-    await app.waitFor(async () => (await app.labels()).join() === "main", { timeout: 60000, message: "only main left" });
+    app = await startApp();
+    await app.waitForMain();
     await app.run("main", "location.hash = '#/bible'");
     await app.waitFor(() => app.run("main", "return !!document.querySelector('[data-page-screen=Bible] [data-chapter-text] [data-verse]')"), { timeout: 30000, message: "a chapter" });
     assert.ok(await chooseTranslation(app, "KJV"), "the built-in KJV is offered");

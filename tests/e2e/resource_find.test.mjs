@@ -6,7 +6,6 @@ import { after, before, describe, test } from "node:test";
 
 import { startApp } from "./harness.mjs";
 
-const env = { WEBKIT_DISABLE_COMPOSITING_MODE: "1" };
 const NOTES = "# Travel notes\n\nA waymarker stands on the hill road.\n\nThe second **way**marker is by the well.";
 
 async function find(app, css) {
@@ -30,8 +29,8 @@ const drawn = (app) =>
 describe("find in a study resource", () => {
   let app;
   before(async () => {
-    app = await startApp({ env });
-    await app.waitFor(async () => (await app.labels()).join() === "main", { timeout: 60000, message: "only main left" });
+    app = await startApp();
+    await app.waitForMain();
   });
   after(async () => app && (await app.stop()));
 

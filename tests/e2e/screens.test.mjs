@@ -6,8 +6,6 @@ import { after, before, describe, test } from "node:test";
 import { click, clickCss, type } from "./elements.mjs";
 import { startApp } from "./harness.mjs";
 
-// Xvfb has no GPU: without this WebKitGTK paints nothing into the screenshots.
-const env = { WEBKIT_DISABLE_COMPOSITING_MODE: "1" };
 
 const clickText = (app, text) => click(app, "xpath", `//button[normalize-space()='${text}'] | //a[normalize-space()='${text}']`);
 async function choose(app, css, value) {
@@ -28,8 +26,8 @@ const chapterShown = (app) => app.run("main", "return !!document.querySelector('
 describe("the new screens", () => {
   let app;
   before(async () => {
-    app = await startApp({ env });
-    await app.waitFor(async () => (await app.labels()).join() === "main", { timeout: 60000, message: "only main left" });
+    app = await startApp();
+    await app.waitForMain();
     await app.waitFor(async () => (await pageShown(app)) === "Home", { timeout: 20000, message: "the Home page" });
   });
   after(async () => app && (await app.stop()));

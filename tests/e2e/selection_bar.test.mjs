@@ -5,14 +5,13 @@ import { after, before, describe, test } from "node:test";
 
 import { startApp } from "./harness.mjs";
 
-const env = { WEBKIT_DISABLE_COMPOSITING_MODE: "1" };
 const inText = "[data-page-screen=Bible] [data-chapter-text]";
 
 describe("the selection bar in an 800 × 600 window", () => {
   let app;
   before(async () => {
-    app = await startApp({ env });
-    await app.waitFor(async () => (await app.labels()).join() === "main", { timeout: 60000, message: "only main left" });
+    app = await startApp();
+    await app.waitForMain();
     await app.click("main", "a[href='#/bible']");
     await app.waitFor(() => app.run("main", `return !!document.querySelector("${inText} [data-verse]")`), { timeout: 30000, message: "a chapter" });
   });

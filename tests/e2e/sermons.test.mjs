@@ -10,8 +10,6 @@ import { after, before, describe, test } from "node:test";
 
 import { setValue, startApp } from "./harness.mjs";
 
-// Xvfb has no GPU: without this WebKitGTK paints nothing into the screenshots.
-const env = { WEBKIT_DISABLE_COMPOSITING_MODE: "1" };
 
 const exists = (app, css) => app.run("main", "return !!document.querySelector(arguments[0])", css);
 const clickButton = (app, label) => app.click("main", { css: "button", text: label });
@@ -24,8 +22,8 @@ async function sermons(app) {
 describe("Sermon projects in the real window", () => {
   let app;
   before(async () => {
-    app = await startApp({ env });
-    await app.waitFor(async () => (await app.labels()).join() === "main", { timeout: 60000, message: "only main left" });
+    app = await startApp();
+    await app.waitForMain();
     await app.run("main", "window.location.hash = '#/notes/sermons'");
     await app.waitFor(async () => (await app.run("main", "return document.querySelector('#sermons-title')?.textContent")) === "Sermon projects", {
       timeout: 30000,

@@ -8,8 +8,6 @@ import { after, before, describe, test } from "node:test";
 import { click, clickClosingWindow, clickCss, type } from "./elements.mjs";
 import { startApp } from "./harness.mjs";
 
-// Xvfb has no GPU: without this WebKitGTK paints nothing into the screenshots.
-const env = { WEBKIT_DISABLE_COMPOSITING_MODE: "1" };
 
 const clickText = (app, text) => click(app, "xpath", `//button[normalize-space()='${text}']`);
 const pageShown = (app) => app.run("main", "return document.querySelector('[data-page]')?.dataset.page ?? null");
@@ -28,8 +26,8 @@ const chapterLayout = (app) =>
 describe("settings search and the command menu", () => {
   let app;
   before(async () => {
-    app = await startApp({ env });
-    await app.waitFor(async () => (await app.labels()).join() === "main", { timeout: 60000, message: "only main left" });
+    app = await startApp();
+    await app.waitForMain();
     await app.waitFor(async () => (await pageShown(app)) === "Home", { timeout: 20000, message: "the Home page" });
     await click(app, "xpath", "//nav//*[self::a or self::button][normalize-space()='Bible']");
     await app.waitFor(async () => (await chapterLayout(app)) !== null, { timeout: 20000, message: "a chapter in the reader" });

@@ -7,8 +7,6 @@ import { after, before, describe, test } from "node:test";
 
 import { startApp } from "./harness.mjs";
 
-// Xvfb has no GPU: without this WebKitGTK paints nothing into the screenshots.
-const env = { WEBKIT_DISABLE_COMPOSITING_MODE: "1" };
 
 const settingsOpen = (app) => app.run("main", "return !!document.querySelector('[data-settings]')");
 const size = (app, width, height) => app.webdriver("POST", "/window/rect", { width, height });
@@ -23,8 +21,8 @@ async function openSettings(app, label = "Settings") {
 describe("the settings dialog in the window", () => {
   let app;
   before(async () => {
-    app = await startApp({ env });
-    await app.waitFor(async () => (await app.labels()).join() === "main", { timeout: 60000, message: "only main left" });
+    app = await startApp();
+    await app.waitForMain();
     await app.waitFor(async () => (await pageShown(app)) === "Home", { timeout: 30000, message: "the Home page" });
   });
   after(async () => app && (await app.stop()));

@@ -12,8 +12,6 @@ import { startApp, windowGone } from "./harness.mjs";
 
 const sleep = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
 
-// Xvfb has no GPU: without this WebKitGTK paints nothing into the screenshots.
-const env = { WEBKIT_DISABLE_COMPOSITING_MODE: "1" };
 
 /** Listens to the splash window's start-up events from as early as the page can be reached,
  * and keeps every status it shows (the current one first). The splash closes by itself when the
@@ -65,15 +63,27 @@ async function watchSplash(app) {
   return stored.length > seen.length ? stored : seen;
 }
 
-/** Whether every shared store's load command exists in this build. */
-async function missingLoadCommands(app) {
-  const commands = ["get_library", "get_reading_history", "get_highlights", "get_notes", "get_note_drafts", "get_notebooks", "get_personal_library", "get_daily_progress", "get_media_library"];
-  const missing = [];
-  for (const command of commands) {
-    const answer = await app.invoke("main", command);
-    if (!answer.ok && answer.error === `Command ${command} not found`) missing.push(command);
+/** The stages the splash saw: the stage the native side starts in, then only what the main
+ * window reported, in order; nothing after the start finished; and the start finished ready. */
+async function assertStages(app, seen, t) {
+  const stages = seen.filter((status) => !status.complete).map((status) => status.stage);
+  const reported = stages.filter((stage, index) => !(index === 0 && stage === "starting"));
+  t.diagnostic(`seen from the splash: ${JSON.stringify(seen)}`);
+  // Where the watch began depends on how quickly the start went: when it began before the
+  // library was loaded, the library is the first stage reported.
+  if (seen.length > 0 && ["starting", "library"].includes(seen[0].stage) && !seen[0].complete) {
+    assert.equal(reported[0], "library", `stages seen: ${JSON.stringify(seen)}`);
   }
-  return missing;
+  const order = ["library", "study", "workspace"];
+  for (let index = 0; index < reported.length; index += 1) {
+    assert.ok(order.includes(reported[index]), `unexpected stage ${reported[index]}`);
+    if (index > 0) assert.ok(order.indexOf(reported[index]) > order.indexOf(reported[index - 1]), `stages out of order: ${reported}`);
+  }
+  const finished = seen.findIndex((status) => status.complete);
+  if (finished >= 0) {
+    assert.deepEqual(seen.slice(finished).map((status) => status.stage), seen.slice(finished).map(() => "ready"), JSON.stringify(seen));
+  }
+  assert.deepEqual((await app.invoke("main", "get_startup_state")).value, { stage: "ready", preview: false, complete: true });
 }
 
 const pageShown = (app) => app.run("main", "const page = document.querySelector('[data-page]'); return page ? page.dataset.page : null");
@@ -82,44 +92,20 @@ describe("the shell on a fresh start", () => {
   let app;
   let seen;
   before(async () => {
-    app = await startApp({ env });
+    app = await startApp();
     seen = await watchSplash(app);
   });
   after(async () => app && (await app.stop()));
 
   test("the splash hands over to main by itself", async () => {
-    await app.waitFor(async () => (await app.labels()).join() === "main", { timeout: 60000, message: "only main left" });
+    await app.waitForMain();
     assert.equal(await app.run("main", "return document.visibilityState"), "visible");
     await app.waitFor(async () => (await pageShown(app)) === "Home", { message: "the Home page" });
     await app.screenshot("shell-home");
   });
 
   test("the reported stages are library, then study and workspace, and start-up finished ready", async (t) => {
-    const stages = seen.filter((status) => !status.complete).map((status) => status.stage);
-    // The stage the native side starts in, then only what the main window reported, in order.
-    const reported = stages.filter((stage, index) => !(index === 0 && stage === "starting"));
-    t.diagnostic(`seen from the splash: ${JSON.stringify(seen)}`);
-    // Where the watch began depends on how quickly the start went: when it began before the
-    // library was loaded, the library is the first stage reported.
-    if (seen.length > 0 && ["starting", "library"].includes(seen[0].stage) && !seen[0].complete) {
-      assert.equal(reported[0], "library", `stages seen: ${JSON.stringify(seen)}`);
-    }
-    const order = ["library", "study", "workspace"];
-    for (let index = 0; index < reported.length; index += 1) {
-      assert.ok(order.includes(reported[index]), `unexpected stage ${reported[index]}`);
-      if (index > 0) assert.ok(order.indexOf(reported[index]) > order.indexOf(reported[index - 1]), `stages out of order: ${reported}`);
-    }
-    // Nothing is reported after the start finished.
-    const finished = seen.findIndex((status) => status.complete);
-    if (finished >= 0) {
-      assert.deepEqual(seen.slice(finished).map((status) => status.stage), seen.slice(finished).map(() => "ready"), JSON.stringify(seen));
-    }
-    const missing = await missingLoadCommands(app);
-    if (missing.length > 0) {
-      t.skip(`not routed in this build yet: ${missing.join(", ")}`);
-      return;
-    }
-    assert.deepEqual((await app.invoke("main", "get_startup_state")).value, { stage: "ready", preview: false, complete: true });
+    await assertStages(app, seen, t);
   });
 
   test("the sidebar casts no blurred shadow", async () => {
@@ -158,9 +144,10 @@ describe("preferences across a restart", () => {
   let first;
   let second;
   let saved;
+  let secondSeen;
   before(async () => {
-    first = await startApp({ env });
-    await first.waitFor(async () => (await first.labels()).join() === "main", { timeout: 60000, message: "only main left" });
+    first = await startApp();
+    await first.waitForMain();
     await first.run(
       "main",
       `localStorage.setItem("vite-ui-theme", "midnight");
@@ -176,7 +163,8 @@ describe("preferences across a restart", () => {
     cpSync(first.home, saved, { recursive: true });
     await first.stop();
     first = undefined;
-    second = await startApp({ env, setupHome: ({ home }) => cpSync(saved, home, { recursive: true }) });
+    second = await startApp({ setupHome: ({ home }) => cpSync(saved, home, { recursive: true }) });
+    secondSeen = await watchSplash(second);
   });
   after(async () => {
     if (first) await first.stop();
@@ -185,12 +173,16 @@ describe("preferences across a restart", () => {
   });
 
   test("the theme and the language hold", async () => {
-    await second.waitFor(async () => (await second.labels()).join() === "main", { timeout: 60000, message: "only main left" });
+    await second.waitForMain();
     await second.waitFor(async () => (await pageShown(second)) === "Home", { message: "the Home page" });
     assert.equal(await second.run("main", "return document.documentElement.dataset.theme"), "midnight");
     assert.equal(await second.run("main", "return document.documentElement.lang"), "am");
     assert.equal(await second.run("main", "return document.querySelector('main h1').textContent"), "መነሻ");
     await second.screenshot("shell-amharic-midnight");
+  });
+
+  test("a start on a kept profile reports its stages in order too", async (t) => {
+    await assertStages(second, secondSeen, t);
   });
 
   test("the start-up screen's preview speaks Amharic, its version line English", async () => {

@@ -36,7 +36,7 @@ async function framed(screen, id) {
 }
 
 test("Open app loads a main page that never reported again, in a window that can be closed", async () => {
-  const app = await startApp({ testPages: true });
+  const app = await startApp({ testPages: true, compositing: true });
   try {
     const screen = await display();
     await app.run("main", "window.__firstLoad = true; return true");

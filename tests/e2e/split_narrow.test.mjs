@@ -9,8 +9,6 @@ import { startApp } from "./harness.mjs";
 import { choosePassage, chooseTranslation } from "./passagePicker.mjs";
 import { chooseFiles } from "./resourceFiles.mjs";
 
-// Xvfb has no GPU: without this WebKitGTK paints nothing into the screenshots.
-const env = { WEBKIT_DISABLE_COMPOSITING_MODE: "1" };
 
 const split = "[data-page-screen='Split view']";
 const primary = `${split} [data-split-primary]`;
@@ -38,8 +36,8 @@ const clickText = (app, scope, text) => app.click("main", { xpath: `//*[@data-pa
 describe("the two-pane split of a narrow window", () => {
   let app;
   before(async () => {
-    app = await startApp({ env });
-    await app.waitFor(async () => (await app.labels()).join() === "main", { timeout: 60000, message: "only main left" });
+    app = await startApp();
+    await app.waitForMain();
   });
   after(async () => {
     if (app) await app.stop();

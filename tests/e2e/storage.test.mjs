@@ -7,15 +7,13 @@ import { after, before, describe, test } from "node:test";
 
 import { startApp } from "./harness.mjs";
 
-// Xvfb has no GPU: without this WebKitGTK paints nothing into the screenshots.
-const env = { WEBKIT_DISABLE_COMPOSITING_MODE: "1" };
 const text = (app, css) => app.run("main", "return document.querySelector(arguments[0])?.textContent ?? null", css);
 
 describe("storage and backup controls in the real window", () => {
   let app;
   before(async () => {
-    app = await startApp({ env });
-    await app.waitFor(async () => (await app.labels()).join() === "main", { timeout: 60000, message: "only main left" });
+    app = await startApp();
+    await app.waitForMain();
   });
   after(async () => {
     if (app) await app.stop();

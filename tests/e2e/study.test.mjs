@@ -15,7 +15,6 @@ import { after, before, describe, test } from "node:test";
 import { chooseTranslation, choosePassage } from "./passagePicker.mjs";
 import { copyHome, sourceDir, startApp } from "./harness.mjs";
 
-const env = { WEBKIT_DISABLE_COMPOSITING_MODE: "1" };
 const buildDir = process.env.ELUVORA_BINARY ? join(process.env.ELUVORA_BINARY, "..") : join(sourceDir, "build");
 
 
@@ -42,9 +41,9 @@ function studyRows(bookCode, chapter, verse) {
 }
 
 async function preparedHome() {
-  const app = await startApp({ env });
+  const app = await startApp();
   try {
-    await app.waitFor(async () => (await app.labels()).join() === "main", { timeout: 60000, message: "only main left" });
+    await app.waitForMain();
     await app.run("main", `localStorage.setItem("eluvora-app-preferences", JSON.stringify({ setupComplete: true, startPage: "Bible" }));`);
     await app.invoke("main", "get_library");
     await app.waitForLocalStorageSaved();
@@ -72,8 +71,8 @@ describe("the passage study pane", () => {
     saved = prepared.saved;
     rows = studyRows("JHN", 3, "16");
     execFileSync("sqlite3", [join(prepared.dataDir, "library.sqlite")], { input: rows.sql });
-    app = await startApp({ env, setupHome: ({ home }) => copyHome(saved, home) });
-    await app.waitFor(async () => (await app.labels()).join() === "main", { timeout: 60000, message: "only main left" });
+    app = await startApp({ setupHome: ({ home }) => copyHome(saved, home) });
+    await app.waitForMain();
     await app.use("main");
   });
   after(async () => {

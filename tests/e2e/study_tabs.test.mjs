@@ -9,8 +9,6 @@ import { startApp } from "./harness.mjs";
 import { choosePassage, chooseTranslation } from "./passagePicker.mjs";
 import { verseMenu } from "./verseMenu.mjs";
 
-// Xvfb has no GPU: without this WebKitGTK paints nothing into the screenshots.
-const env = { WEBKIT_DISABLE_COMPOSITING_MODE: "1" };
 
 const split = "[data-page-screen='Split view']";
 const pane = (n) => `${split} [data-pane-index='${n}']`;
@@ -33,8 +31,8 @@ const request = (title, content) => ({ id: null, position: null, verses: [], tit
 describe("study tabs and the advanced editor at 800×600", () => {
   let app;
   before(async () => {
-    app = await startApp({ env });
-    await app.waitFor(async () => (await app.labels()).join() === "main", { timeout: 60000, message: "only main left" });
+    app = await startApp();
+    await app.waitForMain();
     await app.webdriver("POST", "/window/rect", { x: 0, y: 0, width: 800, height: 600 });
     await app.waitFor(async () => (await app.run("main", "return [innerWidth, innerHeight].join()")) === "800,600", { message: "the window at 800×600" });
   });

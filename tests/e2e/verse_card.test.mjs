@@ -12,8 +12,6 @@ import { setValue, startApp } from "./harness.mjs";
 import { loopbackHostUnavailable, startLoopbackHost } from "./loopback_host.mjs";
 import { verseMenu } from "./verseMenu.mjs";
 
-// Xvfb has no GPU: without this WebKitGTK paints nothing into the screenshots.
-const env = { WEBKIT_DISABLE_COMPOSITING_MODE: "1" };
 const apiHost = "commons.wikimedia.org";
 const imageHost = "upload.wikimedia.org";
 const photoPath = "/wikipedia/commons/thumb/a/ab/Quiet_lake.png/1280px-Quiet_lake.png";
@@ -59,8 +57,8 @@ describe("Verse cards in the real window", () => {
         }
       });
     }
-    app = await startApp({ env, launcher: host?.launcher });
-    await app.waitFor(async () => (await app.labels()).join() === "main", { timeout: 60000, message: "only main left" });
+    app = await startApp({ launcher: host?.launcher });
+    await app.waitForMain();
     // The page may still be settling after start-up; a script cut off by that is run again.
     const library = await app.waitFor(async () => (await app.invoke("main", "get_library")).value, { timeout: 30000, message: "the library" });
     const kjv = library.translations.find((translation) => translation.abbreviation === "KJV");

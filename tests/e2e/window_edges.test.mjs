@@ -8,7 +8,6 @@ import { after, before, describe, test } from "node:test";
 
 import { binary, startApp } from "./harness.mjs";
 
-const env = { WEBKIT_DISABLE_COMPOSITING_MODE: "1" };
 const pointer = process.env.ELUVORA_X_POINTER ?? join(dirname(binary), "eluvora-x-pointer");
 
 describe("the main window's resize edges", () => {
@@ -26,8 +25,8 @@ describe("the main window's resize edges", () => {
   const drag = (from, to) => execFileSync(pointer, ["drag", ...from, ...to].map(String), { env: { ...process.env, DISPLAY: app.display } });
 
   before(async () => {
-    app = await startApp({ env });
-    await app.waitFor(async () => (await app.labels()).join() === "main", { timeout: 60000, message: "only main left" });
+    app = await startApp();
+    await app.waitForMain();
   });
   after(async () => app && (await app.stop()));
 

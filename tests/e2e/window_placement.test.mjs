@@ -7,7 +7,6 @@ import { after, before, describe, test } from "node:test";
 
 import { startApp } from "./harness.mjs";
 
-const env = { WEBKIT_DISABLE_COMPOSITING_MODE: "1" };
 const stateFile = (app) => join(app.dataDir, "window-state.json");
 const stored = (app) => {
   try {
@@ -21,13 +20,12 @@ describe("the main window's placement", () => {
   let app;
   before(async () => {
     app = await startApp({
-      env,
       setupHome: ({ dataDir }) => {
         mkdirSync(dataDir, { recursive: true });
         writeFileSync(join(dataDir, "window-state.json"), JSON.stringify({ width: 1000, height: 700, x: 30, y: 20, maximized: false }));
       },
     });
-    await app.waitFor(async () => (await app.labels()).join() === "main", { timeout: 60000, message: "only main left" });
+    await app.waitForMain();
   });
   after(async () => app && (await app.stop()));
 

@@ -8,7 +8,6 @@ import { join } from "node:path";
 import { after, describe, test } from "node:test";
 import { copyHome, startApp } from "./harness.mjs";
 
-const env = { WEBKIT_DISABLE_COMPOSITING_MODE: "1" };
 const text = (app, css) => app.run("main", "return document.querySelector(arguments[0])?.textContent ?? null", css);
 
 // John 1:1 as the SBL Greek New Testament prints it.
@@ -44,9 +43,9 @@ describe("a word-study attachment", () => {
   });
 
   test("is stored with its note and shown again after a restart", async () => {
-    const first = await startApp({ env });
+    const first = await startApp();
     apps.push(first);
-    await first.waitFor(async () => (await first.labels()).join() === "main", { timeout: 60000, message: "only main left" });
+    await first.waitForMain();
     const refused = await first.invoke("main", "save_note", { request: { verses: [], title: "Broken study", content: { ...content, content: [{ type: "wordStudyContext", attrs: { data: { ...study, strongs: "G0" } } }] } } });
     assert.equal(refused.ok, false, "an attachment that breaks its record's rules is refused");
     const saved = await first.invoke("main", "save_note", { request: { verses: [], title: "In the beginning", content } });
@@ -57,9 +56,9 @@ describe("a word-study attachment", () => {
     homes.push(kept);
     copyHome(first.home, kept);
 
-    const second = await startApp({ env, setupHome: ({ home }) => copyHome(kept, home) });
+    const second = await startApp({ setupHome: ({ home }) => copyHome(kept, home) });
     apps.push(second);
-    await second.waitFor(async () => (await second.labels()).join() === "main", { timeout: 60000, message: "only main left" });
+    await second.waitForMain();
     await second.run("main", "window.location.hash = '#/notes'");
     await second.waitFor(async () => (await text(second, "[data-testid=notes-list]"))?.includes("In the beginning"), { timeout: 20000, message: "the note in the list" });
     await second.click("main", "[data-testid=notes-list] li button");

@@ -12,8 +12,6 @@ import { after, before, describe, test } from "node:test";
 import { copyHome, startApp } from "./harness.mjs";
 import { choosePassage, chooseTranslation, shownTranslation } from "./passagePicker.mjs";
 
-// Xvfb has no GPU: without this WebKitGTK paints nothing into the screenshots.
-const env = { WEBKIT_DISABLE_COMPOSITING_MODE: "1" };
 
 // A profile copy without the caches (they hold the session's sockets); a file that vanishes
 // while it is copied starts the copy again.
@@ -115,9 +113,9 @@ async function restart(app) {
   const home = mkdtempSync(join(tmpdir(), "eluvora-e2e-workspaces-"));
   copyHome(app.home, home);
   await app.stop();
-  const next = await startApp({ env, setupHome: ({ home: target }) => copyHome(home, target) });
+  const next = await startApp({ setupHome: ({ home: target }) => copyHome(home, target) });
   rmSync(home, { recursive: true, force: true });
-  await next.waitFor(async () => (await next.labels()).join() === "main", { timeout: 60000, message: "only main left" });
+  await next.waitForMain();
   return next;
 }
 
@@ -137,8 +135,8 @@ describe("the split view", () => {
   let app;
   let fresh;
   before(async () => {
-    app = await startApp({ env });
-    await app.waitFor(async () => (await app.labels()).join() === "main", { timeout: 60000, message: "only main left" });
+    app = await startApp();
+    await app.waitForMain();
     // Two versions side by side, as on a wide window (below 720 px of workspace the panes stack;
     // the window keeps this size across the restart below).
     await app.webdriver("POST", "/window/rect", { x: 0, y: 0, width: 1280, height: 800 });
@@ -260,8 +258,8 @@ describe("the split view", () => {
     assert.doesNotMatch(portable, /"translationId"/);
     assert.match(portable, /"translationKey":"bible-\d+"/);
 
-    fresh = await startApp({ env });
-    await fresh.waitFor(async () => (await fresh.labels()).join() === "main", { timeout: 60000, message: "only main left" });
+    fresh = await startApp();
+    await fresh.waitForMain();
     await openBackupSettings(fresh);
     // The file as the user picks it in the file chooser.
     await fresh.run(
