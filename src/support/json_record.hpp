@@ -16,6 +16,7 @@
 #include "support/json.hpp"
 
 #include <cstddef>
+#include <cstdlib>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -29,9 +30,23 @@ namespace eluvora::json {
 
 template <typename T>
 struct Codec {
-    static Result<T> read(const Value& value) { return T::deserialize(value); }
-    static void write(Writer& out, const T& record) { record.serialize(out); }
+    static Result<T> read(const Value& value)
+        requires requires(const Value& v) { T::deserialize(v); }
+    {
+        return T::deserialize(value);
+    }
+    static void write(Writer& out, const T& record)
+        requires requires(Writer& w, const T& r) { r.serialize(w); }
+    {
+        record.serialize(out);
+    }
 };
+
+// Whether a type is read or written by its codec (a field of another type names its own).
+template <typename T>
+concept CodecReads = requires(const Value& v) { Codec<T>::read(v); };
+template <typename T>
+concept CodecWrites = requires(Writer& w, const T& t) { Codec<T>::write(w, t); };
 
 template <>
 struct Codec<std::string> {
@@ -89,11 +104,15 @@ struct Codec<Value> {
 
 template <typename T>
 struct Codec<std::optional<T>> {
-    static Result<std::optional<T>> read(const Value& value) {
+    static Result<std::optional<T>> read(const Value& value)
+        requires CodecReads<T>
+    {
         if (value.is_null()) return std::optional<T>{};
         return std::optional<T>(TRY(Codec<T>::read(value)));
     }
-    static void write(Writer& out, const std::optional<T>& value) {
+    static void write(Writer& out, const std::optional<T>& value)
+        requires CodecWrites<T>
+    {
         if (value) Codec<T>::write(out, *value);
         else out.null();
     }
@@ -101,8 +120,14 @@ struct Codec<std::optional<T>> {
 
 template <typename T>
 struct Codec<std::vector<T>> {
-    static Result<std::vector<T>> read(const Value& value) { return read_list<T>(value, Codec<T>::read); }
-    static void write(Writer& out, const std::vector<T>& items) {
+    static Result<std::vector<T>> read(const Value& value)
+        requires CodecReads<T>
+    {
+        return read_list<T>(value, [](const Value& item) { return Codec<T>::read(item); });
+    }
+    static void write(Writer& out, const std::vector<T>& items)
+        requires CodecWrites<T>
+    {
         out.begin_array();
         for (const T& item : items) Codec<T>::write(out, item);
         out.end_array();
@@ -124,8 +149,9 @@ struct Field {
     T R::*member;
     Presence presence;
     Output output = Output::Always;
-    // In place of the type's own reading, for a field with a rule of its own.
+    // In place of the type's own reading and writing, for a field with a rule of its own.
     Result<T> (*reader)(const Value&) = nullptr;
+    void (*writer)(Writer&, const T&) = nullptr;
 };
 
 template <typename T>
@@ -135,9 +161,10 @@ inline constexpr bool is_optional_v<std::optional<T>> = true;
 
 template <typename R, typename T>
 constexpr Field<R, T> field(std::string_view name, T R::*member, Presence presence = Presence::Required,
-                            Output output = Output::Always, Result<T> (*reader)(const Value&) = nullptr) {
+                            Output output = Output::Always, Result<T> (*reader)(const Value&) = nullptr,
+                            void (*writer)(Writer&, const T&) = nullptr) {
     if (is_optional_v<T>) presence = Presence::MayBeAbsent;
-    return Field<R, T>{name, member, presence, output, reader};
+    return Field<R, T>{name, member, presence, output, reader, writer};
 }
 
 template <typename R, typename... F>
@@ -191,7 +218,12 @@ private:
             if (f.presence == Presence::Required) return fields.require(f.name).take_error();
             return eluvora::ok();
         }
-        record.*f.member = TRY(f.reader ? f.reader(*value) : Codec<T>::read(*value));
+        if (f.reader) {
+            record.*f.member = TRY(f.reader(*value));
+        } else {
+            if constexpr (CodecReads<T>) record.*f.member = TRY(Codec<T>::read(*value));
+            else std::abort();  // a field of a type without a codec names its reader
+        }
         return eluvora::ok();
     }
 
@@ -204,15 +236,17 @@ private:
         if (f.output == Output::WhenSet) {
             if constexpr (is_optional_v<T>) {
                 if (!member) return;
-                out.key(f.name);
-                Codec<typename T::value_type>::write(out, *member);
-                return;
             } else if constexpr (requires { member.empty(); }) {
                 if (member.empty()) return;
             }
         }
         out.key(f.name);
-        Codec<T>::write(out, member);
+        if (f.writer) {
+            f.writer(out, member);
+        } else {
+            if constexpr (CodecWrites<T>) Codec<T>::write(out, member);
+            else std::abort();  // a field of a type without a codec names its writer
+        }
     }
 
     RecordShape m_shape;
@@ -221,6 +255,7 @@ private:
 
 // A record's table: its name in errors, then its fields in order.
 template <typename First, typename... Rest>
+    requires requires { typename First::Record; }
 auto record(std::string_view name, First first, Rest... rest) {
     return RecordTable<typename First::Record, First, Rest...>(name, UnknownKeys::Skip, 0,
                                                                std::tuple<First, Rest...>(first, rest...));
