@@ -108,6 +108,10 @@ const auto NOTE_BACKUP = json::record("NoteBackup", json::field("format", &NoteB
 
 }  // namespace
 
+const json::RecordShape& study_data_shape() { return DATA.shape(); }
+const json::RecordShape& reading_backup_shape() { return READING.shape(); }
+const json::RecordShape& commentary_shape() { return COMMENTARY.shape(); }
+
 json::Value canonical_copy(const json::Value& value) {
     json::Value copy = value;
     json::keep_last_of_repeats(copy);
