@@ -309,12 +309,7 @@ Status merge_resources(Merge& merge) {
     return ok();
 }
 
-bool is_hex_checksum(std::string_view text) {
-    if (text.size() != 64) return false;
-    for (char c : text)
-        if (!((c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F'))) return false;
-    return true;
-}
+bool is_hex_checksum(std::string_view text) { return ascii::is_hex_text(text, 64); }
 
 // Installs one backed-up source, or finds it installed, once its passages give the checksum
 // the backup names.

@@ -3,6 +3,7 @@
 
 #include "support/sha256.hpp"
 #include "support/unicode.hpp"
+#include "support/ascii.hpp"
 
 #include <tuple>
 
@@ -16,13 +17,6 @@ const json::RecordShape entry_shape{
 constexpr std::string_view COUNT_SENTENCE = "Expected 1\u2013100,000 commentary passages.";
 constexpr std::string_view REFERENCE_SENTENCE = "Invalid, unordered or repeated commentary reference.";
 constexpr std::string_view QUOTATIONS_SENTENCE = "Invalid commentary quotations.";
-
-bool valid_book_code(std::string_view code) {
-    if (code.size() != 3) return false;
-    for (char c : code)
-        if (!((c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9'))) return false;
-    return true;
-}
 
 bool valid_entry(const CommentaryEntry& entry, std::uint32_t verse) {
     if (entry.end_verse && (*entry.end_verse > MAX_COMMENTARY_VERSE || *entry.end_verse <= verse)) return false;
@@ -97,7 +91,7 @@ Status validate_commentary_passages(const std::vector<CommentaryPassage>& passag
     if (passages.empty() || passages.size() > MAX_COMMENTARY_PASSAGES) return fail(std::string(COUNT_SENTENCE));
     const CommentaryPassage* previous = nullptr;
     for (const CommentaryPassage& passage : passages) {
-        const bool in_range = valid_book_code(passage.book_code) && passage.chapter >= 1 &&
+        const bool in_range = ascii::is_book_code(passage.book_code) && passage.chapter >= 1 &&
                               passage.chapter <= MAX_COMMENTARY_CHAPTER && passage.verse >= 1 &&
                               passage.verse <= MAX_COMMENTARY_VERSE;
         // std::string compares by unsigned bytes (char_traits<char>::lt), as the order requires.
