@@ -3,6 +3,7 @@
 
 #include "storage/database.hpp"
 #include "storage/highlight_color.hpp"
+#include "support/ascii.hpp"
 
 #include <cmath>
 #include <string_view>
@@ -32,16 +33,10 @@ std::string identity(std::string_view translation_key, std::string_view book_cod
     return out;
 }
 
-bool is_ascii_alphanumeric(char c) {
-    return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
-}
-
-bool is_hex_digit(char c) { return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F'); }
-
 bool valid_listening_id(std::string_view id) {
     if (id.empty() || id.size() > 100) return false;
     for (char c : id)
-        if (!is_ascii_alphanumeric(c) && c != '-') return false;
+        if (!ascii::is_alphanumeric(c) && c != '-') return false;
     return true;
 }
 
@@ -49,7 +44,7 @@ bool valid_listening_id(std::string_view id) {
 bool valid_media_file_name(std::string_view name) {
     if (name.size() < 66 || name[64] != '.') return false;
     for (std::size_t k = 0; k < 64; ++k)
-        if (!is_hex_digit(name[k])) return false;
+        if (!ascii::is_hex_digit(name[k])) return false;
     std::string_view extension = name.substr(65);
     for (std::string_view allowed : {"mp3", "m4a", "ogg", "wav", "mp4", "webm"})
         if (extension == allowed) return true;

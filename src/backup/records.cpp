@@ -1,103 +1,116 @@
 // JSON mapping of the backup records.
 #include "backup/records.hpp"
 
-#include "support/json_list.hpp"
+#include "support/json_record.hpp"
 
 namespace eluvora::backup {
 namespace {
 
 using json::Fields;
+using json::Output;
+using json::Presence;
 using json::RecordShape;
 using json::Value;
 using json::Writer;
+using commentaries::CommentaryPassage;
 
-const RecordShape NOTE_SHAPE{"BackupNote",
-                             {"linkKey", "passage", "title", "content", "tags", "notebook", "createdAt", "updatedAt"}};
-const RecordShape STUDY_NOTE_SHAPE{
-    "StudyBackupNote",
-    {"key", "linkKey", "passage", "title", "content", "tags", "notebook", "createdAt", "updatedAt"}};
-const RecordShape NOTEBOOK_SHAPE{"BackupNotebook", {"name"}};
-const RecordShape RESOURCE_SHAPE{"BackupResource", {"key", "name", "text", "createdAt", "document"}, json::UnknownKeys::Skip, 1};
-const RecordShape DRAFT_SHAPE{"BackupDraft",
-                              {"key", "noteKey", "passage", "notebook", "title", "tags", "content", "updatedAt"}};
-const RecordShape TRANSLATION_SHAPE{"BackupTranslation", {"key", "abbreviation", "language"}};
-const RecordShape POSITION_SHAPE{"BackupPosition", {"translationKey", "bookCode", "chapter", "updatedAt"}};
-const RecordShape HISTORY_SHAPE{"BackupHistory", {"translationKey", "bookCode", "chapter", "visitedAt"}};
-const RecordShape HIGHLIGHT_SHAPE{"BackupHighlight",
-                                  {"translationKey", "bookCode", "chapter", "updatedAt", "verse", "color"}};
-const RecordShape LISTENING_SHAPE{"BackupListening", {"id", "position", "fileName"}};
-const RecordShape READING_SHAPE{"ReadingBackup", {"highlights", "history", "positions", "listening"}};
-const RecordShape DATA_SHAPE{"StudyBackupData",
-                             {"notes", "notebooks", "resources", "drafts", "translations", "personal", "dailyProgress",
-                              "reading", "removedBibleStudy", "commentaries"},
-                             json::UnknownKeys::Skip,
-                             5};
-const RecordShape COMMENTARY_SHAPE{
-    "BackupCommentary", {"key", "name", "sourceSha256", "contentSha256", "passages"}, json::UnknownKeys::Refuse};
-const RecordShape PASSAGE_SHAPE{"CommentaryPassage", {"bookCode", "chapter", "verse", "entries"}, json::UnknownKeys::Refuse};
-const RecordShape NOTE_BACKUP_SHAPE{"NoteBackup", {"format", "version", "notes"}};
-
-template <typename F>
-auto field(const Fields& fields, std::string_view name, F&& reader) {
-    return json::required_field(fields, name, std::forward<F>(reader));
+Result<std::optional<documents::ResourceDocument>> read_document(const Value& value) {
+    return json::read_optional<documents::ResourceDocument>(&value, documents::read_resource_document);
 }
 
-Result<std::vector<std::string>> read_strings(const Value& value) {
-    return json::read_list<std::string>(value, json::read_string);
+void write_document(Writer& out, const std::optional<documents::ResourceDocument>& document) {
+    if (document) documents::write_stored_document(out, *document);
+    else out.null();
 }
 
-Result<std::optional<std::string>> optional_string(const Fields& fields, std::string_view name) {
-    return json::read_optional<std::string>(fields.get(name), json::read_string);
+Result<std::vector<CommentaryPassage>> read_passages(const Value& value) {
+    return json::read_list<CommentaryPassage>(value, read_commentary_passage);
 }
 
-Result<std::optional<SavedPassage>> optional_passage(const Fields& fields) {
-    const Value* value = fields.get("passage");
-    if (!value) return std::optional<SavedPassage>{};
-    return personal::read_optional_passage(*value);
+// Removed-Bible elements are held exactly as read, repeats and all: the restore judges each.
+Result<std::vector<Value>> read_as_given(const Value& value) {
+    if (!value.is_array()) return json::invalid_type(value, "a sequence");
+    return value.items;
 }
 
-void write_strings(Writer& out, const std::vector<std::string>& texts) {
-    out.begin_array();
-    for (const auto& text : texts) out.string(text);
-    out.end_array();
+// A shape holding the members of several tables at one level, in order.
+RecordShape joined_shape(std::string_view name, std::initializer_list<const std::vector<std::string_view>*> parts) {
+    RecordShape shape{name, {}};
+    for (const auto* part : parts) shape.fields.insert(shape.fields.end(), part->begin(), part->end());
+    return shape;
 }
 
-// The eight note members from fields already gathered (of either note record).
-Result<BackupNote> note_from_fields(const Fields& fields) {
-    BackupNote note;
-    note.link_key = TRY(optional_string(fields, "linkKey"));
-    note.passage = TRY(optional_passage(fields));
-    note.title = TRY(field(fields, "title", json::read_string));
-    note.content = canonical_copy(*TRY(fields.require("content")));
-    if (const Value* tags = fields.get("tags")) note.tags = TRY(read_strings(*tags));
-    note.notebook = TRY(optional_string(fields, "notebook"));
-    note.created_at = TRY(field(fields, "createdAt", json::read_i64));
-    note.updated_at = TRY(field(fields, "updatedAt", json::read_i64));
-    return note;
-}
-
-Result<BackupPosition> position_from_fields(const Fields& fields, std::string_view time_field) {
-    BackupPosition position;
-    position.translation_key = TRY(field(fields, "translationKey", json::read_string));
-    position.book_code = TRY(field(fields, "bookCode", json::read_string));
-    position.chapter = TRY(field(fields, "chapter", json::read_u32));
-    position.updated_at = TRY(field(fields, time_field, json::read_i64));
-    return position;
-}
-
-void write_position_members(Writer& out, const BackupPosition& position, std::string_view time_field) {
-    out.key("translationKey").string(position.translation_key);
-    out.key("bookCode").string(position.book_code);
-    out.key("chapter").number(position.chapter);
-    out.key(time_field).number(position.updated_at);
-}
-
-template <typename T>
-Result<std::vector<T>> read_records(const Value& value) {
-    return json::read_list<T>(value, [](const Value& item) { return T::deserialize(item); });
-}
+// Each record's fields, once: the order here is the order they are written and read in.
+const auto NOTE = json::record(
+    "BackupNote", json::field("linkKey", &BackupNote::link_key), json::field("passage", &BackupNote::passage),
+    json::field("title", &BackupNote::title), json::field("content", &BackupNote::content),
+    json::field("tags", &BackupNote::tags, Presence::MayBeAbsent), json::field("notebook", &BackupNote::notebook),
+    json::field("createdAt", &BackupNote::created_at), json::field("updatedAt", &BackupNote::updated_at));
+const std::vector<std::string_view> KEY{"key"};
+const RecordShape STUDY_NOTE_SHAPE = joined_shape("StudyBackupNote", {&KEY, &NOTE.names()});
+const auto NOTEBOOK = json::record("BackupNotebook", json::field("name", &BackupNotebook::name));
+const auto RESOURCE = json::record(
+    "BackupResource", json::UnknownKeys::Skip, 1, json::field("key", &BackupResource::key),
+    json::field("name", &BackupResource::name), json::field("text", &BackupResource::text),
+    json::field("createdAt", &BackupResource::created_at),
+    json::field("document", &BackupResource::document, Presence::MayBeAbsent, Output::Always, read_document, write_document));
+const auto DRAFT = json::record(
+    "BackupDraft", json::field("key", &BackupDraft::key), json::field("noteKey", &BackupDraft::note_key),
+    json::field("passage", &BackupDraft::passage), json::field("notebook", &BackupDraft::notebook),
+    json::field("title", &BackupDraft::title), json::field("tags", &BackupDraft::tags),
+    json::field("content", &BackupDraft::content), json::field("updatedAt", &BackupDraft::updated_at));
+const auto TRANSLATION = json::record("BackupTranslation", json::field("key", &BackupTranslation::key),
+                                      json::field("abbreviation", &BackupTranslation::abbreviation),
+                                      json::field("language", &BackupTranslation::language));
+const auto POSITION = json::record("BackupPosition", json::field("translationKey", &BackupPosition::translation_key),
+                                   json::field("bookCode", &BackupPosition::book_code),
+                                   json::field("chapter", &BackupPosition::chapter),
+                                   json::field("updatedAt", &BackupPosition::updated_at));
+const auto HISTORY = json::record("BackupHistory", json::field("translationKey", &BackupHistory::translation_key),
+                                  json::field("bookCode", &BackupHistory::book_code),
+                                  json::field("chapter", &BackupHistory::chapter),
+                                  json::field("visitedAt", &BackupHistory::visited_at));
+// A highlight's own members follow its position's at the same level; they are read first.
+const auto HIGHLIGHT = json::record("BackupHighlight", json::field("verse", &BackupHighlight::verse),
+                                    json::field("color", &BackupHighlight::color));
+const RecordShape HIGHLIGHT_SHAPE = joined_shape("BackupHighlight", {&POSITION.names(), &HIGHLIGHT.names()});
+const auto LISTENING = json::record("BackupListening", json::field("id", &BackupListening::id),
+                                    json::field("position", &BackupListening::position),
+                                    json::field("fileName", &BackupListening::file_name));
+const auto READING = json::record("ReadingBackup", json::field("highlights", &ReadingBackup::highlights),
+                                  json::field("history", &ReadingBackup::history),
+                                  json::field("positions", &ReadingBackup::positions),
+                                  json::field("listening", &ReadingBackup::listening));
+const auto PASSAGE = json::record(
+    "CommentaryPassage", json::UnknownKeys::Refuse, 0, json::field("bookCode", &CommentaryPassage::book_code),
+    json::field("chapter", &CommentaryPassage::chapter), json::field("verse", &CommentaryPassage::verse),
+    json::field("entries", &CommentaryPassage::entries));
+const auto COMMENTARY = json::record(
+    "BackupCommentary", json::UnknownKeys::Refuse, 0, json::field("key", &BackupCommentary::key),
+    json::field("name", &BackupCommentary::name), json::field("sourceSha256", &BackupCommentary::source_sha256),
+    json::field("contentSha256", &BackupCommentary::content_sha256),
+    json::field("passages", &BackupCommentary::passages, Presence::Required, Output::Always, read_passages));
+// The array form may stop after translations; removedBibleStudy and commentaries are written
+// only when they hold something, so that a backup without them reads as it always did.
+const auto DATA = json::record(
+    "StudyBackupData", json::UnknownKeys::Skip, 5, json::field("notes", &StudyBackupData::notes),
+    json::field("notebooks", &StudyBackupData::notebooks), json::field("resources", &StudyBackupData::resources),
+    json::field("drafts", &StudyBackupData::drafts), json::field("translations", &StudyBackupData::translations),
+    json::field("personal", &StudyBackupData::personal, Presence::MayBeAbsent),
+    json::field("dailyProgress", &StudyBackupData::daily_progress, Presence::MayBeAbsent),
+    json::field("reading", &StudyBackupData::reading),
+    json::field("removedBibleStudy", &StudyBackupData::removed_bible_study, Presence::MayBeAbsent, Output::WhenSet,
+                read_as_given),
+    json::field("commentaries", &StudyBackupData::commentaries, Presence::MayBeAbsent, Output::WhenSet));
+const auto NOTE_BACKUP = json::record("NoteBackup", json::field("format", &NoteBackup::format),
+                                      json::field("version", &NoteBackup::version),
+                                      json::field("notes", &NoteBackup::notes));
 
 }  // namespace
+
+const json::RecordShape& study_data_shape() { return DATA.shape(); }
+const json::RecordShape& reading_backup_shape() { return READING.shape(); }
+const json::RecordShape& commentary_shape() { return COMMENTARY.shape(); }
 
 json::Value canonical_copy(const json::Value& value) {
     json::Value copy = value;
@@ -107,22 +120,9 @@ json::Value canonical_copy(const json::Value& value) {
 
 // ---- Notes -------------------------------------------------------------------------------
 
-Result<BackupNote> BackupNote::deserialize(const Value& value) {
-    auto fields = TRY(Fields::read(value, NOTE_SHAPE));
-    return note_from_fields(fields);
-}
+Result<BackupNote> BackupNote::deserialize(const Value& value) { return NOTE.read(value); }
 
-void BackupNote::write_members(Writer& out) const {
-    out.key("linkKey").optional_string(link_key);
-    personal::serialize_passage_field(out, passage);
-    out.key("title").string(title);
-    out.key("content").value(content);
-    out.key("tags");
-    write_strings(out, tags);
-    out.key("notebook").optional_string(notebook);
-    out.key("createdAt").number(created_at);
-    out.key("updatedAt").number(updated_at);
-}
+void BackupNote::write_members(Writer& out) const { NOTE.write_members(out, *this); }
 
 void BackupNote::serialize(Writer& out) const {
     out.begin_object();
@@ -143,8 +143,7 @@ Result<StudyBackupNote> StudyBackupNote::deserialize(const Value& value) {
     if (!key) return json::error_at(value, "missing field `key`");
     StudyBackupNote note;
     note.key = TRY(json::read_string(*key));
-    auto fields = TRY(Fields::read(value, STUDY_NOTE_SHAPE));
-    note.note = TRY(note_from_fields(fields));
+    TRY(NOTE.read_into(TRY(Fields::read(value, STUDY_NOTE_SHAPE)), note.note));
     return note;
 }
 
@@ -155,38 +154,23 @@ void StudyBackupNote::serialize(Writer& out) const {
     out.end_object();
 }
 
-Result<BackupNotebook> BackupNotebook::deserialize(const Value& value) {
-    auto fields = TRY(Fields::read(value, NOTEBOOK_SHAPE));
-    return BackupNotebook{TRY(field(fields, "name", json::read_string))};
-}
+Result<BackupNotebook> BackupNotebook::deserialize(const Value& value) { return NOTEBOOK.read(value); }
 
-void BackupNotebook::serialize(Writer& out) const {
-    out.begin_object();
-    out.key("name").string(name);
-    out.end_object();
-}
+void BackupNotebook::serialize(Writer& out) const { NOTEBOOK.write(out, *this); }
 
 // ---- Resources, drafts, translations -----------------------------------------------------
 
-Result<BackupResource> BackupResource::deserialize(const Value& value) {
-    auto fields = TRY(Fields::read(value, RESOURCE_SHAPE));
-    BackupResource resource;
-    resource.key = TRY(field(fields, "key", json::read_string));
-    resource.name = TRY(field(fields, "name", json::read_string));
-    resource.text = TRY(field(fields, "text", json::read_string));
-    resource.created_at = TRY(field(fields, "createdAt", json::read_i64));
-    resource.document = TRY(json::read_optional<documents::ResourceDocument>(fields.get("document"),
-                                                                             documents::read_resource_document));
-    return resource;
-}
+Result<BackupResource> BackupResource::deserialize(const Value& value) { return RESOURCE.read(value); }
 
 Result<BackupResource> BackupResource::deserialize(Value&& value) {
-    auto fields = TRY(Fields::read(value, RESOURCE_SHAPE));
+    // The table's rules, but the two large members move out of the value instead of being
+    // copied.
+    auto fields = TRY(Fields::read(value, RESOURCE.shape()));
     BackupResource resource;
-    resource.key = TRY(field(fields, "key", json::read_string));
-    resource.name = TRY(field(fields, "name", json::read_string));
+    resource.key = TRY(json::required_field(fields, "key", json::read_string));
+    resource.name = TRY(json::required_field(fields, "name", json::read_string));
     resource.text = TRY(json::take_string(*TRY(fields.require("text", value))));
-    resource.created_at = TRY(field(fields, "createdAt", json::read_i64));
+    resource.created_at = TRY(json::required_field(fields, "createdAt", json::read_i64));
     if (Value* document = fields.get("document", value); document && !document->is_null())
         resource.document = TRY(documents::take_resource_document(*document));
     return resource;
@@ -196,235 +180,77 @@ void BackupResource::serialize(Writer& out) const { serialize(out, text); }
 
 void BackupResource::serialize(Writer& out, std::string_view text_) const {
     out.begin_object();
-    out.key("key").string(key);
-    out.key("name").string(name);
-    out.key("text").string(text_);
-    out.key("createdAt").number(created_at);
-    documents::write_document_field(out, document);
+    RESOURCE.write_members(out, *this, [&](std::string_view name, Writer& w) {
+        if (name != "text") return false;
+        w.key(name).string(text_);
+        return true;
+    });
     out.end_object();
 }
 
-Result<BackupDraft> BackupDraft::deserialize(const Value& value) {
-    auto fields = TRY(Fields::read(value, DRAFT_SHAPE));
-    BackupDraft draft;
-    draft.key = TRY(field(fields, "key", json::read_string));
-    draft.note_key = TRY(optional_string(fields, "noteKey"));
-    draft.passage = TRY(optional_passage(fields));
-    draft.notebook = TRY(optional_string(fields, "notebook"));
-    draft.title = TRY(field(fields, "title", json::read_string));
-    draft.tags = TRY(field(fields, "tags", read_strings));
-    draft.content = canonical_copy(*TRY(fields.require("content")));
-    draft.updated_at = TRY(field(fields, "updatedAt", json::read_i64));
-    return draft;
-}
+Result<BackupDraft> BackupDraft::deserialize(const Value& value) { return DRAFT.read(value); }
 
-void BackupDraft::serialize(Writer& out) const {
-    out.begin_object();
-    out.key("key").string(key);
-    out.key("noteKey").optional_string(note_key);
-    personal::serialize_passage_field(out, passage);
-    out.key("notebook").optional_string(notebook);
-    out.key("title").string(title);
-    out.key("tags");
-    write_strings(out, tags);
-    out.key("content").value(content);
-    out.key("updatedAt").number(updated_at);
-    out.end_object();
-}
+void BackupDraft::serialize(Writer& out) const { DRAFT.write(out, *this); }
 
-Result<BackupTranslation> BackupTranslation::deserialize(const Value& value) {
-    auto fields = TRY(Fields::read(value, TRANSLATION_SHAPE));
-    BackupTranslation translation;
-    translation.key = TRY(field(fields, "key", json::read_string));
-    translation.abbreviation = TRY(field(fields, "abbreviation", json::read_string));
-    translation.language = TRY(field(fields, "language", json::read_string));
-    return translation;
-}
+Result<BackupTranslation> BackupTranslation::deserialize(const Value& value) { return TRANSLATION.read(value); }
 
-void BackupTranslation::serialize(Writer& out) const {
-    out.begin_object();
-    out.key("key").string(key);
-    out.key("abbreviation").string(abbreviation);
-    out.key("language").string(language);
-    out.end_object();
-}
+void BackupTranslation::serialize(Writer& out) const { TRANSLATION.write(out, *this); }
 
 // ---- Reading data ------------------------------------------------------------------------
 
-Result<BackupPosition> BackupPosition::deserialize(const Value& value) {
-    return position_from_fields(TRY(Fields::read(value, POSITION_SHAPE)), "updatedAt");
-}
+Result<BackupPosition> BackupPosition::deserialize(const Value& value) { return POSITION.read(value); }
 
-void BackupPosition::serialize(Writer& out) const {
-    out.begin_object();
-    write_position_members(out, *this, "updatedAt");
-    out.end_object();
-}
+void BackupPosition::serialize(Writer& out) const { POSITION.write(out, *this); }
 
-Result<BackupHistory> BackupHistory::deserialize(const Value& value) {
-    auto position = TRY(position_from_fields(TRY(Fields::read(value, HISTORY_SHAPE)), "visitedAt"));
-    return BackupHistory{std::move(position.translation_key), std::move(position.book_code), position.chapter,
-                         position.updated_at};
-}
+Result<BackupHistory> BackupHistory::deserialize(const Value& value) { return HISTORY.read(value); }
 
-void BackupHistory::serialize(Writer& out) const {
-    out.begin_object();
-    write_position_members(out, BackupPosition{translation_key, book_code, chapter, visited_at}, "visitedAt");
-    out.end_object();
-}
+void BackupHistory::serialize(Writer& out) const { HISTORY.write(out, *this); }
 
 Result<BackupHighlight> BackupHighlight::deserialize(const Value& value) {
     if (!value.is_object()) return json::invalid_type(value, "struct BackupHighlight");
     auto fields = TRY(Fields::read(value, HIGHLIGHT_SHAPE));
     BackupHighlight highlight;
-    highlight.verse = TRY(field(fields, "verse", json::read_string));
-    highlight.color = TRY(field(fields, "color", json::read_string));
-    highlight.at = TRY(position_from_fields(fields, "updatedAt"));
+    TRY(HIGHLIGHT.read_into(fields, highlight));
+    TRY(POSITION.read_into(fields, highlight.at));
     return highlight;
 }
 
 void BackupHighlight::serialize(Writer& out) const {
     out.begin_object();
-    write_position_members(out, at, "updatedAt");
-    out.key("verse").string(verse);
-    out.key("color").string(color);
+    POSITION.write_members(out, at);
+    HIGHLIGHT.write_members(out, *this);
     out.end_object();
 }
 
-Result<BackupListening> BackupListening::deserialize(const Value& value) {
-    auto fields = TRY(Fields::read(value, LISTENING_SHAPE));
-    BackupListening listening;
-    listening.id = TRY(field(fields, "id", json::read_string));
-    listening.position = TRY(field(fields, "position", json::read_f64));
-    listening.file_name = TRY(optional_string(fields, "fileName"));
-    return listening;
-}
+Result<BackupListening> BackupListening::deserialize(const Value& value) { return LISTENING.read(value); }
 
-void BackupListening::serialize(Writer& out) const {
-    out.begin_object();
-    out.key("id").string(id);
-    out.key("position").number_double(position);
-    out.key("fileName").optional_string(file_name);
-    out.end_object();
-}
+void BackupListening::serialize(Writer& out) const { LISTENING.write(out, *this); }
 
-Result<ReadingBackup> ReadingBackup::deserialize(const Value& value) {
-    auto fields = TRY(Fields::read(value, READING_SHAPE));
-    ReadingBackup reading;
-    reading.highlights = TRY(field(fields, "highlights", read_records<BackupHighlight>));
-    reading.history = TRY(field(fields, "history", read_records<BackupHistory>));
-    reading.positions = TRY(field(fields, "positions", read_records<BackupPosition>));
-    reading.listening = TRY(field(fields, "listening", read_records<BackupListening>));
-    return reading;
-}
+Result<ReadingBackup> ReadingBackup::deserialize(const Value& value) { return READING.read(value); }
 
-void ReadingBackup::serialize(Writer& out) const {
-    out.begin_object();
-    out.key("highlights");
-    json::write_list(out, highlights);
-    out.key("history");
-    json::write_list(out, history);
-    out.key("positions");
-    json::write_list(out, positions);
-    out.key("listening");
-    json::write_list(out, listening);
-    out.end_object();
-}
+void ReadingBackup::serialize(Writer& out) const { READING.write(out, *this); }
 
 // ---- Commentaries -----------------------------------------------------------------------
 
-Result<commentaries::CommentaryPassage> read_commentary_passage(const Value& value) {
-    auto fields = TRY(Fields::read(value, PASSAGE_SHAPE));
-    commentaries::CommentaryPassage passage;
-    passage.book_code = TRY(field(fields, "bookCode", json::read_string));
-    passage.chapter = TRY(field(fields, "chapter", json::read_u32));
-    passage.verse = TRY(field(fields, "verse", json::read_u32));
-    passage.entries = TRY(field(fields, "entries", [](const Value& list) {
-        return json::read_list<commentaries::CommentaryEntry>(
-            list, [](const Value& entry) { return commentaries::CommentaryEntry::deserialize(entry); });
-    }));
-    return passage;
-}
+Result<CommentaryPassage> read_commentary_passage(const Value& value) { return PASSAGE.read(value); }
 
-Result<BackupCommentary> BackupCommentary::deserialize(const Value& value) {
-    auto fields = TRY(Fields::read(value, COMMENTARY_SHAPE));
-    BackupCommentary commentary;
-    commentary.key = TRY(field(fields, "key", json::read_string));
-    commentary.name = TRY(field(fields, "name", json::read_string));
-    commentary.source_sha256 = TRY(field(fields, "sourceSha256", json::read_string));
-    commentary.content_sha256 = TRY(field(fields, "contentSha256", json::read_string));
-    commentary.passages = TRY(field(fields, "passages", [](const Value& list) {
-        return json::read_list<commentaries::CommentaryPassage>(list, read_commentary_passage);
-    }));
-    return commentary;
-}
+Result<BackupCommentary> BackupCommentary::deserialize(const Value& value) { return COMMENTARY.read(value); }
 
-void BackupCommentary::serialize(Writer& out) const {
-    out.begin_object();
-    out.key("key").string(key);
-    out.key("name").string(name);
-    out.key("sourceSha256").string(source_sha256);
-    out.key("contentSha256").string(content_sha256);
-    out.key("passages").begin_array();
-    for (const auto& passage : passages) passage.serialize(out);
-    out.end_array();
-    out.end_object();
-}
+void BackupCommentary::serialize(Writer& out) const { COMMENTARY.write(out, *this); }
 
 // ---- The whole study backup --------------------------------------------------------------
 
-Result<StudyBackupData> StudyBackupData::deserialize(const Value& value) {
-    auto fields = TRY(Fields::read(value, DATA_SHAPE));
-    StudyBackupData data;
-    data.notes = TRY(field(fields, "notes", read_records<StudyBackupNote>));
-    data.notebooks = TRY(field(fields, "notebooks", read_records<BackupNotebook>));
-    data.resources = TRY(field(fields, "resources", read_records<BackupResource>));
-    data.drafts = TRY(field(fields, "drafts", read_records<BackupDraft>));
-    data.translations = TRY(field(fields, "translations", read_records<BackupTranslation>));
-    if (const Value* personal = fields.get("personal")) data.personal = TRY(personal::PersonalLibrary::deserialize(*personal));
-    if (const Value* days = fields.get("dailyProgress")) data.daily_progress = TRY(read_records<personal::DailyProgress>(*days));
-    if (const Value* reading = fields.get("reading"); reading && !reading->is_null())
-        data.reading = TRY(ReadingBackup::deserialize(*reading));
-    if (const Value* removed = fields.get("removedBibleStudy")) {
-        if (!removed->is_array()) return json::invalid_type(*removed, "a sequence");
-        data.removed_bible_study = removed->items;
-    }
-    if (const Value* sources = fields.get("commentaries")) data.commentaries = TRY(read_records<BackupCommentary>(*sources));
-    return data;
-}
+Result<StudyBackupData> StudyBackupData::deserialize(const Value& value) { return DATA.read(value); }
 
 void StudyBackupData::serialize(Writer& out, const ResourceText& resource_text) const {
     out.begin_object();
-    out.key("notes");
-    json::write_list(out, notes);
-    out.key("notebooks");
-    json::write_list(out, notebooks);
-    out.key("resources").begin_array();
-    for (std::size_t i = 0; i < resources.size(); ++i) {
-        if (resource_text) resources[i].serialize(out, resource_text(i));
-        else resources[i].serialize(out);
-    }
-    out.end_array();
-    out.key("drafts");
-    json::write_list(out, drafts);
-    out.key("translations");
-    json::write_list(out, translations);
-    out.key("personal");
-    personal.serialize(out);
-    out.key("dailyProgress");
-    json::write_list(out, daily_progress);
-    out.key("reading");
-    if (reading) reading->serialize(out);
-    else out.null();
-    if (!removed_bible_study.empty()) {
-        out.key("removedBibleStudy").begin_array();
-        for (const Value& element : removed_bible_study) out.value(element, json::KeyOrder::Sorted);
-        out.end_array();
-    }
-    if (!commentaries.empty()) {
-        out.key("commentaries");
-        json::write_list(out, commentaries);
-    }
+    DATA.write_members(out, *this, [&](std::string_view name, Writer& w) {
+        if (name != "resources" || !resource_text) return false;
+        w.key(name).begin_array();
+        for (std::size_t i = 0; i < resources.size(); ++i) resources[i].serialize(w, resource_text(i));
+        w.end_array();
+        return true;
+    });
     out.end_object();
 }
 
@@ -450,23 +276,9 @@ std::string StudyBackupData::serialize(const ResourceText& resource_text) const 
 
 // ---- The notes backup file ---------------------------------------------------------------
 
-Result<NoteBackup> NoteBackup::deserialize(const Value& value) {
-    auto fields = TRY(Fields::read(value, NOTE_BACKUP_SHAPE));
-    NoteBackup backup;
-    backup.format = TRY(field(fields, "format", json::read_string));
-    backup.version = TRY(field(fields, "version", json::read_u32));
-    backup.notes = TRY(field(fields, "notes", read_records<BackupNote>));
-    return backup;
-}
+Result<NoteBackup> NoteBackup::deserialize(const Value& value) { return NOTE_BACKUP.read(value); }
 
-void NoteBackup::serialize(Writer& out) const {
-    out.begin_object();
-    out.key("format").string(format);
-    out.key("version").number(version);
-    out.key("notes");
-    json::write_list(out, notes);
-    out.end_object();
-}
+void NoteBackup::serialize(Writer& out) const { NOTE_BACKUP.write(out, *this); }
 
 std::string NoteBackup::serialize() const {
     Writer out;

@@ -216,6 +216,13 @@ struct NoteBackup {
     std::string serialize() const;
 };
 
+// The member names of a study backup's data and of its reading data, in the records' order
+// (the array form's order; the data's last `optional_tail` members may be left out), for a
+// reader that walks the text member by member instead of reading it as one tree.
+const json::RecordShape& study_data_shape();
+const json::RecordShape& reading_backup_shape();
+const json::RecordShape& commentary_shape();
+
 // A generic value as the backups keep it: one member per key, the last one given.
 json::Value canonical_copy(const json::Value& value);
 

@@ -15,7 +15,9 @@
 #include "personal/store.hpp"
 #include "personal/validation.hpp"
 #include "storage/database.hpp"
+#include "study_backup_format.hpp"
 #include "support/ascii.hpp"
+#include "support/fatal.hpp"
 #include "support/unicode.hpp"
 
 #include <algorithm>
@@ -27,7 +29,6 @@
 namespace eluvora::backup {
 namespace {
 
-constexpr std::string_view STUDY_FORMAT = "eluvora-study";
 constexpr std::string_view OVERSIZED_NOTE = "This backup contains an oversized note.";
 constexpr std::string_view INVALID_DRAFT = "This backup has an invalid draft.";
 
@@ -308,12 +309,7 @@ Status merge_resources(Merge& merge) {
     return ok();
 }
 
-bool is_hex_checksum(std::string_view text) {
-    if (text.size() != 64) return false;
-    for (char c : text)
-        if (!((c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F'))) return false;
-    return true;
-}
+bool is_hex_checksum(std::string_view text) { return ascii::is_hex_text(text, 64); }
 
 // Installs one backed-up source, or finds it installed, once its passages give the checksum
 // the backup names.
@@ -566,31 +562,34 @@ Result<std::vector<T>> read_records(json::Cursor& cursor) {
     return read_list<T>(cursor, [](json::Value&& item) { return T::deserialize(std::move(item)); });
 }
 
-// The members of an object, each by name: `read_member(index)` for the names in `names`, the
-// others skipped; a name given twice or a required one missing fails.
+// The members of an object, each by name: `read_member(name)` for the shape's names, the
+// others skipped; a name given twice, or one of the first `required` missing, fails. The
+// caller picks by name, never by place, so the records' order can change under it.
 template <typename ReadMember>
-Status read_members(json::Cursor& cursor, std::initializer_list<std::string_view> names, std::size_t required,
+Status read_members(json::Cursor& cursor, const json::RecordShape& shape, std::size_t required,
                     ReadMember&& read_member) {
+    const std::vector<std::string_view>& names = shape.fields;
     TRY(cursor.begin_object());
     std::vector<bool> seen(names.size(), false);
     std::string key;
     while (TRY(cursor.next_member(key))) {
-        std::size_t index = 0;
-        for (std::string_view name : names) {
-            if (name == key) break;
-            ++index;
-        }
-        if (index == names.size()) {
+        const auto found = std::find(names.begin(), names.end(), key);
+        if (found == names.end()) {
             TRY(cursor.skip());
             continue;
         }
+        const auto index = static_cast<std::size_t>(found - names.begin());
         if (seen[index]) return fail("duplicate field `" + key + "`");
         seen[index] = true;
-        TRY(read_member(index));
+        TRY(read_member(*found));
     }
     for (std::size_t k = 0; k < required; ++k)
-        if (!seen[k]) return fail("missing field `" + std::string(names.begin()[k]) + "`");
+        if (!seen[k]) return fail("missing field `" + std::string(names[k]) + "`");
     return ok();
+}
+
+[[noreturn]] void unread_member(std::string_view record, std::string_view name) {
+    fail_fast(std::string(record) + " names a member its streaming reader does not read: " + std::string(name));
 }
 
 Result<std::optional<ReadingBackup>> read_reading(json::Cursor& cursor) {
@@ -602,13 +601,13 @@ Result<std::optional<ReadingBackup>> read_reading(json::Cursor& cursor) {
     if (kind != json::Kind::Object)
         return std::optional<ReadingBackup>(TRY(read_one<ReadingBackup>(cursor, ReadingBackup::deserialize)));
     ReadingBackup reading;
-    TRY(read_members(cursor, {"highlights", "history", "positions", "listening"}, 4, [&](std::size_t index) -> Status {
-        switch (index) {
-        case 0: reading.highlights = TRY(read_records<BackupHighlight>(cursor)); break;
-        case 1: reading.history = TRY(read_records<BackupHistory>(cursor)); break;
-        case 2: reading.positions = TRY(read_records<BackupPosition>(cursor)); break;
-        default: reading.listening = TRY(read_records<BackupListening>(cursor)); break;
-        }
+    const json::RecordShape& shape = reading_backup_shape();
+    TRY(read_members(cursor, shape, shape.fields.size(), [&](std::string_view name) -> Status {
+        if (name == "highlights") reading.highlights = TRY(read_records<BackupHighlight>(cursor));
+        else if (name == "history") reading.history = TRY(read_records<BackupHistory>(cursor));
+        else if (name == "positions") reading.positions = TRY(read_records<BackupPosition>(cursor));
+        else if (name == "listening") reading.listening = TRY(read_records<BackupListening>(cursor));
+        else unread_member(shape.name, name);
         return ok();
     }));
     return std::optional<ReadingBackup>(std::move(reading));
@@ -629,9 +628,10 @@ Result<std::vector<commentaries::CommentaryPassage>> read_passages_text(std::str
 Result<BackupCommentary> read_commentary(json::Cursor& cursor) {
     if (TRY(cursor.peek()) != json::Kind::Object)
         return read_one<BackupCommentary>(cursor, [](json::Value&& value) { return BackupCommentary::deserialize(value); });
-    static constexpr std::array<std::string_view, 5> names{"key", "name", "sourceSha256", "contentSha256", "passages"};
+    const json::RecordShape& shape = commentary_shape();
+    const std::vector<std::string_view>& names = shape.fields;
     BackupCommentary source;
-    std::array<bool, names.size()> seen{};
+    std::vector<bool> seen(names.size(), false);
     TRY(cursor.begin_object());
     std::string key;
     while (TRY(cursor.next_member(key))) {
@@ -640,12 +640,16 @@ Result<BackupCommentary> read_commentary(json::Cursor& cursor) {
         const auto index = static_cast<std::size_t>(found - names.begin());
         if (seen[index]) return fail("duplicate field `" + key + "`");
         seen[index] = true;
-        switch (index) {
-        case 0: source.key = TRY(read_one<std::string>(cursor, json::read_string)); break;
-        case 1: source.name = TRY(read_one<std::string>(cursor, json::read_string)); break;
-        case 2: source.source_sha256 = TRY(read_one<std::string>(cursor, json::read_string)); break;
-        case 3: source.content_sha256 = TRY(read_one<std::string>(cursor, json::read_string)); break;
-        default: {
+        const std::string_view name = *found;
+        if (name == "key") {
+            source.key = TRY(read_one<std::string>(cursor, json::read_string));
+        } else if (name == "name") {
+            source.name = TRY(read_one<std::string>(cursor, json::read_string));
+        } else if (name == "sourceSha256") {
+            source.source_sha256 = TRY(read_one<std::string>(cursor, json::read_string));
+        } else if (name == "contentSha256") {
+            source.content_sha256 = TRY(read_one<std::string>(cursor, json::read_string));
+        } else if (name == "passages") {
             if (TRY(cursor.peek()) != json::Kind::Array) return fail("invalid type, expected a sequence");
             const std::size_t start = cursor.offset();
             TRY(cursor.begin_array());
@@ -656,8 +660,8 @@ Result<BackupCommentary> read_commentary(json::Cursor& cursor) {
                     if (entry.end_verse) source.passages_have_ranges = true;
             }
             source.passages_text = cursor.text().substr(start, cursor.offset() - start);
-            break;
-        }
+        } else {
+            unread_member(shape.name, name);
         }
     }
     for (std::size_t k = 0; k < names.size(); ++k)
@@ -669,37 +673,38 @@ Result<StudyBackupData> read_data(json::Cursor& cursor) {
     if (TRY(cursor.peek()) != json::Kind::Object)
         return read_one<StudyBackupData>(cursor, StudyBackupData::deserialize);
     StudyBackupData data;
-    // In member order; the first five are required, the rest default to empty (null only
-    // where "reading" takes it).
-    TRY(read_members(cursor,
-                     {"notes", "notebooks", "resources", "drafts", "translations", "personal", "dailyProgress",
-                      "reading", "removedBibleStudy", "commentaries"},
-                     5, [&](std::size_t index) -> Status {
-                         switch (index) {
-                         case 0: data.notes = TRY(read_records<StudyBackupNote>(cursor)); break;
-                         case 1: data.notebooks = TRY(read_records<BackupNotebook>(cursor)); break;
-                         case 2: data.resources = TRY(read_records<BackupResource>(cursor)); break;
-                         case 3: data.drafts = TRY(read_records<BackupDraft>(cursor)); break;
-                         case 4: data.translations = TRY(read_records<BackupTranslation>(cursor)); break;
-                         case 5:
-                             data.personal = TRY(read_one<personal::PersonalLibrary>(
-                                 cursor, personal::PersonalLibrary::deserialize));
-                             break;
-                         case 6: data.daily_progress = TRY(read_records<personal::DailyProgress>(cursor)); break;
-                         case 7: data.reading = TRY(read_reading(cursor)); break;
-                         case 8:
-                             data.removed_bible_study = TRY(read_list<json::Value>(
-                                 cursor, [](json::Value&& item) -> Result<json::Value> { return std::move(item); }));
-                             break;
-                         default: {
-                             if (TRY(cursor.peek()) != json::Kind::Array) return fail("invalid type, expected a sequence");
-                             TRY(cursor.begin_array());
-                             while (TRY(cursor.next_item())) data.commentaries.push_back(TRY(read_commentary(cursor)));
-                             break;
-                         }
-                         }
-                         return ok();
-                     }));
+    // The members before the array form's optional tail are required, the rest default to
+    // empty (null only where "reading" takes it).
+    const json::RecordShape& shape = study_data_shape();
+    TRY(read_members(cursor, shape, shape.fields.size() - shape.optional_tail, [&](std::string_view name) -> Status {
+        if (name == "notes") {
+            data.notes = TRY(read_records<StudyBackupNote>(cursor));
+        } else if (name == "notebooks") {
+            data.notebooks = TRY(read_records<BackupNotebook>(cursor));
+        } else if (name == "resources") {
+            data.resources = TRY(read_records<BackupResource>(cursor));
+        } else if (name == "drafts") {
+            data.drafts = TRY(read_records<BackupDraft>(cursor));
+        } else if (name == "translations") {
+            data.translations = TRY(read_records<BackupTranslation>(cursor));
+        } else if (name == "personal") {
+            data.personal = TRY(read_one<personal::PersonalLibrary>(cursor, personal::PersonalLibrary::deserialize));
+        } else if (name == "dailyProgress") {
+            data.daily_progress = TRY(read_records<personal::DailyProgress>(cursor));
+        } else if (name == "reading") {
+            data.reading = TRY(read_reading(cursor));
+        } else if (name == "removedBibleStudy") {
+            data.removed_bible_study = TRY(read_list<json::Value>(
+                cursor, [](json::Value&& item) -> Result<json::Value> { return std::move(item); }));
+        } else if (name == "commentaries") {
+            if (TRY(cursor.peek()) != json::Kind::Array) return fail("invalid type, expected a sequence");
+            TRY(cursor.begin_array());
+            while (TRY(cursor.next_item())) data.commentaries.push_back(TRY(read_commentary(cursor)));
+        } else {
+            unread_member(shape.name, name);
+        }
+        return ok();
+    }));
     return data;
 }
 
@@ -721,13 +726,12 @@ Result<Archive> read_envelope(std::string_view contents) {
         return archive;
     }
     Archive archive;
-    TRY(read_members(cursor, {"format", "version", "backupId", "data"}, 4, [&](std::size_t index) -> Status {
-        switch (index) {
-        case 0: archive.format = TRY(read_one<std::string>(cursor, json::read_string)); break;
-        case 1: archive.version = TRY(read_one<std::uint32_t>(cursor, json::read_u32)); break;
-        case 2: archive.backup_id = TRY(read_one<std::string>(cursor, json::read_string)); break;
-        default: archive.data = TRY(read_data(cursor)); break;
-        }
+    TRY(read_members(cursor, ARCHIVE_SHAPE, ARCHIVE_SHAPE.fields.size(), [&](std::string_view name) -> Status {
+        if (name == "format") archive.format = TRY(read_one<std::string>(cursor, json::read_string));
+        else if (name == "version") archive.version = TRY(read_one<std::uint32_t>(cursor, json::read_u32));
+        else if (name == "backupId") archive.backup_id = TRY(read_one<std::string>(cursor, json::read_string));
+        else if (name == "data") archive.data = TRY(read_data(cursor));
+        else unread_member(ARCHIVE_SHAPE.name, name);
         return ok();
     }));
     TRY(cursor.finish());
@@ -744,7 +748,7 @@ Result<Archive> read_archive(std::string_view contents) {
 
 Status check_archive(const Archive& archive) {
     const StudyBackupData& data = archive.data;
-    if (archive.format != STUDY_FORMAT || archive.version < 1 || archive.version > 8 ||
+    if (archive.format != STUDY_FORMAT || archive.version < OLDEST_STUDY_VERSION || archive.version > NEWEST_STUDY_VERSION ||
         !valid_backup_id(archive.backup_id))
         return fail("This study backup format or version is not supported.");
     TRY(check_version_gates(archive));

@@ -6,6 +6,7 @@
 #include "support/fatal.hpp"
 #include "support/json.hpp"
 #include "support/unicode.hpp"
+#include "support/decimal.hpp"
 
 
 #include <charconv>
@@ -69,12 +70,9 @@ Result<std::string> resolve_book_alias(std::string_view name, BookNames names) {
 
 Result<std::uint32_t> parse_canonical_number(std::string_view reference, std::string_view text, std::uint32_t max) {
     auto refuse = [&] { return fail("Invalid commentary reference: " + std::string(reference)); };
-    std::string_view digits = text;
-    if (!digits.empty() && digits.front() == '+') digits.remove_prefix(1);
-    if (digits.empty()) return refuse();
-    std::uint32_t value = 0;
-    auto [end, error] = std::from_chars(digits.data(), digits.data() + digits.size(), value);
-    if (error != std::errc() || end != digits.data() + digits.size()) return refuse();
+    const auto number = parse_decimal<std::uint32_t>(text, PlusSign::Allowed);
+    if (!number) return refuse();
+    const std::uint32_t value = *number;
     if (value < 1 || value > max) return refuse();
     if (std::to_string(value) != text) return refuse();
     return value;

@@ -3,6 +3,7 @@
 
 #include "downloads/url.hpp"
 #include "support/fatal.hpp"
+#include "support/ascii.hpp"
 
 #include <unordered_set>
 
@@ -89,20 +90,13 @@ Result<ContentCatalog> read_catalog(const json::Value& value) {
     return catalog;
 }
 
-bool is_ascii_alnum(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9'); }
-
 bool id_bytes_ok(std::string_view id, bool underscore) {
     for (char c : id)
-        if (!is_ascii_alnum(c) && c != '-' && !(underscore && c == '_')) return false;
+        if (!ascii::is_alphanumeric(c) && c != '-' && !(underscore && c == '_')) return false;
     return true;
 }
 
-bool is_hex_digest(std::string_view digest) {
-    if (digest.size() != 64) return false;
-    for (char c : digest)
-        if (!((c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F'))) return false;
-    return true;
-}
+bool is_hex_digest(std::string_view digest) { return ascii::is_hex_text(digest, 64); }
 
 Status refuse(const char* message) { return Error{message}; }
 
@@ -155,8 +149,8 @@ Status validate_content_catalog(const ContentCatalog& catalog, const downloads::
             return refuse("Invalid audio edition metadata.");
         std::unordered_set<std::string> codes;
         for (const ContentAudioBook& book : edition.books) {
-            const bool code_ok = book.code.size() == 3 && is_ascii_alnum(book.code[0]) && is_ascii_alnum(book.code[1]) &&
-                                 is_ascii_alnum(book.code[2]);
+            // Audio book codes are taken in either case.
+            const bool code_ok = ascii::is_book_code(book.code, ascii::Letters::EitherCase);
             if (!code_ok || !codes.insert(book.code).second || book.chapters.empty() || book.chapters.size() > 200 ||
                 book.chapters.size() != book.chapter_count ||
                 !is_catalog_download_url(book.download_url, book.download_bytes, book.sha256, "/audio/", hosting))

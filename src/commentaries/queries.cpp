@@ -4,6 +4,7 @@
 
 #include "commentaries/records.hpp"
 #include "storage/database.hpp"
+#include "support/ascii.hpp"
 
 namespace eluvora::commentaries {
 
@@ -64,9 +65,7 @@ Result<std::vector<CommentarySource>> get_commentary_sources(const std::string& 
 Result<PassageCommentaries> get_passage_commentaries(const std::string& library_path, const std::string& book_code,
                                                      std::uint32_t chapter, std::uint32_t verse) {
     auto db = TRY(library::open_library_for_command(library_path));
-    bool valid_code = book_code.size() == 3;
-    for (char c : book_code) valid_code = valid_code && ((c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9'));
-    if (!valid_code || chapter < 1 || chapter > MAX_COMMENTARY_CHAPTER || verse < 1 || verse > MAX_COMMENTARY_VERSE)
+    if (!ascii::is_book_code(book_code) || chapter < 1 || chapter > MAX_COMMENTARY_CHAPTER || verse < 1 || verse > MAX_COMMENTARY_VERSE)
         return fail("Invalid commentary passage.");
 
     PassageCommentaries result;

@@ -1,6 +1,8 @@
 // The commentary records' JSON form, their limits and the content checksum.
 #include "commentaries/records.hpp"
 
+#include "support/ascii.hpp"
+#include "support/json_record.hpp"
 #include "support/sha256.hpp"
 #include "support/unicode.hpp"
 
@@ -10,19 +12,17 @@ namespace eluvora::commentaries {
 
 namespace {
 
-const json::RecordShape entry_shape{
-    "CommentaryEntry", {"author", "quote", "source", "endVerse"}, json::UnknownKeys::Refuse, 1};
+// An entry's fields, once; the array form may leave off the end verse, written only when set.
+const auto ENTRY = json::record("CommentaryEntry", json::UnknownKeys::Refuse, 1,
+                                json::field("author", &CommentaryEntry::author),
+                                json::field("quote", &CommentaryEntry::quote),
+                                json::field("source", &CommentaryEntry::source),
+                                json::field("endVerse", &CommentaryEntry::end_verse, json::Presence::MayBeAbsent,
+                                            json::Output::WhenSet));
 
 constexpr std::string_view COUNT_SENTENCE = "Expected 1\u2013100,000 commentary passages.";
 constexpr std::string_view REFERENCE_SENTENCE = "Invalid, unordered or repeated commentary reference.";
 constexpr std::string_view QUOTATIONS_SENTENCE = "Invalid commentary quotations.";
-
-bool valid_book_code(std::string_view code) {
-    if (code.size() != 3) return false;
-    for (char c : code)
-        if (!((c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9'))) return false;
-    return true;
-}
 
 bool valid_entry(const CommentaryEntry& entry, std::uint32_t verse) {
     if (entry.end_verse && (*entry.end_verse > MAX_COMMENTARY_VERSE || *entry.end_verse <= verse)) return false;
@@ -32,24 +32,9 @@ bool valid_entry(const CommentaryEntry& entry, std::uint32_t verse) {
 
 }  // namespace
 
-Result<CommentaryEntry> CommentaryEntry::deserialize(const json::Value& value) {
-    auto fields = TRY(json::Fields::read(value, entry_shape));
-    CommentaryEntry entry;
-    entry.author = TRY(json::required_field(fields, "author", json::read_string));
-    entry.quote = TRY(json::required_field(fields, "quote", json::read_string));
-    entry.source = TRY(json::required_field(fields, "source", json::read_string));
-    entry.end_verse = TRY(json::read_optional<std::uint32_t>(fields.get("endVerse"), json::read_u32));
-    return entry;
-}
+Result<CommentaryEntry> CommentaryEntry::deserialize(const json::Value& value) { return ENTRY.read(value); }
 
-void CommentaryEntry::serialize(json::Writer& writer) const {
-    writer.begin_object();
-    writer.key("author").string(author);
-    writer.key("quote").string(quote);
-    writer.key("source").string(source);
-    if (end_verse) writer.key("endVerse").number(*end_verse);
-    writer.end_object();
-}
+void CommentaryEntry::serialize(json::Writer& writer) const { ENTRY.write(writer, *this); }
 
 void CommentaryPassage::serialize(json::Writer& writer) const {
     writer.begin_object();
@@ -97,7 +82,7 @@ Status validate_commentary_passages(const std::vector<CommentaryPassage>& passag
     if (passages.empty() || passages.size() > MAX_COMMENTARY_PASSAGES) return fail(std::string(COUNT_SENTENCE));
     const CommentaryPassage* previous = nullptr;
     for (const CommentaryPassage& passage : passages) {
-        const bool in_range = valid_book_code(passage.book_code) && passage.chapter >= 1 &&
+        const bool in_range = ascii::is_book_code(passage.book_code) && passage.chapter >= 1 &&
                               passage.chapter <= MAX_COMMENTARY_CHAPTER && passage.verse >= 1 &&
                               passage.verse <= MAX_COMMENTARY_VERSE;
         // std::string compares by unsigned bytes (char_traits<char>::lt), as the order requires.

@@ -4,6 +4,7 @@
 #include "support/base64.hpp"
 #include "build_settings.hpp"
 #include "support/sha256.hpp"
+#include "support/decimal.hpp"
 
 #include <algorithm>
 #include <array>
@@ -166,9 +167,8 @@ bool is_plain_origin(std::string_view origin) {
     if (host.empty() || !std::all_of(host.begin(), host.end(), is_host_char)) return false;
     if (colon == std::string_view::npos) return true;
     const std::string_view port = rest.substr(colon + 1);
-    unsigned value = 0;
-    const auto [end, error] = std::from_chars(port.data(), port.data() + port.size(), value);
-    return error == std::errc() && end == port.data() + port.size() && port.front() != '0' && value <= 65535;
+    const auto value = parse_decimal<unsigned>(port);
+    return value && port.front() != '0' && *value <= 65535;
 }
 
 void add_sources(std::string& policy, std::string_view directive, std::string_view fixed,

@@ -2,6 +2,7 @@
 
 #include "support/clock.hpp"
 #include "support/os_error.hpp"
+#include "support/decimal.hpp"
 
 #include <openssl/rand.h>
 
@@ -40,11 +41,8 @@ void remove_quietly(const std::string& path) {
 }
 
 std::optional<std::uint64_t> number_of(std::string_view text) {
-    std::uint64_t value = 0;
-    if (text.empty() || text.size() > 15) return std::nullopt;
-    auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
-    if (error != std::errc() || end != text.data() + text.size()) return std::nullopt;
-    return value;
+    if (text.size() > 15) return std::nullopt;
+    return parse_decimal<std::uint64_t>(text);
 }
 
 // "bytes <first>-<last>/<total>", with first ≤ last < total.

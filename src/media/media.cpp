@@ -2,6 +2,7 @@
 #include "media/media.hpp"
 
 #include "support/unicode.hpp"
+#include "support/ascii.hpp"
 
 #include <cmath>
 #include <sys/stat.h>
@@ -48,8 +49,6 @@ std::string lossy_utf8(std::string_view bytes) {
     }
     return out;
 }
-
-bool is_hex_digit(char c) { return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F'); }
 
 }  // namespace
 
@@ -155,7 +154,7 @@ Result<std::filesystem::path> resolve_saved_media_path(const std::filesystem::pa
                                                        std::string_view file_name) {
     const std::size_t dot = file_name.find('.');
     bool valid = dot == 64;
-    for (std::size_t i = 0; valid && i < 64; ++i) valid = is_hex_digit(file_name[i]);
+    for (std::size_t i = 0; valid && i < 64; ++i) valid = ascii::is_hex_digit(file_name[i]);
     if (valid) {
         const std::string_view extension = file_name.substr(65);
         valid = extension == "mp3" || extension == "m4a" || extension == "ogg" || extension == "wav" ||

@@ -5,6 +5,7 @@
 #include "catalogs/catalog.hpp"
 #include "support/fatal.hpp"
 #include "support/ascii.hpp"
+#include "support/decimal.hpp"
 
 #include <charconv>
 
@@ -62,12 +63,7 @@ Result<Schedule> read_schedule(const json::Value& value) {
 
 // A decimal chapter number in the unsigned 32-bit range, an optional leading "+".
 std::optional<std::uint32_t> parse_chapter(std::string_view text) {
-    if (!text.empty() && text.front() == '+') text.remove_prefix(1);
-    if (text.empty()) return std::nullopt;
-    std::uint32_t value = 0;
-    auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
-    if (error != std::errc() || end != text.data() + text.size()) return std::nullopt;
-    return value;
+    return parse_decimal<std::uint32_t>(text, PlusSign::Allowed);
 }
 
 std::string_view builtin_text() {

@@ -26,6 +26,8 @@
 
 #include "notes/attachments.hpp"
 #include "support/unicode.hpp"
+#include "support/ascii.hpp"
+#include "support/decimal.hpp"
 
 #include <charconv>
 #include <cstdlib>
@@ -129,11 +131,7 @@ bool mark_allowed(std::string_view type, Vocabulary vocabulary) {
 // A JSON integer: written without fraction or exponent, non-negative, within 64 bits.
 std::optional<std::uint64_t> json_integer(const json::Value* value) {
     if (!value || !value->is_number() || !value->is_integer_literal()) return std::nullopt;
-    const std::string& literal = value->text;
-    std::uint64_t out = 0;
-    auto [end, error] = std::from_chars(literal.data(), literal.data() + literal.size(), out);
-    if (error != std::errc() || end != literal.data() + literal.size()) return std::nullopt;
-    return out;
+    return parse_decimal<std::uint64_t>(value->text);
 }
 
 std::optional<double> json_number(const json::Value* value) {
@@ -154,15 +152,6 @@ const json::Value* attribute(const json::Value& node, std::string_view key) {
     return attrs->find(key);
 }
 
-bool is_hex(char c) { return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F'); }
-
-bool is_hex_text(std::string_view text, std::size_t length) {
-    if (text.size() != length) return false;
-    for (char c : text)
-        if (!is_hex(c)) return false;
-    return true;
-}
-
 bool starts_with(std::string_view text, std::string_view prefix) { return text.substr(0, prefix.size()) == prefix; }
 
 Status check_link(const json::Value& node) {
@@ -177,7 +166,7 @@ Status check_link(const json::Value& node) {
 Result<std::string_view> check_note_link(const json::Value& node) {
     const json::Value* key = attribute(node, "key");
     const json::Value* label = attribute(node, "label");
-    if (!key || !key->is_string() || !is_hex_text(key->text, 32)) return unsupported();
+    if (!key || !key->is_string() || !ascii::is_hex_text(key->text, 32)) return unsupported();
     if (!label || !label->is_string()) return unsupported();
     const std::string& l = label->text;
     if (unicode::is_blank(l) || unicode::count_scalars(l) > 200 || unicode::has_control_character(l)) return unsupported();
@@ -196,7 +185,7 @@ Result<std::string> check_pdf_citation(const json::Value& node) {
     auto top = json_number(attribute(node, "top"));
     if (!top || !(*top >= 0.0 && *top <= 1.0)) return unsupported();
     const json::Value* sha256 = attribute(node, "sha256");
-    if (!sha256 || !sha256->is_string() || !is_hex_text(sha256->text, 64)) return unsupported();
+    if (!sha256 || !sha256->is_string() || !ascii::is_hex_text(sha256->text, 64)) return unsupported();
     std::string text = t;
     text += " \u00B7 p. ";
     text += std::to_string(*first);

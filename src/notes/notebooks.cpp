@@ -4,6 +4,7 @@
 #include "storage/database.hpp"
 #include "notes/drafts.hpp"
 #include "support/unicode.hpp"
+#include "support/ascii.hpp"
 
 #include <algorithm>
 #include <set>
@@ -64,10 +65,7 @@ Result<std::vector<Notebook>> list_notebooks(sqlite::Database& db) {
 }
 
 Result<std::string> validate_note_link_key(const std::string& key) {
-    bool valid = key.size() == 32 && std::all_of(key.begin(), key.end(), [](char c) {
-                     return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F');
-                 });
-    if (!valid) return fail("This note link identity is invalid.");
+    if (!ascii::is_hex_text(key, 32)) return fail("This note link identity is invalid.");
     return key;
 }
 

@@ -1,43 +1,44 @@
 // JSON mapping of the personal library's records.
 #include "personal/records.hpp"
 
-#include "support/json_list.hpp"
-
-#include <unordered_map>
+#include "support/json_record.hpp"
 
 namespace eluvora::personal {
 namespace {
 
-using json::Fields;
-using json::RecordShape;
+using json::Output;
 using json::Value;
 using json::Writer;
 
-const RecordShape PLAN_DAY_SHAPE{"PlanDay", {"passages", "completed"}};
-const RecordShape READING_PLAN_SHAPE{"ReadingPlan", {"id", "title", "startDate", "days", "archived"}};
-const RecordShape BOOKMARK_SHAPE{"PassageBookmark", {"id", "title", "passage", "createdAt"}};
-const RecordShape QUOTATION_SHAPE{"SermonQuotation", {"id", "text", "source", "passage"}};
-const RecordShape SERMON_SHAPE{
-    "SermonProject",
-    {"id", "title", "outline", "notes", "manuscript", "quotations", "noteKeys", "resourceIds", "updatedAt"}};
-const RecordShape LIBRARY_SHAPE{"PersonalLibrary", {"plans", "bookmarks", "sermons"}};
-const RecordShape DAILY_PROGRESS_SHAPE{"DailyProgress", {"date", "devotionalCompleted", "prayerStep", "updatedAt"}};
-
-template <typename F>
-auto field(const Fields& fields, std::string_view name, F&& reader) {
-    return json::required_field(fields, name, std::forward<F>(reader));
-}
-
-Result<std::optional<std::int64_t>> read_completion(const Value& value) {
-    if (value.is_null()) return std::optional<std::int64_t>{};
-    return std::optional<std::int64_t>(TRY(json::read_i64(value)));
-}
-
-void write_strings(Writer& out, const std::vector<std::string>& texts) {
-    out.begin_array();
-    for (const auto& text : texts) out.string(text);
-    out.end_array();
-}
+// Each record's fields, once: the order here is the order they are written and read in.
+const auto PLAN_DAY = json::record("PlanDay", json::field("passages", &PlanDay::passages),
+                                   json::field("completed", &PlanDay::completed));
+const auto READING_PLAN = json::record("ReadingPlan", json::field("id", &ReadingPlan::id),
+                                       json::field("title", &ReadingPlan::title),
+                                       json::field("startDate", &ReadingPlan::start_date),
+                                       json::field("days", &ReadingPlan::days),
+                                       json::field("archived", &ReadingPlan::archived));
+const auto BOOKMARK = json::record("PassageBookmark", json::field("id", &PassageBookmark::id),
+                                   json::field("title", &PassageBookmark::title),
+                                   json::field("passage", &PassageBookmark::passage),
+                                   json::field("createdAt", &PassageBookmark::created_at));
+const auto QUOTATION = json::record("SermonQuotation", json::field("id", &SermonQuotation::id),
+                                    json::field("text", &SermonQuotation::text),
+                                    json::field("source", &SermonQuotation::source),
+                                    json::field("passage", &SermonQuotation::passage));
+const auto SERMON = json::record(
+    "SermonProject", json::field("id", &SermonProject::id), json::field("title", &SermonProject::title),
+    json::field("outline", &SermonProject::outline), json::field("notes", &SermonProject::notes),
+    json::field("manuscript", &SermonProject::manuscript, json::Presence::MayBeAbsent, Output::WhenSet),
+    json::field("quotations", &SermonProject::quotations), json::field("noteKeys", &SermonProject::note_keys),
+    json::field("resourceIds", &SermonProject::resource_ids), json::field("updatedAt", &SermonProject::updated_at));
+const auto LIBRARY = json::record("PersonalLibrary", json::field("plans", &PersonalLibrary::plans),
+                                  json::field("bookmarks", &PersonalLibrary::bookmarks),
+                                  json::field("sermons", &PersonalLibrary::sermons));
+const auto DAILY_PROGRESS = json::record("DailyProgress", json::field("date", &DailyProgress::date),
+                                         json::field("devotionalCompleted", &DailyProgress::devotional_completed),
+                                         json::field("prayerStep", &DailyProgress::prayer_step),
+                                         json::field("updatedAt", &DailyProgress::updated_at));
 
 constexpr std::string_view KINDS[] = {"plan", "bookmark", "sermon"};
 
@@ -78,137 +79,27 @@ Error duplicate(const Value& at, std::string_view name) {
 
 // ---- Plans and bookmarks --------------------------------------------------------------
 
-Result<PlanDay> PlanDay::deserialize(const Value& value) {
-    auto fields = TRY(Fields::read(value, PLAN_DAY_SHAPE));
-    PlanDay day;
-    day.passages = TRY(field(fields, "passages", [](const Value& v) {
-        return json::read_list<SavedPassage>(v, [](const Value& p) { return SavedPassage::deserialize(p); });
-    }));
-    day.completed = TRY(field(fields, "completed", [](const Value& v) {
-        return json::read_list<std::optional<std::int64_t>>(v, read_completion);
-    }));
-    return day;
-}
+Result<PlanDay> PlanDay::deserialize(const Value& value) { return PLAN_DAY.read(value); }
 
-void PlanDay::serialize(Writer& out) const {
-    out.begin_object();
-    out.key("passages");
-    json::write_list(out, passages);
-    out.key("completed").begin_array();
-    for (const auto& time : completed) {
-        if (time)
-            out.number(*time);
-        else
-            out.null();
-    }
-    out.end_array();
-    out.end_object();
-}
+void PlanDay::serialize(Writer& out) const { PLAN_DAY.write(out, *this); }
 
-Result<ReadingPlan> ReadingPlan::deserialize(const Value& value) {
-    auto fields = TRY(Fields::read(value, READING_PLAN_SHAPE));
-    ReadingPlan plan;
-    plan.id = TRY(field(fields, "id", json::read_string));
-    plan.title = TRY(field(fields, "title", json::read_string));
-    plan.start_date = TRY(field(fields, "startDate", json::read_string));
-    plan.days = TRY(field(fields, "days", [](const Value& v) {
-        return json::read_list<PlanDay>(v, [](const Value& d) { return PlanDay::deserialize(d); });
-    }));
-    plan.archived = TRY(field(fields, "archived", json::read_bool));
-    return plan;
-}
+Result<ReadingPlan> ReadingPlan::deserialize(const Value& value) { return READING_PLAN.read(value); }
 
-void ReadingPlan::serialize(Writer& out) const {
-    out.begin_object();
-    out.key("id").string(id);
-    out.key("title").string(title);
-    out.key("startDate").string(start_date);
-    out.key("days");
-    json::write_list(out, days);
-    out.key("archived").boolean(archived);
-    out.end_object();
-}
+void ReadingPlan::serialize(Writer& out) const { READING_PLAN.write(out, *this); }
 
-Result<PassageBookmark> PassageBookmark::deserialize(const Value& value) {
-    auto fields = TRY(Fields::read(value, BOOKMARK_SHAPE));
-    PassageBookmark bookmark;
-    bookmark.id = TRY(field(fields, "id", json::read_string));
-    bookmark.title = TRY(field(fields, "title", json::read_string));
-    bookmark.passage = TRY(field(fields, "passage", [](const Value& v) { return SavedPassage::deserialize(v); }));
-    bookmark.created_at = TRY(field(fields, "createdAt", json::read_i64));
-    return bookmark;
-}
+Result<PassageBookmark> PassageBookmark::deserialize(const Value& value) { return BOOKMARK.read(value); }
 
-void PassageBookmark::serialize(Writer& out) const {
-    out.begin_object();
-    out.key("id").string(id);
-    out.key("title").string(title);
-    out.key("passage");
-    passage.serialize(out);
-    out.key("createdAt").number(created_at);
-    out.end_object();
-}
+void PassageBookmark::serialize(Writer& out) const { BOOKMARK.write(out, *this); }
 
 // ---- Sermons --------------------------------------------------------------------------
 
-Result<SermonQuotation> SermonQuotation::deserialize(const Value& value) {
-    auto fields = TRY(Fields::read(value, QUOTATION_SHAPE));
-    SermonQuotation quotation;
-    quotation.id = TRY(field(fields, "id", json::read_string));
-    quotation.text = TRY(field(fields, "text", json::read_string));
-    quotation.source = TRY(field(fields, "source", json::read_string));
-    if (const Value* passage = fields.get("passage")) quotation.passage = TRY(read_optional_passage(*passage));
-    return quotation;
-}
+Result<SermonQuotation> SermonQuotation::deserialize(const Value& value) { return QUOTATION.read(value); }
 
-void SermonQuotation::serialize(Writer& out) const {
-    out.begin_object();
-    out.key("id").string(id);
-    out.key("text").string(text);
-    out.key("source").string(source);
-    serialize_passage_field(out, passage);
-    out.end_object();
-}
+void SermonQuotation::serialize(Writer& out) const { QUOTATION.write(out, *this); }
 
-Result<SermonProject> SermonProject::deserialize(const Value& value) {
-    auto fields = TRY(Fields::read(value, SERMON_SHAPE));
-    SermonProject sermon;
-    sermon.id = TRY(field(fields, "id", json::read_string));
-    sermon.title = TRY(field(fields, "title", json::read_string));
-    sermon.outline = TRY(field(fields, "outline", json::read_string));
-    sermon.notes = TRY(field(fields, "notes", json::read_string));
-    if (const Value* manuscript = fields.get("manuscript"); manuscript && !manuscript->is_null())
-        sermon.manuscript = last_member_wins(*manuscript);
-    sermon.quotations = TRY(field(fields, "quotations", [](const Value& v) {
-        return json::read_list<SermonQuotation>(v, [](const Value& q) { return SermonQuotation::deserialize(q); });
-    }));
-    sermon.note_keys = TRY(field(fields, "noteKeys", [](const Value& v) {
-        return json::read_list<std::string>(v, json::read_string);
-    }));
-    sermon.resource_ids = TRY(field(fields, "resourceIds", [](const Value& v) {
-        return json::read_list<std::int64_t>(v, json::read_i64);
-    }));
-    sermon.updated_at = TRY(field(fields, "updatedAt", json::read_i64));
-    return sermon;
-}
+Result<SermonProject> SermonProject::deserialize(const Value& value) { return SERMON.read(value); }
 
-void SermonProject::serialize(Writer& out) const {
-    out.begin_object();
-    out.key("id").string(id);
-    out.key("title").string(title);
-    out.key("outline").string(outline);
-    out.key("notes").string(notes);
-    if (manuscript) out.key("manuscript").value(*manuscript, json::KeyOrder::Sorted);
-    out.key("quotations");
-    json::write_list(out, quotations);
-    out.key("noteKeys");
-    write_strings(out, note_keys);
-    out.key("resourceIds").begin_array();
-    for (std::int64_t id_value : resource_ids) out.number(id_value);
-    out.end_array();
-    out.key("updatedAt").number(updated_at);
-    out.end_object();
-}
+void SermonProject::serialize(Writer& out) const { SERMON.write(out, *this); }
 
 // ---- The envelope ---------------------------------------------------------------------
 
@@ -283,89 +174,19 @@ std::string PersonalItem::serialize() const {
 
 // ---- The listing ----------------------------------------------------------------------
 
-Result<PersonalLibrary> PersonalLibrary::deserialize(const Value& value) {
-    auto fields = TRY(Fields::read(value, LIBRARY_SHAPE));
-    PersonalLibrary library;
-    library.plans = TRY(field(fields, "plans", [](const Value& v) {
-        return json::read_list<ReadingPlan>(v, [](const Value& p) { return ReadingPlan::deserialize(p); });
-    }));
-    library.bookmarks = TRY(field(fields, "bookmarks", [](const Value& v) {
-        return json::read_list<PassageBookmark>(v, [](const Value& b) { return PassageBookmark::deserialize(b); });
-    }));
-    library.sermons = TRY(field(fields, "sermons", [](const Value& v) {
-        return json::read_list<SermonProject>(v, [](const Value& s) { return SermonProject::deserialize(s); });
-    }));
-    return library;
-}
+Result<PersonalLibrary> PersonalLibrary::deserialize(const Value& value) { return LIBRARY.read(value); }
 
-void PersonalLibrary::serialize(Writer& out) const {
-    out.begin_object();
-    out.key("plans");
-    json::write_list(out, plans);
-    out.key("bookmarks");
-    json::write_list(out, bookmarks);
-    out.key("sermons");
-    json::write_list(out, sermons);
-    out.end_object();
-}
+void PersonalLibrary::serialize(Writer& out) const { LIBRARY.write(out, *this); }
 
 // ---- Daily progress -------------------------------------------------------------------
 
-Result<DailyProgress> DailyProgress::deserialize(const Value& value) {
-    auto fields = TRY(Fields::read(value, DAILY_PROGRESS_SHAPE));
-    DailyProgress progress;
-    progress.date = TRY(field(fields, "date", json::read_string));
-    progress.devotional_completed = TRY(field(fields, "devotionalCompleted", json::read_bool));
-    progress.prayer_step = TRY(field(fields, "prayerStep", json::read_u8));
-    progress.updated_at = TRY(field(fields, "updatedAt", json::read_u64));
-    return progress;
-}
+Result<DailyProgress> DailyProgress::deserialize(const Value& value) { return DAILY_PROGRESS.read(value); }
 
 Result<DailyProgress> DailyProgress::deserialize(std::string_view text) {
     const Value value = TRY(json::parse(text, json::Repeats::Keep));
     return deserialize(value);
 }
 
-void DailyProgress::serialize(Writer& out) const {
-    out.begin_object();
-    out.key("date").string(date);
-    out.key("devotionalCompleted").boolean(devotional_completed);
-    out.key("prayerStep").number(static_cast<std::uint64_t>(prayer_step));
-    out.key("updatedAt").number(updated_at);
-    out.end_object();
-}
-
-// ---- Generic values -------------------------------------------------------------------
-
-json::Value last_member_wins(const json::Value& value) {
-    // Copy first, then fix every object in place with an explicit stack (no recursion that
-    // the input could drive).
-    json::Value copy = value;
-    std::vector<json::Value*> pending{&copy};
-    while (!pending.empty()) {
-        json::Value* node = pending.back();
-        pending.pop_back();
-        if (node->is_object()) {
-            std::unordered_map<std::string_view, std::size_t> last;
-            for (std::size_t k = 0; k < node->members.size(); ++k) last[node->members[k].first] = k;
-            if (last.size() != node->members.size()) {
-                std::vector<std::pair<std::string, json::Value>> kept;
-                kept.reserve(last.size());
-                std::unordered_map<std::string_view, bool> placed;
-                for (std::size_t k = 0; k < node->members.size(); ++k) {
-                    const std::string_view name = node->members[k].first;
-                    if (placed[name]) continue;
-                    placed[name] = true;
-                    kept.emplace_back(node->members[k].first, std::move(node->members[last[name]].second));
-                }
-                node->members = std::move(kept);
-            }
-            for (auto& member : node->members) pending.push_back(&member.second);
-        } else if (node->is_array()) {
-            for (auto& item : node->items) pending.push_back(&item);
-        }
-    }
-    return copy;
-}
+void DailyProgress::serialize(Writer& out) const { DAILY_PROGRESS.write(out, *this); }
 
 }  // namespace eluvora::personal

@@ -127,8 +127,4 @@ struct DailyProgress {
     void serialize(json::Writer& out) const;
 };
 
-// Copies a generic JSON value keeping one member per name, the last one given, in the place
-// of its first occurrence (the writer sorts members anyway).
-json::Value last_member_wins(const json::Value& value);
-
 }  // namespace eluvora::personal

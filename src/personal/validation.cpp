@@ -4,6 +4,7 @@
 #include "notes/document.hpp"
 #include "notes/notebooks.hpp"
 #include "support/unicode.hpp"
+#include "support/ascii.hpp"
 
 #include <unordered_set>
 
@@ -38,8 +39,6 @@ constexpr std::uint32_t MAX_CHAPTER = 1000;
 bool is_id_character(char c) {
     return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '-';
 }
-
-bool is_digit(char c) { return c >= '0' && c <= '9'; }
 
 // Control characters a text field refuses: all of C0 and C1 except tab and line feed.
 bool has_refused_control(std::string_view text) {
@@ -124,7 +123,7 @@ Status check_saved_text_field(std::string_view text, std::size_t max_characters,
 bool is_valid_iso_date(std::string_view text) {
     if (text.size() != 10 || text[4] != '-' || text[7] != '-') return false;
     for (std::size_t i : {0, 1, 2, 3, 5, 6, 8, 9}) {
-        if (!is_digit(text[i])) return false;
+        if (!ascii::is_digit(text[i])) return false;
     }
     auto number = [&](std::size_t from, std::size_t count) {
         int value = 0;

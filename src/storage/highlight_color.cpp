@@ -2,6 +2,7 @@
 #include "storage/highlight_color.hpp"
 
 #include "support/unicode.hpp"
+#include "support/ascii.hpp"
 
 #include <array>
 #include <string>
@@ -14,12 +15,7 @@ constexpr std::array<std::string_view, 5> palette = {"yellow", "green", "blue", 
 constexpr std::string_view CUSTOM_PREFIX = "custom:";
 constexpr std::size_t MAX_LABEL_BYTES = 240;
 
-bool is_hex_colour(std::string_view piece) {
-    if (piece.size() != 6) return false;
-    for (char c : piece)
-        if (!((c >= '0' && c <= '9') || (c >= 'a' && c <= 'f'))) return false;
-    return true;
-}
+bool is_hex_colour(std::string_view piece) { return ascii::is_hex_text(piece, 6, ascii::Letters::Small); }
 
 // Read as an unsigned 8-bit decimal (optional "+", digits, at most 255), then required to be
 // 1..100 and to be written exactly as that number's decimal text.

@@ -5,6 +5,7 @@
 #include "study/package.hpp"
 #include "support/json_list.hpp"
 #include "support/unicode.hpp"
+#include "support/ascii.hpp"
 
 #include <sqlite3.h>
 
@@ -14,17 +15,13 @@ namespace eluvora::study {
 
 namespace {
 
-bool is_digit(char c) { return c >= '0' && c <= '9'; }
-
 bool valid_passage(std::string_view book_code, std::uint32_t chapter, std::string_view verse) {
-    if (book_code.size() != 3) return false;
-    for (char c : book_code)
-        if (!((c >= 'A' && c <= 'Z') || is_digit(c))) return false;
+    if (!ascii::is_book_code(book_code)) return false;
     if (chapter < 1 || chapter > 200) return false;
     if (verse.empty()) return false;
     std::uint64_t value = 0;
     for (char c : verse) {
-        if (!is_digit(c)) return false;
+        if (!ascii::is_digit(c)) return false;
         value = value * 10 + static_cast<std::uint64_t>(c - '0');
         if (value >= 1000) return false;
     }
@@ -219,7 +216,7 @@ Result<std::vector<LexiconSense>> read_step_lexicon(sqlite::Database& db, std::s
     if ((prefix != 'G' && prefix != 'H') || letters > 1 || digits.empty() || digits.size() > 5) return refused;
     std::uint32_t value = 0;
     for (char c : digits) {
-        if (!is_digit(c)) return refused;
+        if (!ascii::is_digit(c)) return refused;
         value = value * 10 + static_cast<std::uint32_t>(c - '0');
     }
     std::vector<LexiconSense> senses;

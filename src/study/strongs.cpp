@@ -1,12 +1,11 @@
 #include "study/strongs.hpp"
 
 #include "catalogs/catalog.hpp"
+#include "support/ascii.hpp"
 
 namespace eluvora::study {
 
 namespace {
-
-bool is_digit(char c) { return c >= '0' && c <= '9'; }
 
 // The value of a label of ASCII digits, or nothing when it is empty, holds anything else or
 // does not fit in 32 bits.
@@ -14,7 +13,7 @@ std::optional<std::uint32_t> label_value(std::string_view label) {
     if (label.empty()) return std::nullopt;
     std::uint64_t value = 0;
     for (char c : label) {
-        if (!is_digit(c)) return std::nullopt;
+        if (!ascii::is_digit(c)) return std::nullopt;
         value = value * 10 + static_cast<std::uint64_t>(c - '0');
         if (value > 0xFFFFFFFFull) return std::nullopt;
     }
@@ -28,7 +27,7 @@ bool is_strongs_number(std::string_view text) {
     if (text[0] != 'G' && text[0] != 'H') return false;
     if (text[1] == '0') return false;
     for (std::size_t i = 1; i < text.size(); ++i)
-        if (!is_digit(text[i])) return false;
+        if (!ascii::is_digit(text[i])) return false;
     return true;
 }
 

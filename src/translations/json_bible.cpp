@@ -7,6 +7,7 @@
 #include "catalogs/aliases.hpp"
 #include "support/json.hpp"
 #include "support/unicode.hpp"
+#include "support/ascii.hpp"
 
 #include <algorithm>
 #include <map>
@@ -106,22 +107,13 @@ Result<EnvelopeShape> read_envelope(const json::Value& value) {
     return envelope;
 }
 
-bool valid_book_code(std::string_view code) {
-    if (code.size() != 3) return false;
-    for (char c : code)
-        if (!((c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9'))) return false;
-    return true;
-}
-
-bool is_digit(char c) { return c >= '0' && c <= '9'; }
-
 // An unsigned 32-bit decimal with an optional leading plus sign.
 std::optional<std::uint32_t> read_u32_decimal(std::string_view text) {
     if (!text.empty() && text.front() == '+') text.remove_prefix(1);
     if (text.empty()) return std::nullopt;
     std::uint64_t value = 0;
     for (char c : text) {
-        if (!is_digit(c)) return std::nullopt;
+        if (!ascii::is_digit(c)) return std::nullopt;
         value = value * 10 + static_cast<std::uint64_t>(c - '0');
         if (value > 0xFFFFFFFFull) return std::nullopt;
     }
@@ -177,10 +169,10 @@ struct PackageVerse {
 
 // The label's sort number, or nothing when the label breaks the rule.
 std::optional<std::uint32_t> check_verse_label(std::string_view label) {
-    if (label.empty() || !is_digit(label.front())) return std::nullopt;
+    if (label.empty() || !ascii::is_digit(label.front())) return std::nullopt;
     std::uint64_t leading = 0;
     for (char c : label) {
-        if (!is_digit(c)) break;
+        if (!ascii::is_digit(c)) break;
         leading = leading * 10 + static_cast<std::uint64_t>(c - '0');
         if (leading > 0xFFFFFFFFull) return std::nullopt;
     }
@@ -224,7 +216,7 @@ void open_tag(std::string& out, std::string_view name, std::initializer_list<std
 
 Result<UsxFile> convert_book(const BookShape& book) {
     const json::Value& chapters = *book.chapters;
-    if (!valid_book_code(book.code) || book.name->empty() || book.name->size() > MAX_NAME_BYTES || chapters.members.empty())
+    if (!ascii::is_book_code(book.code) || book.name->empty() || book.name->size() > MAX_NAME_BYTES || chapters.members.empty())
         return fail("Invalid JSON Bible book code, name or chapters.");
     if (auto why = unstorable(*book.name, true)) return fail("The name of book " + book.code + " " + *why);
 
@@ -320,7 +312,7 @@ std::optional<std::uint32_t> parse_json_verse_number(std::string_view part) {
     if (part.empty() || part.front() == '0' || part.size() > 3) return std::nullopt;
     std::uint32_t value = 0;
     for (char c : part) {
-        if (!is_digit(c)) return std::nullopt;
+        if (!ascii::is_digit(c)) return std::nullopt;
         value = value * 10 + static_cast<std::uint32_t>(c - '0');
     }
     if (value < 1 || value > 999) return std::nullopt;

@@ -4,6 +4,8 @@
 #include "catalogs/catalog.hpp"
 #include "support/unicode.hpp"
 #include "translations/json_bible.hpp"
+#include "support/ascii.hpp"
+#include "support/decimal.hpp"
 
 #include <map>
 #include <set>
@@ -42,8 +44,6 @@ constexpr Deuterocanonical DEUTEROCANONICAL[] = {
     {{"1ES", {}}, "1ES", "1 Esdras"},
 };
 
-bool is_capital_or_digit(char c) { return (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9'); }
-
 bool is_label_character(char c) {
     return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '-';
 }
@@ -58,15 +58,7 @@ bool is_blank(std::string_view line) {
 
 // Decimal digits after one optional "+", within 32 bits.
 std::optional<std::uint32_t> read_chapter(std::string_view text) {
-    if (!text.empty() && text.front() == '+') text.remove_prefix(1);
-    if (text.empty()) return std::nullopt;
-    std::uint64_t value = 0;
-    for (char c : text) {
-        if (c < '0' || c > '9') return std::nullopt;
-        value = value * 10 + static_cast<std::uint64_t>(c - '0');
-        if (value > 0xFFFF'FFFFull) return std::nullopt;
-    }
-    return static_cast<std::uint32_t>(value);
+    return parse_decimal<std::uint32_t>(text, PlusSign::Allowed);
 }
 
 std::string line_error(const char* before, std::size_t line) { return before + std::to_string(line) + "."; }
@@ -94,7 +86,7 @@ Result<std::pair<std::string, std::string>> lookup_publisher_book(std::string_vi
         for (const Deuterocanonical& book : DEUTEROCANONICAL)
             if (book.codes[0] == code || book.codes[1] == code)
                 return std::pair{std::string(book.library_code), std::string(book.name)};
-    if (code.size() == 3 && is_capital_or_digit(code[0]) && is_capital_or_digit(code[1]) && is_capital_or_digit(code[2]))
+    if (ascii::is_book_code(code))
         return std::pair{std::string(code), std::string(code)};
     return fail("Unsupported publisher book " + std::string(code) + ".");
 }

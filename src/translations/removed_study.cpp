@@ -4,6 +4,7 @@
 
 #include "storage/highlight_color.hpp"
 #include "support/unicode.hpp"
+#include "support/ascii.hpp"
 
 #include <algorithm>
 #include <tuple>
@@ -89,14 +90,7 @@ bool is_valid_book(std::string_view book) {
     return true;
 }
 
-bool is_hex_key(std::string_view key) {
-    if (key.size() != 32) return false;
-    for (char c : key) {
-        bool hex = (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F');
-        if (!hex) return false;
-    }
-    return true;
-}
+bool is_hex_key(std::string_view key) { return ascii::is_hex_text(key, 32); }
 
 bool has_white_space(std::string_view text) {
     bool found = false;

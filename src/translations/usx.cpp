@@ -4,6 +4,7 @@
 
 #include "support/unicode.hpp"
 #include "support/xml_reader.hpp"
+#include "support/ascii.hpp"
 
 #include <algorithm>
 #include <iterator>
@@ -348,10 +349,8 @@ Result<UsxBook> parse_usx_book(std::string_view content) {
     if (books != 1) return fail("Each USX file must contain exactly one book.");
     const std::string* code_attribute = attribute(*book, "code");
     std::string code = unicode::to_upper(code_attribute ? std::string_view(*code_attribute) : std::string_view());
-    if (code.size() != 3 ||
-        !std::all_of(code.begin(), code.end(), [](char c) {
-            return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9');
-        }))
+    // Upper-cased first, so small letters given in the file are taken.
+    if (!ascii::is_book_code(code))
         return fail("The book needs a three-character USFM code.");
 
     UsxBook result;

@@ -3,6 +3,7 @@
 #include "build_settings.hpp"
 #include "support/json.hpp"
 #include "support/sha256.hpp"
+#include "support/decimal.hpp"
 
 #include <curl/curl.h>
 
@@ -25,10 +26,7 @@ bool is_identifier(std::string_view id) {
 
 std::optional<std::uint64_t> read_number(std::string_view text) {
     if (!is_numeric_identifier(text) || (text.size() > 1 && text[0] == '0')) return std::nullopt;
-    std::uint64_t value = 0;
-    auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
-    if (error != std::errc() || end != text.data() + text.size()) return std::nullopt;
-    return value;
+    return parse_decimal<std::uint64_t>(text);
 }
 
 std::optional<std::vector<std::string>> split_identifiers(std::string_view text, bool pre_release) {

@@ -8,9 +8,10 @@ import { defaultAppPreferences, validateAppPreferences } from "../preferences/ap
 import { defaultReadingPreferences, normalizeReadingPreferences } from "../preferences/readingPreferences";
 import { validateLastActivity, type LastActivity } from "../preferences/lastActivity";
 import { themes } from "../preferences/themes";
+import studyBackup from "../../../data/study_backup.json";
 import { SentenceError } from "../preferences/i18n";
 
-export const STUDY_BACKUP_FORMAT = "eluvora-study";
+export const STUDY_BACKUP_FORMAT = studyBackup.format;
 export const MAX_STUDY_BACKUP_BYTES = 150_000_000;
 
 type Json = Record<string, unknown>;
@@ -274,7 +275,7 @@ export function checkStudyBackupFile(text: string): StudyBackupArchive {
   }
   if (!isObject(value) || value.format !== STUDY_BACKUP_FORMAT) refuse("Choose an Eluvora study backup.");
   const { version, backupId, data } = value;
-  if (!isInteger(version) || version < 1 || version > 8 || !isText(backupId) || !UUID.test(backupId) || !isObject(data)) {
+  if (!isInteger(version) || version < studyBackup.oldestVersion || version > studyBackup.newestVersion || !isText(backupId) || !UUID.test(backupId) || !isObject(data)) {
     refuse("Choose an Eluvora study backup.");
   }
   const commentaries = list(data.commentaries);
