@@ -7,6 +7,7 @@
 #include "library/chapter_row.hpp"
 #include "library/fts_rank.hpp"
 #include "storage/database.hpp"
+#include "support/decimal.hpp"
 #include "support/unicode.hpp"
 #include "support/ascii.hpp"
 
@@ -135,17 +136,7 @@ Result<VerseHit> read_verse_hit(const sqlite::Statement& row) {
 }
 
 // An unsigned 32-bit decimal: optional "+", one or more ASCII digits, no overflow.
-std::optional<std::uint32_t> parse_u32(std::string_view text) {
-    if (!text.empty() && text.front() == '+') text.remove_prefix(1);
-    if (text.empty()) return std::nullopt;
-    std::uint64_t value = 0;
-    for (char c : text) {
-        if (c < '0' || c > '9') return std::nullopt;
-        value = value * 10 + static_cast<std::uint64_t>(c - '0');
-        if (value > 4294967295ULL) return std::nullopt;
-    }
-    return static_cast<std::uint32_t>(value);
-}
+std::optional<std::uint32_t> parse_u32(std::string_view text) { return parse_decimal<std::uint32_t>(text, PlusSign::Allowed); }
 
 bool verse_label_matches(std::string_view label, std::string_view verse) {
     if (ascii::equals_ignoring_case(label, verse)) return true;
@@ -652,7 +643,7 @@ std::uint64_t section_for_match(std::string_view highlighted_text, const std::ve
 Result<VerseSearchResult> search_verses(sqlite::Database& db, std::string_view query, const SearchOptions& options) {
     std::string_view trimmed = unicode::trim(query);
     std::size_t characters = unicode::count_scalars(trimmed);
-    if (characters > MAX_SEARCH_QUERY_CHARS) return fail("Keep your search to 200 characters or fewer.");
+    if (characters > MAX_SEARCH_QUERY_CHARS) return fail("Keep your search to " + std::to_string(MAX_SEARCH_QUERY_CHARS) + " characters or fewer.");
     if (options.translation_id && *options.translation_id <= 0) return fail("Choose a valid Bible translation.");
     if (options.book_code) {
         const std::string& code = *options.book_code;
