@@ -72,7 +72,7 @@ void on_body_read(GObject* source, GAsyncResult* result, gpointer data) {
     if (count == 0) {
         auto size = read->receiver->finish();
         if (!size.ok()) {
-            bool short_piece = size.error() == UPLOAD_BROKE_OFF;
+            bool short_piece = size.error_kind() == ErrorKind::BrokeOff;
             finish_upload(std::move(read), short_piece ? 400 : 500, short_piece ? "Bad Request" : "Internal Server Error",
                           size.error());
             return;
@@ -82,7 +82,7 @@ void on_body_read(GObject* source, GAsyncResult* result, gpointer data) {
     }
     auto written = read->receiver->write(std::string_view(read->buffer.data(), static_cast<std::size_t>(count)));
     if (!written.ok()) {
-        bool too_large = written.error() == UPLOAD_TOO_LARGE;
+        bool too_large = written.error_kind() == ErrorKind::TooLarge;
         finish_upload(std::move(read), too_large ? 413 : 500, too_large ? "Payload Too Large" : "Internal Server Error",
                       written.error());
         return;

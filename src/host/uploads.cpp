@@ -115,7 +115,7 @@ Status UploadReceiver::write(std::string_view bytes) {
     if (m_done) return fail(std::string(UPLOAD_UNAVAILABLE));
     if (bytes.size() > m_limit - m_size) {
         abandon();
-        return fail(std::string(UPLOAD_TOO_LARGE));
+        return fail(ErrorKind::TooLarge, std::string(UPLOAD_TOO_LARGE));
     }
     if (std::fwrite(bytes.data(), 1, bytes.size(), m_file) != bytes.size()) {
         std::string reason = os_error_text(errno);
@@ -138,7 +138,7 @@ Result<std::uint64_t> UploadReceiver::finish() {
     if (m_complete_at && m_size != *m_complete_at) {
         if (m_size != m_limit) {
             abandon();
-            return fail(std::string(UPLOAD_BROKE_OFF));
+            return fail(ErrorKind::BrokeOff, std::string(UPLOAD_BROKE_OFF));
         }
         m_done = true;
         m_uploads.piece_received(m_token, m_size);

@@ -1,5 +1,6 @@
 // Result<T>: a value or one user-facing sentence. Every fallible function returns one, and
-// failures travel up with TRY. There are no error codes: the sentence is the contract.
+// failures travel up with TRY. The sentence is what the user reads; where code must decide on a
+// failure (a transfer's status), the failure also carries a kind, and code decides on that.
 #pragma once
 
 #include <optional>
@@ -9,12 +10,22 @@
 
 namespace eluvora {
 
-// The failure side of a Result: one sentence, shown to the user unchanged.
+// What a failure is, where code must decide on it (the status a transfer is answered with);
+// most failures have no kind, and code never compares their sentences.
+enum class ErrorKind : unsigned char {
+    None,
+    BrokeOff,  // a transfer ended before all of its bytes came
+    TooLarge,  // more bytes came than the limit allows
+};
+
+// The failure side of a Result: one sentence, shown to the user unchanged, and its kind.
 struct Error {
     std::string message;
+    ErrorKind kind = ErrorKind::None;
 };
 
 inline Error fail(std::string message) { return Error{std::move(message)}; }
+inline Error fail(ErrorKind kind, std::string message) { return Error{std::move(message), kind}; }
 
 template <typename T>
 class [[nodiscard]] Result {
@@ -34,6 +45,7 @@ public:
     const T* operator->() const { return &value(); }
 
     const std::string& error() const { return std::get<1>(m_value).message; }
+    ErrorKind error_kind() const { return std::get<1>(m_value).kind; }
     Error take_error() && { return std::get<1>(std::move(m_value)); }
 
 private:
@@ -50,6 +62,7 @@ public:
     explicit operator bool() const { return ok(); }
     void value() const {}
     const std::string& error() const { return m_error->message; }
+    ErrorKind error_kind() const { return m_error->kind; }
     Error take_error() && { return std::move(*m_error); }
 
 private:

@@ -124,7 +124,10 @@ TEST_F(UploadRules, TheLimitHoldsWhileTheBytesArrive) {
     auto over = uploads.issue("import_study_resources", "main", 8).value();
     receiver = receive(over);
     ASSERT_TRUE(receiver->write("12345678").ok());
-    EXPECT_EQ(receiver->write("9").error(), UPLOAD_TOO_LARGE);
+    auto refused = receiver->write("9");
+    EXPECT_EQ(refused.error(), UPLOAD_TOO_LARGE);
+    // The scheme answers by the kind (413 here), never by comparing the sentence.
+    EXPECT_EQ(refused.error_kind(), ErrorKind::TooLarge);
     EXPECT_EQ(receiver->finish().error(), UPLOAD_UNAVAILABLE);
     receiver.reset();
     EXPECT_EQ(uploads.take(over.token, "import_study_resources", "main").error(), UPLOAD_UNAVAILABLE);
@@ -254,8 +257,11 @@ TEST_F(UploadRules, APieceThatCannotFollowEndsTheUploadAndLeavesNoFile) {
         auto written = receiver->write(bytes);
         if (bytes.size() > 6) {
             EXPECT_EQ(written.error(), UPLOAD_TOO_LARGE);
+            EXPECT_EQ(written.error_kind(), ErrorKind::TooLarge);
         } else {
-            EXPECT_EQ(receiver->finish().error(), UPLOAD_BROKE_OFF);
+            auto finished = receiver->finish();
+            EXPECT_EQ(finished.error(), UPLOAD_BROKE_OFF);
+            EXPECT_EQ(finished.error_kind(), ErrorKind::BrokeOff);
         }
         receiver.reset();
         EXPECT_EQ(files_left(), 0u) << bytes;
