@@ -13,6 +13,10 @@
 // memory is its own; the peaks are given beside the file's size.
 //
 // usage: bench_study_backup [runs] [only the sides whose names hold this]
+//        bench_study_backup export <library.sqlite> <file>
+// The second form is the native export as another benchmark's floor: get_study_backup of the
+// given library written to the file, its time and its peak resident memory above the start
+// printed as one line of JSON.
 #include "bench_support.hpp"
 #include "backup/study_export.hpp"
 #include "backup/study_restore.hpp"
@@ -28,6 +32,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <string>
 #include <vector>
@@ -154,7 +159,26 @@ void sax_parse(const std::string& file) {
 
 }  // namespace
 
+int export_once(const char* library, const char* path) {
+    const auto start = bench::Clock::now();
+    const auto before = bench::status_kib("VmRSS:");
+    bench::reset_peak();
+    auto data = backup::get_study_backup(library);
+    if (!data.ok()) return std::fprintf(stderr, "export: %s\n", data.error().c_str()), 1;
+    {
+        std::ofstream out(path, std::ios::binary);
+        out.write(data->data(), static_cast<std::streamsize>(data->size()));
+        if (!out) return std::fprintf(stderr, "export: the file could not be written\n"), 1;
+    }
+    const double ms = std::chrono::duration<double, std::milli>(bench::Clock::now() - start).count();
+    const auto peak = bench::status_kib("VmHWM:");
+    std::printf("{\"ms\":%.1f,\"bytes\":%zu,\"peakBytes\":%llu}\n", ms, data->size(),
+                static_cast<unsigned long long>((peak > before ? peak - before : 0) * 1024));
+    return 0;
+}
+
 int main(int argc, char** argv) {
+    if (argc == 4 && std::string(argv[1]) == "export") return export_once(argv[2], argv[3]);
     const int runs = argc > 1 ? std::atoi(argv[1]) : 3;
     // A second argument runs only the sides whose names hold it (for a profile of one side).
     const char* only = argc > 2 ? argv[2] : nullptr;

@@ -7,16 +7,51 @@
 //  - restore: from choosing the file in the file input to the restore preview shown with its
 //    counts (the dialog's table there and its "Checking this backup…" status gone), against the page sending the same text to preview_study_restore itself (the upload
 //    and the command, as the screen sends it).
+// Beside the backup goes the native export itself (bench_study_backup's export form: the study
+// data read and written to a file in a process of its own, on the same library), and for the page's
+// backup and the export the peak resident memory each adds: the program's and the page's web
+// process's high-water marks started again from their sizes before the press (each process's own
+// peak; their sum is given).
 // The profile holds 2,000 notes, 2,000 drafts, 20,000 highlights, 1,000 history records and 10
-// documents of 1 MB (a file of some 25 MB), written into its library by SQL before the runs.
+// documents of 1 MB (a file of some 25 MB), written into its library by SQL before the runs;
+// "large" makes the documents 100 of 1.35 MB (a file of some 140 MB, near the backup's limit).
 //
-//   ELUVORA_BINARY=build/eluvora node bench/study_backup_page.mjs [runs]
+//   ELUVORA_BINARY=build/eluvora node bench/study_backup_page.mjs [runs] [large]
+// (the native export is build/bench_study_backup: cmake --build build --target bench_study_backup)
 import { execFileSync } from "node:child_process";
-import { readdirSync, readFileSync, rmSync, writeFileSync } from "node:fs";
+import { existsSync, readdirSync, readFileSync, rmSync, writeFileSync } from "node:fs";
 import { join } from "node:path";
 import { startApp } from "../tests/e2e/harness.mjs";
 
 const runs = Number(process.argv[2] ?? 5);
+const large = process.argv[3] === "large";
+const exporter = process.env.ELUVORA_BENCH_EXPORT ?? "build/bench_study_backup";
+if (!existsSync(exporter)) throw new Error(`${exporter} not found: cmake --build build --target bench_study_backup`);
+
+// The program and its web processes (its children), with their resident sizes in bytes.
+const statusBytes = (pid, field) => {
+  const line = readFileSync(`/proc/${pid}/status`, "utf8").split("\n").find((entry) => entry.startsWith(field));
+  return line ? Number(line.split(/\s+/)[1]) * 1024 : 0;
+};
+const familyOf = (pid) => {
+  const children = readdirSync("/proc").filter((name) => /^\d+$/.test(name)).filter((name) => {
+    try {
+      return readFileSync(`/proc/${name}/stat`, "utf8").replace(/^.*\) /, "").split(" ")[1] === String(pid);
+    } catch {
+      return false;
+    }
+  });
+  return [String(pid), ...children];
+};
+// Starts every process's high-water mark again from its present size; the answer reads how far
+// above that each went and sums it.
+const peakWatch = (pids) => {
+  const before = pids.map((pid) => {
+    writeFileSync(`/proc/${pid}/clear_refs`, "5");
+    return statusBytes(pid, "VmRSS:");
+  });
+  return () => pids.reduce((sum, pid, k) => sum + Math.max(0, statusBytes(pid, "VmHWM:") - before[k]), 0);
+};
 const median = (values) => [...values].sort((a, b) => a - b)[Math.floor(values.length / 2)];
 
 const app = await startApp();
@@ -41,8 +76,8 @@ WITH RECURSIVE n(k) AS (SELECT 1 UNION ALL SELECT k+1 FROM n WHERE k<2000)
   INSERT INTO note_drafts SELECT 'draft-'||k, NULL,
     '{"id":null,"position":null,"verses":[],"title":"Draft '||k||'","content":{"content":[{"type":"paragraph"}],"type":"doc"},"tags":[],"notebook_id":null}',
     1700000000000+k FROM n;
-WITH RECURSIVE n(k) AS (SELECT 1 UNION ALL SELECT k+1 FROM n WHERE k<10)
-  INSERT INTO study_resources(name,text,created_at,document) SELECT 'resource '||k||'.txt', replace(hex(zeroblob(500000)), '00', 'xx'), 1700000000000, NULL FROM n;
+WITH RECURSIVE n(k) AS (SELECT 1 UNION ALL SELECT k+1 FROM n WHERE k<${large ? 100 : 10})
+  INSERT INTO study_resources(name,text,created_at,document) SELECT 'resource '||k||'.txt', replace(hex(zeroblob(${large ? 675000 : 500000})), '00', 'xx'), 1700000000000, NULL FROM n;
 COMMIT;`;
   execFileSync("sqlite3", [database], { input: fill });
   await app.run("main", "window.location.reload()");
@@ -76,6 +111,9 @@ COMMIT;`;
 
   const page = { backup: [], restore: [] };
   const floor = { backup: [], restore: [] };
+  const native = { ms: [], peak: [] };
+  const pagePeak = [];
+  const exported = join(app.home, "native-export.json");
   let size = 0;
   let text = null;
   // Each side of a pair goes first in every other run: the first command after a backup's
@@ -107,8 +145,10 @@ COMMIT;`;
          observer.observe(document.body, { childList: true, subtree: true });
          return true;`,
       );
+      const peak = peakWatch(familyOf(app.pid));
       await app.click("main", { css: "[data-study-backup] button", text: "Back up study" });
       page.backup.push(await app.waitFor(async () => app.run("main", "return window.__backupShown"), { timeout: 60000, interval: 20, message: "the saved notification" }));
+      pagePeak.push(peak());
       // The file is there and whole (not timed).
       const file = backups()[0];
       if (!file) throw new Error("no backup in Downloads");
@@ -127,6 +167,12 @@ COMMIT;`;
         ),
       );
 
+    },
+    nativeExport: async () => {
+      const answer = JSON.parse(execFileSync(exporter, ["export", database, exported], { encoding: "utf8" }));
+      native.ms.push(answer.ms);
+      native.peak.push(answer.peakBytes);
+      rmSync(exported);
     },
     pageRestore: async () => {
       // Choosing the file, to the preview. The file is made in the page first (handing the text to
@@ -172,14 +218,18 @@ COMMIT;`;
     },
   };
   for (let run = 0; run < runs; run++) {
-    const order = run % 2 === 0 ? ["pageBackup", "floorBackup", "pageRestore", "floorRestore"] : ["floorBackup", "pageBackup", "floorRestore", "pageRestore"];
+    const order = run % 2 === 0 ? ["pageBackup", "floorBackup", "nativeExport", "pageRestore", "floorRestore"] : ["nativeExport", "floorBackup", "pageBackup", "floorRestore", "pageRestore"];
     for (const side of order) await sides[side]();
-    console.log(`run ${run + 1}: backup ${Math.round(page.backup.at(-1))} ms (commands ${Math.round(floor.backup.at(-1))} ms), restore preview ${Math.round(page.restore.at(-1))} ms (commands ${Math.round(floor.restore.at(-1))} ms)`);
+    console.log(`run ${run + 1}: backup ${Math.round(page.backup.at(-1))} ms, peak +${(pagePeak.at(-1) / 1e6).toFixed(0)} MB (commands ${Math.round(floor.backup.at(-1))} ms, native export ${Math.round(native.ms.at(-1))} ms, peak +${(native.peak.at(-1) / 1e6).toFixed(0)} MB), restore preview ${Math.round(page.restore.at(-1))} ms (commands ${Math.round(floor.restore.at(-1))} ms)`);
   }
   const line = (name) =>
     `${name}: page ${Math.round(median(page[name]))} ms, commands alone ${Math.round(median(floor[name]))} ms, ratio ${(median(page[name]) / median(floor[name])).toFixed(2)}×`;
   console.log(`file ${(size / 1e6).toFixed(1)} MB, ${runs} runs, medians`);
   console.log(line("backup"));
+  console.log(
+    `backup beside the native export: page ${Math.round(median(page.backup))} ms, native export ${Math.round(median(native.ms))} ms, ratio ${(median(page.backup) / median(native.ms)).toFixed(2)}×; ` +
+      `peak memory page ${(median(pagePeak) / 1e6).toFixed(0)} MB (${(median(pagePeak) / size).toFixed(2)}× the file), native ${(median(native.peak) / 1e6).toFixed(0)} MB (${(median(native.peak) / size).toFixed(2)}×)`,
+  );
   console.log(line("restore"));
 } finally {
   await app.stop();

@@ -9,6 +9,7 @@
 #include "backup/study_export.hpp"
 #include "commentaries/import.hpp"
 #include "documents/validation.hpp"
+#include "exports/export_kinds.hpp"
 #include "media/media_files.hpp"
 #include "translations/install.hpp"
 #include "translations/json_bible.hpp"
@@ -159,6 +160,7 @@ std::map<std::string, std::uint64_t> upload_limits() {
         {"import_usx", scripture::MAX_USX_REQUEST_UPLOAD_BYTES},
         {"import_json_bible", scripture::MAX_JSON_BIBLE_BYTES},
         {"import_passage_commentaries", commentaries::MAX_COMMENTARY_FILE_BYTES},
+        {"save_export", exports::MAX_EXPORT_CONTENTS_BYTES},
     };
 }
 

@@ -11,14 +11,14 @@ namespace eluvora::exports {
 namespace {
 
 constexpr const char* IMAGE_REFUSED = "This image could not be saved.";
-constexpr const char* DOCUMENT_REFUSED = "This export filename or size is invalid.";
+constexpr const char* DOCUMENT_REFUSED = EXPORT_INVALID;
 constexpr const char* WORD_REFUSED = "This Word document could not be saved.";
 constexpr const char* PDF_REFUSED = "This PDF document could not be saved.";
 
 constexpr std::size_t IMAGE_NAME_BYTES = 200;
 constexpr std::size_t IMAGE_CONTENTS_BYTES = 16 * 1024 * 1024;
 constexpr std::size_t DOCUMENT_CONTENTS_BYTES = 25'000'000;
-constexpr std::size_t JSON_CONTENTS_BYTES = 150'000'000;
+constexpr std::size_t JSON_CONTENTS_BYTES = MAX_EXPORT_CONTENTS_BYTES;
 constexpr std::size_t WORD_CONTENTS_BYTES = 16'000'000;
 
 bool ends_with(std::string_view text, std::string_view ending) {

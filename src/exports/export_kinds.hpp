@@ -13,10 +13,18 @@
 
 #include "support/result.hpp"
 
+#include <cstddef>
 #include <string>
 #include <string_view>
 
 namespace eluvora::exports {
+
+// The refusal of an export whose name or contents do not fit its kind.
+inline constexpr const char* EXPORT_INVALID = "This export filename or size is invalid.";
+
+// The most bytes any kind's contents text may have (a study backup); an upload for save_export
+// is issued for at most this many.
+constexpr std::size_t MAX_EXPORT_CONTENTS_BYTES = 150'000'000;
 
 // A name that is its own last path component: no "/", "\", ":" or NUL, and not "." or "..".
 bool is_bare_file_name(std::string_view name);

@@ -6,6 +6,7 @@
 #include "exports/export_kinds.hpp"
 #include "exports/storage_usage.hpp"
 #include "exports/verse_card.hpp"
+#include "commands/upload_arguments.hpp"
 #include "support/unicode.hpp"
 
 #include <filesystem>
@@ -22,6 +23,18 @@ std::string path_answer(const std::string& path) {
     return out;
 }
 
+// The export's contents: the "contents" text, or the bytes of the upload named by "upload" in its
+// place, kept exactly (a large backup then never travels as a quoted string through the channel).
+Result<std::string> export_contents(CommandContext& context) {
+    const json::Value* upload = context.arg("upload");
+    if (!upload || upload->is_null()) return context.required("contents", json::read_string);
+    if (context.arg("contents")) return context.argument_error("contents", "give the text or an upload, not both");
+    if (!upload->is_string()) return context.argument_error("upload", "an upload is named by its token");
+    const host::UploadedFile file = TRY(take_upload(context, upload->text));
+    auto parts = TRY(upload_parts(file, {file.size()}, exports::EXPORT_INVALID));
+    return std::move(parts.front());
+}
+
 std::string data_folder_of(const AppHandle& app) {
     if (!app.data_dir.empty()) return app.data_dir;
     return std::filesystem::path(app.library_path).parent_path().string();
@@ -34,7 +47,7 @@ std::vector<Route> exports_routes() {
         {"save_export", Runs::Task,
          [](CommandContext& context) -> Result<std::string> {
              auto name = TRY(context.required("name", json::read_string));
-             auto contents = TRY(context.required("contents", json::read_string));
+             auto contents = TRY(export_contents(context));
              auto folder = exports::current_downloads_dir();
              if (!folder) return fail("unknown path");
              return path_answer(TRY(exports::write_export(*folder, name, contents)));

@@ -144,6 +144,7 @@ TEST_F(UploadCommands, EveryUploadCommandIsRoutedAndTested) {
     std::set<std::string> tested;
     for (const UploadCase& c : upload_cases()) tested.insert(c.command);
     tested.insert("import_study_resources");  // with the study documents' own tests
+    tested.insert("save_export");             // with the exports' own tests: it keeps the bytes exactly
     eluvora::testing::RouteCaller caller;
     for (const auto& [command, limit] : commands::upload_limits()) {
         EXPECT_TRUE(caller.route(command)) << command;

@@ -1,8 +1,11 @@
 // Study backup and restore end to end in the real window: a note and a highlight are made, the
 // study is backed up from Settings into Downloads, and a fresh profile restores that file from
-// Settings, previewing it first, then shows the note and the highlight.
+// Settings, previewing it first, then shows the note and the highlight. The backup's file is
+// exactly the text the page builds (compact JSON, as JSON.stringify writes it), written byte for
+// byte as save_export writes that text sent in the message; documents large enough that the
+// file travels in several pieces arrive whole.
 import assert from "node:assert/strict";
-import { readdirSync, readFileSync } from "node:fs";
+import { readdirSync, readFileSync, rmSync } from "node:fs";
 import { join } from "node:path";
 import { after, describe, test } from "node:test";
 
@@ -34,11 +37,15 @@ describe("study backup and restore in the real window", () => {
     assert.equal(library.ok, true, library.error);
     const kjv = library.value.translations.find((translation) => translation.abbreviation === "KJV");
     const position = { translationId: kjv.id, bookCode: "JHN", chapter: 3 };
-    const content = { type: "doc", content: [{ type: "paragraph", content: [{ type: "text", text: "God so loved" }] }] };
+    const content = { type: "doc", content: [{ type: "paragraph", content: [{ type: "text", text: "God so loved \u1200 \u{1F4D6} \u2028 \"quoted\"" }] }] };
     const note = await first.invoke("main", "save_note", { request: { position, verses: ["16"], title: "Backed-up note", content, tags: ["love"] } });
     assert.equal(note.ok, true, note.error);
     const highlight = await first.invoke("main", "set_highlight", { position, verse: "16", color: "green" });
     assert.equal(highlight.ok, true, highlight.error);
+    // Documents large enough that the backup's file goes to save_export in several pieces.
+    const long = "Selah \u1200\u{1F4D6}\n".repeat(320_000);
+    const imported = await first.invoke("main", "import_study_resources", { files: [{ name: "Long.txt", text: long }, { name: "Longer.txt", text: `${long}.` }] });
+    assert.equal(imported.ok, true, imported.error);
     await first.run("main", "window.location.reload()");
 
     await openPrivacy(first);
@@ -49,6 +56,16 @@ describe("study backup and restore in the real window", () => {
     const name = readdirSync(downloads).find((entry) => entry.startsWith("eluvora-study-"));
     const backup = readFileSync(join(downloads, name), "utf8");
     assert.equal(JSON.parse(backup).format, "eluvora-study");
+    assert.equal(backup, JSON.stringify(JSON.parse(backup)), "the file is the page's compact JSON");
+    assert.ok(backup.includes("God so loved \u1200 \u{1F4D6} \u2028"), "the note's text, its characters as they are");
+    const texts = Object.fromEntries(JSON.parse(backup).data.resources.map((entry) => [entry.name, entry.text]));
+    assert.ok(texts["Long.txt"] === long && texts["Longer.txt"] === `${long}.`, "the documents' texts, whole");
+    // The same text sent in the message writes the same bytes.
+    const bytes = readFileSync(join(downloads, name));
+    const inline = await first.invoke("main", "save_export", { name: "inline.json", contents: backup });
+    assert.equal(inline.ok, true, inline.error);
+    assert.ok(readFileSync(inline.value).equals(bytes), "the upload's file and the message's file are the same bytes");
+    rmSync(inline.value);
 
     const second = await startApp();
     apps.push(second);

@@ -5,6 +5,7 @@
 #include "exports/export_kinds.hpp"
 #include "exports/storage_usage.hpp"
 #include "exports/unique_file.hpp"
+#include "host/uploads.hpp"
 #include "support/route_call.hpp"
 #include "support/base64.hpp"
 #include "support/json.hpp"
@@ -283,6 +284,50 @@ TEST_F(ExportRoutes, SaveExportFollowsTheDownloadsFolderOnEveryCall) {
     EXPECT_EQ(read_file(home.path() / "Downloads/notes.md"), "# one");
     EXPECT_EQ(call("save_export", R"({"name":"../notes.md","contents":"x"})"), "error: This export filename or size is invalid.");
     EXPECT_EQ(call("save_export", R"({"name":"notes.md"})").rfind("error: invalid args `contents`", 0), 0u);
+}
+
+// A large export (a study backup) may come as an upload in place of its text: the file holds the
+// upload's bytes exactly, as it would hold the same text sent in the message (a leading byte
+// order mark and every character kept), and the upload is checked as the text would be.
+TEST_F(ExportRoutes, SaveExportWritesAnUploadsBytesAsItWouldTheText) {
+    host::Uploads uploads((home.path() / "uploads").string());
+    app.uploads = &uploads;
+    auto send = [&](const std::string& command, const std::string& bytes) {
+        auto issued = uploads.issue(command, "main", MAX_EXPORT_CONTENTS_BYTES);
+        EXPECT_TRUE(issued.ok());
+        auto begun = uploads.begin_receive("PUT", "/upload/" + issued->token, bytes.size());
+        auto* receiver = std::get_if<std::unique_ptr<host::UploadReceiver>>(&begun);
+        EXPECT_TRUE(receiver);
+        if (receiver) {
+            EXPECT_TRUE((*receiver)->write(bytes).ok());
+            EXPECT_TRUE((*receiver)->finish().ok());
+        }
+        return issued->token;
+    };
+    const std::string text = "\xEF\xBB\xBF{\"format\":\"eluvora-study\",\"t\":\"\xE1\x88\x80 \\u2028 \xF0\x9F\x93\x96\\n\"}";
+    std::string quoted_text;
+    json::write_string(quoted_text, text);
+    EXPECT_EQ(call("save_export", R"({"name":"by-text.json","contents":)" + quoted_text + "}"), quoted(home.path() / "Downloads/by-text.json"));
+    EXPECT_EQ(call("save_export", R"({"name":"by-upload.json","upload":")" + send("save_export", text) + R"("})"),
+              quoted(home.path() / "Downloads/by-upload.json"));
+    EXPECT_EQ(read_file(home.path() / "Downloads/by-upload.json"), text);
+    EXPECT_EQ(read_file(home.path() / "Downloads/by-text.json"), text);
+
+    // Bytes that are not UTF-8 are refused like a name or size that does not fit, and nothing
+    // is written; so is an upload issued for another command, or an upload beside the text.
+    EXPECT_EQ(call("save_export", R"({"name":"bad.json","upload":")" + send("save_export", "{\"a\":\"\x80\"}") + R"("})"),
+              "error: This export filename or size is invalid.");
+    EXPECT_EQ(call("save_export", R"({"name":"other.json","upload":")" + send("restore_study", "{}") + R"("})"),
+              "error: " + std::string(host::UPLOAD_UNAVAILABLE));
+    EXPECT_EQ(call("save_export", R"({"name":"both.json","contents":"{}","upload":")" + send("save_export", "{}") + R"("})")
+                  .rfind("error: invalid args `contents`", 0),
+              0u);
+    EXPECT_FALSE(fs::exists(home.path() / "Downloads/bad.json"));
+    EXPECT_FALSE(fs::exists(home.path() / "Downloads/other.json"));
+    EXPECT_FALSE(fs::exists(home.path() / "Downloads/both.json"));
+    // A kind's own limits still hold for an upload: a text export past its size is refused.
+    EXPECT_EQ(call("save_export", R"({"name":"long.md","upload":")" + send("save_export", std::string(25'000'001, 'a')) + R"("})"),
+              "error: This export filename or size is invalid.");
 }
 
 TEST_F(ExportRoutes, RecoveryCopiesGoToTheDataFolder) {

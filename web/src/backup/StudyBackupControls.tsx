@@ -6,7 +6,7 @@
 import { useContext, useRef, useState } from "react";
 import { createPortal } from "react-dom";
 import FileClock from "lucide-react/icons/file-clock";
-import { getStudyBackup, previewStudyRestore, restoreStudy, saveExport, sendStudyRestoreFile } from "../native/commands";
+import { getStudyBackup, previewStudyRestore, restoreStudy, saveLargeExport, sendStudyRestoreFile } from "../native/commands";
 import { isNative, opener } from "../native/bridge";
 import { errorText } from "../native/errors";
 import { fill, shownError, useTranslation } from "../preferences/i18n";
@@ -116,7 +116,7 @@ export function StudyBackupControls(placement: Placement = {}) {
   async function backUp() {
     if (!start()) return;
     try {
-      const path = await saveExport(`eluvora-study-${utcDate()}.json`, await backupText());
+      const path = await saveLargeExport(`eluvora-study-${utcDate()}.json`, await backupText());
       notify.saved(path, "Study backup saved");
     } catch (failure) {
       showError(shownError(failure, t));
@@ -183,7 +183,7 @@ export function StudyBackupControls(placement: Placement = {}) {
     let recoveryPath = state.recoveryPath;
     try {
       if (!merged) {
-        recoveryPath = await saveExport(`eluvora-before-restore-${utcDate()}.json`, await backupText());
+        recoveryPath = await saveLargeExport(`eluvora-before-restore-${utcDate()}.json`, await backupText());
         setRecoveryCopy(recoveryPath);
         notify.saved(recoveryPath, "Recovery copy saved");
         setRestore((current) => (current ? { ...current, recoveryPath } : current));

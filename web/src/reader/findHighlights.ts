@@ -13,15 +13,25 @@ export function highlightRangesAvailable(): boolean {
   return typeof CSS !== "undefined" && "highlights" in CSS && !!CSS.highlights && typeof globalThis.Highlight === "function";
 }
 
-function sharedHighlight(name: string): Highlight {
-  let highlight = CSS.highlights.get(name);
-  if (!highlight) {
-    highlight = new Highlight();
-    // The active match is painted over any other highlight of the same text.
-    if (name === FIND_ACTIVE_HIGHLIGHT) highlight.priority = 1;
-    CSS.highlights.set(name, highlight);
+// Every reader's ranges by highlight. A change registers a new highlight holding them all in
+// place of the old one: the web view then takes the whole set at once, where adding and deleting
+// hundreds of ranges one by one on a registered highlight costs it for each range.
+const drawnLists = new Map<string, Set<readonly Range[]>>([
+  [FIND_HIGHLIGHT, new Set()],
+  [FIND_ACTIVE_HIGHLIGHT, new Set()],
+]);
+
+function register(name: string): void {
+  const lists = drawnLists.get(name)!;
+  const all = [...lists].flat();
+  if (all.length === 0) {
+    CSS.highlights.delete(name);
+    return;
   }
-  return highlight;
+  const highlight = new Highlight(...all);
+  // The active match is painted over any other highlight of the same text.
+  if (name === FIND_ACTIVE_HIGHLIGHT) highlight.priority = 1;
+  CSS.highlights.set(name, highlight);
 }
 
 /** The text node and offset `offset` characters into the element's text. */
@@ -70,16 +80,21 @@ export function matchRanges(container: Element, matches: readonly FindMatch[], a
   return { ranges, activeRanges };
 }
 
-/** Puts the ranges in the shared highlights; the returned function takes them out again. */
-export function drawRanges({ ranges, activeRanges }: { ranges: readonly Range[]; activeRanges: readonly Range[] }): () => void {
-  const drawn: Array<[Highlight, readonly Range[]]> = [];
-  for (const [name, list] of [[FIND_HIGHLIGHT, ranges], [FIND_ACTIVE_HIGHLIGHT, activeRanges]] as const) {
-    if (list.length === 0) continue;
-    const highlight = sharedHighlight(name);
-    for (const range of list) highlight.add(range);
-    drawn.push([highlight, list]);
-  }
-  return () => {
-    for (const [highlight, list] of drawn) for (const range of list) highlight.delete(range);
+/** Puts the ranges in the shared highlights; the returned function takes them out again (with
+ * `repaint` false it leaves the highlights as drawn, for a drawing that follows at once and
+ * registers them anew). */
+export function drawRanges({ ranges, activeRanges }: { ranges: readonly Range[]; activeRanges: readonly Range[] }): (repaint?: boolean) => void {
+  const lists: Array<[string, readonly Range[]]> = [
+    [FIND_HIGHLIGHT, ranges],
+    [FIND_ACTIVE_HIGHLIGHT, activeRanges],
+  ];
+  for (const [name, list] of lists) drawnLists.get(name)!.add(list);
+  for (const [name] of lists) register(name);
+  let drawn = true;
+  return (repaint = true) => {
+    if (!drawn) return;
+    drawn = false;
+    for (const [name, list] of lists) drawnLists.get(name)!.delete(list);
+    if (repaint) for (const [name] of lists) register(name);
   };
 }

@@ -55,7 +55,7 @@ export class FindStore extends Store<FindState> {
   private search = emptySearch;
   /** The marks the text last committed (marks only). */
   private shownMarks = noMarks;
-  private clearRanges = () => {};
+  private clearRanges: (repaint?: boolean) => void = () => {};
   private activeRanges: Range[] = [];
 
   constructor(
@@ -106,12 +106,15 @@ export class FindStore extends Store<FindState> {
 
   /** Draws the ranges of the current matches over the rendered text, whose text nodes may be new. */
   redraw = (): void => {
-    this.clearRanges();
-    this.clearRanges = () => {};
-    this.activeRanges = [];
     const element = this.elements.textView.current;
     const { matches, active } = this.state.marks;
-    if (!this.ranged || !element || matches.length === 0) return;
+    const drawing = this.ranged && !!element && matches.length > 0;
+    // A new drawing registers the highlights anew itself: clearing them first would be a
+    // second registration of each in the same change.
+    this.clearRanges(!drawing);
+    this.clearRanges = () => {};
+    this.activeRanges = [];
+    if (!drawing) return;
     const ranges = matchRanges(element, matches, active);
     this.clearRanges = drawRanges(ranges);
     this.activeRanges = ranges.activeRanges;
