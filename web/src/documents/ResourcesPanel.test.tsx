@@ -148,7 +148,7 @@ describe("find in a text resource", () => {
       const highlights = new Map<string, Set<Range>>();
       if (ranged) {
         vi.stubGlobal("CSS", { escape: (text: string) => text, highlights });
-        vi.stubGlobal("Highlight", class extends Set<Range> {});
+        vi.stubGlobal("Highlight", class extends Set<Range> { constructor(...ranges: Range[]) { super(ranges); } });
       }
       try {
         await choose([new File([markdown], "Grace.md")]);

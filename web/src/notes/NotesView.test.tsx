@@ -289,8 +289,8 @@ describe("collections below 850 px", () => {
     const rename = [...document.querySelectorAll<HTMLElement>("[role=menuitem]")].find((item) => item.textContent === "Rename collection");
     await click(rename!);
     await vi.waitFor(() => expect(sheet()).toBeNull());
-    expect(container.querySelector("[role=dialog]")?.getAttribute("aria-label")).toBe("Rename collection");
-    expect(container.querySelector<HTMLInputElement>("[role=dialog] input")?.value).toBe("Sermons");
+    expect(document.querySelector("[role=dialog]")?.getAttribute("aria-label")).toBe("Rename collection");
+    expect(document.querySelector<HTMLInputElement>("[role=dialog] input")?.value).toBe("Sermons");
   });
 });
 

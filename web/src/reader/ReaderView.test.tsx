@@ -328,7 +328,7 @@ describe("the reader", () => {
       const highlights = new Map<string, Set<Range>>();
       if (ranged) {
         vi.stubGlobal("CSS", { escape: (text: string) => text, highlights });
-        vi.stubGlobal("Highlight", class extends Set<Range> {});
+        vi.stubGlobal("Highlight", class extends Set<Range> { constructor(...ranges: Range[]) { super(ranges); } });
       }
       await mount({ get_chapter: async () => findChapter });
       const rendersBefore = readerRenders.count;
