@@ -15,7 +15,7 @@ import { hostWindow, isAndroid, isNative, listen } from "../native/bridge";
 import { getChapter, removeBible as removeBibleCommand } from "../native/commands";
 import { errorText } from "../native/errors";
 import { mediaPositionQueue, readingPositionQueue } from "../native/saveQueue";
-import type { ReadingPosition, SavedPassage } from "../native/types";
+import type { ReadingPosition, SavedPassage, Translation } from "../native/types";
 import type { StartPage } from "../preferences/appPreferences";
 import type { Chapter } from "../reader/content";
 import { resolveCitation } from "../notes/citations";
@@ -29,20 +29,18 @@ import { UpdatePanel } from "../updates/UpdatePanel";
 import { DownloadController } from "../downloads/downloadController";
 import { DownloadsContext } from "../downloads/DownloadsContext";
 import { DownloadsDrawer } from "../downloads/DownloadsDrawer";
-import { chooseStoredResource } from "../documents/ResourcesPanel";
-import type { ResourceLocation } from "../documents/ResourcesPanel";
+import { chooseStoredResource, type ResourceLocation } from "../documents/resourceSelection";
 import { citationOf, citedLocation } from "../documents/pdfCitation";
 import { pdfQuotationBlocks } from "../documents/pdfQuotation";
 import { preparePdfForReader } from "../documents/pdf";
 import { NoteEditorsProvider, useNoteEditors, type NoteEditorsApi } from "../notes/NoteEditors";
 import { AppActionsMenu } from "./AppActionsMenu";
 import { BOTTOM_BAR_HEIGHT, BottomBar } from "./BottomBar";
-import { MediaPlayer } from "../audio/MediaPlayer";
 import { closeFailurePrefix, createCloseHandler, flushPages } from "../shared/closeFlush";
 import { removeTranslation } from "./removeTranslation";
 import { CommandPalette } from "./CommandPalette";
 import { PageHost } from "./PageHost";
-import { SettingsDialog, StorageDrawer, StudyResourcesDialog } from "./routes";
+import { MediaPlayer, SettingsDialog, StorageDrawer, StudyResourcesDialog, StudySearchPane } from "./routes";
 import { ShellDialog } from "./ShellDialog";
 import { usePaletteCommands } from "./usePaletteCommands";
 import { useShellUpdates } from "./useShellUpdates";
@@ -65,7 +63,6 @@ import { SetupDialog } from "../setup/SetupDialog";
 import { holdsOnlyBuiltIns } from "../setup/startingBible";
 import { usePhoneReminderSchedule, useReminderOpensReader } from "../settings/phoneReminder";
 import { findTextOf, StudySearch } from "../search/studySearch";
-import { StudySearchPane } from "./StudySearchPane";
 import type { ResourceHit } from "../search/studySearch";
 import { whenWorkspaceShows, workspaceControl } from "../workspaces/workspaceControl";
 import { useLatest } from "../shared/useLatest";
@@ -101,6 +98,12 @@ export function Shell() {
       <ShellFrame />
     </KBarProvider>
   );
+}
+
+// The media player's code comes the first time something plays (or is being opened, or failed to).
+function PlayerWhenUsed({ stores, onMessage, translations }: { stores: ShellStores; onMessage: (message: string) => void; translations: readonly Translation[] }) {
+  const used = useStoreSelection(stores.playback, (state) => state.nowPlaying !== null || state.opening || state.error !== "");
+  return <MediaPlayer used={used} playback={stores.playback} media={stores.media} onMessage={onMessage} translations={translations} />;
 }
 
 function ShellFrame() {
@@ -566,7 +569,7 @@ function ShellFrame() {
               )}
               <PageHost page={page} />
             </AppActionsMenu>
-            <MediaPlayer playback={stores.playback} media={stores.media} onMessage={setShellMessage} translations={translations} />
+            <PlayerWhenUsed stores={stores} onMessage={setShellMessage} translations={translations} />
           </main>
           {searchOpen && (
             <StudySearchPane
