@@ -9,7 +9,6 @@
 import { ReminderBanner } from "../personal/ReminderBanner";
 import { useCallback, useEffect, useMemo, useRef, useState } from "react";
 import { useLocation, useNavigate } from "react-router";
-import { KBarProvider, useKBar } from "kbar";
 import RotateCw from "lucide-react/icons/rotate-cw";
 import { hostWindow, isAndroid, isNative, listen } from "../native/bridge";
 import { getChapter, removeBible as removeBibleCommand } from "../native/commands";
@@ -38,7 +37,7 @@ import { AppActionsMenu } from "./AppActionsMenu";
 import { BOTTOM_BAR_HEIGHT, BottomBar } from "./BottomBar";
 import { closeFailurePrefix, createCloseHandler, flushPages } from "../shared/closeFlush";
 import { removeTranslation } from "./removeTranslation";
-import { CommandPalette } from "./CommandPalette";
+import { LazyPalette } from "./LazyPalette";
 import { PageHost } from "./PageHost";
 import { MediaPlayer, SettingsDialog, StorageDrawer, StudyResourcesDialog, StudySearchPane } from "./routes";
 import { ShellDialog } from "./ShellDialog";
@@ -85,19 +84,11 @@ export function openFirstPage(preferences: { resumeWorkspace: boolean; startPage
   window.history.replaceState(window.history.state, "", `${window.location.pathname}${window.location.search}#${first}`);
 }
 
-// The palette is drawn whole in its first frame: no fade or scale in and out, which left it nearly
-// transparent for its first 200 ms, and kept the window repainting every frame meanwhile.
 // How long after the library is in the shell waits before reading what its dialogs will show.
 const IDLE_AFTER_START_MS = 1500;
 
-const paletteOptions = { disableScrollbarManagement: true, animations: { enterMs: 0, exitMs: 0 } };
-
 export function Shell() {
-  return (
-    <KBarProvider options={paletteOptions}>
-      <ShellFrame />
-    </KBarProvider>
-  );
+  return <ShellFrame />;
 }
 
 // The media player's code comes the first time something plays (or is being opened, or failed to).
@@ -119,7 +110,7 @@ function ShellFrame() {
   const narrowWindow = useMediaQuery("(max-width: 1023px)");
   const today = useToday();
   const { keyboardOpen } = useVisualViewport(mobile);
-  const { query: palette } = useKBar();
+  const togglePalette = useRef<() => void>(() => {});
 
   // The shell renders from the parts of the shared stores it shows. Each chapter the reader shows
   // saves the position and reads the history again; neither renders the shell, and with it every
@@ -522,7 +513,7 @@ function ShellFrame() {
               onResources={isNative() ? () => setResourcesOpen(true) : undefined}
               onDownloads={() => setDownloadsOpen(true)}
               onStorage={isNative() ? () => setStorageOpen(true) : undefined}
-              onCommands={() => palette.toggle()}
+              onCommands={() => togglePalette.current()}
               onToggle={() => setSidebarCollapsed((value) => !value)}
             />
           )}
@@ -539,7 +530,7 @@ function ShellFrame() {
               }}
               onNavigate={navigate}
               onToggleSidebar={() => setSidebarHidden((value) => !value)}
-              onCommands={() => palette.toggle()}
+              onCommands={() => togglePalette.current()}
               onReadingSettings={() => openSettings("Reading")}
               onSettings={() => openSettings()}
             >
@@ -628,7 +619,7 @@ function ShellFrame() {
             openReader(position);
           }}
         />
-        <CommandPalette targets={paletteTargets} disabled={settingsSection !== null || setupOpen || confirmingClear || importOpen} study={paletteStudy} />
+        <LazyPalette toggleRef={togglePalette} targets={paletteTargets} disabled={settingsSection !== null || setupOpen || confirmingClear || importOpen} study={paletteStudy} />
         <SetupDialog open={setupOpen} onClose={() => setSetupOpen(false)} onOpenPassage={openReader} />
         <SettingsDialog section={settingsSection} onClose={() => setSettingsSection(null)} updates={updates} onNavigate={navigate} />
         <ShellDialog open={updatesOpen} onClose={() => setUpdatesOpen(false)} title="App updates" description="Download the latest version of Eluvora." small>

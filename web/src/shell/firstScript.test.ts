@@ -8,7 +8,7 @@ import { describe, expect, it } from "vitest";
 const web = fileURLToPath(new URL("../..", import.meta.url));
 
 describe("the main script", () => {
-  it("leaves out the document viewers, the media player, the study search pane and the backup controls", async () => {
+  it("leaves out the document viewers, the media player, the study search, the backup controls and the palette", async () => {
     const output = (await build({ root: web, logLevel: "silent", build: { write: false, sourcemap: false, minify: false } })) as Rollup.RollupOutput;
     const main = output.output.find((part): part is Rollup.OutputChunk => part.type === "chunk" && part.isEntry && part.name === "main");
     expect(main).toBeDefined();
@@ -27,6 +27,9 @@ describe("the main script", () => {
       "src/audio/MediaPlayer.tsx",
       "src/shell/StudySearchPane.tsx",
       "src/backup/StudyBackupControls.tsx",
+      "src/shell/CommandPalette.tsx",
+      "node_modules/kbar/",
+      "node_modules/fuse.js/",
     ].filter((part) => modules.some((id) => id.startsWith(part)));
     expect(held).toEqual([]);
   }, 120_000);

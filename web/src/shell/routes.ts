@@ -8,6 +8,7 @@ import type { BuiltPage, Page } from "../shared/pages";
 import { BibleScreen } from "../bible/BibleScreen";
 import { HomeScreen } from "../personal/HomeScreen";
 import { lazyDialog, lazyScreen, type LazyScreen } from "./lazyScreen";
+import { preloadPalette } from "./LazyPalette";
 
 const later: Partial<Record<BuiltPage, LazyScreen>> = {
   Audio: lazyScreen(() => import("../audio/AudioScreen").then((module) => module.AudioScreen)),
@@ -71,7 +72,7 @@ export const StudyBackupControls = studyBackupControls.Dialog;
 export const StorageDrawer = storageDrawer.Dialog;
 export const StudyResourcesDialog = resourcesDialog.Dialog;
 
-/** Loads the code of every screen and dialog not in the main script. */
+/** Loads the code of every screen and dialog not in the main script, the command palette's too. */
 export function preloadScreens(): Promise<unknown> {
-  return Promise.all([...Object.values(later), settingsDialog, storageDrawer, resourcesDialog, mediaPlayer, studySearchPane, studyBackupControls].map((part) => part.preload()));
+  return Promise.all([preloadPalette(), ...[...Object.values(later), settingsDialog, storageDrawer, resourcesDialog, mediaPlayer, studySearchPane, studyBackupControls].map((part) => part.preload())]);
 }
