@@ -103,3 +103,7 @@ foreach(table IN ITEMS eluvora_embedded_product eluvora_embedded_test_pages)
   target_include_directories(${table} PRIVATE ${CMAKE_SOURCE_DIR}/src)
   add_dependencies(${table} eluvora_embedded_files)
 endforeach()
+# The test pages' table is linked only by the test programs and the test-pages program.
+if(NOT ELUVORA_TESTS)
+  set_target_properties(eluvora_embedded_test_pages PROPERTIES EXCLUDE_FROM_ALL ON)
+endif()

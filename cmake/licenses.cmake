@@ -39,6 +39,15 @@ set(eluvora_npm_licences)
 if(ELUVORA_BUILD_WEB AND EXISTS ${ELUVORA_WEB_DIR}/package-lock.json)
   set(eluvora_npm_licences --lock ${ELUVORA_WEB_DIR}/package-lock.json --modules ${ELUVORA_WEB_DIR}/node_modules)
   set(eluvora_licence_inputs ${ELUVORA_WEB_DIR}/package-lock.json ${ELUVORA_WEB_DIR}/node_modules/.package-lock.json)
+  # pdf.js carries fonts and image decoders under licences of their own, beside its own licence;
+  # the interface ships them (pdfjs/standard_fonts, pdfjs/wasm).
+  set(pdfjs ${ELUVORA_WEB_DIR}/node_modules/pdfjs-dist)
+  list(APPEND eluvora_npm_licences
+    "--shipped" "Foxit fonts (pdf.js standard fonts)=${pdfjs}/standard_fonts/LICENSE_FOXIT"
+    "--shipped" "Liberation fonts (pdf.js standard fonts)=${pdfjs}/standard_fonts/LICENSE_LIBERATION"
+    "--shipped" "JBIG2 decoder (pdf.js)=${pdfjs}/wasm/LICENSE_JBIG2,${pdfjs}/wasm/LICENSE_PDFJS_JBIG2"
+    "--shipped" "OpenJPEG decoder (pdf.js)=${pdfjs}/wasm/LICENSE_OPENJPEG,${pdfjs}/wasm/LICENSE_PDFJS_OPENJPEG"
+    "--shipped" "QCMS colour management (pdf.js)=${pdfjs}/wasm/LICENSE_QCMS,${pdfjs}/wasm/LICENSE_PDFJS_QCMS")
 endif()
 set(eluvora_licenses_stamp ${CMAKE_BINARY_DIR}/licenses.stamp)
 add_custom_command(

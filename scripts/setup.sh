@@ -1,27 +1,34 @@
 #!/usr/bin/env bash
-# Installs everything the build, the tests and the program need on Debian 12, then the web
-# interface's npm packages. Idempotent: on a machine that has everything it installs nothing,
+# Installs what building and running the program need on Debian 12, then the web interface's
+# npm packages. What only the tests need is installed by scripts/setup-tests.sh, which the test
+# script runs after this one. Idempotent: on a machine that has everything it installs nothing,
 # runs no apt-get update, and takes well under a second.
+#
+# setup.sh [package...]: the packages named are installed with the build's own (the test set-up
+# passes its list this way, so that one apt-get run installs both).
 set -euo pipefail
 here="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 
+# The compilers and build tools; the libraries the program links; the SWORD modules and tool the
+# build makes the built-in Bibles, the Strong's study package and the commentaries from; the font
+# and OCR language packages whose files the interface carries.
 packages=(
-  build-essential dpkg-dev file cmake ninja-build pkg-config git ca-certificates util-linux
-  libsqlite3-dev sqlite3 nlohmann-json3-dev libzip-dev zipcmp zip unzip libssl-dev libcurl4-openssl-dev openssl curl
-  libgumbo-dev libcpp-httplib-dev libbrotli-dev brotli libicu-dev libxml2-dev libxml2-utils
-  libgtk-3-dev libwebkit2gtk-4.1-dev libxtst-dev webkit2gtk-driver xvfb xauth x11-utils dbus-x11 at-spi2-core
-  googletest libgtest-dev libgmock-dev libbenchmark-dev rapidjson-dev debootstrap clang libclang-rt-14-dev
-  sword-text-kjv sword-text-web sword-text-sparv sword-comm-tdavid sword-comm-scofield sword-dict-strongs-greek sword-dict-strongs-hebrew
-  libsword-utils diatheke
-  sox espeak-ng lame vorbis-tools ffmpeg
-  fonts-noto-core fonts-sil-abyssinica imagemagick poppler-utils tesseract-ocr-eng tesseract-ocr-amh groff
+  build-essential cmake ninja-build pkg-config ca-certificates util-linux
+  libsqlite3-dev nlohmann-json3-dev libzip-dev libssl-dev libcurl4-openssl-dev
+  libgumbo-dev libbrotli-dev libicu-dev libgtk-3-dev libwebkit2gtk-4.1-dev
+  sword-text-kjv sword-text-web sword-comm-tdavid sword-comm-scofield sword-dict-strongs-greek sword-dict-strongs-hebrew
+  libsword-utils
+  fonts-noto-core fonts-sil-abyssinica tesseract-ocr-eng tesseract-ocr-amh
+  "$@"
 )
 
-# The interface's build tools need Node.js 20.19 or newer; Debian 12 ships 18, and its npm
-# package without a newer Node. When no such Node is on the PATH, Debian's npm (with Debian's
-# Node) is installed first, and that npm then installs the npm registry's "node" package at
-# the version below into /usr/local, whose bin folder comes before /usr/bin on the PATH.
-node_version=20.20.2
+# The interface's build tools need a Node.js line still in support: 24 (LTS) or newer. Debian 12
+# ships 18, and its npm package without a newer Node. When no such Node is on the PATH, Debian's
+# npm (with Debian's Node) is installed first, and that npm then installs the npm registry's
+# "node" package at the version below into /usr/local, whose bin folder comes before /usr/bin on
+# the PATH.
+node_version=24.21.0
+node_major=24
 node_prefix=/usr/local
 
 node_is_recent() {
@@ -33,7 +40,7 @@ node_is_recent() {
   minor="${version#*.}"
   minor="${minor%%.*}"
   [[ "$major" =~ ^[0-9]+$ && "$minor" =~ ^[0-9]+$ ]] || return 1
-  [ "$major" -gt 20 ] || { [ "$major" -eq 20 ] && [ "$minor" -ge 19 ]; }
+  [ "$major" -ge "$node_major" ]
 }
 
 # One dpkg query for the whole list: packages not installed are missing.

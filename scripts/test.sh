@@ -1,7 +1,10 @@
 #!/usr/bin/env bash
-# Sets up the machine, builds, and runs every test: native (ctest), interface (ESLint, vitest) and
-# end to end (the real program under Xvfb). ELUVORA_SANITIZE=1 builds with ASan/UBSan.
-# Each stage prints its time ("stage <name>: <seconds> s"), and a table of them closes the run.
+# Sets up the machine for the tests, builds with the tests, and runs every test: native (ctest),
+# interface (ESLint, vitest), end to end (the real program under Xvfb) and the fuzz targets' short
+# run. ELUVORA_SANITIZE=1 builds with ASan/UBSan.
+# Every stage runs even when an earlier one failed, so one failure hides no other result. Each
+# stage prints its time ("stage <name>: <seconds> s"), a table of them closes the run with the
+# failed ones marked, and the script exits non-zero when any stage failed.
 set -euo pipefail
 here="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 
@@ -13,7 +16,9 @@ stage_table() {
   echo "stage times:"
   for i in "${!stage_names[@]}"; do printf '  %-32s %6s s\n' "${stage_names[$i]}" "${stage_seconds[$i]}"; done
   printf '  %-32s %6s s\n' total "$(( $(date +%s) - run_start ))"
+  if [ "${#failed_stages[@]}" -gt 0 ]; then echo "failed stages: ${failed_stages[*]}"; else echo "failed stages: none"; fi
 }
+failed_stages=()
 # Work started beside a stage (each in a process group of its own) ends with the script.
 side_groups=()
 finish() {
@@ -22,19 +27,23 @@ finish() {
   for group in "${side_groups[@]}"; do kill -- "-$group" 2>/dev/null || true; done
 }
 trap finish EXIT
-# stage <name> <command...>: runs the command and records how long it took.
+# stage <name> <command...>: runs the command and records how long it took and whether it failed;
+# the run goes on either way.
 stage() {
   local name="$1" started status=0
   shift
   started=$(date +%s)
   "$@" || status=$?
-  stage_names+=("$name")
+  stage_names+=("$name$([ "$status" -eq 0 ] || echo " (failed)")")
   stage_seconds+=("$(( $(date +%s) - started ))")
   echo "stage $name: ${stage_seconds[-1]} s$([ "$status" -eq 0 ] || echo " (failed, exit $status)")"
-  return "$status"
+  if [ "$status" -ne 0 ]; then failed_stages+=("$name"); fi
+  return 0
 }
 
-stage setup bash "$here/scripts/setup.sh"
+# Without the machine's packages nothing after it can run.
+stage setup bash "$here/scripts/setup-tests.sh"
+if [ "${#failed_stages[@]}" -gt 0 ]; then exit 1; fi
 # The build is kept free of warnings: here a new one fails the build. The tests need no debug
 # information, and writing it is a large part of compiling; the optimisation is the one the
 # default build (RelWithDebInfo) has. The sanitizer build, which CI does not run, keeps its
@@ -45,10 +54,10 @@ stage setup bash "$here/scripts/setup.sh"
 # loopback, so those screens are tried in the window.
 hosts=(-DELUVORA_UPDATE_BASE_URL=https://updates.eluvora.test
   -DELUVORA_AUDIO_TIMING_HOST=timing.audio-publisher.test -DELUVORA_AUDIO_FILE_HOST=files.audio-publisher.test)
-options=(-DELUVORA_WERROR=ON -DCMAKE_BUILD_TYPE=Release "-DCMAKE_CXX_FLAGS_RELEASE=-O2 -DNDEBUG" "-DCMAKE_C_FLAGS_RELEASE=-O2 -DNDEBUG"
+options=(-DELUVORA_TESTS=ON -DELUVORA_WERROR=ON -DCMAKE_BUILD_TYPE=Release "-DCMAKE_CXX_FLAGS_RELEASE=-O2 -DNDEBUG" "-DCMAKE_C_FLAGS_RELEASE=-O2 -DNDEBUG"
   "${hosts[@]}")
 if [ "${ELUVORA_SANITIZE:-0}" = "1" ]; then
-  options=(-DELUVORA_SANITIZE=ON -DELUVORA_WERROR=OFF "${hosts[@]}")
+  options=(-DELUVORA_TESTS=ON -DELUVORA_SANITIZE=ON -DELUVORA_WERROR=OFF "${hosts[@]}")
   export BUILD_DIR="${BUILD_DIR:-$here/build-sanitize}"
   # Any finding fails the test that made it: UBSan would otherwise only print and go on.
   export UBSAN_OPTIONS="${UBSAN_OPTIONS:-halt_on_error=1:print_stacktrace=1}"
@@ -131,8 +140,8 @@ if compgen -G "$here/tests/e2e/*.test.mjs" >/dev/null; then
   while read -r name seconds result; do
     stage_names+=("  e2e $name$([ "$result" = 0 ] || echo " (failed)")")
     stage_seconds+=("$seconds")
-  done < <(sort -k2,2nr "$logs/times")
-  [ "$status" -eq 0 ]
+  done < <(sort -k2,2nr "$logs/times" 2>/dev/null)
+  if [ "$status" -ne 0 ]; then failed_stages+=("e2e"); fi
 fi
 # The fuzz targets (tests/fuzz/): every seed, then a few seconds of fuzzing each, built by clang
 # into build-fuzz/. ELUVORA_FUZZ=0 leaves them out.
@@ -140,5 +149,6 @@ if [ "${ELUVORA_FUZZ:-1}" = "1" ]; then
   # Its outcome is not read here: regress.sh builds again (nothing left to do once that build
   # finished) and reports a failure with its errors.
   if [ -n "$fuzz_build_pid" ]; then wait "$fuzz_build_pid" || true; fi
-  bash "$here/tests/fuzz/regress.sh"
+  stage fuzz bash "$here/tests/fuzz/regress.sh"
 fi
+if [ "${#failed_stages[@]}" -gt 0 ]; then exit 1; fi

@@ -164,6 +164,13 @@ struct BackupCommentary {
     std::string source_sha256;
     std::string content_sha256;
     std::vector<commentaries::CommentaryPassage> passages;
+    // Read from a backup's text one passage at a time, the passages are checked and let go, and
+    // this names their array in that text (which outlives the record); the restore reads them
+    // again from it, one source at a time, when it installs the source. Empty when `passages`
+    // holds them.
+    std::string_view passages_text;
+    // Whether an entry of those passages has an end verse (a range), noted as they were read.
+    bool passages_have_ranges = false;
 
     static Result<BackupCommentary> deserialize(const json::Value& value);
     void serialize(json::Writer& out) const;

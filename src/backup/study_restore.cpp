@@ -18,6 +18,8 @@
 #include "support/ascii.hpp"
 #include "support/unicode.hpp"
 
+#include <algorithm>
+#include <array>
 #include <initializer_list>
 #include <unordered_map>
 #include <unordered_set>
@@ -54,10 +56,12 @@ Status check_version_gates(const Archive& archive) {
             if (sermon.manuscript) return fail("Sermon manuscripts require backup version 7.");
     }
     if (version <= 5) {
-        for (const auto& source : data.commentaries)
+        for (const auto& source : data.commentaries) {
+            if (source.passages_have_ranges) return fail("Commentary ranges require backup version 6.");
             for (const auto& passage : source.passages)
                 for (const auto& entry : passage.entries)
                     if (entry.end_verse) return fail("Commentary ranges require backup version 6.");
+        }
     }
     if (version == 4 && data.commentaries.empty()) return fail("This backup is missing its commentary sources.");
     if (version <= 3 && !data.commentaries.empty()) return fail("Commentary sources require backup version 4.");
@@ -313,13 +317,23 @@ bool is_hex_checksum(std::string_view text) {
 
 // Installs one backed-up source, or finds it installed, once its passages give the checksum
 // the backup names.
+Result<std::vector<commentaries::CommentaryPassage>> read_passages_text(std::string_view text);
+
 Result<commentaries::InstalledCommentarySource> restore_backup_commentary(sqlite::Database& db,
                                                                           const BackupCommentary& source) {
     constexpr std::string_view MISMATCH = "Commentary backup checksum does not match its content.";
     if (!is_hex_checksum(source.content_sha256)) return fail(std::string(MISMATCH));
-    if (commentaries::commentary_content_sha256(source.passages) != ascii::to_lower(source.content_sha256))
+    // A source read from the text holds its passages only while it is installed.
+    std::vector<commentaries::CommentaryPassage> read_again;
+    if (!source.passages_text.empty()) {
+        auto passages = read_passages_text(source.passages_text);
+        if (!passages.ok()) return fail(std::string(STUDY_BACKUP_INVALID));
+        read_again = std::move(passages).value();
+    }
+    const auto& passages = source.passages_text.empty() ? source.passages : read_again;
+    if (commentaries::commentary_content_sha256(passages) != ascii::to_lower(source.content_sha256))
         return fail(std::string(MISMATCH));
-    return commentaries::install_commentary_source(db, source.name, source.source_sha256, source.passages);
+    return commentaries::install_commentary_source(db, source.name, source.source_sha256, passages);
 }
 
 Status merge_commentaries(Merge& merge) {
@@ -600,6 +614,57 @@ Result<std::optional<ReadingBackup>> read_reading(json::Cursor& cursor) {
     return std::optional<ReadingBackup>(std::move(reading));
 }
 
+// The passages of a source again, from the text of their array.
+Result<std::vector<commentaries::CommentaryPassage>> read_passages_text(std::string_view text) {
+    json::Cursor cursor(text);
+    auto passages = TRY(read_list<commentaries::CommentaryPassage>(
+        cursor, [](json::Value&& item) { return read_commentary_passage(item); }));
+    TRY(cursor.finish());
+    return passages;
+}
+
+// A commentary source in its object form, member by member, its passages one at a time: each
+// is read and checked, then let go, and the source keeps where their array lies in the text.
+// Members outside the record are refused, as the record's own reader refuses them.
+Result<BackupCommentary> read_commentary(json::Cursor& cursor) {
+    if (TRY(cursor.peek()) != json::Kind::Object)
+        return read_one<BackupCommentary>(cursor, [](json::Value&& value) { return BackupCommentary::deserialize(value); });
+    static constexpr std::array<std::string_view, 5> names{"key", "name", "sourceSha256", "contentSha256", "passages"};
+    BackupCommentary source;
+    std::array<bool, names.size()> seen{};
+    TRY(cursor.begin_object());
+    std::string key;
+    while (TRY(cursor.next_member(key))) {
+        const auto found = std::find(names.begin(), names.end(), key);
+        if (found == names.end()) return fail("unknown field `" + key + "`");
+        const auto index = static_cast<std::size_t>(found - names.begin());
+        if (seen[index]) return fail("duplicate field `" + key + "`");
+        seen[index] = true;
+        switch (index) {
+        case 0: source.key = TRY(read_one<std::string>(cursor, json::read_string)); break;
+        case 1: source.name = TRY(read_one<std::string>(cursor, json::read_string)); break;
+        case 2: source.source_sha256 = TRY(read_one<std::string>(cursor, json::read_string)); break;
+        case 3: source.content_sha256 = TRY(read_one<std::string>(cursor, json::read_string)); break;
+        default: {
+            if (TRY(cursor.peek()) != json::Kind::Array) return fail("invalid type, expected a sequence");
+            const std::size_t start = cursor.offset();
+            TRY(cursor.begin_array());
+            while (TRY(cursor.next_item())) {
+                const auto passage = TRY(read_one<commentaries::CommentaryPassage>(
+                    cursor, [](json::Value&& item) { return read_commentary_passage(item); }));
+                for (const auto& entry : passage.entries)
+                    if (entry.end_verse) source.passages_have_ranges = true;
+            }
+            source.passages_text = cursor.text().substr(start, cursor.offset() - start);
+            break;
+        }
+        }
+    }
+    for (std::size_t k = 0; k < names.size(); ++k)
+        if (!seen[k]) return fail("missing field `" + std::string(names[k]) + "`");
+    return source;
+}
+
 Result<StudyBackupData> read_data(json::Cursor& cursor) {
     if (TRY(cursor.peek()) != json::Kind::Object)
         return read_one<StudyBackupData>(cursor, StudyBackupData::deserialize);
@@ -626,7 +691,12 @@ Result<StudyBackupData> read_data(json::Cursor& cursor) {
                              data.removed_bible_study = TRY(read_list<json::Value>(
                                  cursor, [](json::Value&& item) -> Result<json::Value> { return std::move(item); }));
                              break;
-                         default: data.commentaries = TRY(read_records<BackupCommentary>(cursor)); break;
+                         default: {
+                             if (TRY(cursor.peek()) != json::Kind::Array) return fail("invalid type, expected a sequence");
+                             TRY(cursor.begin_array());
+                             while (TRY(cursor.next_item())) data.commentaries.push_back(TRY(read_commentary(cursor)));
+                             break;
+                         }
                          }
                          return ok();
                      }));

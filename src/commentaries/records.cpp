@@ -79,7 +79,18 @@ std::string commentary_passages_json(const std::vector<CommentaryPassage>& passa
 }
 
 std::string commentary_content_sha256(const std::vector<CommentaryPassage>& passages) {
-    return sha256_hex(commentary_passages_json(passages));
+    // The digest of commentary_passages_json, fed one passage at a time: a large source's text
+    // is never written whole only to be hashed.
+    Sha256 digest;
+    digest.update("[");
+    for (std::size_t k = 0; k < passages.size(); ++k) {
+        if (k > 0) digest.update(",");
+        json::Writer writer;
+        passages[k].serialize(writer);
+        digest.update(writer.take());
+    }
+    digest.update("]");
+    return digest.finish_hex();
 }
 
 Status validate_commentary_passages(const std::vector<CommentaryPassage>& passages) {

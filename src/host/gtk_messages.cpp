@@ -250,7 +250,8 @@ Result<std::string> GtkHost::run_host_command(const std::string& label, const st
         // One upload for the named command, answered as {token, url, maxBytes}.
         auto command = TRY(string_arg("command"));
         auto limit = m_options.upload_limits.find(command);
-        if (!m_options.uploads || limit == m_options.upload_limits.end()) return fail(std::string(UPLOAD_UNAVAILABLE));
+        if (limit == m_options.upload_limits.end()) return fail(upload_not_taken(command));
+        if (!m_options.uploads) return fail(std::string(UPLOAD_UNAVAILABLE));
         auto issued = TRY(m_options.uploads->issue(command, label, limit->second));
         json::Writer out;
         out.begin_object();

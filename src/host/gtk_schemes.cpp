@@ -33,12 +33,13 @@ void finish_with(WebKitURISchemeRequest* request, int status, const char* reason
     webkit_uri_scheme_response_set_status(response.get(), static_cast<guint>(status), reason);
     std::string type(content_type);
     webkit_uri_scheme_response_set_content_type(response.get(), type.c_str());
-    if (extra != Headers::None) {
-        SoupMessageHeaders* headers = soup_message_headers_new(SOUP_MESSAGE_HEADERS_RESPONSE);
-        if (extra == Headers::Cors) soup_message_headers_append(headers, "Access-Control-Allow-Origin", page_origin_text.c_str());
-        else soup_message_headers_append(headers, "Content-Security-Policy", policy.c_str());
-        webkit_uri_scheme_response_set_http_headers(response.get(), headers);  // takes the headers
-    }
+    // The response's type alone is not a header the page sees: WebAssembly.compileStreaming and
+    // a fetch's headers read the Content-Type header, which is written here beside the others.
+    SoupMessageHeaders* headers = soup_message_headers_new(SOUP_MESSAGE_HEADERS_RESPONSE);
+    soup_message_headers_append(headers, "Content-Type", type.c_str());
+    if (extra == Headers::Cors) soup_message_headers_append(headers, "Access-Control-Allow-Origin", page_origin_text.c_str());
+    else if (extra == Headers::PagePolicy) soup_message_headers_append(headers, "Content-Security-Policy", policy.c_str());
+    webkit_uri_scheme_response_set_http_headers(response.get(), headers);  // takes the headers
     webkit_uri_scheme_request_finish_with_response(request, response.get());
 }
 
@@ -228,6 +229,7 @@ void GtkHost::on_asset_request(WebKitURISchemeRequest* request, gpointer data) {
     std::string type(mime_type_for(*path));
     webkit_uri_scheme_response_set_content_type(response.get(), type.c_str());
     SoupMessageHeaders* headers = soup_message_headers_new(SOUP_MESSAGE_HEADERS_RESPONSE);
+    soup_message_headers_append(headers, "Content-Type", type.c_str());
     soup_message_headers_append(headers, "Access-Control-Allow-Origin", page_origin_text.c_str());
     webkit_uri_scheme_response_set_http_headers(response.get(), headers);  // takes the headers
     webkit_uri_scheme_request_finish_with_response(request, response.get());

@@ -50,6 +50,11 @@ inline constexpr std::string_view UPLOAD_UNAVAILABLE = "This upload is no longer
 inline constexpr std::string_view UPLOAD_TOO_LARGE = "This file is larger than this import accepts.";
 // A body (or a piece) that ends before its declared end, or whose range cannot be read.
 inline constexpr std::string_view UPLOAD_BROKE_OFF = "The upload broke off.";
+// The page asked for an upload for a command that takes none: a programming error of the page,
+// answered as the host's other programming errors are, never as a file's sentence.
+inline std::string upload_not_taken(std::string_view command) {
+    return "Command " + std::string(command) + " takes no upload";
+}
 inline constexpr std::string_view UPLOADS_WAITING = "Too many files are waiting to be imported. Try again in a few minutes.";
 
 // A received file, owned by whoever took it: the file is removed when this goes.

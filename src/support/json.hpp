@@ -122,6 +122,11 @@ public:
     // Reads past the next value, which must be well-formed.
     Status skip();
     Status finish();
+    // Where the cursor stands in the text, past any white space: the first byte of the next
+    // value or separator. A value's text is the bytes between offset() before and after it.
+    std::size_t offset();
+    // The whole text the cursor reads.
+    std::string_view text() const;
 
     class Impl;
 

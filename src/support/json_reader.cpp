@@ -589,6 +589,13 @@ Status Cursor::skip() {
     return ok();
 }
 
+std::size_t Cursor::offset() {
+    m_impl->skip_white_space();
+    return m_impl->m_i;
+}
+
+std::string_view Cursor::text() const { return m_impl->m_s; }
+
 Status Cursor::finish() {
     Impl& r = *m_impl;
     if (!r.open.empty()) return r.error_here("EOF while parsing a value");

@@ -371,6 +371,14 @@ Result<std::int64_t> download_catalog_bible(const std::string& library_path, dow
         if (reason != entry.extra.end() && reason->second.is_string()) return fail(reason->second.text);
         return fail("This edition is planned. Publisher files and offline permission are needed.");
     }
+    // A publisher edition is fetched and cut by its book list: without one there is nothing to
+    // install, which is said before anything is fetched.
+    const auto& ids = sources.builtin_ids;
+    if (entry.format == "wordproject" && std::find(ids.begin(), ids.end(), entry.id) == ids.end()) {
+        auto books = read_publisher_book_list(entry.extra);
+        if (!books.ok() || books->empty())
+            return fail("This build has no book list for " + entry.name + ", so its chapters cannot be downloaded.");
+    }
     // Held until this function returns, so the slot is free before the answer goes out.
     downloads::DownloadOperation operation = TRY(downloads::begin_download_operation(manager, std::move(operation_id)));
     const std::atomic<bool>& cancel = *operation.cancel_flag();

@@ -75,6 +75,16 @@ std::string squeeze(std::string_view text) {
     return out;
 }
 
+// Without asterisks and white space: diatheke's plain rendering marks emphasis as "* word *",
+// with blanks of its own around the marks, where the package keeps the words alone (the
+// modules' own asterisks go on both sides alike). Every other character is compared in order.
+std::string unstarred(std::string_view text) {
+    std::string out;
+    for (char c : text)
+        if (c != '*' && c != ' ' && c != '\n' && c != '\t' && c != '\r') out += c;
+    return out;
+}
+
 // diatheke's plain rendering of one key: "<key>: <text>" and a last line "(<module>)".
 std::string diatheke(const std::string& module, const std::string& key) {
     const std::string command = "diatheke -b " + module + " -f plain -k '" + key + "' 2>/dev/null";
@@ -158,11 +168,19 @@ TEST_F(CommentaryDownload, RealCommentariesInstallAndReadAsDiathekeReadsTheModul
     ASSERT_TRUE(david.ok()) << david.error();
 
     const std::string scofield_john = diatheke("Scofield", "John 3:16");
+    const std::string scofield_light = diatheke("Scofield", "Genesis 1:3");
     const std::string david_psalm = diatheke("TDavid", "Psalm 23:1");
     ASSERT_FALSE(scofield_john.empty());
+    ASSERT_FALSE(scofield_light.empty());
     ASSERT_FALSE(david_psalm.empty());
-    EXPECT_EQ(quotes("JHN", 3, 16, *scofield), scofield_john);
-    EXPECT_EQ(quotes("PSA", 23, 1, *david), david_psalm);
+    EXPECT_EQ(unstarred(quotes("JHN", 3, 16, *scofield)), unstarred(scofield_john));
+    EXPECT_EQ(unstarred(quotes("GEN", 1, 3, *scofield)), unstarred(scofield_light));
+    EXPECT_EQ(unstarred(quotes("PSA", 23, 1, *david)), unstarred(david_psalm));
+    // No emphasis marks are left: the bold lead of the note is its first line, as a phrase.
+    auto light = get_passage_commentaries(library.path, "GEN", 1, 3);
+    ASSERT_TRUE(light.ok() && !light->entries.empty());
+    EXPECT_EQ(light->entries.front().quote.substr(0, light->entries.front().quote.find('\n')), "Let there be light");
+    EXPECT_EQ(quotes("GEN", 1, 3, *scofield).find('*'), std::string::npos);
 
     // A range of the printed notes stays one ranged quotation.
     auto sources = get_commentary_sources(library.path, std::nullopt);

@@ -1,6 +1,7 @@
 // The written form and its digest (a contract with the catalog and with backups), the limits
 // of a source at their edges, and the reading rules of stored quotations.
 #include "commentaries/records.hpp"
+#include "support/sha256.hpp"
 #include "commentary_test_support.hpp"
 
 #include <gtest/gtest.h>
@@ -18,6 +19,12 @@ TEST(CommentaryContent, FixedSourceHasItsPublishedBytesAndDigest) {
               R"([{"bookCode":"JHN","chapter":3,"verse":16,"entries":[{"author":"A","quote":"q","source":"s"},)"
               R"({"author":"A","quote":"q","source":"s","endVerse":18}]}])");
     EXPECT_EQ(commentary_content_sha256(john), "c964aaee8f15bf0b5482e441244681cea4ad7ae34aad89b4db62de41adac918a");
+    // The digest is taken passage by passage: the same as the digest of the whole text.
+    for (const std::vector<CommentaryPassage>& passages :
+         {std::vector<CommentaryPassage>{}, john,
+          std::vector<CommentaryPassage>{passage("GEN", 1, 1, {entry("A", "q")}), passage("GEN", 1, 2, {}),
+                                         passage("JHN", 3, 16, {entry("B", "r", "s", 17), entry("C", "t")})}})
+        EXPECT_EQ(commentary_content_sha256(passages), sha256_hex(commentary_passages_json(passages))) << passages.size();
 
     // Line break, quotation mark, backslash, "/", a non-ASCII letter, ESC and a tab.
     const std::vector<CommentaryPassage> escapes{passage("GEN", 1, 1, {entry("B", "l\n\"\\/\xC3\xA9\x1B\t", "")})};

@@ -152,7 +152,9 @@ describe("the program's carried content host, offline", () => {
     ]);
 
     const before = (await progress(app)).length;
-    await press({ css: "button", prefix: "Download · " });
+    // The lexicon's card in the Strong's tab shown (the commentaries tab, which followed its
+    // reader to John 3, has download buttons of its own in its hidden panel).
+    await press({ css: "[role=tabpanel]:not([hidden]) button", prefix: "Download · " });
     await app.waitFor(async () => !!(await app.run("main", "return [...document.querySelectorAll('details > summary')].some((s) => s.textContent === \"Strong's Greek and Hebrew dictionaries\")")), {
       timeout: 60000,
       message: "the installed lexicon edition",

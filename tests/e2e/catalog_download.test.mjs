@@ -123,6 +123,13 @@ describe("a catalog Bible from a loopback content host", { skip: loopbackHostUna
     await app.click("main", { xpath: "(//button[normalize-space()='Remove Bible'])[last()]" });
     await app.waitFor(async () => (await translations()).length === 0, { timeout: 15000, message: "WEBO removed" });
     await app.waitFor(async () => /Download/.test(await cardText()), { message: "the card offers the download again" });
+    // The removal's notice stands over the foot of the window, where this card (near the end of
+    // the list, which the WordProject rows no longer follow) may sit,
+    // for a few seconds: a person waits for it to go before pressing the card's button.
+    await app.waitFor(async () => (await app.run("main", "return document.querySelectorAll('[data-sonner-toast]').length")) === 0, {
+      timeout: 15000,
+      message: "the removal's notice has gone",
+    });
 
     await app.click("main", { xpath: `//*[@data-catalog-id='web-online']//button[normalize-space()='Download']` });
     await app.waitFor(async () => (await translations()).length === 1, { timeout: 30000, message: "WEBO installed again" });

@@ -274,6 +274,41 @@ export function copyHome(from, to) {
   }
 }
 
+/** A session bus of the program's own (dbus-daemon, its socket in a temporary folder of its own,
+ *  outside the profile, which tests copy): nothing the program or the web view starts on a bus
+ *  outlives the program, and no program finds another's. Answers { address, stop() }; stop ends
+ *  the daemon, waits for it and removes its folder. */
+export async function sessionBus() {
+  const folder = mkdtempSync(join(tmpdir(), "eluvora-bus-"));
+  const daemon = spawn("dbus-daemon", ["--session", "--nofork", "--nosyslog", "--print-address=1", `--address=unix:path=${join(folder, "socket")}`], {
+    stdio: ["ignore", "pipe", "pipe"],
+  });
+  const ended = new Promise((resolveEnd) => daemon.on("exit", resolveEnd));
+  const address = await new Promise((resolveAddress, reject) => {
+    let out = "";
+    let err = "";
+    daemon.stderr.on("data", (chunk) => (err += chunk));
+    daemon.stdout.on("data", (chunk) => {
+      out += chunk;
+      if (out.includes("\n")) resolveAddress(out.split("\n")[0].trim());
+    });
+    daemon.on("error", (error) => reject(new Error(`dbus-daemon could not start (Debian's dbus): ${error.message}`)));
+    daemon.on("exit", (code) => reject(new Error(`dbus-daemon ended at once (exit ${code}): ${err}`)));
+  });
+  const kill = () => daemon.kill();
+  process.on("exit", kill);
+  return {
+    address,
+    pid: daemon.pid,
+    async stop() {
+      process.off("exit", kill);
+      if (daemon.exitCode === null && daemon.signalCode === null) daemon.kill();
+      await ended;
+      rmSync(folder, { recursive: true, force: true });
+    },
+  };
+}
+
 // `launcher` (a command and its arguments) runs the program through another program, which
 // receives the binary and its arguments after its own: a test that gives the program a
 // private view of the system (its own name table and certificate roots) starts it that way.
@@ -285,8 +320,10 @@ export async function startApp({ args = [], env = {}, testPages = false, setupHo
   if (!firstRun) markSetupComplete(home);
   const screen = await display();
   const [inspectorPort, driverPort] = await freePorts(2);
+  const bus = await sessionBus();
   const childEnv = {
     ...process.env,
+    DBUS_SESSION_BUS_ADDRESS: bus.address,
     HOME: home,
     XDG_DATA_HOME: join(home, ".local/share"),
     XDG_CONFIG_HOME: join(home, ".config"),
@@ -307,6 +344,8 @@ export async function startApp({ args = [], env = {}, testPages = false, setupHo
   program.stderr.on("data", (chunk) => (stderr += chunk));
   program.stdout.on("data", () => {});
   const exited = new Promise((resolveExit) => program.on("exit", (code, signal) => resolveExit({ code, signal })));
+  // The program's session bus (and the accessibility bus it started) ends with the program.
+  exited.then(() => bus.stop());
 
   const driver = spawn("WebKitWebDriver", [`--port=${driverPort}`, `--target=127.0.0.1:${inspectorPort}`], {
     env: childEnv,
@@ -389,6 +428,8 @@ export async function startApp({ args = [], env = {}, testPages = false, setupHo
   const app = {
     home,
     pid: program.pid,
+    busPid: bus.pid,
+    busAddress: bus.address,
     dataDir,
     display: screen,
     launchedAt,
@@ -586,6 +627,7 @@ export async function startApp({ args = [], env = {}, testPages = false, setupHo
       driver.kill();
       if (program.exitCode === null && program.signalCode === null) program.kill();
       await exited;
+      await bus.stop();
       try {
         rmSync(home, { recursive: true, force: true, maxRetries: 10, retryDelay: 200 });
       } catch {

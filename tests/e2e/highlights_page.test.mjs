@@ -37,7 +37,7 @@ describe("the Highlights page at 100,000 highlights", () => {
   test("opens with every highlight counted and only the rows in view, and edits one deep in the list", async () => {
     await size(app, 800, 600);
     await app.click("main", "a[href='#/highlights']");
-    await app.waitFor(async () => (await app.run("main", `return document.querySelector("${page} [data-highlights-count]")?.textContent ?? ""`)).startsWith(`${COUNT} saved verses`), {
+    await app.waitFor(async () => (await app.run("main", `return document.querySelector("${page} [data-highlights-count]")?.textContent ?? ""`)).startsWith(`${COUNT.toLocaleString("en-US")} saved verses`), {
       timeout: 60000,
       message: "100,000 highlights counted",
     });
@@ -91,12 +91,14 @@ describe("the Highlights page at 100,000 highlights", () => {
     await app.use("main");
     const field = await app.webdriver("POST", "/element", { using: "css selector", value: "input[aria-label='Search highlights']" });
     await app.webdriver("POST", `/element/${Object.values(field)[0]}/value`, { text: "Genesis 1:1" });
-    await app.waitFor(async () => / of 100000 saved verses$/.test(await app.run("main", `return document.querySelector("${page} [data-highlights-count] span")?.textContent ?? ""`)), { message: "the filtered count" });
+    await app.waitFor(async () => / of 100,000 saved verses$/.test(await app.run("main", `return document.querySelector("${page} [data-highlights-count] span")?.textContent ?? ""`)), { message: "the filtered count" });
     assert.ok((await rowsInPage(app)) > 0);
     await app.screenshot("highlights-100000-search-1280");
     await app.run("main", `localStorage.setItem("eluvora-app-preferences", JSON.stringify({ ...JSON.parse(localStorage.getItem("eluvora-app-preferences") ?? "{}"), uiLanguage: "am" })); location.reload();`);
     await app.waitFor(async () => (await app.labels()).join() === "main", { timeout: 30000 });
     await app.waitFor(() => app.run("main", "return document.documentElement.lang === 'am' && !!document.querySelector('[data-highlight-entry]')"), { timeout: 60000, message: "the Amharic page" });
+    // The count is grouped in the interface language too.
+    assert.match(await app.run("main", `return document.querySelector("${page} [data-highlights-count] span")?.textContent ?? ""`), /100,000/);
     await app.screenshot("highlights-100000-amharic-1280");
     await size(app, 800, 600);
     await app.screenshot("highlights-100000-amharic-800");

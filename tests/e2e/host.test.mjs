@@ -1,7 +1,7 @@
 // The host and the start-up flow, end to end: the real program under Xvfb with the host's own
 // test pages in both windows (the interface's pages report start-up by themselves).
 import assert from "node:assert/strict";
-import { existsSync, mkdirSync, readdirSync, statSync, writeFileSync } from "node:fs";
+import { existsSync, mkdirSync, readFileSync, readdirSync, statSync, writeFileSync } from "node:fs";
 import { createServer } from "node:http";
 import { join } from "node:path";
 import { after, before, describe, test } from "node:test";
@@ -284,6 +284,41 @@ describe("start-up flow", () => {
     assert.equal(await app.runAsync("main", showImage, image, false), "refused");
   });
 
+  test("served files carry the Content-Type of their extension, so pdf.js's wasm compiles as it streams", async () => {
+    const typeOf = `const [url, done] = arguments;
+      fetch(url).then((r) => done({ status: r.status, type: r.headers.get("Content-Type") }), (e) => done({ error: String(e) }));`;
+    for (const [url, type] of [
+      ["/pdfjs/wasm/jbig2.wasm", "application/wasm"],
+      ["/pdfjs/pdf.worker.min.mjs", "text/javascript; charset=utf-8"],
+      ["/pdfjs/standard_fonts/LiberationSans-Regular.ttf", "font/ttf"],
+      ["/__test/index.html", "text/html; charset=utf-8"],
+    ]) {
+      assert.deepEqual(await app.runAsync("main", typeOf, url), { status: 200, type }, url);
+    }
+    const media = join(app.dataDir, "media", "clip one.mp3");
+    const asset = await app.runAsync("main", `const [path, done] = arguments;
+      fetch(window.eluvora.convertFileSrc(path)).then((r) => done(r.headers.get("Content-Type")), (e) => done(String(e)));`, media);
+    assert.equal(asset, "audio/mpeg");
+    const compiled = await app.runAsync("main", `const done = arguments[0];
+      WebAssembly.compileStreaming(fetch("/pdfjs/wasm/jbig2.wasm")).then(
+        (module) => done({ exports: WebAssembly.Module.exports(module).length > 0 }), (e) => done({ error: String(e) }));`);
+    assert.deepEqual(compiled, { exports: true });
+  });
+
+  test("an upload for a command that takes none is the page's programming error, not a file's sentence", async () => {
+    const begin = `const [command, done] = arguments;
+      window.eluvora.upload.begin(command).then((issued) => done({ url: typeof issued.url }), (error) => done({ error: String(error?.message ?? error) }));`;
+    assert.deepEqual(await app.runAsync("main", begin, "get_startup_state"), { error: "Command get_startup_state takes no upload" });
+    assert.deepEqual(await app.runAsync("main", begin, "restore_notes"), { url: "string" });
+  });
+
+  test("the program has a session bus of its own", async () => {
+    const environ = readFileSync(`/proc/${app.pid}/environ`, "utf8").split("\0");
+    assert.ok(environ.includes(`DBUS_SESSION_BUS_ADDRESS=${app.busAddress}`), app.busAddress);
+    assert.match(app.busAddress, /^unix:path=.*eluvora-bus-[^/]+\/socket(,|$)/);
+    assert.equal(existsSync(`/proc/${app.busPid}`), true);
+  });
+
   test("a refused or cancelled upload leaves no partial file", async () => {
     const folder = join(app.dataDir, "uploads");
     const partials = () => (existsSync(folder) ? readdirSync(folder).filter((name) => name.endsWith(".part")) : []);
@@ -470,7 +505,7 @@ describe("cancelling start-up", () => {
 });
 
 describe("closing windows", () => {
-  test("closing the splash window before main was shown ends the process with code 0", async () => {
+  test("closing the splash window before main was shown ends the process with code 0, and its bus with it", async () => {
     const app = await startApp({ testPages: true });
     try {
       await app.use("splash");
@@ -478,6 +513,9 @@ describe("closing windows", () => {
       const { code, signal } = await app.exited;
       assert.equal(signal, null);
       assert.equal(code, 0);
+      const deadline = Date.now() + 10000;
+      while (existsSync(`/proc/${app.busPid}`) && Date.now() < deadline) await new Promise((r) => setTimeout(r, 50));
+      assert.equal(existsSync(`/proc/${app.busPid}`), false, "the session bus ended with the program");
     } finally {
       await app.stop();
     }

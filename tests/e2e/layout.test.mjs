@@ -1,12 +1,17 @@
 // Every screen the main window shows, laid out in the real window at its own size (800×600) and at
 // 1280×900, in English and in Amharic: each visible control can be reached and pressed where it is
 // drawn, no two controls overlap, no text spills out of its box or is cut off, and the chapter
-// reads as a column with its verse numbers beside their words (tests/e2e/layoutCheck.mjs). A
-// failing screen is named with its size and language, and its screenshot is saved.
+// reads as a column with its verse numbers beside their words (tests/e2e/layoutCheck.mjs). In a
+// light and a dark theme the text of every control, error box and the reading text stands out
+// from what is drawn behind it (tests/e2e/contrastCheck.mjs), and the Bible page and the
+// Highlights page do so in every theme with every highlight colour. Every dialog and popover takes
+// the keyboard focus when it opens, closes with Escape and gives the focus back to what opened it.
+// A failing screen is named with its size, language and theme, and its screenshot is saved.
 import assert from "node:assert/strict";
 import { after, before, describe, test } from "node:test";
 
 import { setValue, startApp } from "./harness.mjs";
+import { checkContrast } from "./contrastCheck.mjs";
 import { checkLayout } from "./layoutCheck.mjs";
 
 // The 1280×900 window needs a screen taller than the usual one.
@@ -18,6 +23,9 @@ const sizes = [
   [1280, 900],
 ];
 const languages = ["en", "am"];
+// The layout does not change with the theme: it is checked in the first; contrast in both.
+const sweptThemes = ["zen-light", "github"];
+const allThemes = ["light", "soft-gray", "sepia", "parchment", "sage", "cool-blue", "lavender", "zen-light", "dark", "cocoa", "midnight", "zen-dark", "solarized-dark", "amber-night", "oled-black", "contrast", "spotify", "macos", "windows", "linux", "discord", "slack", "notion", "vscode", "github"];
 
 const KEYS = { Escape: "\uE00C", Control: "\uE009" };
 async function keys(app, ...sequence) {
@@ -31,6 +39,31 @@ const escape = (app) => keys(app, KEYS.Escape);
 const shownPage = (app) => app.run("main", "return document.querySelector('[data-page]')?.dataset.page ?? null");
 const present = (app, css) => app.run("main", "return !!document.querySelector(arguments[0])", css);
 const gone = async (app, css) => !(await present(app, css));
+
+// The topmost open dialog or popover (the layout check's scope when none is named).
+const topDialog = `const open = [...document.querySelectorAll("[role=dialog], [role=alertdialog]")].filter((node) => node.getClientRects().length > 0 && getComputedStyle(node).visibility === "visible");
+  return open[open.length - 1] ?? null;`;
+const focused = (app) => app.run("main", `const at = document.activeElement; if (!at || at === document.body) return "the page"; return at.tagName.toLowerCase() + (at.getAttribute("aria-label") ? " “" + at.getAttribute("aria-label") + "”" : "") + [...at.attributes].filter((a) => a.name.startsWith("data-")).map((a) => "[" + a.name + "]").join("");`);
+// The dialog: the one the CSS names, else the topmost.
+const dialogOf = (css) => (css ? `return document.querySelector(${JSON.stringify(css)});` : topDialog);
+// Where the focus is as a dialog opens: inside it, else a fault.
+async function focusOnOpen(app, name, css = null) {
+  const inside = await app.run("main", `const dialog = (() => { ${dialogOf(css)} })(); return !!dialog && dialog.contains(document.activeElement);`);
+  return inside ? [] : [`${name} opened with the focus on ${await focused(app)}, not inside it`];
+}
+// Escape closes the dialog and the focus goes back to what opened it (the CSS names it).
+async function focusOnEscape(app, name, opener, css = null) {
+  const before = await app.run("main", `const dialog = (() => { ${dialogOf(css)} })(); return dialog ? dialog.outerHTML.length : 0;`);
+  if (!before) return [`${name} is not open before Escape`];
+  await escape(app);
+  try {
+    await app.waitFor(() => app.run("main", `const dialog = (() => { ${dialogOf(css)} })(); return !dialog;`), { timeout: 5000, message: `${name} closed by Escape` });
+  } catch {
+    return [`${name} does not close with Escape`];
+  }
+  const back = await app.run("main", "return !!document.activeElement?.matches(arguments[0])", opener);
+  return back ? [] : [`${name} gave the focus to ${await focused(app)}, not back to ${opener}`];
+}
 
 // Waits until nothing on the screen is loading and its layout has stayed the same over a few
 // frames (fonts, lists and pictures drawn late move things).
@@ -95,6 +128,126 @@ const overlays = [
     close: (app) => app.click("main", { xpath: "//aside[@id='study-search-panel']/div[1]/button[last()]" }),
   },
   {
+    name: "Reading settings",
+    async open(app) {
+      await openPage(app, "Bible", "/bible");
+      await app.click("main", "[data-reading-settings-button]:not([inert] *)");
+      await app.waitFor(() => present(app, "[data-reading-settings]"), { message: "the reading settings" });
+      return "[data-reading-settings]";
+    },
+    opener: "[data-reading-settings-button]:not([inert] *)",
+  },
+  {
+    name: "Passage picker",
+    async open(app) {
+      await openPage(app, "Bible", "/bible");
+      await app.click("main", "[data-passage-button]:not([inert] *)");
+      await app.waitFor(() => present(app, "[data-header-picker=passage]"), { message: "the passage picker" });
+      return null;
+    },
+    opener: "[data-passage-button]:not([inert] *)",
+  },
+  {
+    // The confirming "Remove Bible" is drawn in the destructive colour.
+    name: "A Bible's details, its removal asked",
+    async open(app) {
+      await openPage(app, "Catalog", "/catalog");
+      await app.waitFor(() => present(app, "li[data-installed=true] [data-catalog-details]"), { timeout: 20000, message: "an installed Bible listed" });
+      await app.click("main", "li[data-installed=true] [data-catalog-details]");
+      await app.waitFor(() => present(app, "[role=dialog]"), { message: "the details" });
+      await app.click("main", { xpath: "(//*[@role='dialog']//div[contains(@class,'justify-end')]/button)[1]" });
+      await app.waitFor(() => app.run("main", "return [...document.querySelectorAll('[role=dialog] button')].some((b) => getComputedStyle(b).backgroundColor !== 'rgba(0, 0, 0, 0)' && b.className.includes('bg-destructive'))"), { message: "the removal asked" });
+      return null;
+    },
+    opener: "li[data-installed=true] [data-catalog-details]",
+  },
+  {
+    name: "Save passage bookmark",
+    async open(app) {
+      await openPage(app, "Bible", "/bible");
+      await app.click("main", "[data-page-screen=Bible] [data-verse-number-button]");
+      await app.waitFor(() => present(app, "[data-selection-bar] [data-selection-action=bookmark]"), { message: "the selection bar" });
+      await app.click("main", "[data-selection-bar] [data-selection-action=bookmark]");
+      await app.waitFor(() => present(app, "[role=dialog] input"), { message: "the bookmark dialog" });
+      return null;
+    },
+    // The selection, and its bar, go as the dialog opens: the focus comes back to the verse chosen.
+    opener: "[data-page-screen=Bible] [data-verse-number-button]",
+    async after(app) {
+      if (await present(app, "[data-selection-bar]")) {
+        await escape(app);
+        await app.waitFor(() => gone(app, "[data-selection-bar]"), { message: "the selection emptied" });
+      }
+    },
+  },
+  {
+    name: "Edit bookmark",
+    async open(app) {
+      await openPage(app, "Bookmarks", "/bookmarks");
+      await settled(app);
+      if (!(await present(app, "[data-edit-bookmark]"))) {
+        // A bookmark named as its dialog opens: the name typed at once goes in.
+        await openPage(app, "Bible", "/bible");
+        await app.click("main", "[data-page-screen=Bible] [data-verse-number-button]");
+        await app.waitFor(() => present(app, "[data-selection-bar] [data-selection-action=bookmark]"), { message: "the selection bar" });
+        await app.click("main", "[data-selection-bar] [data-selection-action=bookmark]");
+        await app.waitFor(() => present(app, "[role=dialog] input"), { message: "the bookmark dialog" });
+        await typeKeys(app, "Morning\uE007");
+        await app.waitFor(() => app.run("main", `return !(() => { ${topDialog} })()`), { message: "the bookmark saved" });
+        if (await present(app, "[data-selection-bar]")) await escape(app);
+        // The saved notice goes before the screens are looked at.
+        await app.waitFor(() => gone(app, "[data-sonner-toast]"), { timeout: 20000, message: "the notice gone" });
+        await openPage(app, "Bookmarks", "/bookmarks");
+        await app.waitFor(() => present(app, "[data-edit-bookmark]"), { timeout: 20000, message: "the bookmark listed" });
+        const named = await app.run("main", "return document.querySelector('[data-edit-bookmark]').closest('li').textContent");
+        assert.match(named, /Morning/, "the name typed as the dialog opened is the bookmark's");
+      }
+      await app.click("main", "[data-edit-bookmark]");
+      await app.waitFor(() => present(app, "[role=dialog] input"), { message: "the bookmark dialog" });
+      return null;
+    },
+    opener: "[data-edit-bookmark]",
+  },
+  {
+    name: "Export and backup",
+    async open(app) {
+      await openPage(app, "Notes", "/notes");
+      await settled(app);
+      await app.click("main", { xpath: "(//*[@data-page-screen='Notes']//button[@aria-haspopup='menu'])[1]" });
+      await app.waitFor(() => present(app, "[role=menuitem]"), { message: "the notes actions" });
+      await app.click("main", { xpath: "(//*[@role='menuitem'])[last()]" });
+      await app.waitFor(() => present(app, "[role=dialog]"), { message: "Export and backup" });
+      return null;
+    },
+    opener: "[data-page-screen=Notes] button[aria-haspopup=menu]",
+  },
+  {
+    // Searched and filtered by colour: "Clear filters" shows beside the field, which keeps its text whole.
+    name: "Highlights, searched and filtered",
+    async open(app) {
+      await openPage(app, "Highlights", "/highlights");
+      await settled(app);
+      if (!(await present(app, "[data-highlight-entry]"))) {
+        await openPage(app, "Bible", "/bible");
+        await app.click("main", "[data-page-screen=Bible] [data-verse-number-button]");
+        await app.waitFor(() => present(app, "[data-selection-bar] [data-color]"), { message: "the selection bar" });
+        await app.click("main", "[data-selection-bar] [data-color]");
+        await app.waitFor(() => present(app, "[data-page-screen=Bible] [data-highlight]"), { message: "the highlight" });
+        if (await present(app, "[data-selection-bar]")) await escape(app);
+        await openPage(app, "Highlights", "/highlights");
+        await app.waitFor(() => present(app, "[data-highlight-entry]"), { timeout: 20000, message: "the highlight listed" });
+      }
+      await setValue(app, "[data-page-screen=Highlights] [role=search] input", "the light");
+      await setValue(app, "[data-page-screen=Highlights] [role=search] select", await app.run("main", "return document.querySelector('[data-page-screen=Highlights] [role=search] select option:nth-child(2)').value"));
+      await app.waitFor(() => present(app, "[data-page-screen=Highlights] [role=search] select ~ button"), { message: "Clear filters" });
+      return null;
+    },
+    async close(app) {
+      await app.click("main", "[data-page-screen=Highlights] [role=search] select ~ button");
+      await app.waitFor(() => gone(app, "[data-page-screen=Highlights] [role=search] select ~ button"), { message: "the filters cleared" });
+    },
+  },
+  {
     name: "Bible with a find in the chapter",
     async open(app) {
       await openPage(app, "Bible", "/bible");
@@ -104,7 +257,9 @@ const overlays = [
       await app.waitFor(() => app.run("main", "return !!document.querySelector('[data-chapter-text] [data-find-match]') || CSS.highlights?.get('eluvora-find')?.size > 0"), { message: "find marks" });
       return null;
     },
+    // Escape gives the keys back to the chapter: the reader is where the focus goes.
     close: (app) => keys(app, KEYS.Escape),
+    focusAfterClose: "[data-page-screen=Bible] [data-reader-scroll], [data-page-screen=Bible] [data-reader-scroll] *",
   },
   {
     // The selection bar, the reader's floating controls and the navigation, none over another.
@@ -139,7 +294,7 @@ const overlays = [
       await app.waitFor(() => present(app, "[role=dialog]"), { message: "the Downloads drawer" });
       return null;
     },
-    close: escape,
+    opener: "[data-sidebar-action=downloads]",
   },
   {
     name: "Study resources",
@@ -148,7 +303,7 @@ const overlays = [
       await app.waitFor(() => present(app, "[role=dialog]"), { message: "the study resources" });
       return null;
     },
-    close: escape,
+    opener: "[data-sidebar-action=resources]",
   },
   {
     name: "Commands",
@@ -157,15 +312,17 @@ const overlays = [
       await app.waitFor(() => present(app, "[data-palette-keys]"), { message: "the command menu" });
       return "div:has(> [data-palette-keys])";
     },
-    close: escape,
+    opener: "[data-sidebar-action=commands]",
+    dialog: "div:has(> [data-palette-keys])",
   },
 ];
 
 // The settings dialog: every category, and each of its sections.
 const settingsCategories = 8;
-async function checkSettings(app, where, report) {
+async function checkSettings(app, report, { layout, focus }) {
   await app.click("main", "[data-sidebar-action=settings]");
   await app.waitFor(() => present(app, "[data-settings] [data-settings-section]"), { message: "the settings" });
+  if (focus) await report("Settings opened", await focusOnOpen(app, "Settings"));
   for (let category = 1; category <= settingsCategories; category += 1) {
     await app.click("main", `[data-settings] nav button:nth-child(${category})`);
     const tabs = await app.run("main", "return document.querySelectorAll('[data-settings] [role=tab]').length");
@@ -173,9 +330,36 @@ async function checkSettings(app, where, report) {
       if (tabs > 0) await app.click("main", `[data-settings] [role=tab]:nth-child(${tab})`);
       await settled(app);
       const section = await app.run("main", "return document.querySelector('[data-settings-section]').dataset.settingsSection");
-      await report(`Settings: ${section}`, await checkLayout(app, "[data-settings]"));
+      await report(`Settings: ${section}`, [...(layout ? await checkLayout(app, "[data-settings]") : []), ...(await checkContrast(app, "[data-settings]"))]);
     }
   }
+  if (focus) await report("Settings closed", await focusOnEscape(app, "Settings", "[data-sidebar-action=settings]"));
+  else await escape(app);
+  await app.waitFor(() => gone(app, "[data-settings]"), { message: "the settings closed" });
+}
+
+// Keys typed where the focus is.
+async function typeKeys(app, text) {
+  await app.use("main");
+  const actions = [...text].flatMap((value) => [{ type: "keyDown", value }, { type: "keyUp", value }]);
+  await app.webdriver("POST", "/actions", { actions: [{ type: "key", id: "keyboard", actions }] });
+}
+
+// The theme, chosen in the settings' gallery as a person would.
+async function setTheme(app, value) {
+  if ((await app.run("main", "return document.documentElement.dataset.theme")) === value) return;
+  await app.click("main", "[data-sidebar-action=settings]");
+  await app.waitFor(() => present(app, "[data-settings] [data-settings-section]"), { message: "the settings" });
+  await app.click("main", "[data-settings] nav button:nth-child(1)");
+  await app.waitFor(() => present(app, "[data-settings] input[name=theme]"), { message: "the theme gallery" });
+  // The change is drawn still: a theme's view transition in a window drawn without compositing (as
+  // under Xvfb) can end the page's web process.
+  if (!(await app.run("main", "return document.querySelector(\"[data-setting-row='Reduce motion'] input\").checked"))) {
+    await app.click("main", "[data-setting-row='Reduce motion'] input");
+    await app.waitFor(() => app.run("main", "return document.documentElement.dataset.reducedMotion === 'true'"), { message: "motion reduced" });
+  }
+  await app.click("main", { xpath: `//*[@data-settings]//label[input[@name='theme' and @value='${value}']]` });
+  await app.waitFor(async () => (await app.run("main", "return document.documentElement.dataset.theme")) === value, { message: `the ${value} theme` });
   await escape(app);
   await app.waitFor(() => gone(app, "[data-settings]"), { message: "the settings closed" });
 }
@@ -206,35 +390,97 @@ describe("the layout of every screen", () => {
   });
   after(async () => app && (await app.stop()));
 
-  for (const language of languages) {
-    for (const [width, height] of sizes) {
-      test(`at ${width}×${height} in ${language === "en" ? "English" : "Amharic"}`, async () => {
-        // A screen an earlier size left open goes first.
-        if (await present(app, "#study-search-panel")) await overlays[0].close(app);
-        await setLanguage(app, language);
-        await setSize(app, width, height);
-        const where = `${width}×${height}, ${language}`;
-        const found = [];
-        const report = async (screen, faults) => {
-          if (faults.length === 0) return;
-          const shot = await app.screenshot(`layout-${language}-${width}x${height}-${screen.replace(/[^A-Za-z0-9]+/g, "-")}`, { settle: 500 });
-          found.push(`${screen} (${where}; ${shot}):\n    ${faults.join("\n    ")}`);
-        };
-        for (const [page, route] of pages) {
-          await openPage(app, page, route);
-          await settled(app);
-          await report(page, await checkLayout(app));
-        }
-        for (const overlay of overlays) {
-          const scope = await overlay.open(app);
-          await settled(app);
-          await report(overlay.name, await checkLayout(app, scope));
-          await overlay.close(app);
-        }
-        await checkSettings(app, where, report);
-        assert.deepEqual(found, [], `layout faults:\n${found.join("\n")}`);
-      });
+  const reporter = (app, where, tag, found) => async (screen, faults) => {
+    if (faults.length === 0) return;
+    const shot = await app.screenshot(`layout-${tag}-${screen.replace(/[^A-Za-z0-9]+/g, "-")}`, { settle: 500 });
+    found.push(`${screen} (${where}; ${shot}):\n    ${faults.join("\n    ")}`);
+  };
+
+  for (const theme of sweptThemes) {
+    // The first theme gets the whole check: layout, contrast and focus; the other contrast only.
+    const whole = theme === sweptThemes[0];
+    for (const language of languages) {
+      for (const [width, height] of sizes) {
+        test(`at ${width}×${height} in ${language === "en" ? "English" : "Amharic"}, ${theme} theme`, async () => {
+          // A screen an earlier size left open goes first.
+          if (await present(app, "#study-search-panel")) await overlays[0].close(app);
+          await setTheme(app, theme);
+          await setLanguage(app, language);
+          await setSize(app, width, height);
+          const where = `${width}×${height}, ${language}, ${theme}`;
+          const found = [];
+          const report = reporter(app, where, `${language}-${width}x${height}-${theme}`, found);
+          const check = async (scope) => [...(whole ? await checkLayout(app, scope) : []), ...(await checkContrast(app, scope))];
+          for (const [page, route] of pages) {
+            await openPage(app, page, route);
+            await settled(app);
+            await report(page, await check(null));
+          }
+          for (const overlay of overlays) {
+            const scope = await overlay.open(app);
+            await settled(app);
+            const faults = await check(scope);
+            if (whole && overlay.opener) faults.push(...(await focusOnOpen(app, overlay.name, overlay.dialog)));
+            if (overlay.opener) {
+              const closing = await focusOnEscape(app, overlay.name, overlay.opener, overlay.dialog);
+              if (whole) faults.push(...closing);
+            } else {
+              await overlay.close(app);
+              if (whole && overlay.focusAfterClose) {
+                const back = await app.run("main", "return !!document.activeElement?.matches(arguments[0])", overlay.focusAfterClose);
+                if (!back) faults.push(`after ${overlay.name} closed the focus is on ${await focused(app)}, not in ${overlay.focusAfterClose}`);
+              }
+            }
+            await overlay.after?.(app);
+            await report(overlay.name, faults);
+          }
+          await checkSettings(app, report, { layout: whole, focus: whole });
+          assert.deepEqual(found, [], `layout faults:\n${found.join("\n")}`);
+        });
+      }
     }
+  }
+
+  // Every theme: the chapter with a verse in each highlight colour and the find marks, and the
+  // Highlights page listing them.
+  test("the Bible and Highlights pages in every theme, with every highlight colour", async () => {
+    await setSize(app, 800, 600);
+    await setLanguage(app, "en");
+    await setTheme(app, "light");
+    await openPage(app, "Bible", "/bible");
+    await settled(app);
+    // Verses 1 to 5 take the five built-in colours (the selection bar's swatches, in order).
+    for (let k = 0; k < 5; k += 1) {
+      const target = `(//*[@data-page-screen='Bible']//*[@data-verse-number-button])[${k + 1}]`;
+      await app.click("main", { xpath: target });
+      await app.waitFor(() => present(app, "[data-selection-bar] [data-color]"), { message: "the selection bar" });
+      await app.click("main", { xpath: `(//*[@data-selection-bar]//button[@data-color])[${k + 1}]` });
+      await app.waitFor(() => app.run("main", "return document.querySelectorAll('[data-page-screen=Bible] [data-highlight]').length").then((n) => n >= k + 1), { message: `highlight ${k + 1}` });
+      if (await present(app, "[data-selection-bar]")) await escape(app);
+      await app.waitFor(() => gone(app, "[data-selection-bar]"), { message: "the selection emptied" });
+    }
+    const found = [];
+    const report = reporter(app, "800×600, en", "en-800x600-themes", found);
+    for (const theme of allThemes) {
+      await setTheme(app, theme);
+      await openPage(app, "Bible", "/bible");
+      await keys(app, KEYS.Control, "f");
+      await app.waitFor(() => present(app, "[data-find-bar] input"), { message: "the find bar" });
+      await setValue(app, "[data-find-bar] input", "the");
+      await app.waitFor(() => app.run("main", "return !!document.querySelector('[data-chapter-text] [data-find-match]') || CSS.highlights?.get('eluvora-find')?.size > 0"), { message: "find marks" });
+      await settled(app);
+      await report(`Bible, ${theme}`, await checkContrast(app, "[data-page-screen=Bible]"));
+      await keys(app, KEYS.Escape);
+      await openPage(app, "Highlights", "/highlights");
+      await app.waitFor(() => app.run("main", "return document.querySelectorAll('[data-highlight-entry]').length >= 5"), { timeout: 20000, message: "the highlights listed" });
+      await settled(app);
+      await report(`Highlights, ${theme}`, await checkContrast(app));
+    }
+    await setTheme(app, sweptThemes[0]);
+    assert.deepEqual(found, [], `contrast faults:\n${found.join("\n")}`);
+  });
+
+  for (const language of languages) {
     // Below 768 px the bottom navigation takes the sidebar's place, and the Storage drawer opens
     // from its "More".
     test(`below 768 px in ${language === "en" ? "English" : "Amharic"}: a verse selected, and the Storage drawer`, async () => {
@@ -244,21 +490,17 @@ describe("the layout of every screen", () => {
       await setSize(app, 760, 600);
       const where = `760×600, ${language}`;
       const found = [];
-      const report = async (screen, faults) => {
-        if (faults.length === 0) return;
-        const shot = await app.screenshot(`layout-${language}-760x600-${screen.replace(/[^A-Za-z0-9]+/g, "-")}`, { settle: 500 });
-        found.push(`${screen} (${where}; ${shot}):\n    ${faults.join("\n    ")}`);
-      };
+      const report = reporter(app, where, `${language}-760x600`, found);
       const selected = overlays.find((overlay) => overlay.name === "Bible with a verse selected");
       const scope = await selected.open(app);
       await settled(app);
-      await report(selected.name, await checkLayout(app, scope));
+      await report(selected.name, [...(await checkLayout(app, scope)), ...(await checkContrast(app, scope))]);
       await selected.close(app);
       await app.click("main", "[data-bottom-bar] button:last-child");
       await app.click("main", "[data-more-action=storage]");
       await app.waitFor(() => present(app, "[data-storage-drawer] [data-storage-usage]"), { timeout: 20000, message: "the Storage drawer" });
       await settled(app);
-      await report("Storage", await checkLayout(app));
+      await report("Storage", [...(await checkLayout(app)), ...(await checkContrast(app)), ...(await focusOnOpen(app, "Storage"))]);
       await escape(app);
       await app.waitFor(() => gone(app, "[data-storage-drawer]"), { message: "the Storage drawer closed" });
       await setSize(app, 800, 600);

@@ -173,6 +173,11 @@ const script = `
     const cut = style(node).overflowX !== "visible";
     faults.push((cut ? "text cut off: " : "spills sideways: ") + describe(node) + " (" + node.scrollWidth + " px in " + node.clientWidth + " px)");
   }
+  // A field squeezed narrower than a short text typed in it shows that text cut.
+  for (const node of controls) {
+    if (!node.matches("input[type=search], input[type=text], input:not([type])") || !node.value || node.value.length > 24) continue;
+    if (node.scrollWidth > node.clientWidth + 1) faults.push("text cut off: " + describe(node) + " shows “" + node.value + "” in " + node.clientWidth + " px of " + node.scrollWidth + " px");
+  }
   for (const node of controls) {
     if (node.matches("input, select, textarea") || scrolls(node) || !textOf(node) && !node.querySelector("span")) continue;
     if (node.scrollHeight > node.clientHeight + 2 && node.clientHeight > 0 && style(node).overflowY !== "visible") faults.push("text cut off below: " + describe(node));

@@ -134,12 +134,19 @@ describe("the reader", () => {
     await choosePassage(first, { search: "Psalms", bookCode: "PSA", chapter: 119 });
     await heading119(119);
     const scroller = "[data-page-screen=Bible] [data-reader-scroll]";
-    // The verse whose number is the last at or above the top of the view.
+    // The verse whose number is the last at or above the top of the view. A paragraph out of view
+    // skips its layout and answers stale boxes for the numbers it holds: only the numbers of
+    // paragraphs that reach into the view are read.
     const topVerse = () =>
       first.run(
         "main",
-        `const s = document.querySelector(arguments[0]); const top = s.getBoundingClientRect().top; let verse = null;
-         for (const n of s.querySelectorAll('[data-verse-number]')) { if (n.getBoundingClientRect().top - top > 1) break; verse = n.dataset.verseNumber; }
+        `const s = document.querySelector(arguments[0]); const top = s.getBoundingClientRect().top; const bottom = s.getBoundingClientRect().bottom; let verse = null;
+         for (const n of s.querySelectorAll('[data-verse-number]')) {
+           const block = n.closest('[data-block]')?.getBoundingClientRect();
+           if (block && block.bottom <= top) { verse = n.dataset.verseNumber; continue; }
+           if (n.getBoundingClientRect().top - top > 1 || (block && block.top >= bottom)) break;
+           verse = n.dataset.verseNumber;
+         }
          return verse;`,
         scroller,
       );

@@ -101,6 +101,9 @@ describe("the passage study pane", () => {
     // The tool opens in a study tab of the split view, beside the reader's passage.
     await app.waitFor(() => app.run("main", `return [...document.querySelectorAll("${split} [aria-label='Open study items'] [role=tab]")].map((tab) => tab.textContent).includes("Strong’s · John 3")`), { timeout: 20000, message: "the study tab" });
     assert.ok((await splitHeadings(app)).includes("John 3"), "the reader's passage beside the study");
+    // At the window's own size the study shares a pane: no third band squeezed between the two.
+    const heights = await app.run("main", `return [...document.querySelectorAll("${split} [data-pane-index]")].map((node) => Math.round(node.getBoundingClientRect().height))`);
+    assert.ok(heights.length <= 2 && Math.min(...heights) >= 200, `panes of ${heights.join(", ")} px`);
     await app.waitFor(async () => (await bodyText(app)).includes("Strong’s tags for the KJV passage at 3:16"), { timeout: 20000, message: "the Strong's tab" });
 
     const text = await bodyText(app);

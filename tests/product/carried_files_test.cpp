@@ -3,6 +3,8 @@
 // page scheme answers not-found for "/__test/" paths.
 #include "host/embedded_files.hpp"
 
+#include <cstring>
+#include <tuple>
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -58,6 +60,18 @@ TEST(ProgramFiles, CarryTheLicencesOfWhatTheyBundle) {
         auto text = embedded_file("/licenses/" + path);
         ASSERT_TRUE(text) << path;
         EXPECT_NE(text->find("SIL Open Font License"), std::string::npos) << path;
+    }
+    // pdf.js's standard fonts are carried (pdfjs/standard_fonts), each family with its licence.
+    for (const auto& [name, file, phrase] : {std::tuple{"Foxit fonts (pdf.js standard fonts)", "LICENSE_FOXIT", "PDFium Authors"},
+                                             std::tuple{"Liberation fonts (pdf.js standard fonts)", "LICENSE_LIBERATION", "SIL Open Font License"}}) {
+        EXPECT_TRUE(embedded_file(std::string("/pdfjs/standard_fonts/") + file)) << file;
+        ASSERT_NE(index->find(name), std::string::npos) << name;
+        const auto at = index->find(std::string(file) + ".txt", index->find(name));
+        ASSERT_NE(at, std::string::npos) << name;
+        const auto start = index->rfind("shipped/", at);
+        auto text = embedded_file("/licenses/" + index->substr(start, at + std::strlen(file) + 4 - start));
+        ASSERT_TRUE(text) << name;
+        EXPECT_NE(text->find(phrase), std::string::npos) << name;
     }
 }
 

@@ -86,8 +86,10 @@ TEST(StudyEditionCatalog, BuiltInCatalogReadsInOrder) {
     ASSERT_EQ(catalog.size(), 2u);
     EXPECT_EQ(catalog[0].id, "tsk");
     EXPECT_EQ(catalog[0].object.object_key, "study/tsk/v1/entries.zip");
-    EXPECT_EQ(catalog[0].object.download_bytes, 3952191u);
-    EXPECT_EQ(catalog[0].records, 31090u);
+    // The treasury has no archive in this build: its record carries no size or count of one.
+    EXPECT_EQ(catalog[0].object.download_bytes, 0u);
+    EXPECT_EQ(catalog[0].object.sha256, "");
+    EXPECT_EQ(catalog[0].records, 0u);
     EXPECT_EQ(catalog[1].id, "step-lexicons");
     EXPECT_EQ(catalog[1].object.object_key, "study/step-lexicons/v1/entries.zip");
     EXPECT_EQ(find_study_edition("Tsk"), nullptr);

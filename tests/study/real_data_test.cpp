@@ -61,10 +61,12 @@ std::string undo_windows_1252(const std::string& text) {
     return out;
 }
 
+// Without white space, and without the list punctuation: the Hebrew dictionary writes a list's
+// items in braces where Strong's print (and the package) has commas.
 std::string without_space(const std::string& text) {
     std::string out;
     for (char c : text)
-        if (c != ' ' && c != '\t' && c != '\n' && c != '\r') out += c;
+        if (c != ' ' && c != '\t' && c != '\n' && c != '\r' && c != '{' && c != '}' && c != ',') out += c;
     return out;
 }
 
@@ -168,6 +170,7 @@ TEST_F(RealStudyPackage, DictionaryEntriesMatchTheSwordDictionaries) {
         for (const std::string* field : {&found->lemma, &found->transliteration, &found->pronunciation, &found->definition,
                                          &found->usage}) {
             EXPECT_FALSE(field->empty()) << c.number;
+            EXPECT_EQ(field->find_first_of("{}<>*"), std::string::npos) << c.number << ": " << *field;
             EXPECT_NE(source.find(without_space(*field)), std::string::npos) << c.number << ": " << *field << "\n" << source;
         }
     }
@@ -175,6 +178,10 @@ TEST_F(RealStudyPackage, DictionaryEntriesMatchTheSwordDictionaries) {
     for (const StrongEntry& e : genesis.entries)
         if (e.number == "H430") {
             EXPECT_EQ(e.lemma, "\u05D0\u05DC\u05D4\u05D9\u05DD");
+            // The module's "{angels} X {exceeding} God (gods) ({-dess} {-ly}) X (very) {great}
+            // {judges} X mighty.", as Strong's printed it.
+            EXPECT_EQ(e.usage, "angels, X exceeding, God (gods) (-dess, -ly), X (very) great, judges, X mighty.");
+            EXPECT_NE(e.definition.find("(in the plural thus, especially with the article)"), std::string::npos) << e.definition;
         }
 }
 

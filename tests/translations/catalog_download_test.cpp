@@ -225,7 +225,7 @@ TEST_F(CatalogDownload, WorldEnglishBibleFromVerseLines) {
 
 TEST_F(CatalogDownload, ReinaValeraFromUsxBooks) {
     auto imp = eluvora::testing::read_sword_module("spaRV1909eb");
-    ASSERT_TRUE(imp.ok()) << imp.error() << " (scripts/setup.sh installs sword-text-sparv)";
+    ASSERT_TRUE(imp.ok()) << imp.error() << " (scripts/setup-tests.sh installs sword-text-sparv)";
     auto usx = eluvora::testing::imp_to_usx(*imp);
     ASSERT_TRUE(usx.ok()) << usx.error();
     std::vector<ZipItem> items;
@@ -292,7 +292,16 @@ TEST_F(CatalogDownload, RefusalsBeforeTheSlot) {
     CatalogBible numbered = planned;
     numbered.id = "numbered";
     numbered.extra["unavailableReason"] = json::Value::from_uint(3);
-    const std::vector<CatalogBible> catalog = {planned, preparing, numbered};
+    // A publisher edition whose entry lists no books has no pages to fetch: refused by name
+    // before the slot, never answered with the importer's sentence about zero files.
+    CatalogBible bookless = entry("wordproject-kj", "wordproject", "https://publisher.test/kj/index.htm");
+    bookless.name = "King James Version";
+    bookless.extra["books"] = json::Value::array({});
+    CatalogBible bookless_zip = bookless;
+    bookless_zip.id = "wordproject-zip";
+    bookless_zip.download_url = "https://publisher.test/kj.zip";
+    bookless_zip.extra.erase("books");
+    const std::vector<CatalogBible> catalog = {planned, preparing, numbered, bookless, bookless_zip};
 
     // A running download is not disturbed by any of these.
     auto running = downloads::begin_download_operation(manager, "running");
@@ -304,6 +313,11 @@ TEST_F(CatalogDownload, RefusalsBeforeTheSlot) {
     EXPECT_EQ(error_of(download(catalog, "preparing")), "Resource hosting is being prepared.");
     EXPECT_EQ(error_of(download(catalog, "numbered")),
               "This edition is planned. Publisher files and offline permission are needed.");
+    EXPECT_EQ(error_of(download(catalog, "wordproject-kj")),
+              "This build has no book list for King James Version, so its chapters cannot be downloaded.");
+    EXPECT_EQ(error_of(download(catalog, "wordproject-zip")),
+              "This build has no book list for King James Version, so its chapters cannot be downloaded.");
+    EXPECT_EQ(requests_of("/kj/index.htm") + requests_of("/kj.zip"), 0);
     CatalogBible kjv = entry("kjv", "json", "bundled://kjv");
     EXPECT_EQ(error_of(download({kjv}, "kjv")),
               "Another download is in progress. Wait for it to finish or cancel it first.");

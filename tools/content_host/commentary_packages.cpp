@@ -3,7 +3,8 @@
 //   study/commentaries/<id>/v1/commentary.zip   holding "commentary.json":
 //     {"<Book> <chapter>:<verse>": [{"author":…,"quote":…,"source":…[,"endVerse":N]}], …}
 //
-// The module is read with mod2imp (markup stripped). Keys with chapter or verse 0 (book and
+// The module is read with mod2imp as its raw OSIS, whose markup becomes text here
+// (tools/sword_markup.hpp): SWORD's own stripping shows emphasis as "* word *". Keys with chapter or verse 0 (book and
 // chapter introductions) are left out. A module marks a note that covers several verses by
 // linking those verses to one text; consecutive verses of one chapter with the same text
 // become one passage at the first verse whose quotation ends (endVerse) at the last. A text
@@ -15,6 +16,8 @@
 // as the compact list [{"bookCode":…,"chapter":…,"verse":…,"entries":[…]},…] in ascending
 // (code bytes, chapter, verse) order, which is nlohmann's compact dump of the same records.
 #include "commentary_packages.hpp"
+
+#include "../sword_markup.hpp"
 
 #include <cstdio>
 #include <cstdlib>
@@ -63,7 +66,7 @@ struct ModuleVerse {
 };
 
 std::string run_mod2imp(const std::string& mod2imp, const std::string& sword_path, const std::string& module) {
-    const std::string command = "SWORD_PATH='" + sword_path + "' '" + mod2imp + "' '" + module + "' -s 2>&1";
+    const std::string command = "SWORD_PATH='" + sword_path + "' '" + mod2imp + "' '" + module + "' 2>&1";
     FILE* pipe = popen(command.c_str(), "r");
     if (!pipe) die("cannot run " + mod2imp);
     std::string out;
@@ -97,7 +100,7 @@ bool read_module(const std::string& imp, std::vector<ModuleVerse>& verses) {
         const auto book = sword_books.find(key.substr(0, space));
         if (book == sword_books.end()) die("unknown SWORD book in key " + key);
         ModuleVerse verse{book->second, static_cast<unsigned>(std::stoul(key.substr(space + 1, colon - space - 1))),
-                          static_cast<unsigned>(std::stoul(key.substr(colon + 1))), trim(text)};
+                          static_cast<unsigned>(std::stoul(key.substr(colon + 1))), sword_markup::markup_text(text)};
         if (verse.chapter != 0 && verse.verse != 0 && !verse.text.empty()) verses.push_back(std::move(verse));
         return true;
     };

@@ -1,9 +1,12 @@
 // Build-time collector of the licences that travel with the program. It reads the interface's
 // lock file for the packages the interface build bundles (every package that is not a development
 // dependency and is installed), copies each one's own licence file, adds the copyright files of
-// the Debian packages compiled into the program, and writes an index page that links them all.
+// the Debian packages compiled into the program, adds the licence files of works a package carries
+// under licences of their own (pdf.js's fonts and image decoders), and writes an index page that
+// links them all.
 //
 // node collect_licenses.mjs --out DIR [--lock package-lock.json --modules DIR] [--debian PACKAGE=FILE]...
+//   [--shipped "NAME=FILE[,FILE...]"]...
 import { copyFileSync, existsSync, mkdirSync, readFileSync, readdirSync, rmSync, writeFileSync } from "node:fs";
 import { dirname, join } from "node:path";
 
@@ -17,6 +20,7 @@ let out = "";
 let lock = "";
 let modules = "";
 const debian = [];
+const shipped = [];
 for (let i = 0; i < args.length; i += 1) {
   const value = args[i + 1];
   if (value === undefined) fail(`${args[i]} needs a value`);
@@ -24,6 +28,7 @@ for (let i = 0; i < args.length; i += 1) {
   else if (args[i] === "--lock") lock = value;
   else if (args[i] === "--modules") modules = value;
   else if (args[i] === "--debian") debian.push(value);
+  else if (args[i] === "--shipped") shipped.push(value);
   else fail(`unknown argument ${args[i]}`);
   i += 1;
 }
@@ -72,6 +77,21 @@ for (const item of debian) {
   mkdirSync(join(out, dirname(target)), { recursive: true });
   copyFileSync(file, join(out, target));
   rows.push({ name, version: "", licence: "", links: [target], source: "Debian package" });
+}
+
+for (const item of shipped) {
+  const split = item.indexOf("=");
+  if (split < 1) fail(`--shipped ${item} is not NAME=FILE[,FILE...]`);
+  const name = item.slice(0, split);
+  const links = [];
+  for (const file of item.slice(split + 1).split(",")) {
+    if (!existsSync(file)) fail(`${file} (a licence file of ${name}) is missing`);
+    const target = join("shipped", name.replace(/[^A-Za-z0-9.-]+/g, "-"), `${file.slice(file.lastIndexOf("/") + 1)}.txt`);
+    mkdirSync(join(out, dirname(target)), { recursive: true });
+    copyFileSync(file, join(out, target));
+    links.push(target);
+  }
+  rows.push({ name, version: "", licence: "", links, source: "carried by pdf.js" });
 }
 
 rows.sort((a, b) => a.name.localeCompare(b.name, "en"));

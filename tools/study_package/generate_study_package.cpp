@@ -5,7 +5,9 @@
 //     as "H430" rather than the module's "H0430";
 //   - Strong's Greek and Hebrew dictionaries: the SWORD modules StrongsGreek and
 //     StrongsHebrew (sword-dict-strongs-greek, sword-dict-strongs-hebrew), read with mod2imp.
-// Each dictionary entry's TEI markup becomes plain text: the first <orth> is the lemma, the
+// Each dictionary entry's TEI markup becomes plain text (tools/sword_markup.hpp: the words kept,
+// the markup and the "* word *" of SWORD's own plain rendering gone, and the Hebrew dictionary's
+// braces read as the list commas of Strong's print): the first <orth> is the lemma, the
 // <orth type="trans"> the transliteration, the <pron> the pronunciation, and the rest of the
 // entry (the ASCII beta-code spellings dropped) the definition, split at Strong's own usage
 // marker (":--" in the Greek, ": -" in the Hebrew) into the definition and the KJV usage.
@@ -18,6 +20,8 @@
 //
 // usage: generate_study_package --mod2imp PATH --bibles builtin_bibles.zip --output study.json
 //          [--lexicon entries.jsonl]
+#include "../sword_markup.hpp"
+
 #include <nlohmann/json.hpp>
 #include <zip.h>
 
@@ -103,41 +107,12 @@ std::string collapse(std::string_view text) {
     return out;
 }
 
-std::string decode_entities(std::string_view text) {
-    std::string out;
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        if (text[i] == '&') {
-            static const std::pair<std::string_view, char> names[] = {
-                {"&amp;", '&'}, {"&lt;", '<'}, {"&gt;", '>'}, {"&quot;", '"'}, {"&apos;", '\''}};
-            bool done = false;
-            for (const auto& [name, c] : names)
-                if (text.substr(i, name.size()) == name) {
-                    out += c;
-                    i += name.size() - 1;
-                    done = true;
-                    break;
-                }
-            if (done) continue;
-        }
-        out += text[i];
-    }
-    return out;
-}
-
-// The text of markup: tags removed (a line break tag becomes a blank), entities decoded.
+// The text of markup: tags removed (a line break tag becomes a blank), entities decoded, and the
+// dictionaries' braces read as they mean them.
 std::string plain(std::string_view markup) {
-    std::string out;
-    for (std::size_t i = 0; i < markup.size(); ++i) {
-        if (markup[i] == '<') {
-            const std::size_t end = markup.find('>', i);
-            if (end == std::string_view::npos) die("unclosed tag in dictionary markup");
-            if (markup.substr(i, 3) == "<lb") out += ' ';
-            i = end;
-            continue;
-        }
-        out += markup[i];
-    }
-    return collapse(decode_entities(out));
+    if (markup.find('<') != std::string_view::npos && markup.find('>', markup.rfind('<')) == std::string_view::npos)
+        die("unclosed tag in dictionary markup");
+    return collapse(sword_markup::resolve_braces(sword_markup::markup_text(markup, false)));
 }
 
 // The content of the first element that opens with `open` (a start tag prefix such as

@@ -13,6 +13,8 @@ import { MediaLibraryStore } from "../stores/mediaLibraryStore";
 import { lyricLines } from "./Lyrics";
 import { MediaPlayer } from "./MediaPlayer";
 import { PlaybackStore } from "../stores/playbackStore";
+import { ShellContext, type ShellContextValue } from "../shared/ShellContext";
+import type { ReadingPosition } from "../native/types";
 
 (globalThis as { IS_REACT_ACT_ENVIRONMENT?: boolean }).IS_REACT_ACT_ENVIRONMENT = true;
 
@@ -87,6 +89,14 @@ let refreshReply = () => stream("https://files.example/audio/kjv/John_3.mp3", ch
 // Only the lyrics cases play a recording with timings.
 const timingsFor = (name: string) => (name.includes("lyrics") ? timings : []);
 
+// A recording a person imported for John 3, with the credit they entered: no publisher timings.
+const imported: MediaSource = {
+  ...stream("https://files.example/media/john-3-choir.mp3"),
+  id: "5f0c2d1e-7a43-4b8e-9d61-0c2a9e4b7f15",
+  name: "john-3-choir.mp3",
+  attribution: "Read by the parish choir, recorded at the Easter vigil.",
+};
+
 let host: FakeHost;
 let root: Root;
 let container: HTMLDivElement;
@@ -129,6 +139,7 @@ beforeEach(async () => {
     "window.set_fullscreen": () => null,
     save_media_position: () => null,
     get_media_library: () => [],
+    get_media_source: () => imported,
   });
   playback = new PlaybackStore();
   container = document.createElement("div");
@@ -414,5 +425,54 @@ describe("the kept position of a recording whose length comes late", () => {
     reportedLength = length;
     await wait(3000);
     expect([element().currentTime, element().paused]).toEqual([reached, false]);
+  });
+});
+
+describe("an imported recording of a passage, without verse timings", () => {
+  const opened: ReadingPosition[] = [];
+  const press = async (target: Element | null | undefined) => {
+    await act(async () => (target as HTMLElement).click());
+    await settle();
+  };
+  const button = (text: string) => [...container.querySelectorAll<HTMLButtonElement>("[data-media-player] button")].find((candidate) => candidate.textContent === text);
+  beforeEach(async () => {
+    opened.length = 0;
+    const shell = { page: "Bible", openPassage: (position: ReadingPosition) => opened.push(position), navigate: () => {} } as unknown as ShellContextValue;
+    await act(async () =>
+      root.render(
+        <ShellContext.Provider value={shell}>
+          <AppPreferencesProvider>
+            <DownloadsContext.Provider value={{} as DownloadController}>
+              <MediaPlayer playback={playback} media={new MediaLibraryStore()} onMessage={() => {}} translations={[kjvBible]} />
+            </DownloadsContext.Provider>
+          </AppPreferencesProvider>
+        </ShellContext.Provider>,
+      ),
+    );
+    await act(async () => playback.playItem(imported.id));
+    await settle();
+    await loadMetadata();
+  });
+
+  test("the bar opens its passage in the reader and the options show the attribution entered at import", async () => {
+    await press(button("Read passage"));
+    expect(opened).toEqual([{ translationId: 7, bookCode: "JHN", chapter: 3 }]);
+    await press(container.querySelector("button[aria-label='Playback options']"));
+    expect(document.querySelector("[data-playback-options] [data-recording-attribution]")?.textContent).toBe("Recording attributionRead by the parish choir, recorded at the Easter vigil.");
+  });
+
+  test("Follow verses says the timings are not supplied, asks no publisher, and the full-screen view says what lyrics need", async () => {
+    const notice = () => container.querySelector("[data-follow-notice]")?.textContent ?? null;
+    // Follow verses is on by default; pressed off and on again it still explains itself.
+    expect(notice()).toBe("Verse timings are not supplied for this recording.");
+    await press(button("Follow verses"));
+    expect(notice()).toBeNull();
+    await press(button("Follow verses"));
+    expect(notice()).toBe("Verse timings are not supplied for this recording.");
+    expect(host.calls.some((call) => call.command === "get_audio_chapter" && call.args.refreshTimings === true)).toBe(false);
+
+    await press(container.querySelector("button[aria-label='Open full-screen player']"));
+    const lyrics = container.querySelector("[data-media-player][data-expanded] [data-lyrics]");
+    expect(lyrics?.textContent).toBe("Verse timings are needed to show lyrics.");
   });
 });

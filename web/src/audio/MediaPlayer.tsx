@@ -10,6 +10,7 @@
 import { useCallback, useContext, useEffect, useRef, useState, type KeyboardEvent, type MediaHTMLAttributes, type RefObject } from "react";
 import { createPortal } from "react-dom";
 import { Popover } from "@base-ui/react/popover";
+import BookOpen from "lucide-react/icons/book-open";
 import Download from "lucide-react/icons/download";
 import FastForward from "lucide-react/icons/fast-forward";
 import ListMusic from "lucide-react/icons/list-music";
@@ -40,8 +41,8 @@ import type { MediaLibraryStore } from "../stores/mediaLibraryStore";
 import { adjacentChapter, currentVerse, formatTime, resumeTime, savedPosition, sleepDeadline, SLEEP_CHOICES, type SleepChoice } from "../stores/playerLogic";
 import type { SavedPassage, Translation } from "../native/types";
 import { ShellContext } from "../shared/ShellContext";
-import { Lyrics } from "./Lyrics";
-import { NowPlayingHeader } from "./NowPlayingHeader";
+import { Lyrics, lyricsBible } from "./Lyrics";
+import { NowPlayingHeader, readPlayingPassage } from "./NowPlayingHeader";
 import { supportsTimings, type PlaybackStore } from "../stores/playbackStore";
 
 interface Props {
@@ -405,6 +406,17 @@ export function MediaPlayer({ playback, media, onMessage, translations = noTrans
   const playButton = "grid h-10 w-10 shrink-0 place-items-center rounded-full bg-primary text-primary-foreground shadow-sm hover:brightness-110 focus-visible:outline-2 focus-visible:outline-offset-2 focus-visible:outline-primary disabled:cursor-wait";
   const hasChapters = !!nowPlaying.editionId && !!passage;
   const hasLyrics = !!passage && (nowPlaying.verseTimings.length > 0 || timed);
+  // A recording that has no timings and cannot be given any is never followed: the pressed
+  // "Follow verses" says so rather than doing nothing.
+  const untimed = nowPlaying.kind === "audio" && nowPlaying.verseTimings.length === 0 && !timed;
+  const readable = !!passage && !!shell && lyricsBible(translations, passage) !== null;
+  // What the person who imported the recording wrote about it, or the publisher's credit.
+  const attribution = nowPlaying.attribution.trim() !== "" && (
+    <section aria-label={t("Recording attribution")} className="flex flex-col gap-1 border-t border-border pt-2" data-recording-attribution="">
+      <h3 className="text-xs font-medium text-muted-foreground">{t("Recording attribution")}</h3>
+      <p className="max-h-32 overflow-y-auto whitespace-pre-line break-words text-xs">{nowPlaying.attribution}</p>
+    </section>
+  );
   const getTimings = () => {
     preferences.update({ followAudio: true });
     void playback.getTimings(true);
@@ -501,6 +513,7 @@ export function MediaPlayer({ playback, media, onMessage, translations = noTrans
               <X className="h-4 w-4" />
             </button>
           </div>
+          {attribution}
           {url && <video key={`${nowPlaying.playbackId}-${elementTry}`} ref={audio as RefObject<HTMLVideoElement>} controls playsInline preload="metadata" className="max-h-[50vh] w-full rounded-xl bg-black" {...elementProps} />}
           {failed && <p role="alert" className="text-xs text-destructive">{failed}</p>}
         </div>
@@ -541,7 +554,8 @@ export function MediaPlayer({ playback, media, onMessage, translations = noTrans
       )}
       {expanded && <NowPlayingHeader passage={passage} translations={translations} displayFull={displayFull} onDisplay={(on) => void setDisplay(on)} onLeave={leaveExpanded} />}
       <div className="flex flex-wrap items-center gap-2">
-        <div className="min-w-0 flex-1">
+        {/* The title keeps a readable width: in a narrow window the controls wrap below it. */}
+        <div className="min-w-40 flex-1">
           <p className="truncate text-sm font-medium" data-player-title="">{title}</p>
           <p className="truncate text-xs text-muted-foreground">{subtitle}</p>
         </div>
@@ -628,6 +642,7 @@ export function MediaPlayer({ playback, media, onMessage, translations = noTrans
                   <input type="checkbox" checked={preferences.autoNextChapter} onChange={(event) => preferences.update({ autoNextChapter: event.target.checked })} />
                   {t("Continue to next chapter")}
                 </label>
+                {attribution}
                 {timed && nowPlaying.verseTimings.length === 0 && (
                   <button type="button" className="rounded-lg border border-border px-2 py-1 text-left hover:bg-accent disabled:opacity-60" disabled={timingsRequest.loading} onClick={getTimings}>
                     {timingsRequest.loading ? t("Getting timings…") : t("Get verse timings")}
@@ -640,6 +655,12 @@ export function MediaPlayer({ playback, media, onMessage, translations = noTrans
         {hasLyrics && (
           <button type="button" aria-pressed={preferences.audioLyrics} aria-label={t("Lyrics")} title={t("Lyrics")} className={`${button} aria-pressed:bg-accent`} onClick={() => preferences.update({ audioLyrics: !preferences.audioLyrics })}>
             <ListMusic className="h-4 w-4" />
+          </button>
+        )}
+        {readable && (
+          <button type="button" className="flex items-center gap-1 rounded-lg border px-2 py-1 text-xs hover:bg-accent" onClick={() => readPlayingPassage(shell!, translations, passage!)}>
+            <BookOpen className="h-3 w-3" aria-hidden />
+            {t("Read passage")}
           </button>
         )}
         <button type="button" aria-pressed={preferences.followAudio} className="rounded-lg border px-2 py-1 text-xs aria-pressed:bg-accent" onClick={() => preferences.update({ followAudio: !preferences.followAudio })}>
@@ -676,7 +697,13 @@ export function MediaPlayer({ playback, media, onMessage, translations = noTrans
         />
         <span>{`\u2212${formatTime(Math.max(0, duration - time))}`}</span>
       </div>
-      {hasLyrics && (preferences.audioLyrics || expanded) && (
+      {untimed && preferences.followAudio && (
+        <p role="status" className="mt-1 text-xs text-muted-foreground" data-follow-notice="">
+          {t("Verse timings are not supplied for this recording.")}
+        </p>
+      )}
+      {/* The "Now playing" view always has its lyrics, or says what they need. */}
+      {passage && ((hasLyrics && preferences.audioLyrics) || expanded) && (
         <Lyrics
           passage={passage!}
           timings={nowPlaying.verseTimings}

@@ -6,9 +6,21 @@ import Minimize2 from "lucide-react/icons/minimize-2";
 import { isNative } from "../native/bridge";
 import { useTranslation } from "../preferences/i18n";
 import type { MediaPassage, Translation } from "../native/types";
-import { ShellContext } from "../shared/ShellContext";
+import { ShellContext, type ShellContextValue } from "../shared/ShellContext";
 import { workspaceControl } from "../workspaces/workspaceControl";
 import { lyricsBible } from "./Lyrics";
+
+/** Opens the chapter a recording reads in an installed Bible of its translation: in a Bible tab
+ * of the study workspace while it shows, else in the reader. False when no such Bible is installed. */
+export function readPlayingPassage(shell: ShellContextValue, translations: readonly Translation[], passage: MediaPassage): boolean {
+  const bible = lyricsBible(translations, passage);
+  if (!bible) return false;
+  const playing = { translationId: bible.id, bookCode: passage.bookCode, chapter: passage.chapter };
+  const workspace = shell.page === "Split view" ? workspaceControl() : null;
+  if (workspace) workspace.revealAudioBible(playing);
+  else shell.openPassage(playing);
+  return true;
+}
 
 export interface NowPlayingHeaderProps {
   passage: MediaPassage | null;
@@ -29,11 +41,7 @@ export function NowPlayingHeader({ passage, translations, displayFull, onDisplay
           type="button"
           className="h-9 rounded-lg border px-3 text-sm hover:bg-accent"
           onClick={() => {
-            const playing = { translationId: lyricsBible(translations, passage)!.id, bookCode: passage.bookCode, chapter: passage.chapter };
-            // The study workspace shows the chapter in one of its Bible tabs while it is open.
-            const workspace = shell.page === "Split view" ? workspaceControl() : null;
-            if (workspace) workspace.revealAudioBible(playing);
-            else shell.openPassage(playing);
+            readPlayingPassage(shell, translations, passage);
             onLeave();
           }}
         >

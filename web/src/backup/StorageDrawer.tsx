@@ -13,6 +13,7 @@ import { buttonClass, primaryClass } from "../shared/backupControls";
 import { removeSavedMedia } from "../shared/removeMedia";
 import { useShellStores } from "../shared/ShellStores";
 import { useStore } from "../stores/store";
+import { useOpenerFocus } from "../shared/openerFocus";
 
 type Usage = Awaited<ReturnType<typeof getStorageUsage>>;
 interface ResourceEntry {
@@ -100,11 +101,12 @@ export function StorageDrawer({ open, onClose, blocked, removeBible }: Props) {
   );
   const row = "flex items-center justify-between gap-3 rounded-lg border border-border px-3 py-2";
 
+  const finalFocus = useOpenerFocus(open);
   return (
     <Dialog.Root open={open} onOpenChange={(next) => !next && !busy.current && onClose()}>
       <Dialog.Portal>
         <Dialog.Backdrop className="fixed inset-0 z-40 bg-black/30" />
-        <Dialog.Popup
+        <Dialog.Popup finalFocus={finalFocus}
           data-storage-drawer
           className="fixed inset-y-0 right-0 z-50 flex w-[min(26rem,100vw)] flex-col gap-4 overflow-y-auto border-l border-border bg-popover p-5 text-sm text-popover-foreground shadow-2xl"
         >

@@ -61,6 +61,7 @@ export function CatalogCard({ row, native, busy, shown, downloads, onOpen, onDow
             className="shrink-0 rounded-md px-1.5 py-0.5 text-xs text-muted-foreground hover:bg-accent"
             title={`${row.name} · ${t("Source & attribution")}`}
             onClick={onDetails}
+            data-catalog-details=""
           >
             {t("Source & attribution")}
           </button>

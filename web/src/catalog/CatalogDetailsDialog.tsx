@@ -2,13 +2,14 @@
 // download and remove actions.
 
 import { Dialog } from "@base-ui/react/dialog";
-import { useState } from "react";
+import { useEffect, useRef, useState } from "react";
 import { errorText } from "../native/errors";
 import { fill, useTranslation } from "../preferences/i18n";
 import type { CatalogRow } from "../native/catalogRows";
 import { cover as coverOf } from "./covers";
 import { button, openUrl } from "./catalogButtons";
 import { BibleCover } from "./BibleCover";
+import { useOpenerFocus } from "../shared/openerFocus";
 
 interface DetailsProps {
   row: CatalogRow | null;
@@ -25,6 +26,16 @@ export function DetailsDialog({ row, attribution, blocked, onClose, onOpen, onRe
   const [confirming, setConfirming] = useState(false);
   const [removing, setRemoving] = useState(false);
   const [failure, setFailure] = useState("");
+  // The button pressed goes away as the question comes or goes: the focus moves to the safe answer,
+  // and back to "Remove Bible" when the Bible is kept.
+  const keepButton = useRef<HTMLButtonElement>(null);
+  const removeButton = useRef<HTMLButtonElement>(null);
+  const asked = useRef(false);
+  useEffect(() => {
+    if (confirming) keepButton.current?.focus();
+    else if (asked.current) removeButton.current?.focus();
+    asked.current = confirming;
+  }, [confirming]);
   const close = () => {
     if (removing) return;
     setConfirming(false);
@@ -47,11 +58,12 @@ export function DetailsDialog({ row, attribution, blocked, onClose, onOpen, onRe
   };
   const installed = row?.installedId != null;
   const art = row ? coverOf(row.id) : null;
+  const finalFocus = useOpenerFocus(row !== null);
   return (
     <Dialog.Root open={row !== null} onOpenChange={(open) => !open && close()}>
       <Dialog.Portal>
         <Dialog.Backdrop className="fixed inset-0 z-40 bg-black/40" />
-        <Dialog.Popup className="fixed left-1/2 top-1/2 z-50 flex max-h-[85vh] w-[min(44rem,92vw)] -translate-x-1/2 -translate-y-1/2 flex-col gap-3 overflow-y-auto rounded-2xl border border-border bg-background p-5 shadow-xl">
+        <Dialog.Popup finalFocus={finalFocus} className="fixed left-1/2 top-1/2 z-50 flex max-h-[85vh] w-[min(44rem,92vw)] -translate-x-1/2 -translate-y-1/2 flex-col gap-3 overflow-y-auto rounded-2xl border border-border bg-background p-5 shadow-xl">
           {row && (
             <>
               <Dialog.Title className="text-lg font-semibold">{t("Bible information")}</Dialog.Title>
@@ -110,10 +122,10 @@ export function DetailsDialog({ row, attribution, blocked, onClose, onOpen, onRe
                     {t("The Bible text will be removed from this device. Your notes stay available. Passage links and matching highlights return when you reinstall this edition.")}
                   </p>
                   <div className="flex justify-end gap-2">
-                    <button type="button" className={`${button} border border-border`} disabled={removing} onClick={() => setConfirming(false)}>
+                    <button ref={keepButton} type="button" className={`${button} border border-border`} disabled={removing} onClick={() => setConfirming(false)}>
                       {t("Keep Bible")}
                     </button>
-                    <button type="button" className={`${button} bg-destructive text-white`} disabled={removing || blocked} onClick={() => void remove()}>
+                    <button type="button" className={`${button} bg-destructive text-destructive-foreground`} disabled={removing || blocked} onClick={() => void remove()}>
                       {removing ? t("Removing…") : t("Remove Bible")}
                     </button>
                   </div>
@@ -122,7 +134,7 @@ export function DetailsDialog({ row, attribution, blocked, onClose, onOpen, onRe
                 <div className="flex justify-end gap-2">
                   {installed && (
                     <>
-                      <button type="button" className={`${button} border border-border`} disabled={blocked} onClick={() => setConfirming(true)}>
+                      <button ref={removeButton} type="button" className={`${button} border border-border`} disabled={blocked} onClick={() => setConfirming(true)}>
                         {t("Remove Bible")}
                       </button>
                       <button

@@ -95,7 +95,7 @@ export function CatalogScreen({ active: pageShown = true }: { active?: boolean }
   }, [load, installedKey]);
 
   const rows = useMemo(() => markInstalled(loaded, translations), [loaded, translations]);
-  const visible = useMemo(() => filterRows(rows, filter), [rows, filter]);
+  const visible = useMemo(() => filterRows(rows, filter, native), [rows, filter, native]);
   const languages = useMemo(() => languageOptions(rows), [rows]);
   const sources = useMemo(() => sourceOptions(rows), [rows]);
   const change = (next: Partial<CatalogFilter>) => {

@@ -9,6 +9,7 @@ import { importJsonBible, importUsxFiles } from "../native/commands";
 import { errorText } from "../native/errors";
 import { fill, useTranslation } from "../preferences/i18n";
 import { choiceError, isJsonChoice, submitError } from "./importChoice";
+import { useOpenerFocus } from "../shared/openerFocus";
 
 /** The dialog's sentence when the library, reloaded after an import, lacks the new translation. */
 export const IMPORTED_BIBLE_NOT_LOADED = "The import completed, but the translation could not be loaded. Retry opening it.";
@@ -104,11 +105,12 @@ export function ImportBibleDialog({ open, onClose, onImported }: Props) {
       : t("Choose your scripture files");
   const locked = busy || importedId !== null;
 
+  const finalFocus = useOpenerFocus(open);
   return (
     <Dialog.Root open={open} onOpenChange={(next) => !next && close()}>
       <Dialog.Portal>
         <Dialog.Backdrop className="fixed inset-0 z-40 bg-black/30" />
-        <Dialog.Popup className="fixed left-1/2 top-1/2 z-50 flex max-h-[90vh] w-[min(34rem,95vw)] -translate-x-1/2 -translate-y-1/2 flex-col gap-4 overflow-y-auto rounded-2xl border border-border bg-popover p-6 text-popover-foreground shadow-2xl">
+        <Dialog.Popup finalFocus={finalFocus} className="fixed left-1/2 top-1/2 z-50 flex max-h-[90vh] w-[min(34rem,95vw)] -translate-x-1/2 -translate-y-1/2 flex-col gap-4 overflow-y-auto rounded-2xl border border-border bg-popover p-6 text-popover-foreground shadow-2xl">
           <div>
             <Dialog.Title className="font-display text-xl font-semibold tracking-tight">{t("Add a Bible")}</Dialog.Title>
             <Dialog.Description className="mt-1 text-sm text-muted-foreground">

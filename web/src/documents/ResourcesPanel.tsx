@@ -380,7 +380,7 @@ export function ResourcesPanel({ onQuote, location = null, tabLocation, onLocati
             <button type="button" className="rounded border border-border px-2" onClick={() => setConfirming(false)}>
               {t("Keep resource")}
             </button>
-            <button type="button" className="rounded bg-destructive px-2 text-white" onClick={() => void remove()}>
+            <button type="button" className="rounded bg-destructive px-2 text-destructive-foreground" onClick={() => void remove()}>
               {t("Remove resource")}
             </button>
           </div>

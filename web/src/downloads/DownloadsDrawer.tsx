@@ -7,6 +7,7 @@ import { useStore } from "../stores/store";
 import { useTranslation } from "../preferences/i18n";
 import type { DownloadController } from "./downloadController";
 import { DownloadProgressView } from "./DownloadProgressView";
+import { useOpenerFocus } from "../shared/openerFocus";
 
 interface Props {
   controller: DownloadController;
@@ -20,11 +21,12 @@ interface Props {
 export function DownloadsDrawer({ controller, open, onClose, onBrowseBibles, onRetried }: Props) {
   const { t } = useTranslation();
   const { active, retryTask } = useStore(controller);
+  const finalFocus = useOpenerFocus(open);
   return (
     <Dialog.Root open={open} onOpenChange={(next) => !next && onClose()}>
       <Dialog.Portal>
         <Dialog.Backdrop className="fixed inset-0 z-40 bg-black/30" />
-        <Dialog.Popup className="fixed inset-y-0 right-0 z-50 flex w-[min(26rem,100vw)] flex-col gap-4 border-l border-border bg-popover p-5 text-popover-foreground shadow-2xl">
+        <Dialog.Popup finalFocus={finalFocus} className="fixed inset-y-0 right-0 z-50 flex w-[min(26rem,100vw)] flex-col gap-4 border-l border-border bg-popover p-5 text-popover-foreground shadow-2xl">
           <div>
             <Dialog.Title className="font-display text-xl font-semibold tracking-tight">{t("Downloads")}</Dialog.Title>
             <Dialog.Description className="mt-1 text-sm text-muted-foreground">{t("Save once, read and listen offline")}</Dialog.Description>

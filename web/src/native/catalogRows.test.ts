@@ -123,4 +123,14 @@ describe("rows offered for download", () => {
     for (const entry of localCatalog([], true).filter((candidate) => candidate.format === "wordproject" && !(candidate.books as unknown[])?.length))
       expect(canDownload(entry, true), entry.id).toBe(false);
   });
+
+  // "Available to download" lists exactly the rows whose card offers a download: the built-in
+  // WordProject rows (no book list) are not counted there inside the host.
+  it("is what the availability filter keeps", () => {
+    const all = localCatalog([], true);
+    const kept = filterRows(all, { ...defaultFilter, availability: "download" }, true);
+    expect(kept.map((entry) => entry.id)).toEqual(all.filter((entry) => canDownload(entry, true)).map((entry) => entry.id));
+    expect(kept.some((entry) => entry.format === "wordproject")).toBe(false);
+    expect(all.some((entry) => entry.format === "wordproject")).toBe(true);
+  });
 });

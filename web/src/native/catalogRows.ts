@@ -146,11 +146,13 @@ export interface CatalogFilter {
 
 export const defaultFilter: CatalogFilter = { search: "", language: null, availability: "download", source: null };
 
-export function filterRows(rows: CatalogRow[], filter: CatalogFilter): CatalogRow[] {
+/** The rows the filter keeps. "Available to download" keeps the rows whose card offers a
+ *  download (`canDownload`), so the list never counts a row its card cannot fetch. */
+export function filterRows(rows: CatalogRow[], filter: CatalogFilter, native = true): CatalogRow[] {
   const words = normalise(filter.search).split(/\s+/).filter(Boolean);
   return rows.filter((row) => {
     if (filter.language !== null && row.language !== filter.language) return false;
-    if (filter.availability === "download" && !row.downloadUrl) return false;
+    if (filter.availability === "download" && !canDownload(row, native)) return false;
     if (filter.availability === "audio" && !(row.audioEditionIds ?? []).length) return false;
     if (filter.availability === "library" && row.installedId == null) return false;
     if (filter.source !== null && providerOf(row) !== filter.source) return false;

@@ -241,7 +241,9 @@ export const AdvancedEditor = forwardRef<AdvancedEditorHandle, AdvancedEditorPro
         if (selection) lastSelection.current = selection;
       }}
     >
-      <div role="toolbar" aria-label={t("Advanced note formatting")} className="flex flex-wrap items-center gap-1 border-b border-border px-2 py-1.5">
+      {/* In a short window the tools keep to one row that scrolls sideways: wrapped, they take five
+          rows at 800×600 and leave little room to write. */}
+      <div role="toolbar" aria-label={t("Advanced note formatting")} className="flex flex-wrap items-center gap-1 border-b border-border px-2 py-1.5 [@media(max-height:760px)]:flex-nowrap [@media(max-height:760px)]:overflow-x-auto [@media(max-height:760px)]:[&>*]:shrink-0" data-advanced-toolbar="">
         {tools && (
           <>
             <button type="button" className={button} disabled={props.disabled || !tools.bibleAvailable} onMouseDown={(event) => { event.preventDefault(); tools.chooseVerses(); }}>

@@ -646,7 +646,7 @@ export const NoteEditor = forwardRef<NoteEditorHandle, NoteEditorProps>(function
           </p>
           <div className="mt-2 flex justify-end gap-2">
             <button type="button" className={tool} onClick={() => { setConfirm(null); autosaver.resume(); }}>{t("Keep editing")}</button>
-            <button type="button" className="h-8 rounded-lg bg-destructive px-3 text-white" onClick={() => void (deleting ? remove() : discard())}>
+            <button type="button" className="h-8 rounded-lg bg-destructive px-3 text-destructive-foreground" onClick={() => void (deleting ? remove() : discard())}>
               {deleting ? t("Delete note") : t("Discard changes")}
             </button>
           </div>

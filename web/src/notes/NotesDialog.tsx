@@ -1,6 +1,7 @@
 // The Notes page's dialogs: a new or renamed collection, deleting one, moving notes, the drafts
 // kept from earlier sessions and the notes backup.
 
+import { ModalDialog } from "../shared/ModalDialog";
 import { useState } from "react";
 import { NotesBackupControls } from "./NotesBackupControls";
 import { errorText } from "../native/errors";
@@ -78,8 +79,12 @@ export function NotesDialog(props: {
   const disabled = props.blocked || saving || ((dialog.kind === "new" || dialog.kind === "rename") && !name.trim()) || (dialog.kind === "move" && !destination);
 
   return (
-    <div role="dialog" aria-modal="true" aria-label={t(titles[dialog.kind])} className="fixed inset-0 z-50 grid place-items-center bg-black/30" onKeyDown={(event) => event.key === "Escape" && !locked && props.onClose()}>
-      <div className="w-[min(28rem,calc(100vw-2rem))] rounded-2xl border border-border bg-popover p-5 text-popover-foreground shadow-2xl">
+    <ModalDialog
+      onClose={props.onClose}
+      locked={locked}
+      label={t(titles[dialog.kind])}
+      className="fixed top-1/2 left-1/2 z-50 max-h-[calc(100vh-2rem)] w-[min(28rem,calc(100vw-2rem))] -translate-x-1/2 -translate-y-1/2 overflow-y-auto rounded-2xl border border-border bg-popover p-5 text-popover-foreground shadow-2xl"
+    >
         <h2 className="font-display text-lg font-semibold">{t(titles[dialog.kind])}</h2>
         {dialog.kind === "backup" ? (
           <>
@@ -133,7 +138,6 @@ export function NotesDialog(props: {
             </button>
           )}
         </div>
-      </div>
-    </div>
+    </ModalDialog>
   );
 }

@@ -73,7 +73,8 @@ async function mount(lists: { notes: Note[]; notebooks?: Notebook[]; drafts?: No
 }
 
 const rows = () => [...container.querySelectorAll("[data-testid=notes-list] li")].map((row) => row.querySelector("span")!.textContent);
-const button = (name: string) => [...container.querySelectorAll("button")].find((b) => b.textContent?.trim().startsWith(name)) as HTMLButtonElement;
+// Dialogs are drawn outside the page's container, so buttons are looked for in the whole document.
+const button = (name: string) => [...document.querySelectorAll("button")].find((b) => b.textContent?.trim().startsWith(name)) as HTMLButtonElement;
 async function type(input: HTMLInputElement, value: string) {
   await act(async () => {
     const setter = Object.getOwnPropertyDescriptor(HTMLInputElement.prototype, "value")!.set!;
@@ -216,7 +217,7 @@ describe("collections", () => {
     expect(nav.textContent).toContain("Sermons1");
 
     await click(button("New collection"));
-    const name = container.querySelector<HTMLInputElement>("[role=dialog] input")!;
+    const name = document.querySelector<HTMLInputElement>("[role=dialog] input")!;
     await type(name, "  Prayer  ");
     await click(button("Create collection"));
     expect(save).toHaveBeenCalledWith(null, "Prayer");
@@ -230,8 +231,8 @@ describe("collections", () => {
     await click(button("Sermons"));
     expect(rows()).toEqual(["Note 1"]);
     await chooseFrom("Collection actions: Sermons", "Delete collection");
-    expect(container.querySelector("[role=dialog]")!.textContent).toContain("Sermons. Your notes and recovery drafts will stay in Unfiled.");
-    await click(container.querySelector("[role=dialog] button:last-child")!);
+    expect(document.querySelector("[role=dialog]")!.textContent).toContain("Sermons. Your notes and recovery drafts will stay in Unfiled.");
+    await click(document.querySelector("[role=dialog] button:last-child")!);
     expect(editors.flush).toHaveBeenCalled();
     expect(container.querySelector("h2")!.textContent).toBe("Unfiled");
     expect(rows()).toEqual(["Note 2", "Note 1"]);
@@ -240,9 +241,9 @@ describe("collections", () => {
   it("shows native notebook sentences in the collection wording, inside the dialog", async () => {
     await mount({ notes: [], notebooks: [] }, { saveNotebook: async () => Promise.reject(new Error("A notebook with this name already exists.")) });
     await click(button("New collection"));
-    await type(container.querySelector<HTMLInputElement>("[role=dialog] input")!, "Dup");
+    await type(document.querySelector<HTMLInputElement>("[role=dialog] input")!, "Dup");
     await click(button("Create collection"));
-    expect(container.querySelector("[role=dialog] [role=alert]")!.textContent).toBe("A collection with this name already exists.");
+    expect(document.querySelector("[role=dialog] [role=alert]")!.textContent).toBe("A collection with this name already exists.");
   });
 
   it("moves selected notes in bulk", async () => {
@@ -252,7 +253,7 @@ describe("collections", () => {
     await click(button("Select all notes"));
     expect(container.textContent).toContain("3 selected");
     await click(button("Move to…"));
-    await choose(container.querySelector<HTMLSelectElement>("[role=dialog] select")!, "4");
+    await choose(document.querySelector<HTMLSelectElement>("[role=dialog] select")!, "4");
     await click(button("Move notes"));
     expect(move).toHaveBeenCalledWith([3, 2, 1], 4);
     expect(container.querySelector("nav")!.textContent).toContain("Sermons3");
@@ -303,8 +304,8 @@ describe("a note's row", () => {
     await chooseFrom("Note actions: Grace", "Open in split view");
     expect(editors.openInSplit).toHaveBeenCalledWith(expect.objectContaining({ id: 1 }));
     await chooseFrom("Note actions: Grace", "Delete note");
-    expect(container.querySelector("[role=dialog]")!.textContent).toContain("This note will be permanently removed from this device.");
-    await click(container.querySelector("[role=dialog] button:last-child")!);
+    expect(document.querySelector("[role=dialog]")!.textContent).toContain("This note will be permanently removed from this device.");
+    await click(document.querySelector("[role=dialog] button:last-child")!);
     expect(editors.closeNote).toHaveBeenCalledWith({ noteId: 1 });
     expect(remove).toHaveBeenCalledWith(1);
     expect(rows()).toEqual(["Hope"]);
@@ -331,7 +332,7 @@ describe("the notes actions menu", () => {
     await click(button("Sermons"));
     expect(await labels()).toContain("Rename collection");
     await chooseFrom("Notes actions", "Rename collection");
-    const name = container.querySelector<HTMLInputElement>("[role=dialog] input")!;
+    const name = document.querySelector<HTMLInputElement>("[role=dialog] input")!;
     expect(name.value).toBe("Sermons");
     await type(name, "Preaching");
     await click(button("Save changes"));
@@ -343,11 +344,11 @@ describe("the notes actions menu", () => {
     expect([...container.querySelectorAll<HTMLInputElement>("[data-testid=notes-list] input[type=checkbox]")].every((box) => box.checked)).toBe(true);
 
     await chooseFrom("Notes actions", "Delete collection");
-    expect(container.querySelector("[role=dialog]")!.textContent).toContain("Preaching. Your notes and recovery drafts will stay in Unfiled.");
+    expect(document.querySelector("[role=dialog]")!.textContent).toContain("Preaching. Your notes and recovery drafts will stay in Unfiled.");
     await click(button("Cancel"));
 
     await chooseFrom("Notes actions", "Continue writing (1)");
-    expect(container.querySelector("[role=dialog]")!.textContent).toContain("Outline");
+    expect(document.querySelector("[role=dialog]")!.textContent).toContain("Outline");
   });
 
   it("disables the changing actions until notes and collections have loaded", async () => {
@@ -423,7 +424,7 @@ describe("continue writing", () => {
     const dismiss = vi.fn(async () => null);
     await mount({ notes: [], drafts: [draft("open-key", "Being edited"), draft("a", "Sermon outline"), draft("b", "")] }, { dismissDraft: dismiss });
     await click(button("Continue writing (2)"));
-    const dialog = () => container.querySelector("[role=dialog]")!;
+    const dialog = () => document.querySelector("[role=dialog]")!;
     expect(dialog().textContent).not.toContain("Being edited");
     expect(dialog().textContent).toContain("Untitled draft");
     await click(dialog().querySelector("[aria-label='Dismiss draft Untitled draft']")!);
@@ -436,8 +437,8 @@ describe("continue writing", () => {
   it("keeps a dismissal failure under the list", async () => {
     await mount({ notes: [], drafts: [draft("a", "One")] }, { dismissDraft: async () => Promise.reject(new Error("database is locked")) });
     await click(button("Continue writing (1)"));
-    await click(container.querySelector("[aria-label='Dismiss draft One']")!);
-    expect(container.querySelector("[role=dialog] [role=alert]")!.textContent).toBe("database is locked");
+    await click(document.querySelector("[aria-label='Dismiss draft One']")!);
+    expect(document.querySelector("[role=dialog] [role=alert]")!.textContent).toBe("database is locked");
   });
 });
 
@@ -452,7 +453,7 @@ describe("export and backup", () => {
     await mount({ notes: [note(1)] });
     vi.mocked(editors.flush).mockImplementation(async () => void order.push("flush"));
     await chooseFrom("Notes actions", "Export and backup");
-    expect(container.querySelector("[role=dialog]")!.textContent).toContain("Keep a copy of your notes.");
+    expect(document.querySelector("[role=dialog]")!.textContent).toContain("Keep a copy of your notes.");
     await click(button("Export Markdown"));
     expect(order).toEqual(["flush", "read"]);
     const saved = host.calls.find((call) => call.command === "save_export")!.args;
@@ -467,10 +468,10 @@ describe("export and backup", () => {
     await mount({ notes: [note(1)] });
     await chooseFrom("Notes actions", "Export and backup");
     await click(button("Back up notes"));
-    const done = [...container.querySelectorAll<HTMLButtonElement>("[role=dialog] button")].find((b) => b.textContent === "Done")!;
+    const done = [...document.querySelectorAll<HTMLButtonElement>("[role=dialog] button")].find((b) => b.textContent === "Done")!;
     expect(done.disabled).toBe(true);
-    await act(async () => container.querySelector("[role=dialog]")!.dispatchEvent(new KeyboardEvent("keydown", { key: "Escape", bubbles: true })));
-    expect(container.querySelector("[role=dialog]")).not.toBeNull();
+    await act(async () => document.querySelector("[role=dialog]")!.dispatchEvent(new KeyboardEvent("keydown", { key: "Escape", bubbles: true })));
+    expect(document.querySelector("[role=dialog]")).not.toBeNull();
     expect(String(host.calls.find((call) => call.command === "save_export")!.args.name)).toMatch(/\.json$/);
     await act(async () => {
       written.resolve("/home/u/Downloads/eluvora-notes.json");
@@ -478,6 +479,6 @@ describe("export and backup", () => {
     });
     expect(done.disabled).toBe(false);
     await click(done);
-    expect(container.querySelector("[role=dialog]")).toBeNull();
+    expect(document.querySelector("[role=dialog]")).toBeNull();
   });
 });

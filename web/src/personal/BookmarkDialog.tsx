@@ -5,6 +5,7 @@ import { useState } from "react";
 import { errorText } from "../native/errors";
 import type { PersonalRecord, SavedPassage } from "../native/types";
 import { useTranslation } from "../preferences/i18n";
+import { ModalDialog } from "../shared/ModalDialog";
 import { useShellStores } from "../shared/ShellStores";
 import { primaryButton, secondaryButton } from "../shared/StatusLine";
 import { useStore } from "../stores/store";
@@ -29,31 +30,32 @@ export function BookmarkDialog({ passage, existing, onClose, onSaved }: { passag
     }
   };
   return (
-    <div className="fixed inset-0 z-50 grid place-items-center bg-black/30 p-4">
-      <form
-        role="dialog"
-        aria-modal="true"
-        aria-labelledby="bookmark-dialog-title"
-        className="flex w-full max-w-md flex-col gap-3 rounded-2xl border border-border bg-popover p-6 shadow-2xl"
-        onKeyDown={(event) => event.key === "Escape" && !busy && onClose()}
-        onSubmit={(event) => {
-          event.preventDefault();
-          void save();
-        }}
-      >
-        <h3 id="bookmark-dialog-title" className="font-display text-xl font-semibold">{t(existing ? "Edit bookmark" : "Save passage bookmark")}</h3>
-        <p className="text-sm text-muted-foreground">{`${passageLabel(passage)} · ${passage.abbreviation}`}</p>
-        <label className="grid gap-1 text-sm">
-          {t("Bookmark name (optional)")}
-          <input className="h-9 rounded-lg border border-border bg-background px-2" maxLength={120} placeholder={t("A passage to return to")} value={title} onChange={(e) => setTitle(e.target.value)} />
-        </label>
-        {error && <p role="alert" className="text-sm text-destructive">{error}</p>}
-        <div className="flex justify-end gap-2">
-          <button type="button" className={secondaryButton} disabled={busy} onClick={onClose}>{t("Cancel")}</button>
-          <button type="submit" className={primaryButton} disabled={busy}>{busy ? t("Saving…") : t("Save bookmark")}</button>
-        </div>
-      </form>
-    </div>
+    <ModalDialog
+      onClose={onClose}
+      locked={busy}
+      labelledBy="bookmark-dialog-title"
+      className="fixed top-1/2 left-1/2 z-50 flex w-[min(28rem,calc(100vw-2rem))] -translate-x-1/2 -translate-y-1/2 flex-col gap-3 rounded-2xl border border-border bg-popover p-6 text-popover-foreground shadow-2xl"
+      render={
+        <form
+          onSubmit={(event) => {
+            event.preventDefault();
+            void save();
+          }}
+        />
+      }
+    >
+      <h3 id="bookmark-dialog-title" className="font-display text-xl font-semibold">{t(existing ? "Edit bookmark" : "Save passage bookmark")}</h3>
+      <p className="text-sm text-muted-foreground">{`${passageLabel(passage)} · ${passage.abbreviation}`}</p>
+      <label className="grid gap-1 text-sm">
+        {t("Bookmark name (optional)")}
+        <input className="h-9 rounded-lg border border-border bg-background px-2" maxLength={120} placeholder={t("A passage to return to")} value={title} onChange={(e) => setTitle(e.target.value)} />
+      </label>
+      {error && <p role="alert" className="text-sm text-destructive">{error}</p>}
+      <div className="flex justify-end gap-2">
+        <button type="button" className={secondaryButton} disabled={busy} onClick={onClose}>{t("Cancel")}</button>
+        <button type="submit" className={primaryButton} disabled={busy}>{busy ? t("Saving…") : t("Save bookmark")}</button>
+      </div>
+    </ModalDialog>
   );
 }
 

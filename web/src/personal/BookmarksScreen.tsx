@@ -114,7 +114,7 @@ export function BookmarksScreen() {
               <span className="block font-medium">{nameOf(bookmark)}</span>
               <span className="block text-xs text-muted-foreground">{`${passageLabel(bookmark.passage)} · ${bookmark.passage.abbreviation}`}</span>
             </button>
-            <button type="button" className={secondaryButton} disabled={state.busy} aria-label={fill(t("Edit {name}"), { name: nameOf(bookmark) })} onClick={() => setEditing(bookmark)}>
+            <button type="button" className={secondaryButton} disabled={state.busy} aria-label={fill(t("Edit {name}"), { name: nameOf(bookmark) })} data-edit-bookmark="" onClick={() => setEditing(bookmark)}>
               {t("Edit")}
             </button>
             <button type="button" className={secondaryButton} disabled={state.busy} aria-label={fill(t("Delete {name}"), { name: nameOf(bookmark) })} onClick={() => setDeleting(bookmark)}>

@@ -34,13 +34,16 @@ const empty: Translation = { id: 3, name: "Empty Edition", abbreviation: "EMP", 
 let root: Root;
 let container: HTMLElement;
 let chosen: ReaderPosition[];
+let throughs: Array<string | null | undefined>;
+// Every chapter of these test Bibles has the verses 1 to 20.
+const chapterVerses = async () => Array.from({ length: 20 }, (_, k) => String(k + 1));
 let catalog: ReturnType<typeof vi.fn<() => void>>;
 
 async function render(translations: Translation[], position: ReaderPosition | null) {
   await act(async () =>
     root.render(
       <AppPreferencesProvider initial={defaultAppPreferences}>
-        <HeaderSelectors translations={translations} position={position} loading={false} onPassage={(next) => chosen.push(next)} onCatalog={catalog} />
+        <HeaderSelectors translations={translations} position={position} loading={false} onPassage={(next, through) => { chosen.push(next); throughs.push(through); }} onCatalog={catalog} chapterVerses={chapterVerses} />
       </AppPreferencesProvider>,
     ),
   );
@@ -63,6 +66,7 @@ const bookRows = () => [...(dialog()?.querySelectorAll("[data-book]") ?? [])].fi
 
 beforeEach(() => {
   chosen = [];
+  throughs = [];
   catalog = vi.fn<() => void>();
   container = document.createElement("div");
   document.body.append(container);
@@ -136,13 +140,57 @@ describe("the header passage selectors", () => {
     await press(container.querySelector("[data-passage-button]"));
     let input = await type("Search books", "john 3");
     await act(async () => input.dispatchEvent(new KeyboardEvent("keydown", { key: "Enter", bubbles: true })));
-    expect(chosen).toEqual([{ translationId: 1, bookCode: "JHN", chapter: 3 }]);
+    await vi.waitFor(() => expect(chosen).toEqual([{ translationId: 1, bookCode: "JHN", chapter: 3 }]));
 
     await press(container.querySelector("[data-passage-button]"));
     input = await type("Search books", "1 cor");
     await act(async () => input.dispatchEvent(new KeyboardEvent("keydown", { key: "Enter", bubbles: true })));
+    await vi.waitFor(() => expect(dialog()?.querySelector("[role=tab][aria-selected=true]")?.textContent).toBe("Chapter"));
     expect(chosen).toHaveLength(1);
     expect([...dialog()!.querySelectorAll("[data-chapter]")].map((button) => button.textContent)).toEqual(["Intro", "1", "2"]);
+  });
+
+  it.each([
+    // A short name is the book a reader means, not a book whose name or code holds the letters.
+    ["jn 3:16", "Open John 3:16", { translationId: 1, bookCode: "JHN", chapter: 3, verse: "16" }, undefined],
+    ["jn 3 16", "Open John 3:16", { translationId: 1, bookCode: "JHN", chapter: 3, verse: "16" }, undefined],
+    ["Jn. 3.16", "Open John 3:16", { translationId: 1, bookCode: "JHN", chapter: 3, verse: "16" }, undefined],
+    ["1 Jn 2:1", "Open 1 John 2:1", { translationId: 1, bookCode: "1JN", chapter: 2, verse: "1" }, undefined],
+    ["gen 2", "Open Genesis 2", { translationId: 1, bookCode: "GEN", chapter: 2 }, undefined],
+    // A range opens at its first verse and names its last for the reader to mark.
+    ["Gen 3:1-4", "Open Genesis 3:1–4", { translationId: 1, bookCode: "GEN", chapter: 3, verse: "1" }, "4"],
+  ])("a typed %j is offered as the passage it names and opens it", async (query, offer, expected, through) => {
+    await render([kjv], { translationId: 1, bookCode: "GEN", chapter: 1 });
+    await press(container.querySelector("[data-passage-button]"));
+    await type("Search books", query);
+    await vi.waitFor(() => expect(dialog()?.querySelector("[data-typed-passage]")?.textContent).toBe(offer));
+    await press(dialog()!.querySelector("[data-typed-passage]"));
+    expect(chosen).toEqual([expected]);
+    expect(throughs).toEqual([through ?? null]);
+  });
+
+  it.each([
+    ["a verse the chapter lacks", "John 3:21", "John 3:21 is not in KJV."],
+    ["a chapter the book lacks", "Genesis 51", "Genesis 51 is not in KJV."],
+    ["a range running past the chapter", "jn 2:19-22", "John 2:19–22 is not in KJV."],
+  ])("%s is not offered, and the picker says so; Enter opens nothing", async (_case, query, message) => {
+    await render([kjv], { translationId: 1, bookCode: "GEN", chapter: 1 });
+    await press(container.querySelector("[data-passage-button]"));
+    const input = await type("Search books", query);
+    await vi.waitFor(() => expect(dialog()?.querySelector("[data-typed-missing]")?.textContent).toBe(message));
+    expect(dialog()?.querySelector("[data-typed-passage]")).toBeNull();
+    await act(async () => input.dispatchEvent(new KeyboardEvent("keydown", { key: "Enter", bubbles: true })));
+    expect(chosen).toEqual([]);
+    expect(dialog()).not.toBeNull();
+  });
+
+  it("an installed Bible's own book name opens its passage", async () => {
+    await render([amh], { translationId: 2, bookCode: "ROM", chapter: 1 });
+    await press(container.querySelector("[data-passage-button]"));
+    await type("Search books", "ዮሐንስ 2:5");
+    await vi.waitFor(() => expect(dialog()?.querySelector("[data-typed-passage]")?.textContent).toBe("Open ዮሐንስ 2:5"));
+    await press(dialog()!.querySelector("[data-typed-passage]"));
+    expect(chosen).toEqual([{ translationId: 2, bookCode: "JHN", chapter: 2, verse: "5" }]);
   });
 
   it("without a translation that has chapters offers only Browse Bibles", async () => {

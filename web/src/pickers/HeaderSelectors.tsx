@@ -14,28 +14,36 @@ import type { Book, Translation } from "../native/types";
 import { fill, useTranslation } from "../preferences/i18n";
 import type { ReaderPosition } from "./visitHistory";
 import { BookPicker } from "./BookPicker";
-import { bookQuery, languageName, matchingBooks, matchingTranslations, selectableBooks, selectableTranslations } from "./bookGroups";
+import { useTypedPassage, type ChapterVerses } from "./useTypedPassage";
+import { languageName, matchingBooks, matchingTranslations, selectableBooks, selectableTranslations } from "./bookGroups";
+import { useOpenerFocus } from "../shared/openerFocus";
 
 interface Props {
   translations: readonly Translation[];
   position: ReaderPosition | null;
   loading: boolean;
-  onPassage: (position: ReaderPosition) => void;
+  /** A passage chosen; `through` is the last verse of a typed range inside its chapter. */
+  onPassage: (position: ReaderPosition, through?: string | null) => void;
   onCatalog?: () => void;
+  /** The verse labels of a chapter, to check a typed verse against the Bible. */
+  chapterVerses: ChapterVerses;
 }
 
 type Open = "versions" | "passage" | null;
 type PassageTab = "book" | "chapter";
 
-export function HeaderSelectors({ translations, position, loading, onPassage, onCatalog }: Props) {
+export function HeaderSelectors({ translations, position, loading, onPassage, onCatalog, chapterVerses }: Props) {
   const { t } = useTranslation();
   const [open, setOpen] = useState<Open>(null);
   const [query, setQuery] = useState("");
   const [tab, setTab] = useState<PassageTab>("book");
   const [chosenBook, setChosenBook] = useState<string | null>(null);
+  const finalFocus = useOpenerFocus(open !== null);
 
   const selectable = selectableTranslations(translations);
   const translation = selectable.find((candidate) => candidate.id === position?.translationId) ?? selectable[0];
+  const books = translation ? selectableBooks(translation) : [];
+  const typed = useTypedPassage(open === "passage" ? query : "", translation, books, chapterVerses);
   const control = "flex h-8 min-w-0 items-center gap-1 rounded-lg border border-border bg-background px-2 text-sm hover:bg-accent disabled:opacity-50";
 
   if (!translation) {
@@ -46,7 +54,6 @@ export function HeaderSelectors({ translations, position, loading, onPassage, on
     ) : null;
   }
 
-  const books = selectableBooks(translation);
   const currentBook = books.find((book) => book.code === position?.bookCode) ?? books[0];
   const currentChapter =
     position && currentBook && position.bookCode === currentBook.code ? position.chapter : currentBook?.chapters.find((chapter) => chapter > 0) ?? 1;
@@ -63,28 +70,27 @@ export function HeaderSelectors({ translations, position, loading, onPassage, on
     setChosenBook(currentBook?.code ?? null);
     setOpen(which);
   };
-  const finish = (next: ReaderPosition | null) => {
+  const finish = (next: ReaderPosition | null, through?: string | null) => {
     setOpen(null);
-    if (next) onPassage(next);
+    if (next) onPassage(next, through);
   };
-  /** The passage typed after a book's name ("John 3", "John 3:16"), when the book has that chapter. */
-  const typedPassage = (book: Book | undefined): ReaderPosition | null => {
-    const { chapter, verse } = bookQuery(books, query);
-    if (!book || chapter === null || !book.chapters.includes(chapter)) return null;
-    return { translationId: translation.id, bookCode: book.code, chapter, ...(verse ? { verse } : {}) };
-  };
-  const typedFirst = query ? matchingBooks(books, query)[0] : undefined;
-  const typed = typedPassage(typedFirst);
-  const typedRow = typed && typedFirst && (
-    <button
-      type="button"
-      data-typed-passage=""
-      className="mb-1 flex w-full items-center gap-2 rounded-lg bg-accent px-2 py-1.5 text-left text-sm font-medium hover:bg-accent/70"
-      onClick={() => finish(typed)}
-    >
-      {fill(t("Open {reference}"), { reference: `${typedFirst.name} ${typed.chapter}${typed.verse ? `:${typed.verse}` : ""}` })}
-    </button>
-  );
+  // A typed passage is offered once the Bible is known to have it; one it lacks says so.
+  const found = typed.result.kind === "found" ? typed.result : null;
+  const typedRow =
+    found ? (
+      <button
+        type="button"
+        data-typed-passage=""
+        className="mb-1 flex w-full items-center gap-2 rounded-lg bg-accent px-2 py-1.5 text-left text-sm font-medium hover:bg-accent/70"
+        onClick={() => finish(found.position, found.through)}
+      >
+        {fill(t("Open {reference}"), { reference: found.label })}
+      </button>
+    ) : typed.result.kind === "missing" ? (
+      <p role="status" data-typed-missing="" className="mb-1 rounded-lg border border-border px-2 py-1.5 text-sm">
+        {fill(t("{reference} is not in {abbreviation}."), { reference: typed.result.label, abbreviation: typed.result.abbreviation })}
+      </p>
+    ) : null;
   const chooseBook = (book: Book) => {
     setChosenBook(book.code);
     setQuery("");
@@ -112,7 +118,7 @@ export function HeaderSelectors({ translations, position, loading, onPassage, on
       <Dialog.Root open={open !== null} onOpenChange={(next) => !next && setOpen(null)}>
         <Dialog.Portal>
           <Dialog.Backdrop className="fixed inset-0 z-40 bg-black/30" />
-          <Dialog.Popup
+          <Dialog.Popup finalFocus={finalFocus}
             className="fixed top-[10vh] left-1/2 z-50 flex max-h-[80vh] w-[min(28rem,calc(100vw-2rem))] -translate-x-1/2 flex-col gap-3 rounded-2xl border border-border bg-popover p-4 text-popover-foreground shadow-2xl outline-none"
             data-header-picker={open ?? ""}
           >
@@ -173,12 +179,13 @@ export function HeaderSelectors({ translations, position, loading, onPassage, on
                     value={query}
                     onChange={setQuery}
                     onEnter={() => {
-                      // Enter takes the first book listed; a chapter typed after its name opens at once.
-                      const first = matchingBooks(books, query)[0];
-                      if (!first) return;
-                      const typed = typedPassage(first);
-                      if (typed) finish(typed);
-                      else chooseBook(first);
+                      // Enter opens a typed passage once it is checked, else takes the first book listed.
+                      void typed.settle().then((checked) => {
+                        if (checked.kind === "found") return finish(checked.position, checked.through);
+                        if (checked.kind === "missing") return;
+                        const first = matchingBooks(books, query)[0];
+                        if (first) chooseBook(first);
+                      });
                     }}
                   />
                   <div className="min-h-0 flex-1 overflow-y-auto">

@@ -1,7 +1,10 @@
 // @vitest-environment node
-import { describe, expect, it, test } from "vitest";
+import { beforeAll, describe, expect, it, test } from "vitest";
 import type { Book, Translation } from "../native/types";
 import { bookPickerView, bookQuery, initialTab, matchingBooks, selectableTranslations } from "./bookGroups";
+import { loadReferenceParser } from "./typedReference";
+
+beforeAll(() => loadReferenceParser());
 
 const book = (code: string, name: string): Book => ({ code, name, chapters: [1] });
 const whole = [book("GEN", "Genesis"), book("TOB", "Tobit"), book("MAT", "Matthew"), book("1CO", "1 Corinthians"), book("2CO", "2 Corinthians")];
@@ -72,6 +75,10 @@ describe("a typed reference in the book search", () => {
     ["Joh 3:16", "JHN", 3, "16"],
     ["1 John 2", "1JN", 2, null],
     ["Psalm 119:105", "PSA", 119, "105"],
+    ["jn 3:16", "JHN", 3, "16"],
+    ["jn 3 16", "JHN", 3, "16"],
+    ["Jn. 3.16", "JHN", 3, "16"],
+    ["Ps 23:1-4", "PSA", 23, "1"],
   ])("%s", (query, code, chapter, verse) => {
     expect(matchingBooks(books, query).map((book) => book.code)[0]).toBe(code);
     expect(bookQuery(books, query)).toMatchObject({ chapter, verse });

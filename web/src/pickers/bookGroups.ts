@@ -3,7 +3,7 @@
 
 import type { Book, Translation } from "../native/types";
 import { newTestamentCodes, oldTestamentCodes } from "../native/books";
-import { parseReference, resolveBookCode } from "./references";
+import { typedPassage } from "./typedReference";
 
 export type BookGroupName = "Old Testament" | "New Testament" | "Other books";
 
@@ -34,36 +34,25 @@ export const normalizeQuery = (text: string): string => text.trim().normalize("N
 
 const containing = (books: readonly Book[], wanted: string) => books.filter((book) => normalizeQuery(`${book.name} ${book.code}`).includes(wanted));
 
-/** A typed "<book> <chapter>" or reference ("john 3", "1 john 2", "John 3:16", "Jn 3:16-18"): the
- * book's text, the chapter and the verse (the first of a range), when the text names a book of
- * these; otherwise the whole text and no chapter. References are read as the palette reads them. */
+/** A typed "<book> <chapter>" or reference ("john 3", "1 john 2", "John 3:16", "jn 3 16"): the
+ * book's name, the chapter and the verse (the first of a range), when the text names a book of
+ * these; otherwise the whole text and no chapter. */
 export function bookQuery(books: readonly Book[], query: string): { text: string; chapter: number | null; verse: string | null } {
   const wanted = normalizeQuery(query);
+  const typed = typedPassage(query, books);
+  const book = typed && books.find((candidate) => candidate.code === typed.bookCode);
+  if (typed && book) return { text: normalizeQuery(book.name), chapter: typed.start.chapter, verse: typed.start.verse };
   const found = /^(.*\p{L}.*?)\s*(\d+)$/u.exec(wanted);
   if (found && containing(books, found[1].trim()).length > 0) return { text: found[1].trim(), chapter: Number(found[2]), verse: null };
-  const reference = parseReference(query);
-  if (reference) {
-    const verse = reference.verse?.split("-")[0] ?? null;
-    const name = normalizeQuery(reference.book);
-    if (containing(books, name).length > 0) return { text: name, chapter: reference.chapter, verse };
-    const code = bookCodeOf(reference.book, books);
-    if (code) return { text: code.toLowerCase(), chapter: reference.chapter, verse };
-  }
   return { text: wanted, chapter: null, verse: null };
 }
 
-/** The code of the one book of these that a name or abbreviation stands for, if any. */
-function bookCodeOf(name: string, books: readonly Book[]): string | null {
-  try {
-    const code = resolveBookCode(name, [{ books }]);
-    return books.some((book) => book.code === code) ? code : null;
-  } catch {
-    return null;
-  }
-}
-
+/** The books a search lists: the book a typed reference names first, then the others whose name
+ * or code holds the text. */
 export function matchingBooks(books: readonly Book[], query: string): Book[] {
-  return containing(books, bookQuery(books, query).text);
+  const typed = typedPassage(query, books);
+  const named = typed ? books.filter((book) => book.code === typed.bookCode) : [];
+  return [...named, ...containing(books, bookQuery(books, query).text).filter((book) => !named.includes(book))];
 }
 
 /** What the picker shows: one flat list with a query or fewer than two groups, else tabs. */

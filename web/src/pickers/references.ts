@@ -49,3 +49,22 @@ export function resolveBookCode(name: string, translations: readonly { books: re
   return [...codes][0];
 }
 
+/** The chapter's label for a typed verse part: the exact label, else the label of its first part,
+ * else (numeric first part) a range label "a-b" that contains it. */
+export function matchVerseLabel(labels: readonly string[], verse: string): string | null {
+  const normalized = (label: string) => label.replace(/–/g, "-").toLowerCase();
+  const wanted = normalized(verse);
+  const exact = labels.find((label) => normalized(label) === wanted);
+  if (exact) return exact;
+  const first = wanted.split("-")[0];
+  const start = labels.find((label) => normalized(label) === first);
+  if (start) return start;
+  if (!/^\d+$/.test(first)) return null;
+  const number = Number(first);
+  return (
+    labels.find((label) => {
+      const range = /^(\d+)[-–](\d+)$/.exec(label);
+      return range !== null && Number(range[1]) <= number && number <= Number(range[2]);
+    }) ?? null
+  );
+}

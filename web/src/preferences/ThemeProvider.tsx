@@ -4,7 +4,7 @@
 import { createContext, useCallback, useContext, useEffect, useMemo, useRef, useState, type ReactNode } from "react";
 import { isAndroid } from "../native/bridge";
 import { setAndroidSystemBars } from "../native/commands";
-import { applyResolvedTheme, findTheme, normalizeTheme, resolveTheme, THEME_STORAGE_KEY } from "./themes";
+import { applyResolvedTheme, findTheme, normalizeTheme, resolveTheme, THEME_STORAGE_KEY, type Palette } from "./themes";
 import { readStorage, writeStorage } from "./storage";
 
 interface ThemeState {
@@ -120,4 +120,10 @@ export function useTheme(): ThemeState {
   const state = useContext(ThemeContext);
   if (!state) throw new Error("useTheme must be used within a ThemeProvider");
   return state;
+}
+
+/** The palette of the applied theme (none outside a provider, where no theme is applied). */
+export function usePagePalette(): Palette | null {
+  const state = useContext(ThemeContext);
+  return state ? (findTheme(state.resolvedTheme)?.palette ?? null) : null;
 }

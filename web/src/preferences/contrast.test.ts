@@ -2,9 +2,9 @@
 // Every theme's text, secondary text and button text reach WCAG AA (4.5:1) on the surfaces they
 // are drawn on, and so does text in every built-in highlight as the reader draws it.
 import { describe, expect, it } from "vitest";
-import { arrivalMark, blend, contrast, legibleHighlight } from "../reading-settings/legibility";
+import { arrivalMark, blend, contrast, highlightLook } from "../reading-settings/legibility";
 import { builtInColors } from "../reading-settings/palette";
-import { themes } from "./themes";
+import { destructiveColors, themes } from "./themes";
 
 const cases = themes.flatMap((theme) => {
   const p = theme.palette;
@@ -17,7 +17,25 @@ const cases = themes.flatMap((theme) => {
     [theme.label, "secondary text on muted", p.mutedText, p.muted],
     [theme.label, "button text", p.primaryText, p.primary],
     [theme.label, "text of the verse arrived at", p.foreground, arrivalMark(p)],
-    ...builtInColors.map((color) => [theme.label, `text in a ${color.name.toLowerCase()} highlight`, p.foreground, legibleHighlight(color.value, p)]),
+    ...(() => {
+      const { destructive, destructiveForeground } = destructiveColors(p, theme.dark);
+      return [
+        [theme.label, "a warning on the page", destructive, p.background],
+        [theme.label, "a warning on a surface", destructive, p.surface],
+        [theme.label, "a warning on muted", destructive, p.muted],
+        [theme.label, "a warning in an error box", destructive, blend(destructive, 10, p.background)],
+        [theme.label, "text of a removing button", destructiveForeground, destructive],
+      ];
+    })(),
+    ...builtInColors.map((color) => {
+      const look = highlightLook(color.value, p)!;
+      return [theme.label, `text in a ${color.name.toLowerCase()} highlight`, look.color, look.background];
+    }),
+    // Custom colours across the range, at full strength and half.
+    ...["custom:ffffff:100:White", "custom:808080:100:Grey", "custom:777777:50:Grey", "custom:3050ff:100:Blue", "custom:ff0000:70:Red", "custom:000000:100:Black"].map((token) => {
+      const look = highlightLook(token, p)!;
+      return [theme.label, `text in ${token}`, look.color, look.background];
+    }),
   ] as Array<[string, string, string, string]>;
 });
 
@@ -29,14 +47,17 @@ describe("theme contrast", () => {
 
 describe("highlights as drawn", () => {
   const page = (name: string) => themes.find((theme) => theme.label === name)!.palette!;
+  // The palette's colour at its own opacity; the text on it the page's own while that reads.
   it.each([
-    // A light page keeps the colour's own opacity; a dark one draws a bright colour fainter.
-    ["Paper", "yellow", blend("#fffe00", 48, page("Paper").background)],
-    ["Dusk", "yellow", blend("#fffe00", 33, page("Dusk").background)],
-    ["Dusk", "custom:3050ff:10:Faint blue", blend("#3050ff", 10, page("Dusk").background)],
-    ["Paper", "not a colour", null],
-  ])("%s, %s", (theme, token, drawn) => {
-    expect(legibleHighlight(token, page(theme))).toBe(drawn);
+    ["Paper", "yellow", blend("#fffe00", 48, page("Paper").background), page("Paper").foreground],
+    ["GitHub", "yellow", blend("#fffe00", 48, page("GitHub").background), page("GitHub").background],
+    ["Dusk", "yellow", blend("#fffe00", 48, page("Dusk").background), page("Dusk").background],
+    ["Dusk", "custom:3050ff:10:Faint blue", blend("#3050ff", 10, page("Dusk").background), page("Dusk").foreground],
+  ])("%s, %s", (theme, token, background, color) => {
+    expect(highlightLook(token, page(theme))).toEqual({ background, color });
+  });
+  it("draws nothing for a token that is no colour", () => {
+    expect(highlightLook("not a colour", page("Paper"))).toBeNull();
   });
 });
 

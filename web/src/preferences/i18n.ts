@@ -12,6 +12,11 @@ export function translate(text: string, language: UiLanguage, dictionary: Record
 }
 
 /** Replaces each "{name}" by its value. */
+/** A count written with the interface language's digit grouping ("100,000"). */
+export function formatCount(value: number, language: UiLanguage): string {
+  return new Intl.NumberFormat(language === "am" ? "am-ET" : "en-US").format(value);
+}
+
 export function fill(text: string, values: Record<string, string | number>): string {
   return text.replace(/\{(\w+)\}/g, (whole, name: string) => (name in values ? String(values[name]) : whole));
 }

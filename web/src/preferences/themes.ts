@@ -1,6 +1,8 @@
 // The colour themes: their palettes, how a palette becomes the document's colour variables, and
 // how a theme is applied to the document. Shared by the main interface and the splash page.
 
+import { AA_CONTRAST, blend, contrast } from "./colours";
+
 export interface Palette {
   background: string;
   foreground: string;
@@ -96,8 +98,27 @@ export const paletteVariables: ReadonlyArray<readonly [string, keyof Palette]> =
   ["--sidebar-ring", "primary"],
 ];
 
-export function applyPalette(element: HTMLElement, palette: Palette): void {
+// The reds of warnings and removals, strongest first: on a light page the first dark red that keeps
+// AA contrast as text on the page, a surface, a muted box and the faint red of an error box; on a
+// dark page a light red by the same test. The palettes carry no red of their own.
+const lightReds = ["#b42318", "#a61b12", "#912018", "#7a1a12", "#5c140e"];
+const darkReds = ["#ff8a80", "#ffa39b", "#ffbab3", "#ffd2cd", "#ffe6e3"];
+
+/** The destructive colour of a palette and the text drawn on it. */
+export function destructiveColors(palette: Palette, dark: boolean): { destructive: string; destructiveForeground: string } {
+  const readsOn = (red: string) =>
+    [palette.background, palette.surface, palette.muted, blend(red, 10, palette.background), blend(red, 10, palette.surface)].every((under) => contrast(red, under) >= AA_CONTRAST);
+  const reds = dark ? darkReds : lightReds;
+  const destructive = reds.find(readsOn) ?? reds[reds.length - 1];
+  const ink = [dark ? palette.background : "#ffffff", "#000000", "#ffffff"].find((colour) => contrast(colour, destructive) >= AA_CONTRAST) ?? "#000000";
+  return { destructive, destructiveForeground: ink };
+}
+
+export function applyPalette(element: HTMLElement, palette: Palette, dark = false): void {
   for (const [variable, field] of paletteVariables) element.style.setProperty(variable, palette[field]);
+  const { destructive, destructiveForeground } = destructiveColors(palette, dark);
+  element.style.setProperty("--destructive", destructive);
+  element.style.setProperty("--destructive-foreground", destructiveForeground);
 }
 
 /** Puts a resolved theme on the document element: its light/dark class, data-theme, the colour
@@ -108,5 +129,5 @@ export function applyResolvedTheme(element: HTMLElement, resolved: string): void
   element.classList.add(theme.dark ? "dark" : "light");
   element.dataset.theme = theme.value;
   element.style.colorScheme = theme.dark ? "dark" : "light";
-  if (theme.palette) applyPalette(element, theme.palette);
+  if (theme.palette) applyPalette(element, theme.palette, theme.dark);
 }

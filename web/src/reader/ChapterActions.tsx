@@ -46,7 +46,7 @@ export function ChapterActions(props: ChapterActionsProps) {
       <div ref={props.boxRef} className="pointer-events-auto flex items-center gap-1 rounded-full border border-border bg-popover p-1 shadow-lg">
         {!props.pane && (
           <Hint text={props.studyMode ? t("Switch to Reading mode") : t("Switch to Study mode")}>
-            <button type="button" className={`${button} aria-pressed:bg-accent aria-pressed:text-foreground`} aria-pressed={props.studyMode} aria-label={t("Study mode")} onClick={props.onMode} data-study-mode="">
+            <button type="button" className={`${button} aria-pressed:bg-primary aria-pressed:text-primary-foreground aria-pressed:hover:bg-primary aria-pressed:hover:text-primary-foreground`} aria-pressed={props.studyMode} aria-label={t("Study mode")} onClick={props.onMode} data-study-mode="">
               <GraduationCap className="h-4 w-4" aria-hidden />
               <span className="whitespace-nowrap">{t("Study mode")}</span>
             </button>

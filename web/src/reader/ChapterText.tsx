@@ -14,6 +14,7 @@ import { isHeadingStyle, plainText, styleOf, type ContentNode, type ElementNode,
 import type { FindMatch, SearchText } from "./findText";
 import { parseReference } from "./referenceResolver";
 import type { VerseIndex } from "./verseIndex";
+import type { HighlightLook } from "../reading-settings/legibility";
 
 export interface DisplaySwitches {
   verseNumbers: boolean;
@@ -45,7 +46,7 @@ export interface ChapterTextProps {
   anchorPrefix: string;
   location: ChapterLocation | null;
   /** Verse label → CSS colour, for the verses whose highlight is drawn. */
-  colors: ReadonlyMap<string, string>;
+  colors: ReadonlyMap<string, HighlightLook>;
   selection: ReadonlySet<string>;
   selectedVerse?: string;
   arrivalVerse?: string | null;
@@ -154,7 +155,7 @@ function renderText(node: TextNode, key: string, ctx: Context): ReactNode {
   return (
     <span key={key} {...at} data-verse={label} data-selected={selected ? "" : undefined} data-audio-verse={ctx.audioVerse === label ? "" : undefined} data-arrival-mark={marked ? "" : undefined} className={classes} style={markStyle}>
       {color ? (
-        <mark data-highlight={label} className="rounded-[0.2em] px-[0.12em] text-inherit [box-decoration-break:clone]" style={{ background: color }}>
+        <mark data-highlight={label} className="rounded-[0.2em] px-[0.12em] [box-decoration-break:clone]" style={color}>
           {content}
         </mark>
       ) : (
@@ -292,7 +293,7 @@ function ReferenceLink({ reference, children, ctx, onOpened }: { reference: stri
         {children}
       </button>
       {error && (
-        <span role="alert" className="ml-1 rounded bg-destructive/10 px-1 text-[0.8em] text-red-700 dark:text-red-300">
+        <span role="alert" className="ml-1 rounded bg-destructive/10 px-1 text-[0.8em] text-destructive">
           {error}
         </span>
       )}

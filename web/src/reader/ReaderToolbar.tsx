@@ -13,6 +13,7 @@ import { ReadingSettingsPopover } from "../reading-settings/ReadingSettingsPopov
 import { ChapterFindBar } from "./FindBar";
 import type { useFindInChapter } from "./useFindInChapter";
 import type { ReaderPosition } from "../pickers/visitHistory";
+import type { ChapterVerses } from "../pickers/useTypedPassage";
 
 export interface ReaderToolbarProps {
   studyMode: boolean;
@@ -23,7 +24,9 @@ export interface ReaderToolbarProps {
   translations: readonly Translation[];
   translation: Translation | null;
   position: ReaderPosition | null;
-  onPassage: (position: ReaderPosition) => void;
+  /** A passage chosen; `through` is the last verse of a typed range inside its chapter. */
+  onPassage: (position: ReaderPosition, through?: string | null) => void;
+  chapterVerses: ChapterVerses;
   settingsOpen: boolean;
   onSettingsOpenChange: (open: boolean) => void;
   onAllSettings: () => void;
@@ -48,7 +51,7 @@ export const ReaderToolbar = forwardRef<HTMLDivElement, ReaderToolbarProps>(func
         props.header &&
         createPortal(
           <>
-            <HeaderSelectors translations={props.translations} position={props.position} loading={props.disabled} onPassage={props.onPassage} onCatalog={props.onCatalog} />
+            <HeaderSelectors translations={props.translations} position={props.position} loading={props.disabled} onPassage={props.onPassage} onCatalog={props.onCatalog} chapterVerses={props.chapterVerses} />
             <span className="flex-1" />
             {props.actions}
             {settings}

@@ -365,7 +365,20 @@ describe("the reader", () => {
       if (ranged) expect([...highlights.get("eluvora-find")!].every((range) => container.contains(range.startContainer))).toBe(true);
       await press(container.querySelector("[data-find-bar] button[aria-label='Close find']")!);
       expect(drawn()).toEqual({ marks: [], ranges: [], active: [] });
+      // The keys go back to the chapter (Page Down scrolls it), not to a hidden button.
+      expect(document.activeElement).toBe(container.querySelector("[data-reader-scroll]"));
     });
+  });
+
+  it.each([
+    ["no Bible", []],
+    ["only a Bible without chapters", [{ ...kjv, books: [] }]],
+  ])("with %s the header offers only Browse Bibles, which opens the catalog", async (_name, translations) => {
+    await mount({ get_library: async () => ({ translations, position: null }) });
+    const header = container.querySelector("[data-reader-header]")!;
+    expect([...header.querySelectorAll("button")].map((b) => b.textContent?.trim())).toEqual(["Browse Bibles"]);
+    await press(header.querySelector("button")!);
+    expect(window.location.hash).toBe("#/catalog");
   });
 
   it("study mode: the note markers' open buttons are reached with the keyboard, and Escape returns to the marker", async () => {
@@ -412,7 +425,7 @@ describe("the chapter's own actions", () => {
     const dialog = () => document.querySelector<HTMLElement>("form[role=dialog]");
     expect(dialog()?.textContent).toContain("Save passage bookmark");
     expect(dialog()?.textContent).toContain("Genesis 2 · KJV");
-    await press(button("Save bookmark"));
+    await press([...dialog()!.querySelectorAll("button")].find((candidate) => candidate.textContent === "Save bookmark")!);
     const saved = host.calls.filter((call) => JSON.stringify(call.args).includes('"kind":"bookmark"'));
     expect(saved).toHaveLength(1);
     expect(JSON.stringify(saved[0].args)).toMatch(/"bookCode":"GEN","bookName":"Genesis","chapter":2,"verses":\[\]/);

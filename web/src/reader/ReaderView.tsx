@@ -14,12 +14,14 @@ import Loader2 from "lucide-react/icons/loader-circle";
 import RotateCw from "lucide-react/icons/rotate-cw";
 import X from "lucide-react/icons/x";
 import { isNative } from "../native/bridge";
+import { getChapter } from "../native/commands";
+import type { Chapter } from "./content";
 import { firstReadablePosition } from "../native/positions";
 import type { Note, Translation } from "../native/types";
 import { fill, useTranslation } from "../preferences/i18n";
 import { useReadingPreferences } from "../preferences/ReadingPreferencesProvider";
 import { cssColor } from "../reading-settings/palette";
-import { arrivalMark, legibleHighlight } from "../reading-settings/legibility";
+import { arrivalMark, highlightLook, type HighlightLook } from "../reading-settings/legibility";
 import { useTheme } from "../preferences/ThemeProvider";
 import { findTheme } from "../preferences/themes";
 import type { HighlightStore } from "../stores/highlightStore";
@@ -42,10 +44,13 @@ import { useVerseSelection } from "./useVerseSelection";
 import { useZoom } from "./useZoom";
 import { VerseContextMenu } from "./VerseContextMenu";
 import { buildVerseIndex } from "./verseIndex";
-import { holdAnchor, topVerse } from "./verseAnchor";
+import { anchorAt, holdPlace, pageHeight, topVerse, type PlaceTarget } from "./verseAnchor";
 import { holdProgress } from "./versePlace";
 import { labelHoldsVerse } from "../stores/playerLogic";
 import type { AudioReading } from "../stores/playbackStore";
+import { createPortal } from "react-dom";
+import { HeaderSelectors } from "../pickers/HeaderSelectors";
+import { selectableTranslations } from "../pickers/bookGroups";
 import {
   canBack,
   canForward,
@@ -185,6 +190,16 @@ export function ReaderView(props: ReaderViewProps) {
     (position: ReaderPosition) => setHistory((value) => navigateHistory(value, position, currentProgress())),
     [currentProgress],
   );
+  // A typed range opens at its first verse and marks the range, once its chapter is shown.
+  const markRange = useRef<{ position: ReaderPosition; through: string } | null>(null);
+  const openPassage = useCallback(
+    (position: ReaderPosition, through?: string | null) => {
+      markRange.current = through ? { position, through } : null;
+      open(position);
+    },
+    [open],
+  );
+  const chapterVerses = useCallback(async (position: ReaderPosition) => buildVerseIndex((await getChapter<Chapter>(position)).content).order, []);
   const step = (delta: -1 | 1) => {
     props.onHistoryNavigation?.();
     setHistory((value) => move(value, delta, currentProgress()));
@@ -266,11 +281,12 @@ export function ReaderView(props: ReaderViewProps) {
     const restoring = restoration.current;
     if (restoring && restoring.position === shown.position && restoredFor.current !== shown.position) {
       restoredFor.current = shown.position;
-      element.scrollTop = restoring.progress * (element.scrollHeight - element.clientHeight);
-      if (restoring.anchor) {
-        cancelHold.current();
-        cancelHold.current = holdAnchor(element, textView.current, restoring.anchor, 4, () => onScrollPlaced.current?.(element));
-      }
+      cancelHold.current();
+      // The visit comes back at the verse that was at the top; its progress serves a visit left
+      // before any verse was shown.
+      const held = restoring.anchor && holdPlace(element, textView.current, restoring.anchor, () => onScrollPlaced.current?.(element));
+      if (held) cancelHold.current = held;
+      else element.scrollTop = restoring.progress * (element.scrollHeight - element.clientHeight);
     } else if (restoresPane(paneRestore.current, shown.position, restoredRevision.current)) {
       // A pane's progress is kept by verses, so it comes back at its verse whatever heights the
       // paragraphs not yet drawn are given.
@@ -304,6 +320,40 @@ export function ReaderView(props: ReaderViewProps) {
   useLayoutEffect(() => {
     if (shown && scroller.current) onScrollPlaced.current?.(scroller.current);
   }, [shown, onScrollPlaced]);
+  const { select: selectVerses } = selection;
+  useLayoutEffect(() => {
+    const range = markRange.current;
+    if (!range || !shown || shown.position !== current || range.position.translationId !== current.translationId || range.position.bookCode !== current.bookCode || range.position.chapter !== current.chapter) return;
+    markRange.current = null;
+    const from = index.order.indexOf(current.verse ?? "");
+    const to = index.order.indexOf(range.through);
+    if (from >= 0 && to >= from) selectVerses(index.order.slice(from, to + 1));
+  }, [shown, current, index, selectVerses]);
+
+  /** Home, End, Page Up, Page Down and the space bar in the text: each lands where it says in the
+   * chapter's real layout, not in the estimated one (see verseAnchor). */
+  const onScrollKey = (event: React.KeyboardEvent) => {
+    const element = scroller.current;
+    const target = event.target as Element;
+    if (!element || !textView.current || event.defaultPrevented || event.altKey || event.metaKey) return;
+    if (target !== element && (!textView.current?.contains(target) || target.closest("button,a,input,textarea,select,[contenteditable],[role=menu]"))) return;
+    const page = (direction: 1 | -1) => () => anchorAt(element, textView.current, direction * pageHeight(element, textView.current));
+    const jumps: Record<string, PlaceTarget | (() => PlaceTarget | undefined)> = {
+      Home: "top",
+      End: "end",
+      PageDown: page(1),
+      PageUp: page(-1),
+      " ": page(event.shiftKey ? -1 : 1),
+    };
+    const where = jumps[event.key];
+    if (!where || (event.ctrlKey && event.key !== "Home" && event.key !== "End")) return;
+    event.preventDefault();
+    cancelHold.current();
+    const held = holdPlace(element, textView.current, where, () => onScrollPlaced.current?.(element));
+    cancelHold.current = held || (() => {});
+    // A text without verse numbers (an introduction) pages by pixels.
+    if (!held && typeof where === "function") element.scrollTop += (event.key === "PageUp" || (event.key === " " && event.shiftKey) ? -1 : 1) * pageHeight(element, textView.current);
+  };
 
   // The Reading tools' "Strong’s", offered where the verses offer it: the word study of the verse
   // arrived at, else of the chapter's first verse.
@@ -331,13 +381,14 @@ export function ReaderView(props: ReaderViewProps) {
   const { resolvedTheme } = useTheme();
   const page = findTheme(resolvedTheme)?.palette ?? null;
   const colors = useMemo(() => {
-    const map = new Map<string, string>();
+    const map = new Map<string, HighlightLook>();
     if (!location) return map;
     for (const entry of highlightState.highlights) {
       if (entry.translationId !== location.translationId || entry.bookCode !== location.bookCode || entry.chapter !== location.chapter) continue;
       if (map.has(entry.verse)) continue;
-      const color = page ? legibleHighlight(entry.color, page) : cssColor(entry.color);
-      if (color) map.set(entry.verse, color);
+      const background = cssColor(entry.color);
+      const look = page ? highlightLook(entry.color, page) : background && { background, color: "inherit" };
+      if (look) map.set(entry.verse, look);
     }
     return map;
   }, [highlightState.highlights, location, page]);
@@ -402,9 +453,12 @@ export function ReaderView(props: ReaderViewProps) {
     );
   }
 
-  if (translations.length === 0) {
+  if (selectableTranslations(translations).length === 0) {
     return (
       <section className="grid flex-1 place-items-center p-8">
+        {/* With nothing to read, the header's pickers give way to "Browse Bibles" alone. */}
+        {!props.pane && props.headerSlot && props.onOpenCatalog &&
+          createPortal(<HeaderSelectors translations={translations} position={null} loading={false} onPassage={() => {}} onCatalog={props.onOpenCatalog} chapterVerses={chapterVerses} />, props.headerSlot)}
         <div className="flex max-w-md flex-col items-center gap-3 text-center">
           <span className="grid h-14 w-14 place-items-center rounded-2xl bg-muted text-muted-foreground">
             <BookOpen className="h-6 w-6" aria-hidden />
@@ -439,6 +493,7 @@ export function ReaderView(props: ReaderViewProps) {
         tabIndex={-1}
         className="min-h-0 flex-1 overflow-y-auto outline-none"
         data-reader-scroll=""
+        onKeyDown={onScrollKey}
         // Which chapter the text below is, once shown: readers of one chapter scroll together verse by verse.
         data-shown-chapter={chapterShown && current ? `${current.bookCode} ${current.chapter}` : undefined}
       >
@@ -452,7 +507,8 @@ export function ReaderView(props: ReaderViewProps) {
           translations={translations}
           translation={translation}
           position={current}
-          onPassage={open}
+          onPassage={openPassage}
+          chapterVerses={chapterVerses}
           settingsOpen={settingsOpen}
           onSettingsOpenChange={setSettingsOpen}
           onAllSettings={() => props.onOpenSettings?.()}

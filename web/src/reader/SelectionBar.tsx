@@ -241,7 +241,7 @@ export function SelectionBar(props: Props) {
             {t(props.quoteIntoOpenNote ? "Insert into note" : "Quote in new note")}
           </button>
         )}
-        {props.onBookmark && <button type="button" className={action} onClick={run(props.onBookmark)}>{t("Bookmark passage")}</button>}
+        {props.onBookmark && <button type="button" className={action} data-selection-action="bookmark" onClick={run(props.onBookmark)}>{t("Bookmark passage")}</button>}
         {listensFrom(props, verses[0]) && <button type="button" className={action} onClick={run(() => props.onListenVerses!([verses[0]]))}>{t("Listen from verse")}</button>}
       </div>
       {props.onStudyVerse && (

@@ -6,33 +6,13 @@ import { getChapter } from "../native/commands";
 import type { ReaderPosition } from "../pickers/visitHistory";
 import type { Translation } from "../native/types";
 import type { Chapter } from "./content";
-import { parseReference, resolveBookCode } from "../pickers/references";
+import { matchVerseLabel, parseReference, resolveBookCode } from "../pickers/references";
 import { SentenceError } from "../preferences/i18n";
 import { buildVerseIndex } from "./verseIndex";
 
 const unsupported = "This reference format is not supported yet.";
 
-export { normalizeBookName, parseReference, resolveBookCode, type ParsedReference } from "../pickers/references";
-
-/** The chapter's label for a typed verse part: the exact label, else the label of its first part,
- * else (numeric first part) a range label "a-b" that contains it. */
-export function matchVerseLabel(labels: readonly string[], verse: string): string | null {
-  const normalized = (label: string) => label.replace(/–/g, "-").toLowerCase();
-  const wanted = normalized(verse);
-  const exact = labels.find((label) => normalized(label) === wanted);
-  if (exact) return exact;
-  const first = wanted.split("-")[0];
-  const start = labels.find((label) => normalized(label) === first);
-  if (start) return start;
-  if (!/^\d+$/.test(first)) return null;
-  const number = Number(first);
-  return (
-    labels.find((label) => {
-      const range = /^(\d+)[-–](\d+)$/.exec(label);
-      return range !== null && Number(range[1]) <= number && number <= Number(range[2]);
-    }) ?? null
-  );
-}
+export { matchVerseLabel, normalizeBookName, parseReference, resolveBookCode, type ParsedReference } from "../pickers/references";
 
 export async function resolveReference(
   reference: string,

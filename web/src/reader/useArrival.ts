@@ -1,8 +1,9 @@
-// Arriving at a verse: the verse is scrolled to the middle and marked; a requested passage may
+// Arriving at a verse: the verse is brought to the top of the view and marked; a requested passage may
 // dim the other verses for a few seconds, until the reader touches the text.
 
 import { useCallback, useEffect, useLayoutEffect, useRef, useState } from "react";
 import type { ShownChapter } from "./useChapterLoading";
+import { holdPlace } from "./verseAnchor";
 import type { ReaderPosition } from "../pickers/visitHistory";
 
 export interface ArrivalInput {
@@ -18,38 +19,28 @@ export interface ArrivalInput {
 }
 
 const DIM_MS = 5000;
-/** Paragraphs out of view are laid out with an estimated height (see ChapterText), so the ones that
- * come into view around the verse get their real height only in the next frames and push it away;
- * the verse is brought back to the middle in each of these frames, unless the reader scrolled. */
-const SETTLE_FRAMES = 4;
-
 export function useArrival({ shown, current, anchorPrefix, dimOnArrival, requestedPassage, restoring, onPlaced }: ArrivalInput) {
   const [arrival, setArrival] = useState<{ verse: string; dim: boolean } | null>(null);
   const arrivedFor = useRef<ReaderPosition | null>(null);
   const placed = useRef(onPlaced);
   placed.current = onPlaced;
-  const settling = useRef(0);
-  useEffect(() => () => cancelAnimationFrame(settling.current), []);
+  const cancelHold = useRef<() => void>(() => {});
+  useEffect(() => () => cancelHold.current(), []);
 
   useLayoutEffect(() => {
     if (!shown || !current || shown.position !== current || !current.verse || arrivedFor.current === current) return;
     arrivedFor.current = current;
-    cancelAnimationFrame(settling.current);
     const target = current !== restoring ? document.getElementById(`${anchorPrefix}-verse-${current.verse}`) : null;
     const scroller = target?.closest<HTMLElement>("[data-reader-scroll]");
-    if (target) {
-      target.scrollIntoView({ block: "center", behavior: "instant" as ScrollBehavior });
-      let left = scroller ? scroller.scrollTop : 0;
-      const settle = (frames: number) => {
-        settling.current = requestAnimationFrame(() => {
-          if (!scroller || arrivedFor.current !== current || !target.isConnected || scroller.scrollTop !== left) return;
-          target.scrollIntoView({ block: "center", behavior: "instant" as ScrollBehavior });
-          left = scroller.scrollTop;
-          placed.current?.(scroller);
-          if (frames > 1) settle(frames - 1);
-        });
-      };
-      settle(SETTLE_FRAMES);
+    if (target && scroller) {
+      // The verse's number comes to the top of the view; the chapter's first verse keeps the
+      // chapter's heading above it.
+      const text = target.closest<HTMLElement>("[data-chapter-text]");
+      const first = text?.querySelector("[data-verse-number]") === target;
+      cancelHold.current();
+      target.scrollIntoView({ block: "start", behavior: "instant" as ScrollBehavior });
+      const held = holdPlace(scroller, text, first ? "top" : { verse: current.verse, offset: 0 }, () => placed.current?.(scroller));
+      cancelHold.current = held || (() => {});
     }
     // A jump (palette, search hit, Continue reading) brings the keyboard to the verse as well: its
     // number takes the focus, so that Tab and the arrow keys go on from there.

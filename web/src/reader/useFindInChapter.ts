@@ -86,7 +86,8 @@ export class FindStore extends Store<FindState> {
 
   close = (): void => {
     this.reset();
-    this.toggle.current?.focus();
+    // The keys go back to the chapter, where Page Down and the arrows scroll it.
+    this.elements.scroller.current?.focus({ preventScroll: true });
   };
 
   setQuery = (query: string): void => this.update(query, 0);

@@ -130,5 +130,8 @@ export function useVerseSelection({ textView, highlights, location, index }: Sel
     return done;
   };
 
-  return { selection, verses, menuTarget, closeMenu: () => setMenuTarget(null), clear, toggleVerse, onTextClick, onCopy, onContextMenu, applyColor };
+  /** Selects these verses in place of the selection (a typed range arrived at). */
+  const select = useCallback((labels: readonly string[]) => setSelection(new Set(labels)), []);
+
+  return { selection, verses, menuTarget, closeMenu: () => setMenuTarget(null), clear, select, toggleVerse, onTextClick, onCopy, onContextMenu, applyColor };
 }

@@ -7,7 +7,9 @@ import { useState, useSyncExternalStore } from "react";
 import Check from "lucide-react/icons/check";
 import { errorText } from "../native/errors";
 import { fill, useTranslation } from "../preferences/i18n";
+import { usePagePalette } from "../preferences/ThemeProvider";
 import { Hint } from "../shared/Hint";
+import { highlightLook } from "./legibility";
 import { buildToken, colorSuggestions, cssColor, palette, resolve, savePreset, subscribePalette, type PaletteEntry } from "./palette";
 
 export function usePalette(): PaletteEntry[] {
@@ -74,6 +76,9 @@ function CustomEditor({ start, current, disabled, onApply, onCancel }: { start: 
   const builtIn = current && !current.value.startsWith("custom:") ? current : null;
   const effectiveName = title.trim() || (builtIn ? t(builtIn.name) : t("Custom highlight"));
   const token = buildToken(effectiveName, hex, opacity);
+  // The preview sits on the popover's surface: drawn over that, with the text that reads on it.
+  const page = usePagePalette();
+  const previewLook = page ? highlightLook(token, { background: page.surface, foreground: page.foreground }) : null;
   const field = "h-8 rounded-lg border border-input bg-background px-2 text-sm";
   return (
     <div className="flex flex-col gap-2 text-sm">
@@ -107,7 +112,7 @@ function CustomEditor({ start, current, disabled, onApply, onCancel }: { start: 
       </fieldset>
       <div className="flex items-center gap-2">
         <span className="text-xs text-muted-foreground">{t("Preview")}</span>
-        <mark className="rounded px-1 text-inherit" style={{ background: cssColor(token) ?? undefined }}>
+        <mark className="rounded px-1 text-inherit" style={previewLook ?? { background: cssColor(token) ?? undefined }}>
           {effectiveName}
         </mark>
       </div>

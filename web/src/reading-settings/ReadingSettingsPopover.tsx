@@ -46,14 +46,15 @@ export function ReadingSettingsPopover({ open: controlled, onOpenChange, onAllSe
         }
       }}
     >
-      <Popover.Trigger className="grid h-8 min-w-8 place-items-center rounded-lg px-2 font-serif text-sm font-semibold hover:bg-accent" title={t("Reading settings")} aria-label={t("Reading settings")}>
+      <Popover.Trigger className="grid h-8 min-w-8 place-items-center rounded-lg px-2 font-serif text-sm font-semibold hover:bg-accent" title={t("Reading settings")} aria-label={t("Reading settings")} data-reading-settings-button="">
         Aa
       </Popover.Trigger>
       <Popover.Portal>
         <Popover.Positioner sideOffset={6} align="end" className="z-50">
           <Popover.Popup className="flex w-80 flex-col gap-4 rounded-2xl border border-border bg-popover p-4 text-popover-foreground shadow-2xl" data-reading-settings="">
             <Popover.Title className="font-display text-base font-semibold">{t("Reading settings")}</Popover.Title>
-            <div className="grid grid-cols-2 gap-3">
+            {/* One font a line: a font's name ("Noto Sans Ethiopic") is longer than half the popover. */}
+            <div className="grid grid-cols-1 gap-3">
               <label className="flex flex-col gap-1">
                 <span className={heading}>
                   {t("Reading font")} <span className="font-serif">Aa</span>

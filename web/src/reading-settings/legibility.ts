@@ -1,45 +1,31 @@
-// Text must stay readable on a highlight whatever the theme: a highlight is drawn as its colour
-// blended over the page, at its own opacity or at the highest lower one that keeps the page's
-// text at WCAG AA contrast (4.5:1). On light pages the built-in colours keep their 48%; on dark
-// pages a bright yellow is drawn fainter. The stored colour never changes.
+// Text must stay readable on a highlight whatever the theme. A highlight is drawn in its own colour
+// at its own opacity over the page (the palette's colours are kept as they are); where the page's
+// text would not reach WCAG AA contrast (4.5:1) on it, as a light text on a bright colour on a dark
+// page, the text in that highlight takes the page's background colour, else black or white,
+// whichever reads. The stored colour never changes.
 
 import type { Palette } from "../preferences/themes";
+import { AA_CONTRAST, blend, contrast } from "../preferences/colours";
 import { resolve } from "./palette";
 
-export const AA_CONTRAST = 4.5;
+export { AA_CONTRAST, blend, contrast } from "../preferences/colours";
 
-const channels = (hex: string) => [1, 3, 5].map((at) => parseInt(hex.slice(at, at + 2), 16));
+/** How a highlight is drawn on a page: its opaque colour and the colour of the text on it. */
+export type HighlightLook = { background: string; color: string };
 
-function luminance(hex: string): number {
-  const [r, g, b] = channels(hex).map((value) => {
-    const c = value / 255;
-    return c <= 0.03928 ? c / 12.92 : ((c + 0.055) / 1.055) ** 2.4;
-  });
-  return 0.2126 * r + 0.7152 * g + 0.0722 * b;
+/** The text colour that reads on `drawn`: the page's own text when it does, else the page's
+ * background, else black or white (one of which always reaches AA on any colour). */
+export function highlightInk(drawn: string, page: Pick<Palette, "background" | "foreground">): string {
+  for (const ink of [page.foreground, page.background]) if (contrast(ink, drawn) >= AA_CONTRAST) return ink;
+  return contrast("#000000", drawn) >= contrast("#ffffff", drawn) ? "#000000" : "#ffffff";
 }
 
-/** WCAG contrast ratio of two "#rrggbb" colours. */
-export function contrast(a: string, b: string): number {
-  const [light, dark] = [luminance(a), luminance(b)].sort((x, y) => y - x);
-  return (light + 0.05) / (dark + 0.05);
-}
-
-/** `top` at `opacity` percent over `under`, as "#rrggbb". */
-export function blend(top: string, opacity: number, under: string): string {
-  const below = channels(under);
-  return "#" + channels(top).map((value, index) => Math.round((value * opacity + below[index] * (100 - opacity)) / 100).toString(16).padStart(2, "0")).join("");
-}
-
-/** The opaque colour a highlight is drawn in on this page, or null for a token that is no colour. */
-export function legibleHighlight(token: string | null | undefined, page: Pick<Palette, "background" | "foreground">): string | null {
+/** The look of a highlight on this page, or null for a token that is no colour. */
+export function highlightLook(token: string | null | undefined, page: Pick<Palette, "background" | "foreground">): HighlightLook | null {
   const entry = resolve(token);
   if (!entry) return null;
-  // Contrast only falls as opacity rises, so the first passing opacity from the top is the one.
-  for (let opacity = entry.opacity; opacity > 0; opacity -= 1) {
-    const drawn = blend(entry.hex, opacity, page.background);
-    if (contrast(page.foreground, drawn) >= AA_CONTRAST) return drawn;
-  }
-  return page.background;
+  const background = blend(entry.hex, entry.opacity, page.background);
+  return { background, color: highlightInk(background, page) };
 }
 
 /** The colour behind a verse just arrived at: the page's accent, as strong as it can be drawn (at

@@ -9,7 +9,9 @@ import Highlighter from "lucide-react/icons/highlighter";
 import RotateCw from "lucide-react/icons/rotate-cw";
 import { isNative } from "../native/bridge";
 import type { HighlightEntry } from "../native/types";
-import { fill, useTranslation } from "../preferences/i18n";
+import { fill, formatCount, useTranslation } from "../preferences/i18n";
+import { usePagePalette } from "../preferences/ThemeProvider";
+import { highlightLook } from "../reading-settings/legibility";
 import { cssColor, filterHighlights, highlightTextLengths, palette, resolve } from "../reading-settings/palette";
 import { useShell } from "../shared/ShellContext";
 import { useShellStores } from "../shared/ShellStores";
@@ -50,7 +52,7 @@ export function bibleChoices(list: readonly HighlightEntry[], chosen: BibleChoic
 const reference = (entry: HighlightEntry) => `${entry.bookName} ${entry.chapter}:${entry.verse}`;
 
 export function HighlightsScreen() {
-  const { t } = useTranslation();
+  const { t, language } = useTranslation();
   const stores = useShellStores();
   const shell = useShell();
   const state = useStore(stores.highlights);
@@ -131,7 +133,7 @@ export function HighlightsScreen() {
             )}
           </div>
           <p className="flex justify-between text-xs text-muted-foreground" data-highlights-count="">
-            <span>{filtered ? fill(t("{k} of {n} saved verses"), { k: shown.length, n: total }) : fill(t(total === 1 ? "{n} saved verse" : "{n} saved verses"), { n: total })}</span>
+            <span>{filtered ? fill(t("{k} of {n} saved verses"), { k: formatCount(shown.length, language), n: formatCount(total, language) }) : fill(t(total === 1 ? "{n} saved verse" : "{n} saved verses"), { n: formatCount(total, language) })}</span>
             <span>{t("Most recent first")}</span>
           </p>
           {shown.length === 0 ? (
@@ -268,6 +270,8 @@ const HighlightRow = memo(function HighlightRow({ entry, editor, onOpen }: { ent
   const { t } = useTranslation();
   const name = resolve(entry.color)?.name;
   const swatch = cssColor(entry.color);
+  const page = usePagePalette();
+  const look = page ? highlightLook(entry.color, page) : null;
   const direction = entry.direction === "rtl" ? "rtl" : "ltr";
   return (
     <div className="rounded-xl border border-border px-4 py-3" data-highlight-entry="">
@@ -292,7 +296,7 @@ const HighlightRow = memo(function HighlightRow({ entry, editor, onOpen }: { ent
         </button>
       </div>
       <p className="mt-1 text-sm" dir={direction} lang={entry.language}>
-        <mark className="rounded-sm text-foreground" style={{ background: swatch ?? "transparent" }}>
+        <mark className="rounded-sm text-foreground" style={{ background: look?.background ?? swatch ?? "transparent", color: look?.color }}>
           {entry.text}
         </mark>
       </p>

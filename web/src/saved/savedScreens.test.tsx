@@ -125,7 +125,7 @@ describe("the highlights page at a large library's size", () => {
     const many = Array.from({ length: 5000 }, (_, index) => ({ ...highlight("PSA", "Psalms", 1 + (index % 150), String(1 + Math.floor(index / 150)), "yellow"), text: `Saved verse number ${index}` }));
     app = await mountApp("#/highlights", { get_library: library, get_highlights: async () => many, set_highlight: async () => null });
     const rows = () => [...app.container.querySelectorAll("[data-highlight-entry]")];
-    expect(app.container.querySelector("[data-highlights-count]")?.textContent).toContain("5000 saved verses");
+    expect(app.container.querySelector("[data-highlights-count]")?.textContent).toContain("5,000 saved verses");
     expect(rows().length).toBeGreaterThan(0);
     expect(rows().length).toBeLessThan(40);
     await app.type(app.container.querySelector("input[aria-label='Search highlights']"), "number 4999");

@@ -2,6 +2,7 @@
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 import type { Translation } from "../native/types";
 import { para, verse } from "../reader/testNodes";
+import { deferred } from "../test/fakeHost";
 import { mountApp, type MountedApp } from "../test/mountApp";
 import type { StudySearchResult } from "./studySearch";
 
@@ -30,6 +31,9 @@ const wait = (ms: number) => new Promise((resolve) => setTimeout(resolve, ms));
 describe("the study search panel", () => {
   it("searches after two characters, lists the scope's collections, loads more, and opens a verse", async () => {
     const searches: Array<Record<string, unknown>> = [];
+    // The notes-only search answers when the test says, so that what the panel shows before its
+    // answer is seen whatever the machine's speed.
+    const notesAnswer = deferred<void>();
     app = await mountApp("#/home", {
       get_library: async () => ({ translations: [web], position: null }),
       get_chapter: async (args) => {
@@ -38,7 +42,8 @@ describe("the study search panel", () => {
       },
       search_study: async (args) => {
         searches.push(args);
-        const options = args.options as { offset?: number };
+        const options = args.options as { offset?: number; scope?: string };
+        if (options.scope === "notes") await notesAnswer.promise;
         if (options.offset) return reply({ verses: [hit("ROM", "Romans", 5, "2", "hope of the glory")], hasMore: false });
         return reply({
           verses: [hit("1CO", "1 Corinthians", 13, "13", "faith, hope, and love remain")],
@@ -70,6 +75,7 @@ describe("the study search panel", () => {
     await app.press(panel().querySelector("button[aria-label='Search filters']"));
     await app.press([...panel().querySelectorAll("button")].find((button) => button.textContent?.trim() === "Notes")!);
     expect([...panel().querySelectorAll("h3")].map((heading) => heading.textContent)).toEqual([]);
+    notesAnswer.resolve();
     await wait(250);
     await app.settle();
     expect(searches.at(-1)?.options).toEqual({ scope: "notes", translationId: null, bookCode: null });

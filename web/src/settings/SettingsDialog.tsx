@@ -20,6 +20,7 @@ import { useShell } from "../shared/ShellContext";
 import type { UpdateController } from "../updates/updateController";
 import { categoryOf, searchSettings, sectionLabel, settingsCategories, settingsSection, shownRows, type SettingRow, type SettingsSection } from "./settingsSections";
 import { sectionViews, type SettingsActions } from "./sections/sectionViews";
+import { useOpenerFocus } from "../shared/openerFocus";
 
 interface Props {
   section: string | null;
@@ -58,12 +59,13 @@ export function SettingsDialog({ section, onClose, updates, onNavigate }: Props)
     if (!translation || !book) throw new Error(t(IMPORTED_BIBLE_NOT_LOADED));
     shell.openPassage({ translationId: translation.id, bookCode: book.code, chapter: book.chapters.find((number) => number > 0) ?? book.chapters[0] });
   };
+  const finalFocus = useOpenerFocus(open);
   return (
     <>
     <Dialog.Root open={open} onOpenChange={(next) => !next && onClose()}>
       <Dialog.Portal>
         <Dialog.Backdrop className="fixed inset-0 z-40 bg-black/30" />
-        <Dialog.Popup
+        <Dialog.Popup finalFocus={finalFocus}
           className="fixed top-1/2 left-1/2 z-50 flex h-[min(40rem,calc(100vh-2rem))] w-[min(56rem,calc(100vw-2rem))] -translate-x-1/2 -translate-y-1/2 flex-col rounded-2xl border border-border bg-popover text-popover-foreground shadow-2xl"
           data-settings=""
         >

@@ -1,5 +1,6 @@
 // @vitest-environment node
-import { describe, expect, it } from "vitest";
+import { describe, expect, it, vi } from "vitest";
+import { contentCatalogStore } from "../native/contentCatalog";
 import { validateAppPreferences } from "../preferences/appPreferences";
 import { amharic } from "../preferences/dictionary/amharic";
 import { translate } from "../preferences/i18n";
@@ -90,6 +91,16 @@ describe("searching the settings", () => {
     expect(titles("version", true)).toContain("App updates");
     expect(titles("version", false)).not.toContain("App updates");
     expect(titles("version", false)).toContain("App version");
+  });
+
+  it("finds the Bible recording only where the build has recordings to choose, as the section shows it", () => {
+    expect(titles("recording")).toContain("Bible recording");
+    const none = vi.spyOn(contentCatalogStore, "audioEditions").mockReturnValue([]);
+    try {
+      expect(titles("recording")).not.toContain("Bible recording");
+    } finally {
+      none.mockRestore();
+    }
   });
 
   it("leaves the player layout out of the phone build", () => {

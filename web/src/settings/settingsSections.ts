@@ -2,6 +2,7 @@
 // runs over), the search itself, and the choice lists the controls offer. A section name asked for
 // that is not here opens "Appearance".
 
+import { audioEditions } from "../native/contentCatalog";
 import { START_PAGES, PLAYBACK_RATES, type AppPreferences } from "../preferences/appPreferences";
 import { amharicFonts, readingFonts, type ReadingPreferences } from "../preferences/readingPreferences";
 import { themes } from "../preferences/themes";
@@ -162,7 +163,7 @@ export const settingRows: readonly SettingRow[] = [
 
   { section: "Audio & video", title: "Player layout", keywords: ["audio", "player", "Minimal", "Expanded"], only: "desktop" },
   { section: "Audio & video", title: "Automatic next chapter", description: "Continue when a chapter ends, unless a sleep timer stops playback.", keywords: ["audio", "playback"] },
-  { section: "Audio & video", title: "Bible recording", keywords: ["audio", "narrator", "edition", "recording"] },
+  { section: "Audio & video", title: "Bible recording", keywords: ["audio", "narrator", "edition", "recording"], offered: () => audioEditions().length > 0 },
   { section: "Audio & video", title: "Playback speed", keywords: ["audio", "rate", "faster", "slower", ...PLAYBACK_RATES.map((rate) => `${rate}×`)] },
   { section: "Audio & video", title: "Starting volume", keywords: ["audio", "loudness", "sound"] },
   { section: "Audio & video", title: "Play when opened", description: "Start a recording when you choose a chapter or saved file.", keywords: ["audio", "autoplay"] },

@@ -24,14 +24,16 @@ export function SavedHeader(props: { icon: ComponentType<{ className?: string }>
 
 export function SearchField(props: { label: string; placeholder: string; clearLabel: string; value: string; onChange: (text: string) => void }) {
   return (
-    <div className="relative flex-1">
+    // The field keeps room for its text: beside filters it goes to a line of its own before it is
+    // squeezed; its own clear button stands in for the web view's.
+    <div className="relative min-w-48 flex-[1_1_16rem]">
       <input
         type="search"
         aria-label={props.label}
         placeholder={props.placeholder}
         value={props.value}
         onChange={(event) => props.onChange(event.target.value)}
-        className="h-9 w-full rounded-lg border border-border bg-background px-3 pr-9 text-sm"
+        className="h-9 w-full rounded-lg border border-border bg-background px-3 pr-9 text-sm [&::-webkit-search-cancel-button]:appearance-none"
       />
       {props.value && (
         <button type="button" aria-label={props.clearLabel} className="absolute top-1/2 right-1 grid h-7 w-7 -translate-y-1/2 place-items-center rounded-md hover:bg-accent" onClick={() => props.onChange("")}>

@@ -3,6 +3,7 @@
 import type { ReactNode } from "react";
 import { Dialog } from "@base-ui/react/dialog";
 import { useTranslation } from "../preferences/i18n";
+import { useOpenerFocus } from "../shared/openerFocus";
 
 /** A dialog of the shell; without children its screen is not part of this version yet. */
 export function ShellDialog({
@@ -21,11 +22,12 @@ export function ShellDialog({
   children?: ReactNode;
 }) {
   const { t } = useTranslation();
+  const finalFocus = useOpenerFocus(open);
   return (
     <Dialog.Root open={open} onOpenChange={(next) => !next && onClose()}>
       <Dialog.Portal>
         <Dialog.Backdrop className="fixed inset-0 z-40 bg-black/30" />
-        <Dialog.Popup
+        <Dialog.Popup finalFocus={finalFocus}
           className={`fixed top-1/2 left-1/2 z-50 ${small ? "w-[min(24rem,calc(100vw-2rem))]" : "w-[min(32rem,calc(100vw-2rem))]"} -translate-x-1/2 -translate-y-1/2 rounded-2xl border border-border bg-popover p-6 text-popover-foreground shadow-2xl`}
         >
           <Dialog.Title className="font-display text-xl font-semibold tracking-tight">{t(title)}</Dialog.Title>

@@ -7,6 +7,7 @@ import { useTranslation } from "../preferences/i18n";
 import { useStore } from "../stores/store";
 import type { WorkspaceSnapshot } from "./model";
 import type { WorkspaceStore } from "./workspaceStore";
+import { useOpenerFocus } from "../shared/openerFocus";
 
 interface Props {
   open: boolean;
@@ -46,11 +47,12 @@ export function SavedWorkspacesDialog({ open, onClose, store, capture, onRestore
   const field = "h-9 min-w-0 flex-1 rounded-lg border border-border bg-background px-3 text-sm";
   const small = "h-8 rounded-lg border border-border px-2.5 text-xs hover:bg-accent disabled:opacity-40";
 
+  const finalFocus = useOpenerFocus(open);
   return (
     <Dialog.Root open={open} onOpenChange={(next) => !next && onClose()}>
       <Dialog.Portal>
         <Dialog.Backdrop className="fixed inset-0 z-40 bg-black/30" />
-        <Dialog.Popup className="fixed top-1/2 left-1/2 z-50 w-[min(30rem,calc(100vw-2rem))] -translate-x-1/2 -translate-y-1/2 rounded-2xl border border-border bg-popover p-6 text-popover-foreground shadow-2xl">
+        <Dialog.Popup finalFocus={finalFocus} className="fixed top-1/2 left-1/2 z-50 w-[min(30rem,calc(100vw-2rem))] -translate-x-1/2 -translate-y-1/2 rounded-2xl border border-border bg-popover p-6 text-popover-foreground shadow-2xl">
           <Dialog.Title className="font-display text-xl font-semibold tracking-tight">{t("Saved workspaces")}</Dialog.Title>
           <form
             className="mt-4 flex gap-2"

@@ -20,7 +20,7 @@ import { useMobileLayout } from "../shared/useMobileLayout";
 import { useNoteEditors } from "../notes/NoteEditors";
 import { useStore } from "../stores/store";
 import { layoutFromTwoPane, otherTranslationPosition, type LayoutContext } from "./convert";
-import { mergePanes, moveTab, openItem, setFlags, setLinked, setRootAxis } from "./layout";
+import { mergePanes, moveTab, openItem, setFlags, setLinked, setRootAxis, SIDE_BY_SIDE_WIDTH, STACK_HEIGHT } from "./layout";
 import { emptySnapshot, panesOf, readItemPosition, type SnapshotPosition, type WorkspaceLayout, type WorkspaceSnapshot } from "./model";
 import { SavedWorkspacesDialog } from "./SavedWorkspacesDialog";
 import { setSplitViewFlags, splitViewFlags, subscribeSplitViewFlags } from "./splitViewFlags";
@@ -207,7 +207,7 @@ export function SplitViewScreen({ active }: { active: boolean }) {
         const position = readItemPosition(libraryPosition);
         return { ...value, tabs: openItem(layout, { item: { kind: "bible", position }, title: "Bible", beside: true, paneId: pane.id, size }) };
       }
-      const edge = size.width >= 480 ? "right" : size.height >= 320 ? "bottom" : null;
+      const edge = size.width >= SIDE_BY_SIDE_WIDTH ? "right" : size.height >= STACK_HEIGHT ? "bottom" : null;
       return edge ? { ...value, tabs: moveTab(layout, { tab: inactive.id, paneId: pane.id, edge }) } : value;
     });
 

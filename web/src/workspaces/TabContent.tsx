@@ -189,7 +189,10 @@ function StudyTabContent({
   const position = item.position;
   const setVerse = (verse: string) => onItem((current) => (current.kind === "study" && current.position ? { ...current, position: { ...current.position, verse } } : current));
   return (
-    <div className="min-h-0 flex-1 overflow-y-auto p-4">
+    // No padding above: the study tools stick to the top of this box, and text scrolled under
+    // them must not show above them. The scroll padding keeps what is scrolled into view (a
+    // focused control, a found item) clear of them.
+    <div className="min-h-0 flex-1 scroll-pt-28 overflow-y-auto px-4 pb-4">
       <PassageStudyPanel
         position={position}
         translations={translations}

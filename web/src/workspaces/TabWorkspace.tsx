@@ -224,8 +224,17 @@ export function TabWorkspace(props: TabWorkspaceProps) {
       if (next !== before && tabCount(next) > tabCount(before)) onMessage("");
       else if (tabCount(before) >= MAX_TABS) onMessage(TAB_LIMIT_MESSAGE);
     };
-    take();
-    return subscribeStudyRequests(take);
+    // A request that brought the workspace into view waits two frames: until then the panes
+    // show the sizes of the hidden page (and the splits whether they stood side by side), and a
+    // placement made from those could squeeze a third pane into a stacked layout.
+    let frame = requestAnimationFrame(() => {
+      frame = requestAnimationFrame(take);
+    });
+    const unsubscribe = subscribeStudyRequests(take);
+    return () => {
+      cancelAnimationFrame(frame);
+      unsubscribe();
+    };
   }, [props.active, change, translations, paneSize, onMessage]);
 
   // Window keys while the workspace shows.

@@ -3,6 +3,7 @@
 import { useLayoutEffect, useRef, useState, type PointerEvent as ReactPointerEvent, type ReactNode } from "react";
 import { useTranslation } from "../preferences/i18n";
 import type { SplitNode } from "./model";
+import { SIDE_BY_SIDE_WIDTH } from "./layout";
 
 /** A split of two nodes with its separator. A horizontal split goes side by side only while it is
  * at least 720 px wide, so that each pane keeps a readable column (as the two-pane split does). */
@@ -13,7 +14,7 @@ export function Split({ node, first, second, onRatio }: { node: SplitNode; first
   useLayoutEffect(() => {
     const element = box.current;
     if (!element) return;
-    const measure = () => setWide(element.getBoundingClientRect().width >= 720);
+    const measure = () => setWide(element.getBoundingClientRect().width >= SIDE_BY_SIDE_WIDTH);
     measure();
     const observer = typeof ResizeObserver === "function" ? new ResizeObserver(measure) : null;
     observer?.observe(element);

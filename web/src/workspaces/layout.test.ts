@@ -94,12 +94,20 @@ describe("opening, closing and reopening", () => {
   });
 
   it.each([
-    [{ width: 600, height: 400 }, { edge: "right" }],
+    [{ width: 760, height: 400 }, { edge: "right" }],
+    // Narrower than a side-by-side split is drawn: a split to the right would only stack.
+    [{ width: 600, height: 400 }, { edge: "bottom" }],
     [{ width: 400, height: 400 }, { edge: "bottom" }],
     [{ width: 100, height: 100 }, { edge: "bottom" }],
     [{ width: 0, height: 0 }, { edge: "right" }],
   ])("places beside a lone pane of size %j at %j", (size, expected) => {
     expect(besidePlacement(make(pane("A", [tab("a1")])), "A", size, "bible")).toMatchObject(expected);
+  });
+
+  it("places a study tool beside a reader of two stacked panes in the other pane, not in a third band", () => {
+    // The window's own size, 800×600: the two Bible panes are stacked, each about 560×250.
+    const layout = make({ kind: "split", id: "S", axis: "horizontal", ratio: 52, first: pane("A", [tab("a1")]), second: pane("B", [tab("b1", 3, 2)]) });
+    expect(besidePlacement(layout, "A", { width: 560, height: 250 }, "study")).toEqual({ paneId: "B" });
   });
 
   it("places beside into a pane of the same kind when no pane fits", () => {
@@ -144,6 +152,34 @@ describe("linked passages", () => {
     expect(positions(next)).toEqual(expected);
     // Turning it off moves nothing.
     expect(positions(setLinked(next, false, translations))).toEqual(expected);
+  });
+
+  const study = (id: string, translationId: number, chapter: number, verse?: string): WorkspaceTab => ({
+    id,
+    title: "Passage study",
+    scroll: 0,
+    item: { kind: "study", tool: "commentaries", position: { translationId, bookCode: "JHN", chapter, ...(verse ? { verse } : {}) } },
+  });
+  const studyAt = (layout: WorkspaceLayout, id: string) => {
+    const item = panesOf(layout.root).flatMap((node) => node.tabs).find((candidate) => candidate.id === id)!.item;
+    return item.kind === "study" ? item.position : null;
+  };
+  it.each([
+    // Opened from pane B (translation 2): linking moves B with A, and the study tab with B.
+    ["a study tab opened from a linked pane follows it", true, 2, study("s1", 2, 3, "16"), { translationId: 2, bookCode: "JHN", chapter: 4, verse: "2" }],
+    ["a study tab follows the reader it was opened from without linking", false, 2, study("s1", 1, 3, "16"), { translationId: 1, bookCode: "JHN", chapter: 4, verse: "2" }],
+    // A chapter another reader still shows keeps its study; so does another chapter, or a translation no reader left.
+    ["a study tab whose chapter another reader still shows stays", false, 1, study("s1", 1, 3, "16"), { translationId: 1, bookCode: "JHN", chapter: 3, verse: "16" }],
+    ["a study tab at another chapter stays", true, 2, study("s1", 1, 2, "5"), { translationId: 1, bookCode: "JHN", chapter: 2, verse: "5" }],
+    ["a study tab of a translation no reader left stays", false, 1, study("s1", 2, 3), { translationId: 2, bookCode: "JHN", chapter: 3 }],
+  ])("%s", (_name, linkPassages, other, studyTab, expected) => {
+    const layout = make(
+      { kind: "split", id: "S", axis: "horizontal", ratio: 50, first: pane("A", [tab("a1", 3, 1)]), second: { kind: "split", id: "T", axis: "vertical", ratio: 50, first: pane("B", [tab("b1", 3, other as number)]), second: pane("C", [studyTab]) } },
+      { linkPassages },
+    );
+    const next = moveBibleTab(layout, "a1", { translationId: 1, bookCode: "JHN", chapter: 4, verse: "2" }, translations);
+    expect(studyAt(next, "s1")).toEqual(expected);
+    valid(next);
   });
 
   it("lets a video list without a chosen lesson follow its Bible tab", () => {

@@ -208,11 +208,20 @@ export interface PaneSize {
 
 /** Where an item opened "beside" a pane goes: a new split when a pane fits and the pane is large
  * enough, else another pane holding the same kind, else any other pane, else the pane itself. */
+/** A horizontal split is drawn side by side only while it is at least this wide (each pane keeps
+ * a readable column); a narrower one is stacked. */
+export const SIDE_BY_SIDE_WIDTH = 720;
+/** A pane at least this high can be split into two stacked panes. */
+export const STACK_HEIGHT = 320;
+
+/** Where an item opened beside a pane goes. A split to the right is made only where it will be
+ * drawn side by side: a narrower one would stack, and a pane already stacked would end in bands
+ * too thin to read. */
 export function besidePlacement(layout: WorkspaceLayout, paneId: string, size: PaneSize, kind: WorkspaceItem["kind"]): { paneId: string; edge?: Edge } {
   const panes = panesOf(layout.root);
   if (canAddPane(layout)) {
-    if (size.width >= 480) return { paneId, edge: "right" };
-    if (size.height >= 320) return { paneId, edge: "bottom" };
+    if (size.width >= SIDE_BY_SIDE_WIDTH) return { paneId, edge: "right" };
+    if (size.height >= STACK_HEIGHT) return { paneId, edge: "bottom" };
     if (panes.length === 1) return { paneId, edge: size.width > 0 ? "bottom" : "right" };
   }
   const others = panes.filter((pane) => pane.id !== paneId);
@@ -277,12 +286,47 @@ export function moveBibleTab(
   if (!tab || tab.item.kind !== "bible" || samePosition(tab.item.position, position)) return layout;
   let next = updateTab(layout, tabId, (old) => ({ ...old, item: { ...(old.item as Extract<WorkspaceItem, { kind: "bible" }>), position } }));
   if (layout.linkPassages) next = followPassage(next, paneOfTab(layout, tabId)?.id ?? null, position, translations);
+  next = studyFollows(layout, next);
   for (const pane of panesOf(next.root)) {
     for (const candidate of pane.tabs) {
       const item = candidate.item;
       if (item.kind !== "videos" || item.videoId !== null || item.sourceTab !== tabId) continue;
       if (item.bookCode === position.bookCode && item.chapter === position.chapter) continue;
       next = updateTab(next, candidate.id, (old) => ({ ...old, item: { ...item, bookCode: position.bookCode, chapter: position.chapter } }));
+    }
+  }
+  return next;
+}
+
+const sameChapter = (a: ItemPosition, b: ItemPosition) => a.translationId === b.translationId && a.bookCode === b.bookCode && a.chapter === b.chapter;
+
+/** Study tabs follow the passage they were opened on: a study tab at the chapter a Bible tab left
+ * (same translation, book and chapter) moves with it, so that a tool opened beside a reader keeps
+ * studying what the reader shows; it takes the verse the reader moved to, when one is given. */
+function studyFollows(before: WorkspaceLayout, after: WorkspaceLayout): WorkspaceLayout {
+  const moves: Array<{ from: ItemPosition; to: ItemPosition }> = [];
+  for (const pane of panesOf(before.root)) {
+    for (const tab of pane.tabs) {
+      if (tab.item.kind !== "bible" || !tab.item.position) continue;
+      const moved = findTab(after, tab.id);
+      const to = moved?.item.kind === "bible" ? moved.item.position : null;
+      if (to && !sameChapter(tab.item.position, to)) moves.push({ from: tab.item.position, to });
+    }
+  }
+  if (moves.length === 0) return after;
+  // A chapter some reader still shows keeps its study tabs where they are.
+  const shown = panesOf(after.root).flatMap((pane) => pane.tabs.flatMap((tab) => (tab.item.kind === "bible" && tab.item.position ? [tab.item.position] : [])));
+  let next = after;
+  for (const pane of panesOf(after.root)) {
+    for (const tab of pane.tabs) {
+      const item = tab.item;
+      if (item.kind !== "study" || !item.position || item.unavailable) continue;
+      if (shown.some((position) => sameChapter(position, item.position!))) continue;
+      const move = moves.find((candidate) => sameChapter(candidate.from, item.position!));
+      if (!move) continue;
+      const { verse, ...chapter } = move.to;
+      const position = verse === undefined ? chapter : { ...chapter, verse };
+      next = updateTab(next, tab.id, (old) => ({ ...old, item: { ...item, position } }));
     }
   }
   return next;

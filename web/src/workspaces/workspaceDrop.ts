@@ -2,7 +2,7 @@
 // the picker, landing as a tab or, near a pane's edge, in a new split beside it.
 
 import { useState, type DragEvent, type RefObject } from "react";
-import { canAddPane, findTab, moveTab, TAB_LIMIT_MESSAGE, tabCount, type Edge } from "./layout";
+import { canAddPane, findTab, moveTab, SIDE_BY_SIDE_WIDTH, STACK_HEIGHT, TAB_LIMIT_MESSAGE, tabCount, type Edge } from "./layout";
 import { MAX_TABS, newId, readItem, type WorkspaceItem, type WorkspaceLayout } from "./model";
 import type { LayoutChange } from "./useTabHosts";
 
@@ -46,7 +46,7 @@ export function useWorkspaceDrop({ layout, latest, change, paneSize, onMessage, 
     if (!edge) return false;
     const size = paneSize(paneId);
     if (!canAddPane(latest.current, movingTabId)) return true;
-    return edge === "left" || edge === "right" ? size.width < 480 : size.height < 320;
+    return edge === "left" || edge === "right" ? size.width < SIDE_BY_SIDE_WIDTH : size.height < STACK_HEIGHT;
   };
   const onBodyDragOver = (event: DragEvent, paneId: string) => {
     if (!event.dataTransfer.types.includes(DRAG_TYPE)) return;

@@ -22,6 +22,7 @@ export const pickersAmharic: Record<string, string> = {
   "Command menu": "የትእዛዝ ምናሌ",
   "Keep results open": "ውጤቶቹን ክፍት አቆይ",
   "Open {reference}": "{reference}ን ክፈት",
+  "{reference} is not in {abbreviation}.": "{reference} በ{abbreviation} ውስጥ አይገኝም።",
   "Search Bible verses, notes, resources and commands. Use the arrow keys to navigate and Enter to select.":
     "የመጽሐፍ ቅዱስ ጥቅሶችን፣ ማስታወሻዎችን፣ መርጃዎችን እና ትእዛዞችን ይፈልጉ። ለመንቀሳቀስ የቀስት ቁልፎችን፣ ለመምረጥ Enterን ይጠቀሙ።",
   "Results loaded: {bible} Bible · {notes} Notes · {resources} Resources": "የተጫኑ ውጤቶች፦ {bible} መጽሐፍ ቅዱስ · {notes} ማስታወሻዎች · {resources} መርጃዎች",

@@ -107,57 +107,61 @@ export function PassageStudyPanel({ position, translations, downloads, tool: req
   if (!position) return <p className="text-sm text-muted-foreground">{t("Open a Bible chapter to study a passage.")}</p>;
   return (
     <section className="flex flex-col gap-3" aria-label={t("Passage study")}>
-      {standalone ? (
-        <h2 className="font-display text-base font-semibold">{t(tools.find((entry) => entry.tool === tool)!.label)}</h2>
-      ) : (
-        <div className="flex items-center gap-1">
-          <div role="tablist" className="flex flex-1 gap-1 overflow-x-auto">
-            {shownTools.map((entry) => (
+      {/* The tools and the verse stay in reach while the person reads down a long tool; one row
+          where they fit, so that a short pane keeps room for the tool itself. */}
+      <div className="sticky top-0 z-10 flex flex-wrap items-center gap-x-3 gap-y-2 border-b border-border bg-background pb-2 pt-3" data-study-tools="">
+        {standalone ? (
+          <h2 className="flex-1 font-display text-base font-semibold">{t(tools.find((entry) => entry.tool === tool)!.label)}</h2>
+        ) : (
+          <div className="flex min-w-64 flex-1 items-center gap-1">
+            <div role="tablist" className="flex flex-1 gap-1 overflow-x-auto">
+              {shownTools.map((entry) => (
+                <button
+                  key={entry.tool}
+                  role="tab"
+                  type="button"
+                  aria-selected={tool === entry.tool}
+                  className="rounded-lg px-3 py-1.5 text-sm aria-selected:bg-accent aria-selected:font-medium"
+                  onClick={() => {
+                    setTool(entry.tool);
+                    onToolChange?.(entry.tool);
+                  }}
+                >
+                  {t(entry.label)}
+                </button>
+              ))}
+            </div>
+            {onOpenInOwnTab && (
               <button
-                key={entry.tool}
-                role="tab"
                 type="button"
-                aria-selected={tool === entry.tool}
-                className="rounded-lg px-3 py-1.5 text-sm aria-selected:bg-accent aria-selected:font-medium"
-                onClick={() => {
-                  setTool(entry.tool);
-                  onToolChange?.(entry.tool);
-                }}
+                className="grid h-8 w-8 shrink-0 place-items-center rounded-lg text-muted-foreground hover:bg-accent"
+                aria-label={t("Open study tool in its own tab")}
+                title={t("Open study tool in its own tab")}
+                onClick={() => onOpenInOwnTab(tool, verse)}
               >
-                {t(entry.label)}
+                <SquareArrowOutUpRight className="h-4 w-4" aria-hidden />
               </button>
-            ))}
+            )}
           </div>
-          {onOpenInOwnTab && (
-            <button
-              type="button"
-              className="grid h-8 w-8 shrink-0 place-items-center rounded-lg text-muted-foreground hover:bg-accent"
-              aria-label={t("Open study tool in its own tab")}
-              title={t("Open study tool in its own tab")}
-              onClick={() => onOpenInOwnTab(tool, verse)}
-            >
-              <SquareArrowOutUpRight className="h-4 w-4" aria-hidden />
-            </button>
-          )}
-        </div>
-      )}
-      <label className="flex items-center gap-2 text-sm">
-        {t("Study verse")}
-        <select
-          className="rounded-md border border-border bg-background px-2 py-1"
-          value={verse}
-          onChange={(event) => {
-            setVerse(event.target.value);
-            onVerseChange?.(event.target.value);
-          }}
-        >
-          {(labels.length ? labels : [verse]).map((label) => (
-            <option key={label} value={label}>
-              {fill(t("Verse {label}"), { label })}
-            </option>
-          ))}
-        </select>
-      </label>
+        )}
+        <label className="flex items-center gap-2 text-sm">
+          {t("Study verse")}
+          <select
+            className="rounded-md border border-border bg-background px-2 py-1"
+            value={verse}
+            onChange={(event) => {
+              setVerse(event.target.value);
+              onVerseChange?.(event.target.value);
+            }}
+          >
+            {(labels.length ? labels : [verse]).map((label) => (
+              <option key={label} value={label}>
+                {fill(t("Verse {label}"), { label })}
+              </option>
+            ))}
+          </select>
+        </label>
+      </div>
       {error && (
         <div role="alert" className="flex items-start justify-between gap-2 rounded-xl border border-destructive/40 bg-destructive/10 p-3 text-sm">
           <span>{error}</span>

@@ -3,10 +3,9 @@
 // user's highlight colour for that verse.
 
 import { useMemo, useState, type ReactNode } from "react";
-import { useTheme } from "../../preferences/ThemeProvider";
-import { findTheme } from "../../preferences/themes";
+import { usePagePalette } from "../../preferences/ThemeProvider";
 import { cssColor } from "../../reading-settings/palette";
-import { legibleHighlight } from "../../reading-settings/legibility";
+import { highlightLook } from "../../reading-settings/legibility";
 import type { VerseActionCallbacks } from "../../reader/SelectionBar";
 import { VerseContextMenu, type VerseMenuTarget } from "../../reader/VerseContextMenu";
 import type { SelectedVerse } from "../../reader/verseActions";
@@ -31,8 +30,7 @@ const shownKey = (verse: SelectedVerse) => highlightKey(verse);
 export function StudyVerseList({ items, actions, empty }: { items: readonly StudyVerseItem[]; actions: StudyVerseActions; empty: string }) {
   const highlightState = useStore(actions.highlights);
   const offered = useStudyToolsOffered();
-  const { resolvedTheme } = useTheme();
-  const page = findTheme(resolvedTheme)?.palette ?? null;
+  const page = usePagePalette();
   const [menu, setMenu] = useState<(VerseMenuTarget & { key: string }) | null>(null);
   const tokens = useMemo(() => {
     const map = new Map<string, string>();
@@ -52,7 +50,7 @@ export function StudyVerseList({ items, actions, empty }: { items: readonly Stud
         {items.map(({ verse, number }) => {
           const key = shownKey(verse);
           const token = tokens.get(key);
-          const color = token ? (page ? legibleHighlight(token, page) : cssColor(token)) : undefined;
+          const look = token ? (page ? highlightLook(token, page) : { background: cssColor(token), color: undefined }) : undefined;
           return (
             <button
               key={key}
@@ -68,7 +66,7 @@ export function StudyVerseList({ items, actions, empty }: { items: readonly Stud
             >
               <sup className="mr-1 font-medium">{number}</sup>
               {verse.text ? (
-                <mark data-highlight={token ? key : undefined} className="rounded-[0.2em] text-inherit [box-decoration-break:clone]" style={{ background: color ?? "transparent" }}>
+                <mark data-highlight={token ? key : undefined} className="rounded-[0.2em] text-inherit [box-decoration-break:clone]" style={{ background: look?.background ?? "transparent", color: look?.color }}>
                   {verse.text}
                 </mark>
               ) : (
