@@ -15,6 +15,9 @@ import { PdfViewer, type PdfQuotation } from "./PdfViewer";
 import type { DocumentText } from "./resourceFind";
 import { ResourceText } from "./ResourceText";
 import { preparePdf } from "./pdf";
+import { SELECTED_KEY, sectionKey, storedId, storedSection, type ResourceLocation, type RestoredResourceScroll } from "./resourceSelection";
+
+export { chooseStoredResource, type ResourceLocation, type RestoredResourceScroll } from "./resourceSelection";
 
 export interface StudyResourceItem {
   id: number;
@@ -28,50 +31,12 @@ export interface StudyResourceFull extends StudyResourceItem {
   document?: ResourceDocument;
 }
 
-const SELECTED_KEY = "eluvora-reading-resource";
-const sectionKey = (id: number) => `eluvora-resource-section-${id}`;
 export const ACCEPT = ".txt,.md,.markdown,.pdf,.epub,text/plain,text/markdown,application/pdf,application/epub+zip";
 const MAX_FILES = 20;
 const MAX_TOTAL_BYTES = 100_000_000;
 
-/** Makes a resource, at a section, the one the panel opens on next. */
-export function chooseStoredResource(id: number, section = 0): void {
-  localStorage.setItem(SELECTED_KEY, String(id));
-  localStorage.setItem(sectionKey(id), String(section));
-}
-
-function storedId(): number | null {
-  const value = Number(localStorage.getItem(SELECTED_KEY));
-  return Number.isSafeInteger(value) && value > 0 ? value : null;
-}
-
-function storedSection(id: number): number {
-  const value = Number(localStorage.getItem(sectionKey(id)));
-  return Number.isSafeInteger(value) && value >= 0 && value <= 9999 ? value : 0;
-}
-
 function message(reason: unknown): string {
   return reason instanceof Error ? reason.message : String(reason);
-}
-
-/** A place to open: a resource, its section (a PDF's page − 1) and the fraction of the PDF page;
- * each revision is opened once. */
-export interface ResourceLocation {
-  id: number;
-  section: number;
-  pdfTop?: number;
-  revision: number;
-  /** Text to look for inside the resource (a search hit's query). */
-  find?: string;
-}
-
-/** Reading progress to give back to a text document: the fraction of its scroll range, for the
- * resource and section it was read at; each revision is applied once. */
-export interface RestoredResourceScroll {
-  resourceId: number;
-  section: number;
-  progress: number;
-  revision: number;
 }
 
 interface Props {

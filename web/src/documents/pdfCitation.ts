@@ -2,7 +2,7 @@
 // title and the SHA-256 of its bytes, and opened at the cited page and place.
 
 import { invoke } from "../native/bridge";
-import type { ResourceLocation } from "./ResourcesPanel";
+import type { ResourceLocation } from "./resourceSelection";
 
 export const CITED_PDF_MISSING = "This PDF is unavailable. Add the original file to your study library to reopen this citation.";
 

@@ -35,7 +35,7 @@ export interface PaletteStudy {
   onKeepOpen: (query: string, filters: SearchFilters) => void;
 }
 
-interface Props {
+export interface CommandPaletteProps {
   targets: Omit<PaletteTargets, "t" | "native">;
   disabled: boolean;
   study: PaletteStudy;
@@ -53,7 +53,7 @@ const later = (run: () => void) => () => {
   window.setTimeout(run, 0);
 };
 
-export function CommandPalette({ targets, disabled, study }: Props) {
+export function CommandPalette({ targets, disabled, study }: CommandPaletteProps) {
   const { t } = useTranslation();
   const { query, searchQuery } = useKBar((state) => ({ searchQuery: state.searchQuery }));
   const [search] = useState(() => new StudySearch(isNative()));

@@ -3,8 +3,7 @@
 import { memo, useState } from "react";
 import { EmptyPage } from "./EmptyPage";
 import { type Page } from "../shared/pages";
-import { screens } from "./routes";
-import { StudyBackupControls } from "../backup/StudyBackupControls";
+import { screens, StudyBackupControls } from "./routes";
 
 // The pages that carry the study backup controls: in the page header on Notes and Sermons, as a
 // bar above the page elsewhere.

@@ -9,13 +9,12 @@
 import { ReminderBanner } from "../personal/ReminderBanner";
 import { useCallback, useEffect, useMemo, useRef, useState } from "react";
 import { useLocation, useNavigate } from "react-router";
-import { KBarProvider, useKBar } from "kbar";
 import RotateCw from "lucide-react/icons/rotate-cw";
 import { hostWindow, isAndroid, isNative, listen } from "../native/bridge";
 import { getChapter, removeBible as removeBibleCommand } from "../native/commands";
 import { errorText } from "../native/errors";
 import { mediaPositionQueue, readingPositionQueue } from "../native/saveQueue";
-import type { ReadingPosition, SavedPassage } from "../native/types";
+import type { ReadingPosition, SavedPassage, Translation } from "../native/types";
 import type { StartPage } from "../preferences/appPreferences";
 import type { Chapter } from "../reader/content";
 import { resolveCitation } from "../notes/citations";
@@ -29,20 +28,18 @@ import { UpdatePanel } from "../updates/UpdatePanel";
 import { DownloadController } from "../downloads/downloadController";
 import { DownloadsContext } from "../downloads/DownloadsContext";
 import { DownloadsDrawer } from "../downloads/DownloadsDrawer";
-import { chooseStoredResource } from "../documents/ResourcesPanel";
-import type { ResourceLocation } from "../documents/ResourcesPanel";
+import { chooseStoredResource, type ResourceLocation } from "../documents/resourceSelection";
 import { citationOf, citedLocation } from "../documents/pdfCitation";
 import { pdfQuotationBlocks } from "../documents/pdfQuotation";
 import { preparePdfForReader } from "../documents/pdf";
 import { NoteEditorsProvider, useNoteEditors, type NoteEditorsApi } from "../notes/NoteEditors";
 import { AppActionsMenu } from "./AppActionsMenu";
 import { BOTTOM_BAR_HEIGHT, BottomBar } from "./BottomBar";
-import { MediaPlayer } from "../audio/MediaPlayer";
 import { closeFailurePrefix, createCloseHandler, flushPages } from "../shared/closeFlush";
 import { removeTranslation } from "./removeTranslation";
-import { CommandPalette } from "./CommandPalette";
+import { LazyPalette } from "./LazyPalette";
 import { PageHost } from "./PageHost";
-import { SettingsDialog, StorageDrawer, StudyResourcesDialog } from "./routes";
+import { MediaPlayer, SettingsDialog, StorageDrawer, StudyResourcesDialog, StudySearchPane } from "./routes";
 import { ShellDialog } from "./ShellDialog";
 import { usePaletteCommands } from "./usePaletteCommands";
 import { useShellUpdates } from "./useShellUpdates";
@@ -65,7 +62,6 @@ import { SetupDialog } from "../setup/SetupDialog";
 import { holdsOnlyBuiltIns } from "../setup/startingBible";
 import { usePhoneReminderSchedule, useReminderOpensReader } from "../settings/phoneReminder";
 import { findTextOf, StudySearch } from "../search/studySearch";
-import { StudySearchPane } from "./StudySearchPane";
 import type { ResourceHit } from "../search/studySearch";
 import { whenWorkspaceShows, workspaceControl } from "../workspaces/workspaceControl";
 import { useLatest } from "../shared/useLatest";
@@ -88,19 +84,17 @@ export function openFirstPage(preferences: { resumeWorkspace: boolean; startPage
   window.history.replaceState(window.history.state, "", `${window.location.pathname}${window.location.search}#${first}`);
 }
 
-// The palette is drawn whole in its first frame: no fade or scale in and out, which left it nearly
-// transparent for its first 200 ms, and kept the window repainting every frame meanwhile.
 // How long after the library is in the shell waits before reading what its dialogs will show.
 const IDLE_AFTER_START_MS = 1500;
 
-const paletteOptions = { disableScrollbarManagement: true, animations: { enterMs: 0, exitMs: 0 } };
-
 export function Shell() {
-  return (
-    <KBarProvider options={paletteOptions}>
-      <ShellFrame />
-    </KBarProvider>
-  );
+  return <ShellFrame />;
+}
+
+// The media player's code comes the first time something plays (or is being opened, or failed to).
+function PlayerWhenUsed({ stores, onMessage, translations }: { stores: ShellStores; onMessage: (message: string) => void; translations: readonly Translation[] }) {
+  const used = useStoreSelection(stores.playback, (state) => state.nowPlaying !== null || state.opening || state.error !== "");
+  return <MediaPlayer used={used} playback={stores.playback} media={stores.media} onMessage={onMessage} translations={translations} />;
 }
 
 function ShellFrame() {
@@ -116,7 +110,7 @@ function ShellFrame() {
   const narrowWindow = useMediaQuery("(max-width: 1023px)");
   const today = useToday();
   const { keyboardOpen } = useVisualViewport(mobile);
-  const { query: palette } = useKBar();
+  const togglePalette = useRef<() => void>(() => {});
 
   // The shell renders from the parts of the shared stores it shows. Each chapter the reader shows
   // saves the position and reads the history again; neither renders the shell, and with it every
@@ -519,7 +513,7 @@ function ShellFrame() {
               onResources={isNative() ? () => setResourcesOpen(true) : undefined}
               onDownloads={() => setDownloadsOpen(true)}
               onStorage={isNative() ? () => setStorageOpen(true) : undefined}
-              onCommands={() => palette.toggle()}
+              onCommands={() => togglePalette.current()}
               onToggle={() => setSidebarCollapsed((value) => !value)}
             />
           )}
@@ -536,7 +530,7 @@ function ShellFrame() {
               }}
               onNavigate={navigate}
               onToggleSidebar={() => setSidebarHidden((value) => !value)}
-              onCommands={() => palette.toggle()}
+              onCommands={() => togglePalette.current()}
               onReadingSettings={() => openSettings("Reading")}
               onSettings={() => openSettings()}
             >
@@ -566,7 +560,7 @@ function ShellFrame() {
               )}
               <PageHost page={page} />
             </AppActionsMenu>
-            <MediaPlayer playback={stores.playback} media={stores.media} onMessage={setShellMessage} translations={translations} />
+            <PlayerWhenUsed stores={stores} onMessage={setShellMessage} translations={translations} />
           </main>
           {searchOpen && (
             <StudySearchPane
@@ -625,7 +619,7 @@ function ShellFrame() {
             openReader(position);
           }}
         />
-        <CommandPalette targets={paletteTargets} disabled={settingsSection !== null || setupOpen || confirmingClear || importOpen} study={paletteStudy} />
+        <LazyPalette toggleRef={togglePalette} targets={paletteTargets} disabled={settingsSection !== null || setupOpen || confirmingClear || importOpen} study={paletteStudy} />
         <SetupDialog open={setupOpen} onClose={() => setSetupOpen(false)} onOpenPassage={openReader} />
         <SettingsDialog section={settingsSection} onClose={() => setSettingsSection(null)} updates={updates} onNavigate={navigate} />
         <ShellDialog open={updatesOpen} onClose={() => setUpdatesOpen(false)} title="App updates" description="Download the latest version of Eluvora." small>

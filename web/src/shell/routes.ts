@@ -8,6 +8,7 @@ import type { BuiltPage, Page } from "../shared/pages";
 import { BibleScreen } from "../bible/BibleScreen";
 import { HomeScreen } from "../personal/HomeScreen";
 import { lazyDialog, lazyScreen, type LazyScreen } from "./lazyScreen";
+import { preloadPalette } from "./LazyPalette";
 
 const later: Partial<Record<BuiltPage, LazyScreen>> = {
   Audio: lazyScreen(() => import("../audio/AudioScreen").then((module) => module.AudioScreen)),
@@ -48,11 +49,30 @@ const resourcesDialog = lazyDialog<ComponentProps<typeof import("../documents/St
   () => import("../documents/StudyResourcesDialog").then((module) => module.StudyResourcesDialog),
   (props) => props.open,
 );
+// Parts of the shell that no first screen shows either: the media player until something plays,
+// the study search pane until it is opened, and the study backup controls of the pages that
+// carry them.
+const mediaPlayer = lazyDialog<ComponentProps<typeof import("../audio/MediaPlayer").MediaPlayer> & { used: boolean }>(
+  () => import("../audio/MediaPlayer").then((module) => module.MediaPlayer),
+  (props) => props.used,
+);
+const studySearchPane = lazyDialog<ComponentProps<typeof import("./StudySearchPane").StudySearchPane>>(
+  () => import("./StudySearchPane").then((module) => module.StudySearchPane),
+  () => true,
+);
+const studyBackupControls = lazyDialog<NonNullable<ComponentProps<typeof import("../backup/StudyBackupControls").StudyBackupControls>>>(
+  () => import("../backup/StudyBackupControls").then((module) => module.StudyBackupControls),
+  () => true,
+);
 export const SettingsDialog = settingsDialog.Dialog;
+/** The media player, loaded the first time `used` is true (something plays, opens or failed). */
+export const MediaPlayer = mediaPlayer.Dialog;
+export const StudySearchPane = studySearchPane.Dialog;
+export const StudyBackupControls = studyBackupControls.Dialog;
 export const StorageDrawer = storageDrawer.Dialog;
 export const StudyResourcesDialog = resourcesDialog.Dialog;
 
-/** Loads the code of every screen and dialog not in the main script. */
+/** Loads the code of every screen and dialog not in the main script, the command palette's too. */
 export function preloadScreens(): Promise<unknown> {
-  return Promise.all([...Object.values(later), settingsDialog, storageDrawer, resourcesDialog].map((part) => part.preload()));
+  return Promise.all([preloadPalette(), ...[...Object.values(later), settingsDialog, storageDrawer, resourcesDialog, mediaPlayer, studySearchPane, studyBackupControls].map((part) => part.preload())]);
 }

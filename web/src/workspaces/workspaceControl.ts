@@ -3,7 +3,7 @@
 // offers them only while it is the page showing, so a caller that finds none (or an operation the
 // form does not offer) goes its own way (the reader page).
 
-import type { ResourceLocation } from "../documents/ResourcesPanel";
+import type { ResourceLocation } from "../documents/resourceSelection";
 import type { ReadingPosition } from "../native/types";
 
 export interface WorkspaceControl {
