@@ -103,8 +103,11 @@ describe("where the Notes page leads", () => {
       await setSize(app, 800, 600);
       await run(app, "location.hash = '#/notes'");
       await app.waitFor(async () => (await shownPage(app)) === "Notes", { message: "the Notes page" });
-      const label = await run(app, "return document.querySelector('[data-page-screen=Notes] section header button[aria-haspopup=dialog]')?.textContent ?? null");
-      assert.ok(label, "the Collections button in the list header");
+      // The page takes its narrow layout when it has heard of the new size, a render after the
+      // window's own size changed.
+      await app.waitFor(() => run(app, "return !!document.querySelector('[data-page-screen=Notes] section header button[aria-haspopup=dialog]')"), {
+        message: "the Collections button in the list header",
+      });
       assert.equal(await present(app, "[data-page-screen=Notes] nav"), false, "no collections pane at 800 px");
       await app.click("main", "[data-page-screen=Notes] section header button[aria-haspopup=dialog]");
       await app.waitFor(() => present(app, "[data-collections-sheet] nav"), { message: "the side sheet" });
