@@ -52,7 +52,20 @@ describe("study backup and restore in the real window", () => {
     await first.screenshot("backup-settings");
     await clickButton(first, "Back up study", "[data-study-backup]");
     const downloads = join(first.home, "Downloads");
-    await first.waitFor(async () => readdirSync(downloads).some((name) => /^eluvora-study-\d{4}-\d{2}-\d{2}\.json$/.test(name)), { timeout: 30000, message: "the backup file" });
+    // The file takes its name when its writing begins: it is whole once it reads as JSON (no part
+    // of a JSON object's text short of its end does).
+    const whole = (name) => {
+      try {
+        JSON.parse(readFileSync(join(downloads, name), "utf8"));
+        return true;
+      } catch {
+        return false;
+      }
+    };
+    await first.waitFor(async () => readdirSync(downloads).some((name) => /^eluvora-study-\d{4}-\d{2}-\d{2}\.json$/.test(name) && whole(name)), {
+      timeout: 30000,
+      message: "the backup file, whole",
+    });
     const name = readdirSync(downloads).find((entry) => entry.startsWith("eluvora-study-"));
     const backup = readFileSync(join(downloads, name), "utf8");
     assert.equal(JSON.parse(backup).format, "eluvora-study");
