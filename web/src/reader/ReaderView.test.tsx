@@ -25,6 +25,13 @@ const readerRenders = {
     return renders.reader;
   },
 };
+// The shell reads the Settings preview's verses (KJV Genesis 1 among them) 1.5 s after the library
+// is in; on a slow machine that lands inside these tests' waits and reads as the reader's own
+// request, so the reader is tested without it.
+vi.mock("../settings/previewLines", async (importOriginal) => ({
+  ...(await importOriginal<typeof import("../settings/previewLines")>()),
+  previewLines: async () => [],
+}));
 vi.mock("./ReaderView", async (importOriginal) => {
   const actual = await importOriginal<typeof ReaderViewModule>();
   return {
