@@ -801,6 +801,9 @@ Result<StudyRestoreSummary> restore_study(const std::string& library_path, std::
 
 Result<StudyRestoreSummary> preview_study_restore(const std::string& library_path, std::string_view contents) {
     auto db = TRY(library::open_library_for_command(library_path));
+    // The preview's writes are rolled back: a small page cache lets them spill to the log instead
+    // of being held in memory beside the record being read.
+    TRY(db.exec("PRAGMA cache_size = -256"));
     return restore_study_backup(db, contents, RestoreEnd::Preview);
 }
 
