@@ -7,7 +7,8 @@ import type { FindMatch } from "../reader/findText";
 import { extensionOf } from "./documentReader";
 import { renderMarkdown } from "../shared/markdown";
 import { documentText, drawMatches, type DocumentText } from "./resourceFind";
-import type { RestoredResourceScroll, StudyResourceFull } from "./ResourcesPanel";
+import type { RestoredResourceScroll } from "./resourceSelection";
+import type { StudyResourceFull } from "./studyResource";
 
 interface TextProps {
   resource: StudyResourceFull;
