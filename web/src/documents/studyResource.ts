@@ -13,3 +13,12 @@ export interface StudyResourceFull extends StudyResourceItem {
   text: string;
   document?: ResourceDocument;
 }
+
+// The host's answers about study resources, for the bridge's table of answers.
+declare module "../native/commandAnswers" {
+  interface CommandAnswers {
+    get_study_resources: StudyResourceItem[];
+    get_study_resource: StudyResourceFull;
+    import_study_resources: StudyResourceItem[];
+  }
+}
