@@ -4,7 +4,7 @@
 import { act } from "react";
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 import { mountApp, type MountedApp } from "../test/mountApp";
-import type { Handler } from "../test/fakeHost";
+import type { Handlers } from "../test/fakeHost";
 import { resetWorkspaceStore } from "./workspaceStore";
 
 let app: MountedApp;
@@ -52,7 +52,7 @@ function summary(translationId: number) {
   };
 }
 
-async function openPrivacy(handlers: Record<string, Handler>) {
+async function openPrivacy(handlers: Handlers) {
   app = await mountApp("#/home", {
     get_library: async () => ({ translations: [kjv], position: null }),
     get_study_backup: async () => data,

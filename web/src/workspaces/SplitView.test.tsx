@@ -8,7 +8,7 @@ import type { Translation } from "../native/types";
 import { para, verse } from "../reader/testNodes";
 import { mountApp, type MountedApp } from "../test/mountApp";
 import { savedNote } from "../test/notes";
-import type { CommandHandler, Handler, Handlers } from "../test/fakeHost";
+import type { CommandHandler, Handlers } from "../test/fakeHost";
 import { workspaceControl } from "./workspaceControl";
 import { resetWorkspaceStore } from "./workspaceStore";
 import type * as ReaderViewModule from "../reader/ReaderView";
@@ -665,7 +665,7 @@ describe("a PDF citation followed from another page", () => {
     { title: "Opening", text: "Opening\n\nGrace to you." },
     { title: "Middle", text: "Middle\n\nWalk in love." },
   ];
-  const citationHandlers: Record<string, Handler> = {
+  const citationHandlers: Handlers = {
     get_study_resources: async () => [letters],
     get_study_resource: async () => ({ ...letters, text: sections.map((entry) => entry.text).join("\n\n"), document: { format: "epub", data: null, sections } }),
     find_cited_pdf: async () => 6,
