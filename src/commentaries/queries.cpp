@@ -5,6 +5,7 @@
 #include "commentaries/records.hpp"
 #include "storage/database.hpp"
 #include "support/ascii.hpp"
+#include "support/emphasis.hpp"
 
 namespace eluvora::commentaries {
 
@@ -26,6 +27,7 @@ void PassageCommentaryEntry::serialize(json::Writer& writer) const {
     writer.key("quote").string(quote);
     writer.key("source").string(source);
     if (end_verse) writer.key("endVerse").number(*end_verse);
+    if (emphasis) writer.key("emphasis").raw(*emphasis);
     writer.end_object();
 }
 
@@ -71,21 +73,32 @@ Result<PassageCommentaries> get_passage_commentaries(const std::string& library_
     PassageCommentaries result;
     result.sources = TRY(list_commentary_sources(db, book_code));
     auto select = TRY(db.prepare(
-        "SELECT source_id,verse,data FROM passage_commentaries WHERE book_code=?1 AND chapter=?2 "
-        "AND (verse=?3 OR (verse<?3 AND EXISTS (SELECT 1 FROM json_each(data) "
-        "WHERE json_extract(value,'$.endVerse')>=?3))) ORDER BY source_id,verse"));
+        "SELECT p.source_id,p.verse,p.data,e.data FROM passage_commentaries p LEFT JOIN commentary_emphasis e "
+        "ON e.source_id=p.source_id AND e.book_code=p.book_code AND e.chapter=p.chapter AND e.verse=p.verse "
+        "WHERE p.book_code=?1 AND p.chapter=?2 "
+        "AND (p.verse=?3 OR (p.verse<?3 AND EXISTS (SELECT 1 FROM json_each(p.data) "
+        "WHERE json_extract(value,'$.endVerse')>=?3))) ORDER BY p.source_id,p.verse"));
     select.bind(1, book_code).bind(2, chapter).bind(3, verse);
     while (TRY(select.step())) {
         const std::int64_t source_id = select.column_int64(0);
         const std::int64_t start = select.column_int64(1);
         if (start < 0 || start > MAX_COMMENTARY_VERSE) return fail("Error converting column 1 (verse): out of range");
         const auto entries = TRY(parse_commentary_entries(select.column_text_view(2)));
+        // The passage's emphasis, one object per stored quotation; a row that does not fit its
+        // quotations shows them plain.
+        std::optional<json::Value> emphasis;
+        if (!select.is_null(3))
+            if (auto read = json::parse(select.column_text_view(3)); read.ok() && read->is_array() && read->items.size() == entries.size())
+                emphasis = std::move(read).value();
         for (std::size_t index = 0; index < entries.size(); ++index) {
             const CommentaryEntry& entry = entries[index];
             const std::uint32_t last = entry.end_verse.value_or(static_cast<std::uint32_t>(start));
             if (last < verse) continue;
+            std::optional<std::string> marked;
+            if (emphasis && emphasis::valid_emphasis(emphasis->items[index], {{"quote", entry.quote}}))
+                marked = json::write(emphasis->items[index]);
             result.entries.push_back({source_id, static_cast<std::uint32_t>(start), index, entry.author, entry.quote,
-                                      entry.source, entry.end_verse});
+                                      entry.source, entry.end_verse, std::move(marked)});
         }
     }
     return result;
