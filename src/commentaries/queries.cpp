@@ -73,11 +73,12 @@ Result<PassageCommentaries> get_passage_commentaries(const std::string& library_
     PassageCommentaries result;
     result.sources = TRY(list_commentary_sources(db, book_code));
     auto select = TRY(db.prepare(
-        "SELECT p.source_id,p.verse,p.data,e.data FROM passage_commentaries p LEFT JOIN commentary_emphasis e "
-        "ON e.source_id=p.source_id AND e.book_code=p.book_code AND e.chapter=p.chapter AND e.verse=p.verse "
-        "WHERE p.book_code=?1 AND p.chapter=?2 "
-        "AND (p.verse=?3 OR (p.verse<?3 AND EXISTS (SELECT 1 FROM json_each(p.data) "
-        "WHERE json_extract(value,'$.endVerse')>=?3))) ORDER BY p.source_id,p.verse"));
+        "SELECT source_id,verse,data FROM passage_commentaries WHERE book_code=?1 AND chapter=?2 "
+        "AND (verse=?3 OR (verse<?3 AND EXISTS (SELECT 1 FROM json_each(data) "
+        "WHERE json_extract(value,'$.endVerse')>=?3))) ORDER BY source_id,verse"));
+    // The emphasis a package gave the passage's quotations, by the passage's key.
+    auto marks = TRY(db.prepare(
+        "SELECT data FROM commentary_emphasis WHERE source_id=?1 AND book_code=?2 AND chapter=?3 AND verse=?4"));
     select.bind(1, book_code).bind(2, chapter).bind(3, verse);
     while (TRY(select.step())) {
         const std::int64_t source_id = select.column_int64(0);
@@ -87,8 +88,10 @@ Result<PassageCommentaries> get_passage_commentaries(const std::string& library_
         // The passage's emphasis, one object per stored quotation; a row that does not fit its
         // quotations shows them plain.
         std::optional<json::Value> emphasis;
-        if (!select.is_null(3))
-            if (auto read = json::parse(select.column_text_view(3)); read.ok() && read->is_array() && read->items.size() == entries.size())
+        TRY(marks.reset());
+        marks.bind(1, source_id).bind(2, book_code).bind(3, chapter).bind(4, start);
+        if (TRY(marks.step()))
+            if (auto read = json::parse(marks.column_text_view(0)); read.ok() && read->is_array() && read->items.size() == entries.size())
                 emphasis = std::move(read).value();
         for (std::size_t index = 0; index < entries.size(); ++index) {
             const CommentaryEntry& entry = entries[index];

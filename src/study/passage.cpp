@@ -160,9 +160,8 @@ Result<PassageStudy> read_passage_study(sqlite::Database& db, std::string_view b
     }
     if (auto stored = TRY(load_tagged_verse(db, book_code, chapter, verse))) {
         study.tagged = TRY(read_stored<TaggedVerse>(*stored));
-        auto statement = TRY(db.prepare(
-            "SELECT s.data,e.data FROM strongs_entries s LEFT JOIN strongs_emphasis e ON e.number=s.number "
-            "WHERE s.number=?1"));
+        auto statement = TRY(db.prepare("SELECT data FROM strongs_entries WHERE number=?1"));
+        auto marks = TRY(db.prepare("SELECT data FROM strongs_emphasis WHERE number=?1"));
         // A number the verse lists again gives the entry already read: within the one snapshot
         // its row cannot have changed.
         std::vector<std::pair<std::string_view, std::optional<std::size_t>>> seen;
@@ -183,8 +182,10 @@ Result<PassageStudy> read_passage_study(sqlite::Database& db, std::string_view b
                 StrongEntry entry = TRY(StrongEntry::read_stored(statement.column_text_view(0)));
                 // The installer checked the emphasis against these texts; a row that no longer
                 // fits them (an entry replaced by hand) shows them plain.
-                if (!statement.is_null(1))
-                    if (auto emphasis = json::parse(statement.column_text_view(1));
+                TRY(marks.reset());
+                marks.bind(1, number);
+                if (TRY(marks.step()))
+                    if (auto emphasis = json::parse(marks.column_text_view(0));
                         emphasis.ok() && emphasis::valid_emphasis(*emphasis, {{"definition", entry.definition}, {"usage", entry.usage}}))
                         entry.emphasis = json::write(*emphasis);
                 study.entries.push_back(std::move(entry));
