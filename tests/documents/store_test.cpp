@@ -359,6 +359,13 @@ TEST_F(StudyDocuments, SkipsAnUploadedPdfOfAStoredNameAndData) {
     import({uploaded("Other.pdf", pdf)});                // other name: stored
     import({pdf_file("Twin.pdf", pdf), uploaded("Twin.pdf", pdf, 2), uploaded("Twin.pdf", pdf)});  // once
     EXPECT_EQ(names(), (std::vector<std::string>{"Dup.pdf", "Dup.pdf", "Other.pdf", "Twin.pdf"}));
+    // Two uploads stored by one call each get their own bytes.
+    import({uploaded("A.pdf", other), uploaded("B.pdf", pdf)});
+    auto db = library::open_library_for_command(app.library_path).value();
+    auto data = db.prepare("SELECT name, json_extract(document, '$.data') FROM study_resources WHERE id > 4 ORDER BY id").value();
+    std::vector<std::string> stored;
+    while (data.step().value()) stored.push_back(data.column_text(0) + " " + data.column_text(1));
+    EXPECT_EQ(stored, (std::vector<std::string>{"A.pdf " + encode_base64(other), "B.pdf " + encode_base64(pdf)}));
     EXPECT_EQ(uploads.pending(), 0u);
 }
 
