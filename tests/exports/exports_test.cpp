@@ -378,6 +378,31 @@ TEST_F(ExportRoutes, SaveExportFollowsTheDownloadsFolderOnEveryCall) {
     EXPECT_EQ(call("save_export", R"({"name":"notes.md"})").rfind("error: invalid args `contents`", 0), 0u);
 }
 
+// A study backup written here: the envelope and the outline from the page, the data from the
+// library; the arguments of one form only, the name checked as a document's before the library
+// is read, and nothing left in Downloads by a refusal.
+TEST_F(ExportRoutes, SaveExportWritesAStudyBackupAroundThePagesEnvelope) {
+    const std::string outline = call("get_study_backup", R"({"outline":true})");
+    ASSERT_EQ(outline.rfind("error", 0), std::string::npos) << outline;
+    const std::string envelope = R"({"format":"eluvora-study","version":2,"backupId":"0b6f2c1e-93a4-4d5b-8e7f-1a2b3c4d5e6f","workspaces":{"saved":[],"last":null}})";
+    auto args = [&](const std::string& name, const std::string& extra = "") {
+        json::Writer out;
+        out.begin_object().key("name").string(name).key("studyBackup").string(envelope).key("outline").string(outline).end_object();
+        std::string text = out.take();
+        if (!extra.empty()) text.insert(text.size() - 1, "," + extra);
+        return text;
+    };
+    EXPECT_EQ(call("save_export", args("eluvora-study-2026-01-01.json")), quoted(home.path() / "Downloads/eluvora-study-2026-01-01.json"));
+    const std::string file = read_file(home.path() / "Downloads/eluvora-study-2026-01-01.json");
+    EXPECT_EQ(file, R"({"format":"eluvora-study","version":2,"backupId":"0b6f2c1e-93a4-4d5b-8e7f-1a2b3c4d5e6f","data":)" +
+                        call("get_study_backup", "{}") + R"(,"workspaces":{"saved":[],"last":null}})");
+    EXPECT_EQ(call("save_export", args("study.md")), "error: This export filename or size is invalid.");
+    EXPECT_EQ(call("save_export", args("../study.json")), "error: This export filename or size is invalid.");
+    EXPECT_EQ(call("save_export", args("study.json", R"("contents":"{}")")).rfind("error: invalid args `studyBackup`", 0), 0u);
+    EXPECT_EQ(call("save_export", R"({"name":"study.json","studyBackup":"{}"})").rfind("error: invalid args `outline`", 0), 0u);
+    EXPECT_EQ(names_in(home.path() / "Downloads"), std::vector<std::string>{"eluvora-study-2026-01-01.json"});
+}
+
 // A large export (a study backup) may come as an upload in place of its text: the file holds the
 // upload's bytes exactly, as it would hold the same text sent in the message (a leading byte
 // order mark and every character kept), and the upload is checked as the text would be.
