@@ -1,6 +1,6 @@
 // write_unique_file: the bytes go into a temporary in the same folder that no one can see by a
 // name (an unnamed O_TMPFILE file where the file system has them, otherwise a hidden
-// ".eluvora-export-XXXXXX" file), and only the whole, flushed file takes its name. Naming is
+// ".eluvora-export-" file with six random letters), and only the whole, flushed file takes its name. Naming is
 // create-new at every try (a link, or a rename that refuses to replace), so an existing entry
 // of any kind (file, folder, dangling link) is never opened, followed or replaced, and a large
 // export is never seen half-written under its name.
@@ -9,12 +9,10 @@
 #include "support/os_error.hpp"
 
 #include <cerrno>
-#include <cstdio>
-#include <cstdlib>
 #include <fcntl.h>
 #include <filesystem>
+#include <random>
 #include <string>
-#include <sys/stat.h>
 #include <system_error>
 #include <unistd.h>
 
@@ -60,17 +58,23 @@ int open_temporary(const std::string& folder, TemporaryKind kind, Temporary& tem
         // folder's own and stands.
         if (errno != EOPNOTSUPP && errno != EISDIR && errno != EINVAL) return errno;
     }
-    std::string pattern = (std::filesystem::path(folder) / ".eluvora-export-XXXXXX").string();
-    int fd = ::mkostemp(pattern.data(), O_CLOEXEC);
-    if (fd < 0) return errno;
-    temporary.fd = fd;
-    temporary.path = std::move(pattern);
-    // mkostemp makes the file private (0600); an export is as readable as any file the user
-    // saves.
-    mode_t mask = ::umask(0);
-    ::umask(mask);
-    ::fchmod(fd, 0666 & ~mask);
-    return 0;
+    // A fresh hidden name, created new like the export itself (so its mode follows the umask
+    // as any file the user saves does).
+    static constexpr char letters[] = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
+    std::random_device random;
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        std::string hidden = ".eluvora-export-";
+        for (int k = 0; k < 6; ++k) hidden += letters[random() % (sizeof letters - 1)];
+        std::string path = (std::filesystem::path(folder) / hidden).string();
+        int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0644);
+        if (fd >= 0) {
+            temporary.fd = fd;
+            temporary.path = std::move(path);
+            return 0;
+        }
+        if (errno != EEXIST) return errno;
+    }
+    return EEXIST;
 }
 
 // Gives the whole temporary the name `path` unless an entry of that name exists: EEXIST then,

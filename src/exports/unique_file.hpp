@@ -17,7 +17,7 @@ namespace eluvora::exports {
 std::string numbered_name(std::string_view name, int n);
 
 // Where the bytes wait for their name: an unnamed file (falling back to a hidden one where the
-// file system has none), or a hidden one ".eluvora-export-XXXXXX" in the folder.
+// file system has none), or a hidden one ".eluvora-export-" and six random letters in the folder.
 enum class TemporaryKind { Unnamed, Hidden };
 
 // Creates `folder` (with its parents) when missing, writes all of `bytes` (or the pieces one

@@ -15,6 +15,7 @@
 
 #include <sys/inotify.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -164,6 +165,9 @@ TEST(WriteUniqueFile, AnExportTakesItsNameOnlyOnceItIsWhole) {
         EXPECT_EQ(*written, (folder.path() / "study-1.json").string());
         EXPECT_EQ(read_file(*written), "{\"a\":\"" + big + "\"}");
         EXPECT_EQ(read_file(folder.path() / "study.json"), "taken");
+        const mode_t mask = ::umask(0);
+        ::umask(mask);
+        EXPECT_EQ(static_cast<unsigned>(fs::status(*written).permissions()), 0644u & ~mask) << "as readable as any saved file";
         // The name appears once, by a link or a move of the whole file, and is never written to.
         auto seen = events.take();
         std::vector<std::string> named;
