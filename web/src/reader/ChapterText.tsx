@@ -384,7 +384,7 @@ function renderElement(node: ElementNode, key: string, ctx: Context, onOpened?: 
           return <span key={key}>{referencePieces(text, key, ctx, onOpened)}</span>;
         }
       }
-      const red = style === "wj" && ctx.display.redLetter ? "text-red-700 dark:text-red-400" : "";
+      const red = style === "wj" && ctx.display.redLetter ? "text-red-700 dark:text-red-300" : "";
       return (
         <span key={key} className={`${charClasses[style] ?? ""} ${red}`}>
           {children()}

@@ -1,0 +1,244 @@
+// Find matches drawn as boxes in a layer under the text, at the height of the matched glyphs (a
+// range's client rectangles are its text boxes, the font's ascent to its descent, where a
+// highlight range is painted over the whole line box and fills the gaps between lines). Only the
+// matches in or near the view are measured and drawn, again as the view scrolls or the text
+// reflows, so that a new query costs its visible marks and not every match in a long chapter.
+// The text is untouched: a new query or a move to another match never renders it again.
+//
+// Marks lie under the text in its own stacking order (the host is positioned and isolated), so
+// the text is drawn over them; a mark under a box with a background of its own (a highlighted
+// verse) would be hidden, so such a match, and the active one, get a ring drawn over the text.
+
+export const FIND_MARK_CLASS = "eluvora-find-mark";
+export const FIND_RING_CLASS = "eluvora-find-ring";
+
+/** Whether this web view measures ranges (otherwise the text draws the matches as marks). */
+export function markLayerAvailable(): boolean {
+  return typeof Range !== "undefined" && typeof Range.prototype.getClientRects === "function" && typeof Range.prototype.getBoundingClientRect === "function";
+}
+
+interface Box {
+  left: number;
+  top: number;
+  width: number;
+  height: number;
+  match: number;
+  active: boolean;
+  covered: boolean;
+}
+
+export interface MarkLayerOptions {
+  /** The element the text scrolls in (the window when there is none). */
+  scroller: () => HTMLElement | null;
+  /** Boxes with a background of their own inside the text: a match inside one is ringed. */
+  covered?: string;
+}
+
+function layerElement(name: string, zIndex: number): HTMLElement {
+  const element = document.createElement("div");
+  element.setAttribute(name, "");
+  element.setAttribute("aria-hidden", "true");
+  element.style.cssText = `position:absolute;left:0;top:0;width:0;height:0;overflow:visible;pointer-events:none;z-index:${zIndex}`;
+  return element;
+}
+
+export class FindMarkLayer {
+  private host: HTMLElement | null = null;
+  private pieces: readonly (readonly Range[])[] = [];
+  private active = -1;
+  private readonly under = layerElement("data-find-layer", -1);
+  private readonly over = layerElement("data-find-rings", 1);
+  /** The part of the host (its own coordinates) whose matches are drawn. */
+  private drawnSpan: { top: number; bottom: number } | null = null;
+  private watched: { scroller: EventTarget; observer: ResizeObserver | null } | null = null;
+
+  constructor(private readonly options: MarkLayerOptions) {}
+
+  /** Draws the matches (each its pieces, one range per text it covers) over `host`'s text. */
+  draw(host: HTMLElement, pieces: readonly (readonly Range[])[], active: number): void {
+    this.host = host;
+    this.pieces = pieces;
+    this.active = active;
+    if (pieces.length === 0) {
+      this.clear();
+      return;
+    }
+    if (this.under.parentNode !== host) host.append(this.under);
+    if (this.over.parentNode !== host) host.append(this.over);
+    this.watch();
+    this.paint();
+  }
+
+  /** Takes every mark out. */
+  clear(): void {
+    this.pieces = [];
+    this.active = -1;
+    this.drawnSpan = null;
+    this.unwatch();
+    this.under.replaceChildren();
+    this.over.replaceChildren();
+    this.under.remove();
+    this.over.remove();
+  }
+
+  /** The view moved or the text reflowed: draws the matches that came near the view. */
+  refresh = (): void => {
+    if (this.pieces.length === 0) return;
+    const host = this.host;
+    const span = this.drawnSpan;
+    if (host && span) {
+      const view = this.view();
+      const top = host.getBoundingClientRect().top;
+      if (view.top - top >= span.top && view.bottom - top <= span.bottom) return;
+    }
+    this.paint();
+  };
+
+  /** The text reflowed (a resize, a zoom, a font): every drawn mark is measured again. */
+  reflow = (): void => {
+    if (this.pieces.length > 0) this.paint();
+  };
+
+  /** The client rectangle of the active match's first piece. */
+  activeBox(): DOMRect | null {
+    return this.pieces[this.active]?.[0]?.getBoundingClientRect() ?? null;
+  }
+
+  private view(): { top: number; bottom: number } {
+    const scroller = this.options.scroller();
+    const box = scroller?.getBoundingClientRect();
+    const top = Math.max(0, box?.top ?? 0);
+    const bottom = Math.min(window.innerHeight, box?.bottom ?? window.innerHeight);
+    return bottom > top ? { top, bottom } : { top: 0, bottom: window.innerHeight };
+  }
+
+  private paint(): void {
+    const host = this.host;
+    const pieces = this.pieces;
+    if (!host) return;
+    // All measuring first, then all writing, so the layout is made once.
+    const view = this.view();
+    const margin = view.bottom - view.top;
+    const top = view.top - margin;
+    const bottom = view.bottom + margin;
+    const hostBox = host.getBoundingClientRect();
+    const firstBox = (match: number) => pieces[match][0]?.getBoundingClientRect();
+    // Matches are in the text's order, which is its order down the page.
+    let low = 0;
+    let high = pieces.length;
+    while (low < high) {
+      const middle = (low + high) >> 1;
+      const box = firstBox(middle);
+      if (box && box.bottom < top) low = middle + 1;
+      else high = middle;
+    }
+    const boxes: Box[] = [];
+    const covered = this.options.covered;
+    const add = (match: number) => {
+      for (const range of pieces[match]) {
+        const parent = range.startContainer.parentElement;
+        const inside = !!covered && !!parent?.closest(covered);
+        for (const rect of range.getClientRects()) {
+          if (rect.width < 0.5 || rect.height < 0.5) continue;
+          boxes.push({ left: rect.left - hostBox.left - host.clientLeft, top: rect.top - hostBox.top - host.clientTop, width: rect.width, height: rect.height, match, active: match === this.active, covered: inside });
+        }
+      }
+    };
+    let end = low;
+    for (; end < pieces.length; end += 1) {
+      const box = firstBox(end);
+      if (box && box.top > bottom) break;
+      add(end);
+    }
+    // The active match is drawn wherever it is: it is about to be scrolled to.
+    if (this.active >= 0 && this.active < pieces.length && (this.active < low || this.active >= end)) add(this.active);
+    this.drawnSpan = { top: top - hostBox.top, bottom: bottom - hostBox.top };
+    this.write(boxes);
+  }
+
+  private write(boxes: readonly Box[]): void {
+    const place = (element: HTMLElement, box: Box) => {
+      element.style.cssText = `left:${box.left}px;top:${box.top}px;width:${box.width}px;height:${box.height}px`;
+      element.dataset.findMatch = String(box.match);
+      if (box.active) element.dataset.findActive = "";
+      else delete element.dataset.findActive;
+    };
+    const fill = (layer: HTMLElement, list: readonly Box[], className: string) => {
+      const kept = layer.children;
+      for (let at = 0; at < list.length; at += 1) {
+        let element = kept[at] as HTMLElement | undefined;
+        if (!element) {
+          element = document.createElement("div");
+          element.className = className;
+          layer.append(element);
+        }
+        place(element, list[at]);
+      }
+      while (layer.children.length > list.length) layer.lastElementChild!.remove();
+    };
+    fill(this.under, boxes, FIND_MARK_CLASS);
+    fill(this.over, boxes.filter((box) => box.active || box.covered), FIND_RING_CLASS);
+  }
+
+  private watch(): void {
+    if (this.watched) return;
+    const scroller: EventTarget = this.options.scroller() ?? window;
+    scroller.addEventListener("scroll", this.refresh, { passive: true });
+    window.addEventListener("resize", this.reflow);
+    const observer = typeof ResizeObserver === "function" ? new ResizeObserver(this.reflow) : null;
+    if (observer && this.host) observer.observe(this.host);
+    this.watched = { scroller, observer };
+  }
+
+  private unwatch(): void {
+    if (!this.watched) return;
+    this.watched.scroller.removeEventListener("scroll", this.refresh);
+    window.removeEventListener("resize", this.reflow);
+    this.watched.observer?.disconnect();
+    this.watched = null;
+  }
+}
+
+/** The text node and offset `offset` characters into the element's text. */
+function locate(element: Element, offset: number): [Text, number] | null {
+  const only = element.firstChild;
+  if (only && only === element.lastChild && only.nodeType === Node.TEXT_NODE) return [only as Text, offset];
+  const walker = document.createTreeWalker(element, NodeFilter.SHOW_TEXT);
+  let last: Text | null = null;
+  for (let node = walker.nextNode() as Text | null; node; node = walker.nextNode() as Text | null) {
+    if (offset <= node.length) return [node, offset];
+    offset -= node.length;
+    last = node;
+  }
+  return last ? [last, last.length] : null;
+}
+
+/**
+ * Each match's pieces, one range per rendered text it covers (a piece lies in one rendered
+ * text: the verse numbers between two texts are never covered). The rendered texts carry their
+ * place in the find text as `data-find-at` and their length as `data-find-length`.
+ */
+export function matchRanges(container: Element, matches: readonly { start: number; end: number }[]): Range[][] {
+  if (matches.length === 0) return [];
+  const texts = [...container.querySelectorAll("[data-find-at]")].map((element) => {
+    const start = Number(element.getAttribute("data-find-at"));
+    return { element, start, end: start + Number(element.getAttribute("data-find-length")) };
+  });
+  texts.sort((a, b) => a.start - b.start);
+  let at = 0;
+  return matches.map((match) => {
+    while (at < texts.length && texts[at].end <= match.start) at += 1;
+    const ranges: Range[] = [];
+    for (let piece = at; piece < texts.length && texts[piece].start < match.end; piece += 1) {
+      const text = texts[piece];
+      const from = locate(text.element, Math.max(match.start, text.start) - text.start);
+      const to = locate(text.element, Math.min(match.end, text.end) - text.start);
+      if (!from || !to) continue;
+      const range = document.createRange();
+      range.setStart(from[0], from[1]);
+      range.setEnd(to[0], to[1]);
+      ranges.push(range);
+    }
+    return ranges;
+  });
+}
