@@ -25,11 +25,23 @@ beforeEach(() => {
     if (this === host) return rect(10, -scroll, 280, 20000);
     return rect(0, 0, 0, 0);
   });
-  // A range's place: the line of its text's paragraph; a range over two texts wraps to two lines.
+  // A range's place: the line of its text's paragraph, 10 px a letter from the left; a range over
+  // two paragraphs wraps to two lines.
+  const paragraphOf = (node: Node) => node.parentElement!.closest("[data-line]") as HTMLElement;
+  const column = (node: Node, offset: number) => {
+    let before = 0;
+    const walker = document.createTreeWalker(paragraphOf(node), NodeFilter.SHOW_TEXT);
+    for (let text = walker.nextNode(); text && text !== node; text = walker.nextNode()) before += (text as Text).length;
+    return 15 + 10 * (before + offset);
+  };
   const linesOf = (range: Range) => {
-    const line = (node: Node) => Number((node.parentElement!.closest("[data-line]") as HTMLElement).dataset.line);
+    const line = (node: Node) => Number(paragraphOf(node).dataset.line);
     const first = line(range.startContainer);
     const last = line(range.endContainer);
+    if (first === last) {
+      const left = column(range.startContainer, range.startOffset);
+      return [rect(left, first * LINE + 3 - scroll, column(range.endContainer, range.endOffset) - left, GLYPHS)];
+    }
     return Array.from({ length: last - first + 1 }, (_, k) => rect(15, (first + k) * LINE + 3 - scroll, 30, GLYPHS));
   };
   vi.spyOn(Range.prototype, "getClientRects").mockImplementation(function (this: Range) {
@@ -49,23 +61,28 @@ afterEach(() => {
   scroller.remove();
 });
 
-/** `count` paragraphs, one a line, each "word n" with its place in the find text. */
-function fill(count: number, covered: number[] = []): { start: number; end: number }[] {
+/** `count` paragraphs, one a line, each "word n" with its place in the find text (on the `split`
+ * lines in two texts, "wo" and "rd n"); the matches are the words. */
+function fill(count: number, covered: number[] = [], split: number[] = []): { start: number; end: number }[] {
   const matches: { start: number; end: number }[] = [];
   let at = 0;
   for (let line = 0; line < count; line += 1) {
     const paragraph = host.appendChild(document.createElement("p"));
     paragraph.dataset.line = String(line);
     const text = `word ${line}`;
-    const span = document.createElement("span");
-    span.dataset.findAt = String(at);
-    span.dataset.findLength = String(text.length);
-    if (covered.includes(line)) {
-      const mark = span.appendChild(document.createElement("mark"));
-      mark.dataset.highlight = String(line);
-      mark.textContent = text;
-    } else span.textContent = text;
-    paragraph.append(span);
+    let start = at;
+    for (const part of split.includes(line) ? [text.slice(0, 2), text.slice(2)] : [text]) {
+      const span = document.createElement("span");
+      span.dataset.findAt = String(start);
+      span.dataset.findLength = String(part.length);
+      if (covered.includes(line)) {
+        const mark = span.appendChild(document.createElement("mark"));
+        mark.dataset.highlight = String(line);
+        mark.textContent = part;
+      } else span.textContent = part;
+      paragraph.append(span);
+      start += part.length;
+    }
     matches.push({ start: at, end: at + 4 });
     at += text.length + 1;
   }
@@ -79,6 +96,7 @@ const boxes = (css: string) =>
     top: parseFloat(box.style.top),
     left: parseFloat(box.style.left),
     height: parseFloat(box.style.height),
+    width: parseFloat(box.style.width),
   }));
 const drawnMatches = () => boxes("[data-find-layer] > *").map((box) => box.match);
 
@@ -89,13 +107,13 @@ describe("the find marks' layer", () => {
     layer.draw(host, matchRanges(host, matches), 0);
     // The view is 100 px high; a view's height above and below it is drawn too: lines 0 to 9.
     expect(drawnMatches()).toEqual([0, 1, 2, 3, 4, 5, 6, 7, 8, 9]);
-    expect(boxes("[data-find-layer] > *")[2]).toEqual({ match: 2, active: false, top: 2 * LINE + 3, left: 5, height: GLYPHS });
+    expect(boxes("[data-find-layer] > *")[2]).toEqual({ match: 2, active: false, top: 2 * LINE + 3, left: 5, height: GLYPHS, width: 40 });
     // Three hundred matches, a few measured: the first in view is found by halving.
     expect(measured).toBeLessThan(40);
     const under = host.querySelector<HTMLElement>("[data-find-layer]")!;
     expect([under.style.zIndex, under.getAttribute("aria-hidden"), under.style.pointerEvents]).toEqual(["-1", "true", "none"]);
     // The active match alone is ringed, over the text.
-    expect(boxes("[data-find-rings] > *")).toEqual([{ match: 0, active: true, top: 3, left: 5, height: GLYPHS }]);
+    expect(boxes("[data-find-rings] > *")).toEqual([{ match: 0, active: true, top: 3, left: 5, height: GLYPHS, width: 40 }]);
     expect(host.querySelector<HTMLElement>("[data-find-rings]")!.style.zIndex).toBe("1");
     layer.clear();
   });
@@ -123,14 +141,17 @@ describe("the find marks' layer", () => {
   });
 
   it("draws a far active match, rings a match inside a covering box, and a piece per text", () => {
-    const matches = fill(30, [3]);
+    const matches = fill(30, [3], [8]);
     const layer = new FindMarkLayer({ scroller: () => scroller, covered: "[data-highlight]" });
     // One match over the end of line 5's text and the start of line 6's: two pieces.
     const joined = [...matches.slice(0, 5), { start: matches[5].start + 5, end: matches[6].end }, ...matches.slice(7)];
     const pieces = matchRanges(host, joined);
     expect(pieces[5].map((range) => range.toString())).toEqual(["5", "word"]);
     layer.draw(host, pieces, 27);
+    // Two lines for the match over two paragraphs; one mark for the word in two texts on line 8.
+    expect(pieces[7].map((range) => range.toString())).toEqual(["wo", "rd"]);
     expect(drawnMatches()).toEqual([0, 1, 2, 3, 4, 5, 5, 6, 7, 8, 27]);
+    expect(boxes("[data-find-layer] > *").filter((box) => box.match === 7).map((box) => box.width)).toEqual([40]);
     expect(boxes("[data-find-rings] > *").map(({ match, active }) => [match, active])).toEqual([[3, false], [27, true]]);
     layer.draw(host, pieces, 1);
     expect(boxes("[data-find-layer] [data-find-active]").map((box) => box.match)).toEqual([1]);

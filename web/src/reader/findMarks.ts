@@ -140,7 +140,13 @@ export class FindMarkLayer {
         const inside = !!covered && !!parent?.closest(covered);
         for (const rect of range.getClientRects()) {
           if (rect.width < 0.5 || rect.height < 0.5) continue;
-          boxes.push({ left: rect.left - hostBox.left - host.clientLeft, top: rect.top - hostBox.top - host.clientTop, width: rect.width, height: rect.height, match, active: match === this.active, covered: inside });
+          const box = { left: rect.left - hostBox.left - host.clientLeft, top: rect.top - hostBox.top - host.clientTop, width: rect.width, height: rect.height, match, active: match === this.active, covered: inside };
+          // Pieces of one match side by side on a line (a word half in bold) make one mark.
+          const last = boxes[boxes.length - 1];
+          if (last && last.match === match && Math.abs(last.top - box.top) < 0.5 && Math.abs(last.height - box.height) < 0.5 && Math.abs(box.left - (last.left + last.width)) < 1) {
+            last.width = box.left + box.width - last.left;
+            last.covered ||= box.covered;
+          } else boxes.push(box);
         }
       }
     };

@@ -1,5 +1,5 @@
 // The test's DOM lays nothing out, so the find marks' layer would draw nothing. `measureRanges`
-// gives every range a rectangle of its own in view whose left edge is its number, so that a
+// gives every range a rectangle of its own in view whose left edge is ten times its number, so that a
 // drawn mark can be read back as the text it covers (`drawnMarks`); `noRangeMeasures` takes the
 // measuring away, as in a web view without it, where the text draws marks instead.
 import { vi } from "vitest";
@@ -11,7 +11,7 @@ export function measureRanges(): () => void {
   texts.length = 0;
   const box = function (this: Range) {
     texts.push(this.toString());
-    return DOMRect.fromRect({ x: texts.length - 1, y: 10, width: 0.75, height: 14 });
+    return DOMRect.fromRect({ x: 10 * (texts.length - 1), y: 10, width: 5, height: 14 });
   };
   const spies = [
     vi.spyOn(Range.prototype, "getClientRects").mockImplementation(function (this: Range) {
@@ -24,7 +24,7 @@ export function measureRanges(): () => void {
 
 /** The marks drawn in `root`'s find layers, each as "number:text" ("*" after the active one's number). */
 export function drawnMarks(root: ParentNode): string[] {
-  return [...root.querySelectorAll<HTMLElement>("[data-find-layer] > *")].map((mark) => `${mark.dataset.findMatch}${mark.hasAttribute("data-find-active") ? "*" : ""}:${texts[Math.round(parseFloat(mark.style.left))]}`);
+  return [...root.querySelectorAll<HTMLElement>("[data-find-layer] > *")].map((mark) => `${mark.dataset.findMatch}${mark.hasAttribute("data-find-active") ? "*" : ""}:${texts[Math.round(parseFloat(mark.style.left) / 10)]}`);
 }
 
 export function noRangeMeasures(): () => void {
