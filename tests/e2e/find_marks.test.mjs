@@ -88,6 +88,28 @@ const marksInView = `
     const text = document.elementsFromPoint(x, y).find((element) => element.closest("[data-chapter-text]") && element.matches("[data-find-at], [data-find-at] *"));
     return { active: mark.hasAttribute("data-find-active"), mark: getComputedStyle(mark).backgroundColor, text: text ? getComputedStyle(text).color : null };
   });`;
+// The letters "a" whose glyphs lie in the pane below the bar, and how many of them no mark covers
+// exactly.
+const unmarkedInView = `
+  const pane = document.querySelector("[data-reader-scroll]").getBoundingClientRect();
+  const bar = document.querySelector("[data-find-bar]").getBoundingClientRect();
+  const marks = [...document.querySelectorAll("[data-find-layer] > *")].map((mark) => mark.getBoundingClientRect());
+  let shown = 0, unmarked = 0;
+  for (const text of document.querySelectorAll("[data-chapter-text] [data-find-at]")) {
+    const walker = document.createTreeWalker(text, NodeFilter.SHOW_TEXT);
+    for (let node = walker.nextNode(); node; node = walker.nextNode()) {
+      for (let at = node.data.toLowerCase().indexOf("a"); at >= 0; at = node.data.toLowerCase().indexOf("a", at + 1)) {
+        const range = document.createRange();
+        range.setStart(node, at);
+        range.setEnd(node, at + 1);
+        const box = range.getBoundingClientRect();
+        if (box.top < bar.bottom || box.bottom > pane.bottom) continue;
+        shown += 1;
+        if (!marks.some((mark) => ["left", "top", "width", "height"].every((side) => Math.abs(mark[side] - box[side]) < 0.5))) unmarked += 1;
+      }
+    }
+  }
+  return { shown, unmarked };`;
 const channels = (css) => css.match(/[\d.]+/g).map(Number);
 const luminance = ([r, g, b]) => 0.2126 * lin(r) + 0.7152 * lin(g) + 0.0722 * lin(b);
 const lin = (v) => ((v /= 255) <= 0.03928 ? v / 12.92 : ((v + 0.055) / 1.055) ** 2.4);
@@ -137,6 +159,15 @@ describe("find marks in the real window", () => {
         assert.ok(ratio(mark.text, mark.mark) >= 4.5, `text ${mark.text} on ${mark.mark}: ${ratio(mark.text, mark.mark).toFixed(2)}:1`);
       }
       assert.deepEqual(await checkContrast(app, "[data-chapter-text]"), []);
+
+      // Every letter in view is marked, and still so once the chapter is scrolled far down.
+      const marked = async () => {
+        const { shown, unmarked } = await app.run("main", unmarkedInView);
+        return shown >= 20 && unmarked === 0;
+      };
+      assert.ok(await marked(), "every match in view marked");
+      await app.run("main", "document.querySelector('[data-reader-scroll]').scrollTop += 5000");
+      await app.waitFor(marked, { message: "every match in view marked after a scroll" });
 
       // Escape: the bar closes, the marks go, and Page Down scrolls the chapter.
       await keys(app, "\uE00C");

@@ -133,7 +133,7 @@ function textPieces(node: TextNode, ctx: Context): ReactNode {
 
 function renderText(node: TextNode, key: string, ctx: Context): ReactNode {
   const label = ctx.index.labels.get(node);
-  // Where the text lies in the find text, for the highlight ranges.
+  // Where the text lies in the find text, for the find marks' ranges.
   const span = ctx.search.spans.get(node);
   const at = span ? { "data-find-at": span.start, "data-find-length": span.end - span.start } : undefined;
   if (label === undefined) return <span key={key} {...at}>{textPieces(node, ctx)}</span>;
@@ -526,8 +526,8 @@ const Block = memo(
 );
 
 /** The rendered chapter. Memoised: it renders again only when one of its inputs changes. Where
- * the find matches are drawn as highlight ranges the reader gives it no matches, so typing in the
- * find bar leaves it alone. */
+ * the find matches are drawn in the layer under the text the reader gives it no matches, so
+ * typing in the find bar leaves it alone. */
 export const ChapterText = memo(function ChapterText(props: ChapterTextProps) {
   const { t } = useTranslation();
   const { matches: drawn, activeMatch, onCommit } = props;
