@@ -4,7 +4,7 @@
 // measures ranges (as the reader's are), else as mark elements that are taken out again before
 // the next drawing.
 
-import { FindMarkLayer, markLayerAvailable } from "../reader/findMarks";
+import { FindMarkLayer, listedPieces, markLayerAvailable } from "../reader/findMarks";
 import type { FindMatch } from "../reader/findText";
 
 export interface DocumentText {
@@ -76,7 +76,7 @@ function drawInLayer(layer: FindMarkLayer, host: HTMLElement, text: DocumentText
       return range;
     });
   });
-  layer.draw(host, pieces, active);
+  layer.draw(host, listedPieces(pieces), active);
   return { undo: () => layer.clear(), activeBox: () => layer.activeBox() };
 }
 

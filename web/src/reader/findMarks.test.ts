@@ -146,16 +146,16 @@ describe("the find marks' layer", () => {
     // One match over the end of line 5's text and the start of line 6's: two pieces.
     const joined = [...matches.slice(0, 5), { start: matches[5].start + 5, end: matches[6].end }, ...matches.slice(7)];
     const pieces = matchRanges(host, joined);
-    expect(pieces[5].map((range) => range.toString())).toEqual(["5", "word"]);
+    expect(pieces.of(5).map((range) => range.toString())).toEqual(["5", "word"]);
     layer.draw(host, pieces, 27);
     // Two lines for the match over two paragraphs; one mark for the word in two texts on line 8.
-    expect(pieces[7].map((range) => range.toString())).toEqual(["wo", "rd"]);
+    expect(pieces.of(7).map((range) => range.toString())).toEqual(["wo", "rd"]);
     expect(drawnMatches()).toEqual([0, 1, 2, 3, 4, 5, 5, 6, 7, 8, 27]);
     expect(boxes("[data-find-layer] > *").filter((box) => box.match === 7).map((box) => box.width)).toEqual([40]);
     expect(boxes("[data-find-rings] > *").map(({ match, active }) => [match, active])).toEqual([[3, false], [27, true]]);
     layer.draw(host, pieces, 1);
     expect(boxes("[data-find-layer] [data-find-active]").map((box) => box.match)).toEqual([1]);
-    layer.draw(host, [], -1);
+    layer.draw(host, matchRanges(host, []), -1);
     expect(host.querySelector("[data-find-layer], [data-find-rings]")).toBeNull();
   });
 });

@@ -27,6 +27,19 @@ interface Box {
   covered: boolean;
 }
 
+/** The matches' pieces, one range per rendered text a match covers, made when first asked for. */
+export interface MatchPieces {
+  count: number;
+  of: (match: number) => readonly Range[];
+}
+
+export const noPieces: MatchPieces = { count: 0, of: () => [] };
+
+/** Pieces already made, as a list by match. */
+export function listedPieces(list: readonly (readonly Range[])[]): MatchPieces {
+  return { count: list.length, of: (match) => list[match] ?? [] };
+}
+
 export interface MarkLayerOptions {
   /** The element the text scrolls in (the window when there is none). */
   scroller: () => HTMLElement | null;
@@ -44,7 +57,7 @@ function layerElement(name: string, zIndex: number): HTMLElement {
 
 export class FindMarkLayer {
   private host: HTMLElement | null = null;
-  private pieces: readonly (readonly Range[])[] = [];
+  private pieces: MatchPieces = noPieces;
   private active = -1;
   private readonly under = layerElement("data-find-layer", -1);
   private readonly over = layerElement("data-find-rings", 1);
@@ -54,36 +67,39 @@ export class FindMarkLayer {
 
   constructor(private readonly options: MarkLayerOptions) {}
 
-  /** Draws the matches (each its pieces, one range per text it covers) over `host`'s text. */
-  draw(host: HTMLElement, pieces: readonly (readonly Range[])[], active: number): void {
+  /** Draws the matches over `host`'s text; with `paint` false only at the next `refresh` (a
+   * scroll to the active match that follows at once would move them all again). */
+  draw(host: HTMLElement, pieces: MatchPieces, active: number, paint = true): void {
     this.host = host;
     this.pieces = pieces;
     this.active = active;
-    if (pieces.length === 0) {
+    this.drawnSpan = null;
+    if (pieces.count === 0) {
       this.clear();
       return;
     }
     if (this.under.parentNode !== host) host.append(this.under);
     if (this.over.parentNode !== host) host.append(this.over);
     this.watch();
-    this.paint();
+    if (paint) this.paint();
   }
 
   /** Takes every mark out. */
   clear(): void {
-    this.pieces = [];
+    this.pieces = noPieces;
     this.active = -1;
     this.drawnSpan = null;
     this.unwatch();
     this.under.replaceChildren();
     this.over.replaceChildren();
+    this.drawnKeys.clear();
     this.under.remove();
     this.over.remove();
   }
 
   /** The view moved or the text reflowed: draws the matches that came near the view. */
   refresh = (): void => {
-    if (this.pieces.length === 0) return;
+    if (this.pieces.count === 0) return;
     const host = this.host;
     const span = this.drawnSpan;
     if (host && span) {
@@ -96,12 +112,13 @@ export class FindMarkLayer {
 
   /** The text reflowed (a resize, a zoom, a font): every drawn mark is measured again. */
   reflow = (): void => {
-    if (this.pieces.length > 0) this.paint();
+    if (this.pieces.count > 0) this.paint();
   };
 
   /** The client rectangle of the active match's first piece. */
   activeBox(): DOMRect | null {
-    return this.pieces[this.active]?.[0]?.getBoundingClientRect() ?? null;
+    if (this.active < 0 || this.active >= this.pieces.count) return null;
+    return this.pieces.of(this.active)[0]?.getBoundingClientRect() ?? null;
   }
 
   private view(): { top: number; bottom: number } {
@@ -118,14 +135,16 @@ export class FindMarkLayer {
     if (!host) return;
     // All measuring first, then all writing, so the layout is made once.
     const view = this.view();
-    const margin = view.bottom - view.top;
+    // A little of the text above and below the view is drawn too, so that a short scroll has its
+    // marks at once.
+    const margin = Math.max(100, (view.bottom - view.top) / 4);
     const top = view.top - margin;
     const bottom = view.bottom + margin;
     const hostBox = host.getBoundingClientRect();
-    const firstBox = (match: number) => pieces[match][0]?.getBoundingClientRect();
+    const firstBox = (match: number) => pieces.of(match)[0]?.getBoundingClientRect();
     // Matches are in the text's order, which is its order down the page.
     let low = 0;
-    let high = pieces.length;
+    let high = pieces.count;
     while (low < high) {
       const middle = (low + high) >> 1;
       const box = firstBox(middle);
@@ -135,7 +154,7 @@ export class FindMarkLayer {
     const boxes: Box[] = [];
     const covered = this.options.covered;
     const add = (match: number) => {
-      for (const range of pieces[match]) {
+      for (const range of pieces.of(match)) {
         const parent = range.startContainer.parentElement;
         const inside = !!covered && !!parent?.closest(covered);
         for (const rect of range.getClientRects()) {
@@ -151,19 +170,25 @@ export class FindMarkLayer {
       }
     };
     let end = low;
-    for (; end < pieces.length; end += 1) {
+    for (; end < pieces.count; end += 1) {
       const box = firstBox(end);
       if (box && box.top > bottom) break;
       add(end);
     }
     // The active match is drawn wherever it is: it is about to be scrolled to.
-    if (this.active >= 0 && this.active < pieces.length && (this.active < low || this.active >= end)) add(this.active);
+    if (this.active >= 0 && this.active < pieces.count && (this.active < low || this.active >= end)) add(this.active);
     this.drawnSpan = { top: top - hostBox.top, bottom: bottom - hostBox.top };
     this.write(boxes);
   }
 
+  /** What each drawn box was last given, so that one left as it was is not written again. */
+  private readonly drawnKeys = new Map<Element, string>();
+
   private write(boxes: readonly Box[]): void {
     const place = (element: HTMLElement, box: Box) => {
+      const key = `${box.left} ${box.top} ${box.width} ${box.height} ${box.match} ${box.active}`;
+      if (this.drawnKeys.get(element) === key) return;
+      this.drawnKeys.set(element, key);
       element.style.cssText = `left:${box.left}px;top:${box.top}px;width:${box.width}px;height:${box.height}px`;
       element.dataset.findMatch = String(box.match);
       if (box.active) element.dataset.findActive = "";
@@ -180,7 +205,10 @@ export class FindMarkLayer {
         }
         place(element, list[at]);
       }
-      while (layer.children.length > list.length) layer.lastElementChild!.remove();
+      while (layer.children.length > list.length) {
+        this.drawnKeys.delete(layer.lastElementChild!);
+        layer.lastElementChild!.remove();
+      }
     };
     fill(this.under, boxes, FIND_MARK_CLASS);
     fill(this.over, boxes.filter((box) => box.active || box.covered), FIND_RING_CLASS);
@@ -221,21 +249,32 @@ function locate(element: Element, offset: number): [Text, number] | null {
 
 /**
  * Each match's pieces, one range per rendered text it covers (a piece lies in one rendered
- * text: the verse numbers between two texts are never covered). The rendered texts carry their
- * place in the find text as `data-find-at` and their length as `data-find-length`.
+ * text: the verse numbers between two texts are never covered), each made when first asked for.
+ * The rendered texts carry their place in the find text as `data-find-at` and their length as
+ * `data-find-length`.
  */
-export function matchRanges(container: Element, matches: readonly { start: number; end: number }[]): Range[][] {
-  if (matches.length === 0) return [];
+export function matchRanges(container: Element, matches: readonly { start: number; end: number }[]): MatchPieces {
+  if (matches.length === 0) return noPieces;
   const texts = [...container.querySelectorAll("[data-find-at]")].map((element) => {
     const start = Number(element.getAttribute("data-find-at"));
     return { element, start, end: start + Number(element.getAttribute("data-find-length")) };
   });
   texts.sort((a, b) => a.start - b.start);
-  let at = 0;
-  return matches.map((match) => {
-    while (at < texts.length && texts[at].end <= match.start) at += 1;
+  const made: (Range[] | undefined)[] = new Array(matches.length);
+  const of = (number: number): Range[] => {
+    const known = made[number];
+    if (known) return known;
+    const match = matches[number];
+    // The first text that ends after the match's start.
+    let low = 0;
+    let high = texts.length;
+    while (low < high) {
+      const middle = (low + high) >> 1;
+      if (texts[middle].end <= match.start) low = middle + 1;
+      else high = middle;
+    }
     const ranges: Range[] = [];
-    for (let piece = at; piece < texts.length && texts[piece].start < match.end; piece += 1) {
+    for (let piece = low; piece < texts.length && texts[piece].start < match.end; piece += 1) {
       const text = texts[piece];
       const from = locate(text.element, Math.max(match.start, text.start) - text.start);
       const to = locate(text.element, Math.min(match.end, text.end) - text.start);
@@ -245,6 +284,8 @@ export function matchRanges(container: Element, matches: readonly { start: numbe
       range.setEnd(to[0], to[1]);
       ranges.push(range);
     }
+    made[number] = ranges;
     return ranges;
-  });
+  };
+  return { count: matches.length, of };
 }

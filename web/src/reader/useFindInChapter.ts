@@ -105,24 +105,32 @@ export class FindStore extends Store<FindState> {
     if (this.state.updating && marks.matches === this.state.marks.matches) this.set({ updating: false });
   };
 
-  /** Draws the current matches over the rendered text, whose text nodes may be new. */
-  redraw = (): void => {
+  /** Draws the current matches over the rendered text, whose text nodes may be new (with
+   * `paint` false they are painted by the scroll to the active match that follows). */
+  redraw = (paint = true): void => {
     const element = this.elements.textView.current;
     const { matches, active } = this.state.marks;
     if (!this.layered || !element || matches.length === 0) {
       this.layer.clear();
       return;
     }
-    this.layer.draw(element, matchRanges(element, matches), active);
+    this.layer.draw(element, matchRanges(element, matches), active, paint);
   };
 
   /** Scrolls the active match to the middle of the pane below the sticky toolbar. */
   place = (): void => {
     const container = this.elements.scroller.current;
     const { active } = this.state.marks;
-    if (!container || active < 0) return;
+    // Whatever stands in the way of the scroll, the marks are drawn.
+    if (!container || active < 0) {
+      if (this.layered) this.layer.refresh();
+      return;
+    }
     const rect = this.layered ? this.layer.activeBox() : container.querySelector<HTMLElement>(`[data-chapter-text] [data-find-match="${active}"]`)?.getBoundingClientRect();
-    if (!rect) return;
+    if (!rect) {
+      if (this.layered) this.layer.refresh();
+      return;
+    }
     const box = container.getBoundingClientRect();
     const toolbarHeight = this.elements.toolbar.current?.offsetHeight ?? 0;
     const wanted = Math.min(container.clientHeight - rect.height, (container.clientHeight + toolbarHeight) / 2);
@@ -145,7 +153,9 @@ export class FindStore extends Store<FindState> {
   private publish(marks: FindMarks, rest: Partial<FindState>): void {
     const updating = !this.layered && marks.matches !== this.shownMarks.matches;
     this.set({ ...rest, marks, updating });
-    this.redraw();
+    // The open bar places the active match once it has rendered, and the marks are painted then,
+    // where the scroll leaves them.
+    this.redraw(!(this.layered && this.state.open));
   }
 }
 
