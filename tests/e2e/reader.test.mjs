@@ -181,8 +181,8 @@ describe("the reader", () => {
     await first.waitFor(() => first.run("main", "return !!document.querySelector('[data-find-bar] input')"), { message: "the find bar" });
     await type(first, "[data-find-bar] input", "world");
     await first.waitFor(async () => /^1 \/ \d+$/.test(await first.run("main", "return document.querySelector('[data-find-status]').textContent")), { message: "the find status" });
-    // The matches are marks in a layer under the text, one for each match in view (the five
-    // verses fit in it), the active one apart; the text itself holds no marks.
+    // The matches are marks in a layer under the text, one for each match in or near the view,
+    // the active one apart; the text itself holds no marks.
     assert.equal(await first.run("main", "return document.querySelectorAll('[data-chapter-text] mark[data-find-match]').length"), 0);
     // Each mark with the verse of the occurrence of "world" whose glyphs it covers exactly.
     const marks = () => first.run("main", `
@@ -201,9 +201,12 @@ describe("the reader", () => {
         const word = words.find((w) => ["left", "top", "width", "height"].every((side) => Math.abs(w.rect[side] - rect[side]) < 0.5));
         return { match: Number(mark.dataset.findMatch), active: mark.hasAttribute("data-find-active"), verse: word?.verse ?? null, top: rect.top, bottom: rect.bottom };
       });`);
-    const drawn = await marks();
-    // John 3:16, 3:17 (three times) and 3:19 in the King James text.
-    assert.deepEqual(drawn.map(({ match, active, verse }) => [match, active, verse]), [[0, true, "16"], [1, false, "17"], [2, false, "17"], [3, false, "17"], [4, false, "19"]]);
+    const drawn = (await marks()).map(({ match, active, verse }) => [match, active, verse]);
+    // John 3:16, 3:17 (three times) and 3:19 in the King James text: those near the view are
+    // drawn, the active one first.
+    const all = [[0, true, "16"], [1, false, "17"], [2, false, "17"], [3, false, "17"], [4, false, "19"]];
+    assert.ok(drawn.length >= 4, `${drawn.length} marks`);
+    assert.deepEqual(drawn, all.slice(0, drawn.length));
     assert.equal(await first.run("main", "return document.querySelector('[data-find-status]').textContent"), "1 / 5");
     await first.screenshot("reader-find-world");
     // Shift+Enter in the field wraps to the last match, which is scrolled into the pane below
@@ -214,6 +217,7 @@ describe("the reader", () => {
     await first.waitFor(async () => (await first.run("main", "return document.querySelector('[data-find-status]').textContent")) === "5 / 5", { message: "the last match active" });
     const pane = await first.run("main", "const pane = document.querySelector('[data-reader-scroll]').getBoundingClientRect(); const bar = document.querySelector('[data-find-bar]').getBoundingClientRect(); return { top: bar.bottom, bottom: pane.bottom };");
     const last = (await marks()).find((mark) => mark.active);
+    assert.equal(last.match, 4);
     assert.deepEqual({ verse: last.verse, inView: last.top >= pane.top && last.bottom <= pane.bottom }, { verse: "19", inView: true });
     await click(first, "[data-find-bar] button[aria-label='Close find']");
     await first.waitFor(async () => !(await first.run("main", "return !!document.querySelector('[data-find-bar]')")), { message: "the find bar closed" });
