@@ -105,7 +105,7 @@ function drawAsMarks(text: DocumentText, matches: readonly FindMatch[], active: 
       if (piece.from > offset) added.push(document.createTextNode(whole.slice(offset, piece.from)));
       const mark = document.createElement("mark");
       mark.dataset.findMatch = String(piece.number);
-      mark.className = piece.number === active ? "rounded-sm bg-orange-400/80 text-inherit ring-2 ring-orange-500" : "rounded-sm bg-amber-300/60 text-inherit";
+      mark.className = piece.number === active ? "rounded-sm bg-[var(--find-mark-active)] text-inherit ring-2 ring-[var(--find-ring)]" : "rounded-sm bg-[var(--find-mark)] text-inherit";
       if (piece.number === active) {
         mark.dataset.findActive = "";
         activeMark ??= mark;

@@ -120,7 +120,7 @@ function textPieces(node: TextNode, ctx: Context): ReactNode {
         key={`m${number}-${from}`}
         data-find-match={number}
         data-find-active={active ? "" : undefined}
-        className={active ? "rounded-sm bg-orange-400/80 text-inherit ring-2 ring-orange-500" : "rounded-sm bg-amber-300/60 text-inherit"}
+        className={active ? "rounded-sm bg-[var(--find-mark-active)] text-inherit ring-2 ring-[var(--find-ring)]" : "rounded-sm bg-[var(--find-mark)] text-inherit"}
       >
         {node.text.slice(from - span.start, to - span.start)}
       </mark>,
