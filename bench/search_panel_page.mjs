@@ -5,7 +5,9 @@
 //   panel  the query set in the panel's field (an input event, as typing its last key gives): from
 //          the moment the page sends its search_study call (after the panel's deliberate pause of
 //          SEARCH_DELAY_MS) until the results are in the page ("dom") and until the next frame
-//          has been painted ("painted"); and, of that, the call's own round trip ("call");
+//          has been painted ("painted"), with the style and layout of the new rows forced and
+//          timed apart ("layout"), and until every row is in the page and painted ("whole": the
+//          rows out of view come a frame after the first); and the call's own round trip ("call");
 //   bare   the same search_study call sent from the page with nothing rendered: the bridge and the
 //          command alone, the floor of the panel's figure.
 // Target: every query's "painted" within one frame (16 ms). ELUVORA_BINARY selects the program.
@@ -44,9 +46,18 @@ const PANEL_TURN = `const [done, query, field] = [arguments[2], arguments[0], ar
       const painted = performance.now();
       const sent = performance.getEntriesByName("invoke:search_study").at(-1)?.startTime;
       const answered = performance.getEntriesByName("answer:search_study").at(-1)?.startTime;
-      globalThis.__eluvoraTrace = false;
-      if (sent === undefined || answered === undefined) done({ error: "no search_study call was marked" });
-      else done({ call: answered - sent, dom: inDom - sent, layout: laidOut - inDom, painted: painted - sent });
+      if (sent === undefined || answered === undefined) return done({ error: "no search_study call was marked" });
+      // Every row of the answer in the page and painted: the rows out of view may come a frame
+      // after the first.
+      const total = Number(/\d+/.exec(status.textContent)?.[0] ?? 0);
+      const whole = () => {
+        if (panel.querySelectorAll("[data-search-result]").length < total) return requestAnimationFrame(whole);
+        requestAnimationFrame(() => setTimeout(() => {
+          globalThis.__eluvoraTrace = false;
+          done({ call: answered - sent, dom: inDom - sent, layout: laidOut - inDom, painted: painted - sent, whole: performance.now() - sent });
+        }, 0));
+      };
+      whole();
     }, 0));
   };
   const observer = new MutationObserver(() => {
@@ -74,7 +85,7 @@ try {
   const bibles = (await app.invoke("main", "get_library")).value.translations.map((translation) => translation.abbreviation);
   await app.click("main", "button[aria-label=Search]");
   await app.waitFor(() => app.run("main", `return !!document.querySelector(arguments[0])`, FIELD), { message: "the search panel" });
-  const times = Object.fromEntries(QUERIES.map((query) => [query, { call: [], dom: [], layout: [], painted: [], bare: [], verses: 0 }]));
+  const times = Object.fromEntries(QUERIES.map((query) => [query, { call: [], dom: [], layout: [], painted: [], whole: [], bare: [], verses: 0 }]));
   // One turn before the clock: the panel's rows and the command's first statements warm.
   for (let turn = -1; turn < turns; turn += 1) {
     for (const query of QUERIES) {
@@ -86,18 +97,18 @@ try {
       const bare = await app.runAsync("main", BARE_TURN, query);
       if (bare.error) throw new Error(`${query}: ${bare.error}`);
       if (turn < 0) continue;
-      for (const key of ["call", "dom", "layout", "painted"]) times[query][key].push(panel[key]);
+      for (const key of ["call", "dom", "layout", "painted", "whole"]) times[query][key].push(panel[key]);
       times[query].bare.push(bare.bare);
       times[query].verses = bare.verses;
     }
   }
   await app.screenshot("search-panel-bench");
   console.log(`Study search panel, ${turns} turns, Bibles ${bibles.join(", ")} (median ms from the page's call; target: painted within 16)`);
-  console.log(`${"query".padEnd(22)} ${"bare".padStart(8)} ${"call".padStart(8)} ${"dom".padStart(8)} ${"layout".padStart(8)} ${"painted".padStart(8)} ${"painted/bare".padStart(13)}`);
+  console.log(`${"query".padEnd(22)} ${"bare".padStart(8)} ${"call".padStart(8)} ${"dom".padStart(8)} ${"layout".padStart(8)} ${"painted".padStart(8)} ${"whole".padStart(8)} ${"painted/bare".padStart(13)}`);
   for (const query of QUERIES) {
     const t = times[query];
-    const [bare, call, dom, layout, painted] = [median(t.bare), median(t.call), median(t.dom), median(t.layout), median(t.painted)];
-    console.log(`${query.padEnd(22)} ${bare.toFixed(2).padStart(8)} ${call.toFixed(2).padStart(8)} ${dom.toFixed(2).padStart(8)} ${layout.toFixed(2).padStart(8)} ${painted.toFixed(2).padStart(8)} ${(painted / bare).toFixed(2).padStart(13)}   (${t.verses} verses)`);
+    const [bare, call, dom, layout, painted, whole] = [median(t.bare), median(t.call), median(t.dom), median(t.layout), median(t.painted), median(t.whole)];
+    console.log(`${query.padEnd(22)} ${bare.toFixed(2).padStart(8)} ${call.toFixed(2).padStart(8)} ${dom.toFixed(2).padStart(8)} ${layout.toFixed(2).padStart(8)} ${painted.toFixed(2).padStart(8)} ${whole.toFixed(2).padStart(8)} ${(painted / bare).toFixed(2).padStart(13)}   (${t.verses} verses)`);
   }
 } finally {
   await app.stop();
