@@ -272,7 +272,8 @@ void open_breakdown(int runs, const std::string& path) {
     sqlite3* db = bare_connection(path);
     std::printf("Bare count of each part's matches on an open connection (median us)\n");
     for (const std::string part : {"\"in\"*", "\"the\"*", "\"the\"", "\"in\"", "\"your\"", "\"beginning\"*", "\"in\"* AND \"the\"* AND \"beginning\"*",
-                                   "\"in the beginning\"", "\"love\"*", "\"your\"*", "\"enemies\"*"}) {
+                                   "\"in the beginning\"", "\"love\"*", "\"your\"*", "\"enemies\"*", "\"faith\"*", "\"hope\"*",
+                                   "\"Melchizedek\"*"}) {
         std::int64_t matches = 0;
         const double us = bench::median(
             bench::sorted_times<std::micro>(runs, [&](int) { matches = count_matches(db, "verse_search", part); }));

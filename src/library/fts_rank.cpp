@@ -300,17 +300,21 @@ Result<std::vector<RankedMatch>> best_ranked_matches(sqlite::Database& db, std::
     if (const auto words = prefix_words(match); words && words->size() > 1) {
         auto rows = TRY(db.prepare("SELECT count(*) FROM " + name + " WHERE " + name + " MATCH ?1"));
         std::optional<sqlite::Statement> whole_word_rows;
-        const std::optional<std::int64_t> table_rows = TRY(stored_row_count(db, name));
-        const std::int64_t half = table_rows ? (*table_rows + 1) / 2 : 0;
+        std::optional<std::int64_t> half;  // read with the first short word
         for (const std::string& word : *words) {
-            if (half > 0 && unicode::count_scalars(word) <= LONGEST_COMMON_WORD) {
+            const bool short_word = unicode::count_scalars(word) <= LONGEST_COMMON_WORD;
+            if (short_word && !half) {
+                const std::optional<std::int64_t> table_rows = TRY(stored_row_count(db, name));
+                half = table_rows ? (*table_rows + 1) / 2 : 0;
+            }
+            if (short_word && *half > 0) {
                 if (!whole_word_rows)
                     whole_word_rows = TRY(db.prepare("SELECT count(*) FROM (SELECT 1 FROM " + name + " WHERE " + name +
                                                      " MATCH ?1 LIMIT ?2)"));
                 TRY(whole_word_rows->reset());
-                whole_word_rows->bind(1, "\"" + word + "\"").bind(2, half);
+                whole_word_rows->bind(1, "\"" + word + "\"").bind(2, *half);
                 const std::int64_t found = TRY(whole_word_rows->step()) ? whole_word_rows->column_int64(0) : 0;
-                if (found >= half) {
+                if (found >= *half) {
                     scan.phrase_rows.push_back(found);
                     half_or_more.push_back(true);
                     continue;
