@@ -50,9 +50,10 @@ const measureInPage = `
   const [kind, value, finish] = arguments;
   const painted = () => new Promise((resolve) => requestAnimationFrame(() => setTimeout(resolve, 0)));
   const checks = {
-    // The status counts the matches, and they are drawn: as marks, or as highlight ranges.
+    // The status counts the matches, and they are drawn: as marks in the text, or in the layer
+    // under it.
     find: () => /^\\d+ \\/ \\d+\\+?$/.test(document.querySelector("[data-find-status]")?.textContent ?? "") &&
-      (document.querySelectorAll("[data-find-match]").length > 0 || (CSS.highlights?.get("eluvora-find-active")?.size ?? 0) > 0),
+      (document.querySelectorAll("[data-chapter-text] mark[data-find-match]").length > 0 || !!document.querySelector("[data-find-layer] [data-find-active]")),
     next: () => document.querySelector("[data-chapter-heading]")?.textContent === value &&
       !!document.querySelector("[data-chapter-text] [data-verse]"),
     insert: () => true,

@@ -271,12 +271,24 @@ void open_breakdown(int runs, const std::string& path) {
                 runs, bench::median(times[0]), bench::median(times[1]), bench::median(times[2]), bench::median(times[3]));
     sqlite3* db = bare_connection(path);
     std::printf("Bare count of each part's matches on an open connection (median us)\n");
-    for (const std::string part : {"\"in\"*", "\"the\"*", "\"beginning\"*", "\"in\"* AND \"the\"* AND \"beginning\"*",
-                                   "\"in the beginning\"", "\"love\"*", "\"your\"*", "\"enemies\"*"}) {
+    for (const std::string part : {"\"in\"*", "\"the\"*", "\"the\"", "\"in\"", "\"your\"", "\"beginning\"*", "\"in\"* AND \"the\"* AND \"beginning\"*",
+                                   "\"in the beginning\"", "\"love\"*", "\"your\"*", "\"enemies\"*", "\"faith\"*", "\"hope\"*",
+                                   "\"Melchizedek\"*"}) {
         std::int64_t matches = 0;
         const double us = bench::median(
             bench::sorted_times<std::micro>(runs, [&](int) { matches = count_matches(db, "verse_search", part); }));
         std::printf("  %-40s %8lld rows %10.0f\n", part.c_str(), static_cast<long long>(matches), us);
+    }
+    {
+        sqlite3_stmt* statement = nullptr;
+        sqlite3_prepare_v2(db, "SELECT count(*) FROM (SELECT 1 FROM verse_search WHERE verse_search MATCH '\"the\"' LIMIT 15551)", -1, &statement, nullptr);
+        std::int64_t matches = 0;
+        const double us = bench::median(bench::sorted_times<std::micro>(runs, [&](int) {
+            sqlite3_reset(statement);
+            if (sqlite3_step(statement) == SQLITE_ROW) matches = sqlite3_column_int64(statement, 0);
+        }));
+        sqlite3_finalize(statement);
+        std::printf("  %-40s %8lld rows %10.0f\n", "\"the\" LIMIT 15551", static_cast<long long>(matches), us);
     }
     sqlite3_close(db);
 }

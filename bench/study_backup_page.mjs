@@ -2,7 +2,8 @@
 // native commands it rests on, in turns within one run:
 //  - backup: from the press of "Back up study" in Settings (the click event in the page) to the
 //    screen's "Study backup saved", shown once save_export has written the file, against the
-//    page calling get_study_backup and then save_export with the same text itself, both on the
+//    page calling the same two commands itself (get_study_backup for the outline, then
+//    save_export with a bare envelope, the program writing the data into the file), both on the
 //    page's clock;
 //  - restore: from choosing the file in the file input to the restore preview shown with its
 //    counts (the dialog's table there and its "Checking this backup…" status gone), against the page sending the same text to preview_study_restore itself (the upload
@@ -162,8 +163,9 @@ COMMIT;`;
       clear();
       floor.backup.push(
         await timedInPage(
-          `const data = await window.eluvora.invoke("get_study_backup", {});
-           await window.eluvora.invoke("save_export", { name: "eluvora-study-floor.json", contents: JSON.stringify(data) });`,
+          `const outline = await window.eluvora.invoke("get_study_backup", { outline: true });
+           const envelope = JSON.stringify({ format: "eluvora-study", version: outline.version, backupId: crypto.randomUUID(), workspaces: { saved: [], last: null } });
+           await window.eluvora.invoke("save_export", { name: "eluvora-study-floor.json", studyBackup: envelope, outline: JSON.stringify(outline) });`,
         ),
       );
 

@@ -12,6 +12,9 @@
 // panel, split into the page's conversion (to the upload's start), the upload, the command and
 // the panel's update.
 //
+// Memory is the growth of the peak resident memory of the program and its web processes during
+// the import (each one's peak reset just before the file is chosen), against the file's size.
+//
 // The size is 50 MB unless given in megabytes (at most 100, the largest PDF the import takes).
 //
 //   ELUVORA_BINARY=build/eluvora node bench/study_pdf_import_page.mjs [runs] [upload|base64|input] [megabytes]
@@ -42,6 +45,49 @@ function childPid(program = binary) {
 }
 
 const peakKib = (pid) => Number(/VmHWM:\s+(\d+)/.exec(readFileSync(`/proc/${pid}/status`, "utf8"))[1]);
+const rssKib = (pid) => Number(/VmRSS:\s+(\d+)/.exec(readFileSync(`/proc/${pid}/status`, "utf8"))[1]);
+
+// The program and its web processes (the page's process and its helpers are the program's
+// descendants).
+function familyOf(pid) {
+  const children = new Map();
+  for (const entry of readdirSync("/proc")) {
+    if (!/^\d+$/.test(entry)) continue;
+    try {
+      const stat = readFileSync(`/proc/${entry}/stat`, "utf8");
+      const parent = Number(stat.slice(stat.lastIndexOf(")") + 2).split(" ")[1]);
+      children.set(parent, [...(children.get(parent) ?? []), Number(entry)]);
+    } catch {}
+  }
+  const family = [pid];
+  for (let k = 0; k < family.length; k++) family.push(...(children.get(family[k]) ?? []));
+  return family.filter((member) => member === pid || /^WebKit(Web|Network)Pr/.test(readFileSync(`/proc/${member}/comm`, "utf8")));
+}
+
+// Starts a peak measure over the program and its web processes: each one's peak is reset to
+// what it holds now (writing 5 to clear_refs), and what the measure answers is the sum over
+// them of the peak since then less what it held then.
+function peakGrowth(pid) {
+  const family = familyOf(pid).map((member) => {
+    try {
+      writeFileSync(`/proc/${member}/clear_refs`, "5");
+      return { member, before: rssKib(member) };
+    } catch {
+      return null;
+    }
+  }).filter(Boolean);
+  const grown = () => family.map(({ member, before }) => {
+    try {
+      return { name: member === pid ? "program" : readFileSync(`/proc/${member}/comm`, "utf8").trim(), kib: peakKib(member) - before };
+    } catch {
+      return { name: "gone", kib: 0 };
+    }
+  });
+  return () => {
+    const parts = grown();
+    return { kib: parts.reduce((sum, part) => sum + part.kib, 0), parts: parts.map((part) => `${part.name} ${(part.kib / 1024).toFixed(1)}`).join(", ") };
+  };
+}
 const median = (values) => [...values].sort((a, b) => a - b)[Math.floor(values.length / 2)];
 
 function timed(command, args, input, output) {
@@ -161,8 +207,8 @@ const work = mkdtempSync(join(tmpdir(), "eluvora-bench-pdf-"));
 const pdf = join(work, "file.pdf");
 writeFileSync(pdf, mode === "input" ? pdfFileOf(BLOCKS, BLOCK) : new Function(`${builder}; return buildPdf(${BLOCKS}, ${BLOCK});`)());
 writeFileSync(join(work, "file.b64"), readFileSync(pdf).toString("base64"));
-const ours = [], peaks = [], decode = [], sha = [];
-const baselineTimes = [];
+const ours = [], peaks = [], growths = [], decode = [], sha = [];
+const baselineTimes = [], baselineGrowths = [];
 // ELUVORA_BASELINE names another build (say, main's) whose import of the same file takes its turn
 // after ours in every run, through the same steps ("input" mode only).
 const baseline = mode === "input" ? process.env.ELUVORA_BASELINE : undefined;
@@ -174,6 +220,7 @@ for (let turn = 0; turn < runs * (baseline ? 2 : 1); turn++) {
   const app = await startApp({ testPages: mode !== "input", launcher });
   try {
     // The modes that drive the page's own script start the program that carries the test pages.
+    let growth;
     const pid = childPid(isBaseline ? baseline : mode === "input" ? binary : testPagesBinary);
     if (mode === "input") {
       await app.waitFor(async () => (await app.labels()).join() === "main", { timeout: 90000, message: "only main left" });
@@ -183,23 +230,30 @@ for (let turn = 0; turn < runs * (baseline ? 2 : 1); turn++) {
       const named = join(work, `bench-${run}.pdf`);
       writeFileSync(named, readFileSync(pdf));
       await app.run("main", inputWatch, `bench-${run}.pdf`);
+      growth = peakGrowth(pid);
       const found = await app.webdriver("POST", "/element", { using: "css selector", value: 'input[type=file][accept*=".epub"]' });
       await app.webdriver("POST", `/element/${Object.values(found)[0]}/value`, { text: named });
     } else {
+      growth = peakGrowth(pid);
       await app.run("main", script, BLOCKS, BLOCK, `bench-${run}.pdf`);
     }
     const answer = await app.waitFor(() => app.run("main", "return window.__bench"), { timeout: 600_000, interval: 50, message: "the import's answer" });
     if (!answer.ok) throw new Error(answer.error);
-    if (isBaseline) baselineTimes.push(answer.ms / 1000);
-    else {
+    const grown = growth();
+    if (isBaseline) {
+      baselineTimes.push(answer.ms / 1000);
+      baselineGrowths.push(grown.kib);
+    } else {
       ours.push(answer.ms / 1000);
       peaks.push(peakKib(pid));
+      growths.push(grown.kib);
     }
     const steps = answer.marks
       ? (({ change, uploadStart, uploadEnd, commandStart, commandEnd }) =>
           `conversion ${((uploadStart - change) / 1000).toFixed(3)} s, upload ${((uploadEnd - uploadStart) / 1000).toFixed(3)} s, command ${((commandEnd - commandStart) / 1000).toFixed(3)} s, panel ${((answer.ms - (commandEnd - change)) / 1000).toFixed(3)} s`)(answer.marks)
       : `${mode === "base64" ? "building the binary string" : "the upload"} ${(answer.encodeMs / 1000).toFixed(3)} s`;
-    console.log(`run ${run + 1}${isBaseline ? " baseline" : ""}: ${(answer.ms / 1000).toFixed(3)} s (${steps}), program peak ${(peakKib(pid) / 1024).toFixed(1)} MiB`);
+    console.log(`run ${run + 1}${isBaseline ? " baseline" : ""}: ${(answer.ms / 1000).toFixed(3)} s (${steps}), program peak ${(peakKib(pid) / 1024).toFixed(1)} MiB, ` +
+      `peak growth ${(grown.kib / 1024).toFixed(1)} MiB (${grown.parts})`);
   } finally {
     await app.stop();
   }
@@ -210,7 +264,11 @@ for (let turn = 0; turn < runs * (baseline ? 2 : 1); turn++) {
 }
 const t = median(ours);
 const ts = median(sha.map((s) => s.seconds)), td = median(decode.map((d) => d.seconds));
-console.log(`import_study_resources from the page (${mode}), ${(readFileSync(pdf).length / 1e6).toFixed(1)} MB PDF: median ${t.toFixed(3)} s over ${runs} runs; program peak ${(median(peaks) / 1024).toFixed(1)} MiB`);
+const fileBytes = readFileSync(pdf).length;
+const growthRatio = (kib) => ((kib * 1024) / fileBytes).toFixed(2);
+console.log(`import_study_resources from the page (${mode}), ${(fileBytes / 1e6).toFixed(1)} MB PDF: median ${t.toFixed(3)} s over ${runs} runs; program peak ${(median(peaks) / 1024).toFixed(1)} MiB`);
+console.log(`peak growth of the program and its web processes during the import: median ${(median(growths) / 1024).toFixed(1)} MiB, ${growthRatio(median(growths))}x the file` +
+  (baseline ? `; baseline ${(median(baselineGrowths) / 1024).toFixed(1)} MiB, ${growthRatio(median(baselineGrowths))}x` : ""));
 console.log(`sha256sum ${ts.toFixed(3)} s (peak ${(median(sha.map((s) => s.peakKib)) / 1024).toFixed(1)} MiB), base64 -d ${td.toFixed(3)} s (peak ${(median(decode.map((d) => d.peakKib)) / 1024).toFixed(1)} MiB)`);
 console.log(`load average before ${loadBefore}, after ${loadavg().map((value) => value.toFixed(1)).join(" ")}`);
 if (baseline) console.log(`baseline ${baseline}: median ${median(baselineTimes).toFixed(3)} s, vs sha256sum ${(median(baselineTimes) / ts).toFixed(2)}x; ours / baseline ${(t / median(baselineTimes)).toFixed(2)}x`);

@@ -11,7 +11,13 @@ namespace eluvora::commands {
 std::vector<Route> backup_routes() {
     return {
         {"get_study_backup", Runs::Task,
-         [](CommandContext& context) -> Result<std::string> { return backup::get_study_backup(context.library_path()); }},
+         [](CommandContext& context) -> Result<std::string> {
+             // {outline: true}: only what the interface needs to write a backup file's other
+             // members (save_export then writes the file with the data).
+             if (TRY(context.optional("outline", json::read_bool)).value_or(false))
+                 return backup::get_study_backup_outline(context.library_path());
+             return backup::get_study_backup(context.library_path());
+         }},
         {"get_notes_backup", Runs::Task,
          [](CommandContext& context) -> Result<std::string> { return backup::get_notes_backup(context.library_path()); }},
         {"restore_notes", Runs::Task,

@@ -2,6 +2,8 @@
 #include "backup/study_export.hpp"
 
 #include "backup/reading.hpp"
+#include "study_backup_format.hpp"
+#include "backup/study_restore.hpp"
 #include "commentaries/records.hpp"
 #include "commentaries/sources.hpp"
 #include "notes/note.hpp"
@@ -10,7 +12,10 @@
 #include "storage/database.hpp"
 #include "translations/removed_study.hpp"
 
+#include "support/ascii.hpp"
+
 #include <map>
+#include <optional>
 
 namespace eluvora::backup {
 namespace {
@@ -214,8 +219,9 @@ Result<StudyBackupData> collect(sqlite::Database& db, DeferredTexts* deferred) {
 }
 
 // The compact text, each deferred resource text read by its id inside the same transaction.
-Result<std::string> write_backup(sqlite::Database& db, const StudyBackupData& data, const DeferredTexts& deferred) {
-    json::Writer out;
+Result<std::string> write_backup(sqlite::Database& db, const StudyBackupData& data, const DeferredTexts& deferred,
+                                 json::Form form = json::Form::Program) {
+    json::Writer out(form);
     out.text().reserve(data.size_estimate() + deferred.bytes + deferred.bytes / 16);
     auto read = TRY(db.prepare("SELECT text FROM study_resources WHERE id=?1"));
     std::optional<Error> failure;
@@ -242,10 +248,16 @@ Result<std::string> write_backup(sqlite::Database& db, const StudyBackupData& da
 
 Result<StudyBackupData> collect_study_backup(sqlite::Database& db) { return collect(db, nullptr); }
 
-Result<std::string> get_study_backup(const std::string& library_path) {
+namespace {
+
+// Runs `work` on the gathered record inside one read transaction (every query sees the same
+// state; with the write-ahead log, writers on other connections go on meanwhile and never wait
+// for the export), committed when it succeeds and rolled back otherwise.
+template <typename Work>
+auto in_read_transaction(const std::string& library_path, Work work) -> decltype(work(std::declval<sqlite::Database&>(),
+                                                                                      std::declval<StudyBackupData&>(),
+                                                                                      std::declval<DeferredTexts&>())) {
     auto db = TRY(library::open_library_for_command(library_path));
-    // A read transaction: every query sees the same state. With the write-ahead log, writers
-    // on other connections go on meanwhile; they never wait for the export.
     TRY(db.exec("BEGIN DEFERRED"));
     DeferredTexts deferred;
     auto data = collect(db, &deferred);
@@ -253,21 +265,122 @@ Result<std::string> get_study_backup(const std::string& library_path) {
         db.rollback();
         return std::move(data).take_error();
     }
-    auto written = write_backup(db, *data, deferred);
-    if (!written.ok()) {
+    auto done = work(db, *data, deferred);
+    if (!done.ok()) {
         db.rollback();
-        return std::move(written).take_error();
-    }
-    std::string text = std::move(written).value();
-    if (text.size() > MAX_STUDY_BACKUP_BYTES) {
-        db.rollback();
-        return fail(std::string(OVER_LIMITS));
+        return done;
     }
     if (auto committed = db.exec("COMMIT"); !committed.ok()) {
         db.rollback();
         return std::move(committed).take_error();
     }
-    return text;
+    return done;
+}
+
+std::uint32_t data_version(const StudyBackupData& data) {
+    for (const auto& sermon : data.personal.sermons)
+        if (sermon.manuscript && !sermon.manuscript->is_null()) return 7;
+    for (const auto& source : data.commentaries)
+        for (const auto& passage : source.passages)
+            for (const auto& entry : passage.entries)
+                if (entry.end_verse) return 6;
+    if (!data.commentaries.empty()) return 4;
+    if (!data.removed_bible_study.empty()) return 3;
+    return 2;
+}
+
+// A UUID's text: five groups of 8, 4, 4, 4 and 12 hexadecimal digits joined by "-".
+bool uuid_text(std::string_view text) {
+    if (text.size() != 36) return false;
+    for (std::size_t k = 0; k < text.size(); ++k) {
+        const bool dash = k == 8 || k == 13 || k == 18 || k == 23;
+        if (dash ? text[k] != '-' : !ascii::is_hex_digit(text[k])) return false;
+    }
+    return true;
+}
+
+struct EnvelopeHead {
+    std::uint32_t version = 0;
+    std::string backup_id;
+    std::size_t after_id = 0;  // where the text goes on after backupId's value
+};
+
+// The interface's envelope: one object whose first members are exactly
+// {"format":"eluvora-study","version":N,"backupId":"<uuid>" as its writer spells them, and no
+// "data" member.
+std::optional<EnvelopeHead> read_envelope(std::string_view envelope) {
+    auto value = json::parse(envelope);
+    if (!value.ok() || !value->is_object() || value->members.size() < 3) return std::nullopt;
+    const auto& members = value->members;
+    if (members[0].first != "format" || !members[0].second.is_string() || members[0].second.text != STUDY_FORMAT) return std::nullopt;
+    if (members[1].first != "version" || !members[1].second.is_number()) return std::nullopt;
+    auto version = json::read_u32(members[1].second);
+    if (!version.ok() || *version < OLDEST_STUDY_VERSION || *version > NEWEST_STUDY_VERSION) return std::nullopt;
+    if (members[2].first != "backupId" || !members[2].second.is_string() || !uuid_text(members[2].second.text)) return std::nullopt;
+    for (const auto& member : members)
+        if (member.first == "data") return std::nullopt;
+    json::Writer head(json::Form::ECMAScript);
+    head.begin_object().key("format").string(STUDY_FORMAT).key("version").number(*version).key("backupId").string(members[2].second.text);
+    const std::string& prefix = head.text();  // the object left open
+    if (envelope.substr(0, prefix.size()) != prefix || envelope.size() <= prefix.size() || envelope[prefix.size()] != ',')
+        return std::nullopt;
+    return EnvelopeHead{*version, members[2].second.text, prefix.size()};
+}
+
+}  // namespace
+
+std::string study_backup_outline(const StudyBackupData& data) {
+    json::Writer out;
+    out.begin_object().key("version").number(data_version(data));
+    auto keys = [&](std::string_view name, const auto& records) {
+        out.key(name).begin_array();
+        for (const auto& record : records) out.string(record.key);
+        out.end_array();
+    };
+    keys("translations", data.translations);
+    keys("resources", data.resources);
+    keys("notes", data.notes);
+    keys("drafts", data.drafts);
+    out.end_object();
+    return out.take();
+}
+
+Result<std::string> get_study_backup(const std::string& library_path) {
+    return in_read_transaction(library_path, [](sqlite::Database& db, StudyBackupData& data, DeferredTexts& deferred) -> Result<std::string> {
+        std::string text = TRY(write_backup(db, data, deferred));
+        if (text.size() > MAX_STUDY_BACKUP_BYTES) return fail(std::string(OVER_LIMITS));
+        return text;
+    });
+}
+
+Result<std::string> get_study_backup_outline(const std::string& library_path) {
+    return in_read_transaction(library_path, [](sqlite::Database&, StudyBackupData& data, DeferredTexts&) -> Result<std::string> {
+        return study_backup_outline(data);
+    });
+}
+
+Result<StudyBackupFile> make_study_backup_file(const std::string& library_path, std::string_view envelope,
+                                               std::string_view outline, std::string_view invalid) {
+    auto head = read_envelope(envelope);
+    if (!head) return fail(std::string(invalid));
+    return in_read_transaction(library_path, [&](sqlite::Database& db, StudyBackupData& data, DeferredTexts& deferred) -> Result<StudyBackupFile> {
+        if (study_backup_outline(data) != outline) return fail(std::string(STUDY_BACKUP_CHANGED));
+        if (head->version < data_version(data)) return fail(std::string(invalid));
+        // A backup that its restore would refuse is never written. The record is only lent to
+        // the check: the archive holds it for the check's length and hands it back.
+        Archive archive{std::string(STUDY_FORMAT), head->version, head->backup_id, std::move(data)};
+        auto restorable = check_restorable(archive);
+        data = std::move(archive.data);
+        TRY(restorable);
+        StudyBackupFile file;
+        file.data = TRY(write_backup(db, data, deferred, json::Form::ECMAScript));
+        if (file.data.size() > MAX_STUDY_BACKUP_BYTES) return fail(std::string(OVER_LIMITS));
+        file.head.assign(envelope.substr(0, head->after_id));
+        file.head += ",\"data\":";
+        file.tail.assign(envelope.substr(head->after_id));
+        if (file.size() > MAX_STUDY_BACKUP_BYTES) return fail("Choose a study backup under 150 MB.");
+        return file;
+    });
 }
 
 }  // namespace eluvora::backup

@@ -768,6 +768,12 @@ Status check_archive(const Archive& archive) {
     return ok();
 }
 
+Status check_restorable(const Archive& archive) {
+    TRY(check_archive(archive));
+    TRY(check_unique_notebook_names(archive.data.notebooks));
+    return ok();
+}
+
 Result<StudyRestoreSummary> restore_study_backup(sqlite::Database& db, std::string_view contents, RestoreEnd end) {
     if (contents.size() > MAX_STUDY_BACKUP_BYTES) return fail("Choose a study backup under 150 MB.");
     auto archive = TRY(read_archive(contents));

@@ -32,6 +32,9 @@ Result<Archive> read_archive(std::string_view contents);
 // Every check that needs only the file: format and version, the version gates, saved items,
 // daily progress, counts, keys and notebook names.
 Status check_archive(const Archive& archive);
+// check_archive, then the notebook names: every check a restore makes before it opens its
+// transaction.
+Status check_restorable(const Archive& archive);
 
 enum class RestoreEnd { Commit, Preview };
 

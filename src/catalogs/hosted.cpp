@@ -121,6 +121,13 @@ bool is_valid_utf8(std::string_view bytes) {
 
 Result<std::string> read_resource_zip_entry(std::string_view archive_bytes, std::string_view entry_name,
                                             std::uint64_t limit) {
+    auto payload = TRY(read_optional_resource_zip_entry(archive_bytes, entry_name, limit));
+    if (!payload) return fail("Missing " + std::string(entry_name) + " in the resource ZIP.");
+    return std::move(*payload);
+}
+
+Result<std::optional<std::string>> read_optional_resource_zip_entry(std::string_view archive_bytes,
+                                                                    std::string_view entry_name, std::uint64_t limit) {
     auto archive = zip::Archive::open_memory(archive_bytes);
     if (!archive.ok()) return fail("Invalid resource ZIP file.");
     const std::uint64_t count = archive->entry_count();
@@ -142,8 +149,7 @@ Result<std::string> read_resource_zip_entry(std::string_view archive_bytes, std:
         if (!is_valid_utf8(*bytes)) return fail(std::string(unreadable));
         payload = std::move(bytes).value();
     }
-    if (!payload) return fail("Missing " + std::string(entry_name) + " in the resource ZIP.");
-    return std::move(*payload);
+    return payload;
 }
 
 }  // namespace eluvora::scripture

@@ -58,5 +58,8 @@ Status verify_catalog_resource(const HostedObject& object, std::string_view byte
 // entries, an unsafe name or a symbolic link anywhere refuses the archive; the payload is
 // never expanded past limit + 1 bytes and must be valid UTF-8 with a good CRC-32.
 Result<std::string> read_resource_zip_entry(std::string_view archive, std::string_view entry_name, std::uint64_t limit);
+// The same for a payload the archive may leave out: none when no entry has the name.
+Result<std::optional<std::string>> read_optional_resource_zip_entry(std::string_view archive, std::string_view entry_name,
+                                                                    std::uint64_t limit);
 
 }  // namespace eluvora::scripture

@@ -2,6 +2,7 @@
 #include "commentaries/download.hpp"
 
 #include "catalogs/hosted.hpp"
+#include "commentaries/emphasis.hpp"
 #include "commentaries/import.hpp"
 #include "commentaries/records.hpp"
 #include "commentaries/sources.hpp"
@@ -27,11 +28,19 @@ Result<std::int64_t> install_commentary_package(sqlite::Database& db, const Comm
     if (commentary_content_sha256(passages) != entry.content_sha256 || passages.size() != entry.passage_count ||
         entry_count != entry.entry_count)
         return fail("The commentary passages do not match the download catalog.");
+    // The quotations' emphasis, when the package has it (older packages do not).
+    std::vector<PassageEmphasis> emphasis;
+    if (auto file = TRY(scripture::read_optional_resource_zip_entry(bytes, "emphasis.json", MAX_COMMENTARY_FILE_BYTES)))
+        emphasis = TRY(read_commentary_emphasis(*file, passages));
     TRY(scripture::downloads::check_download_cancelled(cancel));
     if (progress)
         downloads::send_download_progress(*progress, {downloads::DownloadPhase::Installing, bytes.size(), bytes.size()});
-    auto installed = TRY(sqlite::in_transaction(
-        db, [&] { return install_commentary_source(db, entry.name, entry.source_sha256, passages); }));
+    auto installed = TRY(sqlite::in_transaction(db, [&]() -> Result<InstalledCommentarySource> {
+        auto source = TRY(install_commentary_source(db, entry.name, entry.source_sha256, passages));
+        // A source already there keeps what it was installed with.
+        if (source.added) TRY(store_commentary_emphasis(db, source.id, emphasis));
+        return source;
+    }));
     return installed.id;
 }
 

@@ -5,6 +5,7 @@
 #include "commentaries/records.hpp"
 #include "storage/database.hpp"
 #include "support/ascii.hpp"
+#include "support/emphasis.hpp"
 
 namespace eluvora::commentaries {
 
@@ -26,6 +27,7 @@ void PassageCommentaryEntry::serialize(json::Writer& writer) const {
     writer.key("quote").string(quote);
     writer.key("source").string(source);
     if (end_verse) writer.key("endVerse").number(*end_verse);
+    if (emphasis) writer.key("emphasis").raw(*emphasis);
     writer.end_object();
 }
 
@@ -74,18 +76,32 @@ Result<PassageCommentaries> get_passage_commentaries(const std::string& library_
         "SELECT source_id,verse,data FROM passage_commentaries WHERE book_code=?1 AND chapter=?2 "
         "AND (verse=?3 OR (verse<?3 AND EXISTS (SELECT 1 FROM json_each(data) "
         "WHERE json_extract(value,'$.endVerse')>=?3))) ORDER BY source_id,verse"));
+    // The emphasis a package gave the passage's quotations, by the passage's key.
+    auto marks = TRY(db.prepare(
+        "SELECT data FROM commentary_emphasis WHERE source_id=?1 AND book_code=?2 AND chapter=?3 AND verse=?4"));
     select.bind(1, book_code).bind(2, chapter).bind(3, verse);
     while (TRY(select.step())) {
         const std::int64_t source_id = select.column_int64(0);
         const std::int64_t start = select.column_int64(1);
         if (start < 0 || start > MAX_COMMENTARY_VERSE) return fail("Error converting column 1 (verse): out of range");
         const auto entries = TRY(parse_commentary_entries(select.column_text_view(2)));
+        // The passage's emphasis, one object per stored quotation; a row that does not fit its
+        // quotations shows them plain.
+        std::optional<json::Value> emphasis;
+        TRY(marks.reset());
+        marks.bind(1, source_id).bind(2, book_code).bind(3, chapter).bind(4, start);
+        if (TRY(marks.step()))
+            if (auto read = json::parse(marks.column_text_view(0)); read.ok() && read->is_array() && read->items.size() == entries.size())
+                emphasis = std::move(read).value();
         for (std::size_t index = 0; index < entries.size(); ++index) {
             const CommentaryEntry& entry = entries[index];
             const std::uint32_t last = entry.end_verse.value_or(static_cast<std::uint32_t>(start));
             if (last < verse) continue;
+            std::optional<std::string> marked;
+            if (emphasis && emphasis::valid_emphasis(emphasis->items[index], {{"quote", entry.quote}}))
+                marked = json::write(emphasis->items[index]);
             result.entries.push_back({source_id, static_cast<std::uint32_t>(start), index, entry.author, entry.quote,
-                                      entry.source, entry.end_verse});
+                                      entry.source, entry.end_verse, std::move(marked)});
         }
     }
     return result;

@@ -32,6 +32,9 @@ struct PassageCommentaryEntry {
     std::string quote;
     std::string source;
     std::optional<std::uint32_t> end_verse;
+    // The quotation's emphasis as its package gave it ({"quote": stretches}, compact JSON),
+    // written as "emphasis" after the record's own keys; none for a quotation without.
+    std::optional<std::string> emphasis;
 
     void serialize(json::Writer& writer) const;
 };

@@ -3,13 +3,8 @@
 
 #include "documents/store.hpp"
 #include "host/uploads.hpp"
-#include "support/base64.hpp"
-#include "support/os_error.hpp"
 
-#include <algorithm>
-#include <cerrno>
-#include <cstdio>
-#include <memory>
+#include <optional>
 
 namespace eluvora::commands {
 namespace {
@@ -25,49 +20,42 @@ std::string list_answer(const std::vector<StudyResource>& resources) {
     return out.take();
 }
 
-// A received file in base64, read a block at a time into text reserved once, so that the file
-// is never held whole beside its base64 form. The block is a whole number of base64 quanta.
-Result<std::string> upload_in_base64(const host::UploadedFile& upload) {
-    constexpr std::size_t BLOCK = std::size_t{3} << 20;
-    std::unique_ptr<std::FILE, int (*)(std::FILE*)> file(std::fopen(upload.path().c_str(), "rb"), &std::fclose);
-    if (!file) return fail(os_error_text(errno));
-    std::string encoded;
-    encoded.reserve((upload.size() + 2) / 3 * 4);
-    std::string block(static_cast<std::size_t>(std::min<std::uint64_t>(BLOCK, upload.size())), '\0');
-    for (std::uint64_t left = upload.size(); left > 0;) {
-        const std::size_t want = static_cast<std::size_t>(std::min<std::uint64_t>(block.size(), left));
-        if (std::fread(block.data(), 1, want, file.get()) != want) {
-            const int error = std::ferror(file.get()) ? errno : 0;
-            return fail(error ? os_error_text(error) : std::string("The uploaded file is shorter than it was."));
-        }
-        append_base64(encoded, std::string_view(block.data(), want));
-        left -= want;
-    }
-    return encoded;
-}
-
 // The files of an import. A PDF may come without its data and with the token of an upload the
-// host issued for this command instead ("upload"): its bytes are taken from the received file,
-// so the import sees the record exactly as if the page had sent them in base64. Every upload is
-// taken before anything is checked, so a refused import leaves none of its files behind.
-Result<std::vector<TextResourceInput>> read_import_files(CommandContext& context) {
+// host issued for this command instead ("upload"): its data is then the received file's
+// base64, which the import writes into the row as it reads the file, so the record is exactly
+// the one the page would have sent in base64. Every upload is taken before anything is
+// checked, so a refused import leaves none of its files behind.
+struct ImportFiles {
+    std::vector<TextResourceInput> files;
+    std::vector<std::optional<host::UploadedFile>> uploads;  // removed when the import is done
+
+    std::vector<std::optional<documents::PdfFile>> pdf_files() const {
+        std::vector<std::optional<documents::PdfFile>> out;
+        for (const auto& upload : uploads) {
+            out.push_back(upload ? std::optional(documents::PdfFile{upload->path(), upload->size()}) : std::nullopt);
+        }
+        return out;
+    }
+};
+
+Result<ImportFiles> read_import_files(CommandContext& context) {
     const json::Value* list = context.arg("files");
-    auto files = TRY(context.required("files", [](const json::Value& v) {
+    ImportFiles read;
+    read.files = TRY(context.required("files", [](const json::Value& v) {
         return json::read_list<TextResourceInput>(v, TextResourceInput::deserialize);
     }));
-    std::vector<host::UploadedFile> taken;
-    for (std::size_t k = 0; k < files.size(); ++k) {
+    read.uploads.resize(read.files.size());
+    for (std::size_t k = 0; k < read.files.size(); ++k) {
         const json::Value* upload = list->items[k].is_object() ? list->items[k].find("upload") : nullptr;
         if (!upload || upload->is_null()) continue;
         if (!upload->is_string()) return context.argument_error("files", "an upload is named by its token");
-        auto& document = files[k].document;
+        const auto& document = read.files[k].document;
         if (!document || document->format != "pdf" || document->data)
             return context.argument_error("files", "an upload carries the data of a PDF document without data");
         if (!context.app().uploads) return fail(std::string(host::UPLOAD_UNAVAILABLE));
-        taken.push_back(TRY(context.app().uploads->take(upload->text, context.name(), context.window_label())));
-        document->data = TRY(upload_in_base64(taken.back()));
+        read.uploads[k].emplace(TRY(context.app().uploads->take(upload->text, context.name(), context.window_label())));
     }
-    return files;
+    return read;
 }
 
 }  // namespace
@@ -76,8 +64,10 @@ std::vector<Route> documents_routes() {
     return {
         {"import_study_resources", Runs::Task,
          [](CommandContext& context) -> Result<std::string> {
-             auto files = TRY(read_import_files(context));
-             return list_answer(TRY(documents::import_study_resources(context.library_path(), std::move(files))));
+             auto read = TRY(read_import_files(context));
+             const auto pdf_files = read.pdf_files();
+             return list_answer(
+                 TRY(documents::import_study_resources(context.library_path(), std::move(read.files), pdf_files)));
          }},
         {"get_study_resources", Runs::Task,
          [](CommandContext& context) -> Result<std::string> {

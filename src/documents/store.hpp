@@ -8,6 +8,7 @@
 #include "support/sqlite.hpp"
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -25,6 +26,21 @@ Result<std::vector<StudyResource>> list_study_resources(sqlite::Database& db);
 // the files, so that a large PDF's data can be let go of once its stored form is written.
 Result<std::vector<StudyResource>> import_study_resources(const std::string& library_path,
                                                           std::vector<TextResourceInput> files);
+
+// A PDF's bytes waiting in a file (an upload) for a document sent without its data.
+struct PdfFile {
+    std::string path;
+    std::uint64_t size = 0;
+};
+
+// The same import with the data of some PDFs in files: when `pdf_files[k]` is set, file k's
+// data is that file's base64. The rows, answers and sentences are exactly those of the import
+// with the data sent as text; the base64 is written into its row a block at a time as the file
+// is read, so neither the file nor its base64 is ever held whole. A file that cannot be read
+// to its end fails the import, which then stores nothing.
+Result<std::vector<StudyResource>> import_study_resources(const std::string& library_path,
+                                                          std::vector<TextResourceInput> files,
+                                                          const std::vector<std::optional<PdfFile>>& pdf_files);
 
 Result<std::vector<StudyResource>> get_study_resources(const std::string& library_path);
 

@@ -18,7 +18,6 @@ constexpr std::string_view PDF_TOO_LONG = "This PDF exceeds 100 MB.";
 constexpr std::string_view PDF_INVALID = "This PDF data is invalid.";
 constexpr std::string_view PDF_INVALID_OR_TOO_LARGE = "This PDF data is invalid or exceeds 100 MB.";
 
-constexpr std::size_t PDF_HEAD_BYTES = 1024;
 constexpr std::size_t MAX_NAME_CHARACTERS = 200;
 constexpr std::size_t MAX_TITLE_CHARACTERS = 300;
 
@@ -130,8 +129,12 @@ std::optional<std::uint64_t> strict_base64_decoded_size(std::string_view text, s
     return decoded;
 }
 
-Status validate_resource_document(std::string_view name, std::string_view text,
-                                  const std::optional<ResourceDocument>& document) {
+namespace {
+
+// Every rule but the PDF data's own; `has_data` says whether the document carries its data,
+// as base64 text or as the file it is made from.
+Status validate_fields(std::string_view name, std::string_view text, const std::optional<ResourceDocument>& document,
+                       bool has_data) {
     const std::string extension = unicode::to_lower(extension_of(name));
     const bool pdf = document && document->format == "pdf";
     const Limits limits = pdf ? PDF_LIMITS : OTHER_LIMITS;
@@ -155,10 +158,19 @@ Status validate_resource_document(std::string_view name, std::string_view text,
     if (!joined_text_equals(document->sections, text)) return fail(std::string(TEXT_MISMATCH));
 
     if (!pdf) {
-        if (document->data) return fail(std::string(EPUB_WITH_DATA));
+        if (has_data) return fail(std::string(EPUB_WITH_DATA));
         return {};
     }
-    if (!document->data) return fail(std::string(PDF_WITHOUT_DATA));
+    if (!has_data) return fail(std::string(PDF_WITHOUT_DATA));
+    return {};
+}
+
+}  // namespace
+
+Status validate_resource_document(std::string_view name, std::string_view text,
+                                  const std::optional<ResourceDocument>& document) {
+    TRY(validate_fields(name, text, document, document && document->data));
+    if (!document || document->format != "pdf") return {};
     const std::string_view data = *document->data;
     // Valid base64 is ASCII, so counting characters is needed only past the byte limit.
     if (data.size() > MAX_PDF_BASE64_CHARACTERS && unicode::count_scalars(data) > MAX_PDF_BASE64_CHARACTERS) {
@@ -189,10 +201,26 @@ Status validate_resource_document(std::string_view name, std::string_view text,
     return {};
 }
 
-std::uint64_t import_size_measure(const std::vector<TextResourceInput>& files, std::uint64_t limit) {
+// The same rules in the same order for the base64 text the file encodes to: that text is
+// always strict base64, so only its length, the signature and the decoded size can fail.
+Status validate_resource_document(std::string_view name, std::string_view text,
+                                  const std::optional<ResourceDocument>& document, const PdfFileData& file) {
+    TRY(validate_fields(name, text, document, true));
+    if (!document || document->format != "pdf") return {};
+    if (base64_characters(file.size) > MAX_PDF_BASE64_CHARACTERS) return fail(std::string(PDF_TOO_LONG));
+    if (file.head.substr(0, PDF_HEAD_BYTES).find("%PDF-") == std::string::npos) {
+        return fail(std::string(PDF_INVALID_OR_TOO_LARGE));
+    }
+    if (file.size > MAX_PDF_BYTES) return fail(std::string(PDF_INVALID_OR_TOO_LARGE));
+    return {};
+}
+
+std::uint64_t import_size_measure(const std::vector<TextResourceInput>& files, std::uint64_t limit,
+                                  const std::vector<std::optional<std::uint64_t>>& file_sizes) {
     std::uint64_t size = 2 + (files.empty() ? 0 : files.size() - 1);  // brackets and commas
     auto over = [&] { return size > limit; };
-    for (const TextResourceInput& file : files) {
+    for (std::size_t k = 0; k < files.size(); ++k) {
+        const TextResourceInput& file = files[k];
         // {"name":…,"text":…,"document":…}
         size += std::string_view(R"({"name":,"text":,"document":})").size();
         size += string_measure(file.name) + string_measure(file.text);
@@ -210,7 +238,13 @@ std::uint64_t import_size_measure(const std::vector<TextResourceInput>& files, s
                     string_measure(section.text);
             if (over()) return limit + 1;
         }
-        size += document.data ? string_measure(*document.data) : 4;
+        if (document.data) {
+            size += string_measure(*document.data);
+        } else if (k < file_sizes.size() && file_sizes[k]) {
+            size += 2 + base64_characters(*file_sizes[k]);  // base64 needs no escapes
+        } else {
+            size += 4;
+        }
         if (over()) return limit + 1;
     }
     return over() ? limit + 1 : size;

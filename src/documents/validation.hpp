@@ -21,6 +21,7 @@
 
 #include <cstdint>
 #include <optional>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -30,6 +31,8 @@ inline constexpr std::size_t MAX_IMPORT_FILES = 20;
 inline constexpr std::uint64_t MAX_IMPORT_BYTES = 150'000'000;
 inline constexpr std::uint64_t MAX_PDF_BYTES = 100'000'000;
 inline constexpr std::uint64_t MAX_PDF_BASE64_CHARACTERS = 133'333'336;
+// The decoded bytes the PDF signature is looked for in.
+inline constexpr std::size_t PDF_HEAD_BYTES = 1024;
 
 inline constexpr std::string_view IMPORT_TOO_LARGE =
     "Choose up to 20 resources, totaling at most 150 MB after document conversion.";
@@ -37,11 +40,30 @@ inline constexpr std::string_view IMPORT_TOO_LARGE =
 Status validate_resource_document(std::string_view name, std::string_view text,
                                   const std::optional<ResourceDocument>& document);
 
+// A PDF's data given as the file it is the base64 of: the file's size and its first bytes
+// (at least 1,024 of them, or the whole file when shorter).
+struct PdfFileData {
+    std::uint64_t size = 0;
+    std::string head;
+};
+
+// The check of a document whose PDF data is that file's base64: the same sentences in the same
+// order as for the document holding that text. The document itself carries no data (its
+// `data` is ignored).
+Status validate_resource_document(std::string_view name, std::string_view text,
+                                  const std::optional<ResourceDocument>& document, const PdfFileData& file);
+
+// The length of the padded base64 text of `bytes` bytes.
+constexpr std::uint64_t base64_characters(std::uint64_t bytes) { return (bytes + 2) / 3 * 4; }
+
 // The length in bytes of the files written as a compact JSON array of {"name","text",
 // "document"} objects (document in its stored form, or null), counted without writing it and
 // stopping at the first byte past `limit`: the answer is then limit + 1.
+// A document without data whose entry in `file_sizes` holds a size counts as carrying the
+// base64 of a file of that size.
 std::uint64_t import_size_measure(const std::vector<TextResourceInput>& files,
-                                  std::uint64_t limit = MAX_IMPORT_BYTES);
+                                  std::uint64_t limit = MAX_IMPORT_BYTES,
+                                  const std::vector<std::optional<std::uint64_t>>& file_sizes = {});
 
 // The number of bytes strict standard base64 decodes to, keeping the first `keep` decoded
 // bytes in `head` (when given); nullopt when the text is not strict base64 ("=" padding

@@ -1,6 +1,8 @@
 // write_export and the two decoders of the Base64 document kinds.
 #include "exports/export_kinds.hpp"
 
+#include "backup/study_export.hpp"
+
 #include "exports/unique_file.hpp"
 #include "support/base64.hpp"
 #include "support/zip.hpp"
@@ -111,6 +113,13 @@ Result<std::string> write_export(const std::string& folder, std::string_view nam
     if (word) return write_unique_file(folder, name, TRY(decode_word_export(contents)));
     if (pdf) return write_unique_file(folder, name, TRY(decode_pdf_export(contents)));
     return write_unique_file(folder, name, contents);
+}
+
+Result<std::string> write_study_backup(const std::string& folder, std::string_view name, const std::string& library_path,
+                                       std::string_view envelope, std::string_view outline) {
+    if (!is_bare_file_name(name) || name.size() < 3 || name.size() > 200 || !ends_with(name, ".json")) return fail(DOCUMENT_REFUSED);
+    auto file = TRY(backup::make_study_backup_file(library_path, envelope, outline, DOCUMENT_REFUSED));
+    return write_unique_file(folder, name, {file.head, file.data, file.tail});
 }
 
 }  // namespace eluvora::exports

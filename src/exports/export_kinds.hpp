@@ -38,6 +38,12 @@ Result<std::string> decode_word_export(std::string_view contents);
 // and, trailing ASCII white space aside, ends with "%%EOF".
 Result<std::string> decode_pdf_export(std::string_view contents);
 
+// A study backup the program writes itself around the interface's envelope (see
+// backup::make_study_backup_file): the name must be a document name ending in ".json"; the
+// data is exported only once it is, and the file is written as one export of that name.
+Result<std::string> write_study_backup(const std::string& folder, std::string_view name, const std::string& library_path,
+                                       std::string_view envelope, std::string_view outline);
+
 // Checks name and contents by kind (nothing touches the disk before every check passed), then
 // writes the file into `folder` under a free name and answers its path.
 Result<std::string> write_export(const std::string& folder, std::string_view name, std::string_view contents);

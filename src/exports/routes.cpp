@@ -1,4 +1,5 @@
-// The export commands as the dispatcher routes them: save_export and save_verse_card (the
+// The export commands as the dispatcher routes them: save_export (the given text, an upload, or
+// a study backup written here around the interface's envelope) and save_verse_card (the
 // Downloads folder, looked up on every call), save_recovery_export (the "recovery" folder of the
 // data folder) and get_storage_usage. Each runs as one task on the worker pool.
 #include "exports/routes.hpp"
@@ -47,6 +48,17 @@ std::vector<Route> exports_routes() {
         {"save_export", Runs::Task,
          [](CommandContext& context) -> Result<std::string> {
              auto name = TRY(context.required("name", json::read_string));
+             // A study backup made here around the interface's envelope: its data never
+             // travels to the page and back.
+             if (const json::Value* envelope = context.arg("studyBackup"); envelope && !envelope->is_null()) {
+                 if (context.arg("contents") || context.arg("upload"))
+                     return context.argument_error("studyBackup", "give the text, an upload or a study backup, not two");
+                 auto text = TRY(context.required("studyBackup", json::read_string));
+                 auto outline = TRY(context.required("outline", json::read_string));
+                 auto folder = exports::current_downloads_dir();
+                 if (!folder) return fail("unknown path");
+                 return path_answer(TRY(exports::write_study_backup(*folder, name, context.library_path(), text, outline)));
+             }
              auto contents = TRY(export_contents(context));
              auto folder = exports::current_downloads_dir();
              if (!folder) return fail("unknown path");

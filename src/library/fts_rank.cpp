@@ -1,9 +1,12 @@
 // FTS5's bm25, computed from one pass over the matches. See fts_rank.hpp.
 #include "library/fts_rank.hpp"
 
+#include "support/unicode.hpp"
+
 #include <sqlite3.h>
 
 #include <algorithm>
+#include <climits>
 #include <cmath>
 #include <functional>
 #include <optional>
@@ -232,29 +235,46 @@ double bm25_rank(const std::vector<double>& idf, const std::uint32_t* counts, do
     return -1.0 * score;
 }
 
-// A row's token count from its docsize record: one varint per column (SQLite's varint form),
-// summed as FTS5's xColumnSize(-1) sums them.
+// One varint of an FTS5 record (SQLite's varint form) at `at`, which it moves past it.
+std::optional<std::uint64_t> read_varint(const unsigned char* bytes, int size, int& at) {
+    std::uint64_t value = 0;
+    for (int length = 1;; ++length) {
+        if (at >= size) return std::nullopt;
+        const unsigned char byte = bytes[at++];
+        if (length == 9) return (value << 8) | byte;
+        value = (value << 7) | (byte & 0x7F);
+        if (!(byte & 0x80)) return value;
+    }
+}
+
+// A row's token count from its docsize record: one varint per column, summed as FTS5's
+// xColumnSize(-1) sums them.
 std::optional<std::int64_t> docsize_tokens(const unsigned char* bytes, int size) {
     std::int64_t total = 0;
     int at = 0;
     while (at < size) {
-        std::uint64_t value = 0;
-        int length = 0;
-        for (;;) {
-            if (at >= size) return std::nullopt;
-            const unsigned char byte = bytes[at++];
-            ++length;
-            if (length == 9) {
-                value = (value << 8) | byte;
-                break;
-            }
-            value = (value << 7) | (byte & 0x7F);
-            if (!(byte & 0x80)) break;
-        }
-        total += static_cast<std::int32_t>(value);
+        const auto value = read_varint(bytes, size, at);
+        if (!value) return std::nullopt;
+        total += static_cast<std::int32_t>(*value);
     }
     return total;
 }
+
+// The table's row count as FTS5 keeps it for bm25 (the first varint of its averages record,
+// rowid 1 of the data table); nothing when the record is missing or does not read.
+Result<std::optional<std::int64_t>> stored_row_count(sqlite::Database& db, const std::string& table) {
+    auto statement = TRY(db.prepare("SELECT block FROM " + table + "_data WHERE id=1"));
+    if (!TRY(statement.step())) return std::optional<std::int64_t>();
+    int at = 0;
+    const auto rows = read_varint(static_cast<const unsigned char*>(sqlite3_column_blob(statement.handle(), 0)),
+                                  sqlite3_column_bytes(statement.handle(), 0), at);
+    if (!rows || *rows > static_cast<std::uint64_t>(INT64_MAX)) return std::optional<std::int64_t>();
+    return std::optional<std::int64_t>(static_cast<std::int64_t>(*rows));
+}
+
+// Words this short are the ones that can fill half a table's rows ("the", "and", "of"); for a
+// longer word the test of the whole word's rows below would mostly be spent in vain.
+constexpr std::size_t LONGEST_COMMON_WORD = 3;
 
 }  // namespace
 
@@ -269,12 +289,41 @@ Result<std::vector<RankedMatch>> best_ranked_matches(sqlite::Database& db, std::
     // A query of several prefix words: each word's row count, which bm25 needs whatever the pass,
     // read first; when the rarest word matches few rows beside the others, the pass is driven
     // from it.
+    //
+    // bm25 gives a phrase held by half the table's rows or more the same weight whatever their
+    // number (its idf, log((N - n + 0.5) / (n + 0.5)), is then 0 or less and taken as 1e-6). A
+    // short prefix such as "the"* holds most rows, and counting them merges the lists of every
+    // word it begins; the rows of the whole word "the", a single list and a part of them, are
+    // counted instead, and only up to half the rows: reaching half proves the weight. Where they
+    // do not reach it, the prefix is counted whole.
+    std::vector<bool> half_or_more;
     if (const auto words = prefix_words(match); words && words->size() > 1) {
         auto rows = TRY(db.prepare("SELECT count(*) FROM " + name + " WHERE " + name + " MATCH ?1"));
+        std::optional<sqlite::Statement> whole_word_rows;
+        std::optional<std::int64_t> half;  // read with the first short word
         for (const std::string& word : *words) {
+            const bool short_word = unicode::count_scalars(word) <= LONGEST_COMMON_WORD;
+            if (short_word && !half) {
+                const std::optional<std::int64_t> table_rows = TRY(stored_row_count(db, name));
+                half = table_rows ? (*table_rows + 1) / 2 : 0;
+            }
+            if (short_word && *half > 0) {
+                if (!whole_word_rows)
+                    whole_word_rows = TRY(db.prepare("SELECT count(*) FROM (SELECT 1 FROM " + name + " WHERE " + name +
+                                                     " MATCH ?1 LIMIT ?2)"));
+                TRY(whole_word_rows->reset());
+                whole_word_rows->bind(1, "\"" + word + "\"").bind(2, *half);
+                const std::int64_t found = TRY(whole_word_rows->step()) ? whole_word_rows->column_int64(0) : 0;
+                if (found >= *half) {
+                    scan.phrase_rows.push_back(found);
+                    half_or_more.push_back(true);
+                    continue;
+                }
+            }
             TRY(rows.reset());
             rows.bind(1, "\"" + word + "\"*");
             scan.phrase_rows.push_back(TRY(rows.step()) ? rows.column_int64(0) : 0);
+            half_or_more.push_back(false);
         }
         scan.phrase_rows_known = true;
         const auto rarest = static_cast<std::size_t>(
@@ -323,6 +372,14 @@ Result<std::vector<RankedMatch>> best_ranked_matches(sqlite::Database& db, std::
     // The pass gives the matches in rowid order, as a plain match always comes.
     if (!std::is_sorted(scan.rowids.begin(), scan.rowids.end())) return fail("The search's matches came out of order.");
     if (!scan.count_phrase_rows && !scan.phrase_rows_known) scan.phrase_rows[0] = static_cast<std::int64_t>(scan.rowids.size());
+    // A word known only to fill half the rows by the stored record's count: the pass reads the
+    // count bm25 uses, and should it differ, the word is counted whole.
+    for (std::size_t i = 0; i < half_or_more.size(); ++i) {
+        if (!half_or_more[i] || 2 * scan.phrase_rows[i] >= scan.rows) continue;
+        auto rows = TRY(db.prepare("SELECT count(*) FROM " + name + " WHERE " + name + " MATCH ?1"));
+        rows.bind(1, "\"" + (*prefix_words(match))[i] + "\"*");
+        scan.phrase_rows[i] = TRY(rows.step()) ? rows.column_int64(0) : 0;
+    }
 
     std::vector<double> idf(phrases);
     for (std::size_t i = 0; i < phrases; ++i) {

@@ -342,11 +342,28 @@ ALTER TABLE highlights_v18 RENAME TO highlights;
 PRAGMA user_version=18;
 )sql";
 
+// Step 19: the emphasis of study texts, beside the records that hold the texts (whose stored
+// form is a published contract and stays as it is). A commentary passage's row holds one
+// emphasis object, or {}, per stored quotation; a Strong's entry's row holds the emphasis of
+// its definition and usage. The rows go with their source or with the next study install.
+constexpr std::string_view STEP_19 = R"sql(
+CREATE TABLE IF NOT EXISTS commentary_emphasis(
+    source_id INTEGER NOT NULL REFERENCES commentary_sources(id) ON DELETE CASCADE,
+    book_code TEXT NOT NULL,
+    chapter INTEGER NOT NULL,
+    verse INTEGER NOT NULL,
+    data TEXT NOT NULL,
+    PRIMARY KEY(source_id,book_code,chapter,verse)
+);
+CREATE TABLE IF NOT EXISTS strongs_emphasis(number TEXT PRIMARY KEY,data TEXT NOT NULL);
+PRAGMA user_version=19;
+)sql";
+
 }  // namespace
 
 const std::array<std::string_view, LIBRARY_SCHEMA_VERSION> LIBRARY_MIGRATIONS = {
     STEP_1,  STEP_2,  STEP_3,  STEP_4,  STEP_5,  STEP_6,  STEP_7,  STEP_8,  STEP_9,
-    STEP_10, STEP_11, STEP_12, STEP_13, STEP_14, STEP_15, STEP_16, STEP_17, STEP_18,
+    STEP_10, STEP_11, STEP_12, STEP_13, STEP_14, STEP_15, STEP_16, STEP_17, STEP_18, STEP_19,
 };
 
 Status run_sql_batch(sqlite::Database& db, std::string_view sql) {

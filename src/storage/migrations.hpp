@@ -13,7 +13,7 @@
 
 namespace eluvora::library {
 
-inline constexpr std::uint32_t LIBRARY_SCHEMA_VERSION = 18;
+inline constexpr std::uint32_t LIBRARY_SCHEMA_VERSION = 19;
 
 // LIBRARY_MIGRATIONS[N - 1] is step N. Each ends with the statement that records its version.
 extern const std::array<std::string_view, LIBRARY_SCHEMA_VERSION> LIBRARY_MIGRATIONS;

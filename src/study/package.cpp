@@ -251,7 +251,7 @@ PassageOrderKey order_key(const Reference& r) { return passage_order_key(r.book_
 // The inserts of one install, with the first failure that stops them. Records are still
 // read after a failure, so that a document that does not read is always named as such.
 struct Writes {
-    std::optional<sqlite::Statement> entry, verse, reference;
+    std::optional<sqlite::Statement> entry, emphasis, verse, reference;
     std::optional<Error> failure;  // the first check or database failure
     bool active = false;           // the gate passed and no failure has happened yet
 
@@ -262,10 +262,13 @@ struct Writes {
 
 Status write_entry(Writes& writes, const StrongEntry& entry) {
     std::string data = record_text(entry);
-    if (!is_strongs_number(entry.number) || data.size() > MAX_STUDY_RECORD_BYTES)
+    if (!is_strongs_number(entry.number) || data.size() > MAX_STUDY_RECORD_BYTES || entry.unfit_emphasis)
         return fail("Invalid Strong\u2019s dictionary entry.");
     TRY(writes.entry->reset());
-    return writes.entry->bind(1, entry.number).bind(2, data).run();
+    TRY(writes.entry->bind(1, entry.number).bind(2, data).run());
+    if (!entry.emphasis) return ok();
+    TRY(writes.emphasis->reset());
+    return writes.emphasis->bind(1, entry.number).bind(2, *entry.emphasis).run();
 }
 
 Status write_verse(Writes& writes, const TaggedVerse& verse) {
@@ -342,6 +345,8 @@ Status install_study_package(sqlite::Database& db, std::string_view text, std::s
         begun = true;
         writes.active = true;
         writes.note(db.exec("DELETE FROM strongs_entries; DELETE FROM strongs_verses; DELETE FROM cross_reference_data;"));
+        // The emphasis of the entries replaced goes with them; a package without any leaves none.
+        if (writes.active) writes.note(db.exec("DELETE FROM strongs_emphasis;"));
         const auto prepare = [&](std::optional<sqlite::Statement>& into, std::string_view sql) {
             if (!writes.active) return;
             auto statement = db.prepare(sql);
@@ -349,6 +354,7 @@ Status install_study_package(sqlite::Database& db, std::string_view text, std::s
             into.emplace(std::move(statement).value());
         };
         prepare(writes.entry, "INSERT INTO strongs_entries(number,data) VALUES(?1,?2)");
+        prepare(writes.emphasis, "INSERT INTO strongs_emphasis(number,data) VALUES(?1,?2)");
         prepare(writes.verse, "INSERT INTO strongs_verses(book_code,chapter,verse,data) VALUES(?1,?2,?3,?4)");
         prepare(writes.reference,
                 "INSERT INTO cross_reference_data(book_code,chapter,verse,votes,data) VALUES(?1,?2,?3,?4,?5)");
@@ -370,6 +376,7 @@ Status install_study_package(sqlite::Database& db, std::string_view text, std::s
     if (writes.failure) return finish(std::move(*writes.failure));
 
     writes.entry.reset();
+    writes.emphasis.reset();
     writes.verse.reset();
     writes.reference.reset();
     auto install = db.prepare(

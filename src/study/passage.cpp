@@ -6,6 +6,7 @@
 #include "support/json_list.hpp"
 #include "support/unicode.hpp"
 #include "support/ascii.hpp"
+#include "support/emphasis.hpp"
 
 #include <sqlite3.h>
 
@@ -80,8 +81,9 @@ std::string PassageStudy::serialize() const {
     out.key("tagged");
     if (tagged) tagged->serialize(out);
     else out.null();
-    out.key("entries");
-    json::write_list(out, entries);
+    out.key("entries").begin_array();
+    for (const StrongEntry& entry : entries) entry.serialize_with_emphasis(out);
+    out.end_array();
     out.key("references");
     json::write_list(out, references);
     out.key("installedEditions").begin_array();
@@ -106,6 +108,10 @@ Result<LexiconSense> LexiconSense::deserialize(const json::Value& value) {
     sense.morphology = TRY(json::required_field(fields, "morphology", json::read_string));
     sense.gloss = TRY(json::required_field(fields, "gloss", json::read_string));
     sense.definition = TRY(json::required_field(fields, "definition", json::read_string));
+    // The definition's emphasis, a key the sense does not list (an edition without it, or with
+    // one that does not fit, reads as before).
+    if (const json::Value* emphasis = value.is_object() ? value.find("emphasis") : nullptr)
+        if (emphasis::valid_emphasis(*emphasis, {{"definition", sense.definition}})) sense.emphasis = json::write(*emphasis);
     return sense;
 }
 
@@ -118,6 +124,7 @@ void LexiconSense::serialize(json::Writer& out) const {
     out.key("morphology").string(morphology);
     out.key("gloss").string(gloss);
     out.key("definition").string(definition);
+    if (emphasis) out.key("emphasis").raw(*emphasis);
     out.end_object();
 }
 
@@ -154,6 +161,7 @@ Result<PassageStudy> read_passage_study(sqlite::Database& db, std::string_view b
     if (auto stored = TRY(load_tagged_verse(db, book_code, chapter, verse))) {
         study.tagged = TRY(read_stored<TaggedVerse>(*stored));
         auto statement = TRY(db.prepare("SELECT data FROM strongs_entries WHERE number=?1"));
+        auto marks = TRY(db.prepare("SELECT data FROM strongs_emphasis WHERE number=?1"));
         // A number the verse lists again gives the entry already read: within the one snapshot
         // its row cannot have changed.
         std::vector<std::pair<std::string_view, std::optional<std::size_t>>> seen;
@@ -171,7 +179,16 @@ Result<PassageStudy> read_passage_study(sqlite::Database& db, std::string_view b
             std::optional<std::size_t> found;
             if (TRY(statement.step())) {
                 found = study.entries.size();
-                study.entries.push_back(TRY(StrongEntry::read_stored(statement.column_text_view(0))));
+                StrongEntry entry = TRY(StrongEntry::read_stored(statement.column_text_view(0)));
+                // The installer checked the emphasis against these texts; a row that no longer
+                // fits them (an entry replaced by hand) shows them plain.
+                TRY(marks.reset());
+                marks.bind(1, number);
+                if (TRY(marks.step()))
+                    if (auto emphasis = json::parse(marks.column_text_view(0));
+                        emphasis.ok() && emphasis::valid_emphasis(*emphasis, {{"definition", entry.definition}, {"usage", entry.usage}}))
+                        entry.emphasis = json::write(*emphasis);
+                study.entries.push_back(std::move(entry));
             }
             seen.emplace_back(number, found);
         }

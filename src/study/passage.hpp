@@ -41,6 +41,9 @@ struct PassageStudy {
 
 struct LexiconSense {
     std::string tag, related, lemma, transliteration, morphology, gloss, definition;
+    // The definition's emphasis ({"definition": stretches}, support/emphasis.hpp), written
+    // after the seven keys when the edition gives one.
+    std::optional<std::string> emphasis;
     static Result<LexiconSense> deserialize(const json::Value& value);
     void serialize(json::Writer& out) const;
 };

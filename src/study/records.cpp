@@ -1,5 +1,6 @@
 #include "study/records.hpp"
 
+#include "support/emphasis.hpp"
 #include "support/unicode.hpp"
 
 #include <array>
@@ -113,17 +114,39 @@ Result<StrongEntry> StrongEntry::deserialize(const json::Value& value) {
     entry.pronunciation = TRY(text_field(fields, "pronunciation"));
     entry.definition = TRY(text_field(fields, "definition"));
     entry.usage = TRY(text_field(fields, "usage"));
+    // A key the record does not list, read only in the object form.
+    if (const json::Value* emphasis = value.is_object() ? value.find("emphasis") : nullptr) {
+        if (emphasis::valid_emphasis(*emphasis, {{"definition", entry.definition}, {"usage", entry.usage}}))
+            entry.emphasis = json::write(*emphasis);
+        else
+            entry.unfit_emphasis = true;
+    }
     return entry;
 }
 
+namespace {
+
+void write_entry_fields(json::Writer& out, const StrongEntry& entry) {
+    out.key("number").string(entry.number);
+    out.key("lemma").string(entry.lemma);
+    out.key("transliteration").string(entry.transliteration);
+    out.key("pronunciation").string(entry.pronunciation);
+    out.key("definition").string(entry.definition);
+    out.key("usage").string(entry.usage);
+}
+
+}  // namespace
+
 void StrongEntry::serialize(json::Writer& out) const {
     out.begin_object();
-    out.key("number").string(number);
-    out.key("lemma").string(lemma);
-    out.key("transliteration").string(transliteration);
-    out.key("pronunciation").string(pronunciation);
-    out.key("definition").string(definition);
-    out.key("usage").string(usage);
+    write_entry_fields(out, *this);
+    out.end_object();
+}
+
+void StrongEntry::serialize_with_emphasis(json::Writer& out) const {
+    out.begin_object();
+    write_entry_fields(out, *this);
+    if (emphasis) out.key("emphasis").raw(*emphasis);
     out.end_object();
 }
 

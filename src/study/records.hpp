@@ -7,6 +7,7 @@
 #include "support/result.hpp"
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -14,11 +15,20 @@ namespace eluvora::study {
 
 struct StrongEntry {
     std::string number, lemma, transliteration, pronunciation, definition, usage;
+    // The emphasis a package gives beside the texts ({"definition": stretches, "usage":
+    // stretches}, support/emphasis.hpp), compact; kept out of the stored record, whose form is
+    // fixed, in a table of its own. `unfit_emphasis`: the package gave one that does not fit.
+    std::optional<std::string> emphasis;
+    bool unfit_emphasis = false;
     static Result<StrongEntry> deserialize(const json::Value& value);
     // An entry from its stored text: the same answer, or the same error, as parsing the text and
     // deserializing it. The compact form the installer stores is read straight into the fields.
     static Result<StrongEntry> read_stored(std::string_view text);
+    // The stored record: the six keys, never the emphasis.
     void serialize(json::Writer& out) const;
+    // The record as the passage study replies it: the six keys, then "emphasis" when there is
+    // some.
+    void serialize_with_emphasis(json::Writer& out) const;
 };
 
 struct TaggedVerse {

@@ -153,9 +153,24 @@ void forget_positions(Value& value);
 enum class KeyOrder { AsStored, Sorted };
 std::string write(const Value& value, KeyOrder order = KeyOrder::AsStored);
 
+// How a writer spells numbers and orders a read value's members.
+//  - Program: as above (integers digit for digit, "100000.0", members as `value` is asked).
+//  - ECMAScript: the text a JavaScript engine gives when it reads the program's text and writes
+//    it back (JSON.parse, then JSON.stringify): every number as the shortest form of its double
+//    ("100000", "1e+300", "1.5e-7", a negative zero as "0", an integer beyond 2^53 rounded), and
+//    of a read value's members one per key, the last value at the first key's place, the keys
+//    that are array indexes ("0", "17") first in numeric order. Strings are the same in both.
+//    Files the interface used to write itself keep their exact bytes when the program writes them.
+enum class Form { Program, ECMAScript };
+
+// The ECMAScript form of a number (Number.prototype.toString; "null" when not finite).
+void append_ecmascript_number(std::string& out, double d);
+
 // Compact writer for records: members in field order, the program's escapes, no white space.
 class Writer {
 public:
+    Writer() = default;
+    explicit Writer(Form form) : m_form(form) {}
     Writer& begin_object();
     Writer& end_object();
     Writer& begin_array();
@@ -183,6 +198,7 @@ private:
     std::string m_text;
     std::vector<bool> m_first;  // per open container: no member written yet
     bool m_after_key = false;
+    Form m_form = Form::Program;
 };
 
 // Appends a JSON string literal with the program's escapes.

@@ -7,6 +7,8 @@
 #include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <optional>
+#include <unordered_map>
 
 namespace eluvora::json {
 
@@ -59,7 +61,104 @@ void append_double(std::string& out, double d) {
 
 }  // namespace detail
 
+void append_ecmascript_number(std::string& out, double d) {
+    if (!std::isfinite(d)) {
+        out += "null";
+        return;
+    }
+    if (d == 0) {  // both zeros
+        out += '0';
+        return;
+    }
+    char buffer[64];
+    auto [end, ec] = std::to_chars(buffer, buffer + sizeof buffer, d, std::chars_format::scientific);
+    (void)ec;
+    std::string_view sci(buffer, static_cast<std::size_t>(end - buffer));
+    const bool negative = sci[0] == '-';
+    if (negative) sci.remove_prefix(1);
+    const std::size_t e_at = sci.find('e');
+    std::string digits;
+    for (char c : sci.substr(0, e_at))
+        if (c != '.') digits += c;
+    int exponent = 0;
+    std::from_chars(sci.data() + e_at + 1 + (sci[e_at + 1] == '+' ? 1 : 0), sci.data() + sci.size(), exponent);
+    const int k = static_cast<int>(digits.size());
+    const int n = exponent + 1;  // digits before the decimal point
+    if (negative) out += '-';
+    if (k <= n && n <= 21) {
+        out += digits;
+        out.append(static_cast<std::size_t>(n - k), '0');
+    } else if (0 < n && n <= 21) {
+        out.append(digits, 0, static_cast<std::size_t>(n));
+        out += '.';
+        out.append(digits, static_cast<std::size_t>(n));
+    } else if (-6 < n && n <= 0) {
+        out += "0.";
+        out.append(static_cast<std::size_t>(-n), '0');
+        out += digits;
+    } else {
+        out += digits[0];
+        if (k > 1) {
+            out += '.';
+            out.append(digits, 1);
+        }
+        out += 'e';
+        out += n - 1 >= 0 ? '+' : '-';
+        out += std::to_string(n - 1 >= 0 ? n - 1 : 1 - n);
+    }
+}
+
 namespace {
+
+// An integer beyond 2^53 is no longer exact in a double.
+constexpr std::uint64_t EXACT_IN_DOUBLE = std::uint64_t{1} << 53;
+
+// A member name that an ECMAScript object keeps among its array indexes: "0", or digits
+// without a leading zero up to 4294967294.
+std::optional<std::uint32_t> array_index(std::string_view name) {
+    if (name.empty() || name.size() > 10 || (name.size() > 1 && name[0] == '0')) return std::nullopt;
+    std::uint64_t n = 0;
+    for (char c : name) {
+        if (c < '0' || c > '9') return std::nullopt;
+        n = n * 10 + static_cast<std::uint64_t>(c - '0');
+    }
+    if (n > 4294967294u) return std::nullopt;
+    return static_cast<std::uint32_t>(n);
+}
+
+// The members an ECMAScript engine keeps of `picked` (indexes into the object's members, in
+// the order they would be written): one per key, the last value at the first key's place, then
+// the array indexes moved ahead in numeric order.
+void ecmascript_order(const Value& object, std::vector<std::size_t>& picked) {
+    std::vector<std::size_t> kept;
+    kept.reserve(picked.size());
+    std::unordered_map<std::string_view, std::size_t> place;  // only for large objects
+    const bool large = picked.size() > 32;
+    for (std::size_t index : picked) {
+        const std::string& name = object.members[index].first;
+        bool repeated = false;
+        if (large) {
+            auto [at, fresh] = place.try_emplace(name, kept.size());
+            if (!fresh) kept[at->second] = index;
+            repeated = !fresh;
+        } else {
+            for (std::size_t& earlier : kept)
+                if (object.members[earlier].first == name) {
+                    earlier = index;
+                    repeated = true;
+                    break;
+                }
+        }
+        if (!repeated) kept.push_back(index);
+    }
+    std::stable_sort(kept.begin(), kept.end(), [&](std::size_t a, std::size_t b) {
+        auto ia = array_index(object.members[a].first);
+        auto ib = array_index(object.members[b].first);
+        if (ia && ib) return *ia < *ib;
+        return ia.has_value() && !ib.has_value();
+    });
+    picked = std::move(kept);
+}
 
 using detail::append_double;
 using detail::literal_to_double;
@@ -171,19 +270,23 @@ Writer& Writer::string(std::string_view text) {
 
 Writer& Writer::number(std::int64_t n) {
     separate();
-    m_text += std::to_string(n);
+    const std::uint64_t magnitude = n < 0 ? 0 - static_cast<std::uint64_t>(n) : static_cast<std::uint64_t>(n);
+    if (m_form == Form::ECMAScript && magnitude > EXACT_IN_DOUBLE) append_ecmascript_number(m_text, static_cast<double>(n));
+    else m_text += std::to_string(n);
     return *this;
 }
 
 Writer& Writer::number(std::uint64_t n) {
     separate();
-    m_text += std::to_string(n);
+    if (m_form == Form::ECMAScript && n > EXACT_IN_DOUBLE) append_ecmascript_number(m_text, static_cast<double>(n));
+    else m_text += std::to_string(n);
     return *this;
 }
 
 Writer& Writer::number_double(double n) {
     separate();
-    append_double(m_text, n);
+    if (m_form == Form::ECMAScript) append_ecmascript_number(m_text, n);
+    else append_double(m_text, n);
     return *this;
 }
 
@@ -212,6 +315,7 @@ Writer& Writer::value(const Value& root, KeyOrder order) {
         const Value* value;
         std::vector<std::size_t> order;
         std::size_t next = 0;
+        bool ordered = false;  // `order` lists the members to write
     };
     std::vector<Frame> stack;
     auto open = [&](const Value& v) {
@@ -220,7 +324,11 @@ Writer& Writer::value(const Value& root, KeyOrder order) {
             stack.push_back({&v, {}, 0});
         } else {
             begin_object();
-            Frame frame{&v, {}, 0};
+            Frame frame{&v, {}, 0, order == KeyOrder::Sorted || m_form == Form::ECMAScript};
+            if (order != KeyOrder::Sorted && frame.ordered) {
+                frame.order.resize(v.members.size());
+                for (std::size_t k = 0; k < frame.order.size(); ++k) frame.order[k] = k;
+            }
             if (order == KeyOrder::Sorted) {
                 auto& o = frame.order;
                 o.resize(v.members.size());
@@ -236,6 +344,7 @@ Writer& Writer::value(const Value& root, KeyOrder order) {
                 }
                 o.resize(kept);
             }
+            if (m_form == Form::ECMAScript) ecmascript_order(v, frame.order);
             stack.push_back(std::move(frame));
         }
     };
@@ -246,7 +355,8 @@ Writer& Writer::value(const Value& root, KeyOrder order) {
         case Kind::String: string(v.text); break;
         case Kind::Number:
             separate();
-            append_number(m_text, v.text);
+            if (m_form == Form::ECMAScript) append_ecmascript_number(m_text, literal_to_double(v.text));
+            else append_number(m_text, v.text);
             break;
         default: break;
         }
@@ -262,7 +372,7 @@ Writer& Writer::value(const Value& root, KeyOrder order) {
         const Value* child = nullptr;
         if (v.kind == Kind::Array) {
             if (top.next < v.items.size()) child = &v.items[top.next++];
-        } else if (order == KeyOrder::Sorted) {
+        } else if (top.ordered) {
             if (top.next < top.order.size()) {
                 const auto& member = v.members[top.order[top.next++]];
                 key(member.first);

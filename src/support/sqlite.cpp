@@ -72,6 +72,37 @@ std::optional<std::string> Database::read_value_head(const char* table, const ch
     return head;
 }
 
+Result<Database::ValueWriter> Database::write_value(const char* table, const char* column, std::int64_t rowid) {
+    sqlite3_blob* blob = nullptr;
+    if (sqlite3_blob_open(m_db, "main", table, column, rowid, 1, &blob) != SQLITE_OK) {
+        std::string message = error_message();
+        sqlite3_blob_close(blob);
+        return fail(message);
+    }
+    return ValueWriter(m_db, blob);
+}
+
+Database::ValueWriter::~ValueWriter() {
+    if (m_blob) sqlite3_blob_close(m_blob);
+}
+
+Status Database::ValueWriter::write(std::string_view bytes, std::uint64_t offset) {
+    const std::uint64_t end = offset + bytes.size();
+    if (!m_blob || end < offset || end > static_cast<std::uint64_t>(sqlite3_blob_bytes(m_blob))) {
+        return fail(std::string(sqlite3_errstr(SQLITE_ERROR)));
+    }
+    if (sqlite3_blob_write(m_blob, bytes.data(), static_cast<int>(bytes.size()), static_cast<int>(offset)) != SQLITE_OK) {
+        return fail(std::string(sqlite3_errmsg(m_db)));
+    }
+    return ok();
+}
+
+Status Database::ValueWriter::close() {
+    const int rc = sqlite3_blob_close(std::exchange(m_blob, nullptr));
+    if (rc != SQLITE_OK) return fail(std::string(sqlite3_errmsg(m_db)));
+    return ok();
+}
+
 std::int64_t Database::last_insert_rowid() const { return sqlite3_last_insert_rowid(m_db); }
 int Database::changes() const { return sqlite3_changes(m_db); }
 

@@ -8,9 +8,11 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 
 struct sqlite3;
 struct sqlite3_stmt;
+struct sqlite3_blob;
 
 namespace eluvora::sqlite {
 
@@ -52,6 +54,12 @@ public:
     std::optional<std::string> read_value_head(const char* table, const char* column, std::int64_t rowid,
                                                std::size_t max_bytes) const;
 
+    // The TEXT or BLOB value of one row opened for writing in place through SQLite's
+    // incremental I/O: bytes go into the value at any offset, and its length and storage class
+    // stay as they are. SQLite's message when the row is missing or the value is neither.
+    class ValueWriter;
+    Result<ValueWriter> write_value(const char* table, const char* column, std::int64_t rowid);
+
     std::int64_t last_insert_rowid() const;
     int changes() const;
     std::string error_message() const;
@@ -60,6 +68,26 @@ public:
 private:
     explicit Database(sqlite3* db) : m_db(db) {}
     sqlite3* m_db = nullptr;
+};
+
+class Database::ValueWriter {
+public:
+    ValueWriter(ValueWriter&& other) noexcept : m_db(other.m_db), m_blob(std::exchange(other.m_blob, nullptr)) {}
+    ValueWriter& operator=(ValueWriter&&) = delete;
+    ValueWriter(const ValueWriter&) = delete;
+    ValueWriter& operator=(const ValueWriter&) = delete;
+    ~ValueWriter();
+
+    // Writes the bytes at `offset`; the value does not grow, so they must fit inside it.
+    Status write(std::string_view bytes, std::uint64_t offset);
+    // Closes the handle, answering its last failure.
+    Status close();
+
+private:
+    friend class Database;
+    ValueWriter(sqlite3* db, sqlite3_blob* blob) : m_db(db), m_blob(blob) {}
+    sqlite3* m_db;
+    sqlite3_blob* m_blob;
 };
 
 // One prepared statement. Parameters are bound by 1-based index; columns read by 0-based index.

@@ -134,6 +134,65 @@ TEST_F(StudyRoundTrip, ExportRestoreExportGivesTheSameBytesAndAPreviewWritesNoth
     EXPECT_EQ(call_ok(other_path, "get_study_backup"), first);
 }
 
+// The file the program writes around the interface's envelope: the envelope's own bytes, the
+// data after its backupId in the form the page's writer gave it (what JSON.parse and
+// JSON.stringify make of get_study_backup's answer), and a file a restore accepts.
+TEST_F(StudyRoundTrip, TheProgramsBackupFileIsTheEnvelopeAroundTheDataAsThePageWroteIt) {
+    fill(path);
+    // Values whose spelling JavaScript changes: numbers, a repeated member, an array-index key.
+    exec(path, R"(UPDATE notes SET content = '{"type":"doc","attrs":{"b":1,"10":2.50,"2":1e2,"b":-0.0},"content":[{"type":"paragraph","content":[{"type":"text","text":"ሀ\u2028📖\u0001"}]}]}' WHERE id = 2)");
+    const std::string outline = call_ok(path, "get_study_backup", R"({"outline":true})");
+    EXPECT_EQ(outline, R"({"version":7,"translations":["bible-1","bible-2"],"resources":["resource-1","resource-2"],)"
+                       R"("notes":["note-1","note-2"],"drafts":[")" + DRAFT_KEY_0 + R"(",")" + DRAFT_KEY_1 + R"("]})");
+    const std::string head = std::string(R"({"format":"eluvora-study","version":8,"backupId":")") + BACKUP_ID + R"(")";
+    const std::string own = R"(,"preferences":{"app":{"playbackRate":1.25},"theme":"sepia"},"lastActivity":null,"workspaces":{"saved":[],"last":null}})";
+    auto file = make_study_backup_file(path, head + own, outline, "refused");
+    ASSERT_TRUE(file.ok()) << file.error();
+
+    // The data as a JavaScript engine writes back the program's answer.
+    json::Writer page(json::Form::ECMAScript);
+    page.value(parsed(call_ok(path, "get_study_backup")), json::KeyOrder::AsStored);
+    const std::string whole = file->head + file->data + file->tail;
+    EXPECT_EQ(whole, head + R"(,"data":)" + page.text() + own);
+    EXPECT_NE(file->data.find(R"("attrs":{"2":100,"10":2.5,"b":0})"), std::string::npos) << file->data;
+    const json::Value summary = parsed(call_ok(other_path, "preview_study_restore", contents_argument(whole)));
+    EXPECT_EQ(counter(summary, "addedNotes"), 2u);
+}
+
+// What is refused, and that nothing is written for it: an envelope that is not the page's, a
+// library changed since its outline, and data its restore would refuse.
+TEST_F(StudyRoundTrip, TheProgramsBackupFileRefusesWhatItCannotWriteWhole) {
+    fill(path);
+    const std::string outline = call_ok(path, "get_study_backup", R"({"outline":true})");
+    const std::string id = BACKUP_ID;
+    const std::string own = R"(,"workspaces":{"saved":[],"last":null}})";
+    struct Case { std::string envelope; const char* error; };
+    const std::vector<Case> cases = {
+        {R"({"format":"eluvora-study","version":7,"backupId":")" + id + "\"" + own, nullptr},
+        {R"({"format":"eluvora-study","version":6,"backupId":")" + id + "\"" + own, "refused"},  // below the data's
+        {R"({"format":"eluvora-study","version":9,"backupId":")" + id + "\"" + own, "refused"},
+        {R"({"format": "eluvora-study","version":7,"backupId":")" + id + "\"" + own, "refused"},  // not the page's spelling
+        {R"({"version":7,"format":"eluvora-study","backupId":")" + id + "\"" + own, "refused"},
+        {R"({"format":"eluvora-study","version":7,"backupId":"0b6f2c1e93a44d5b8e7f1a2b3c4d5e6f0000"})", "refused"},
+        {R"({"format":"eluvora-study","version":7,"backupId":")" + id + R"(","data":{}})", "refused"},
+        {R"({"format":"eluvora-study","version":7,"backupId":")" + id + R"("})", "refused"},  // nothing of its own after the id
+        {R"({"format":"eluvora-study","version":7,"backupId":")" + id + "\"" + own + "]", "refused"},
+    };
+    for (const Case& c : cases) {
+        auto file = make_study_backup_file(path, c.envelope, outline, "refused");
+        if (c.error) EXPECT_EQ(file.ok() ? "(written)" : file.error(), c.error) << c.envelope;
+        else EXPECT_TRUE(file.ok()) << c.envelope << ": " << (file.ok() ? "" : file.error());
+    }
+    const std::string page = R"({"format":"eluvora-study","version":7,"backupId":")" + id + "\"" + own;
+    call_ok(path, "save_note", R"({"request":{"verses":[],"title":"Meanwhile","content":)" + PLAIN_DOC + R"(,"tags":[]}})");
+    EXPECT_EQ(make_study_backup_file(path, page, outline, "refused").error(), STUDY_BACKUP_CHANGED);
+    // 201 notebooks: the export itself has no bound on them, the restore does.
+    exec(path, "WITH RECURSIVE n(k) AS (SELECT 1 UNION ALL SELECT k+1 FROM n WHERE k<199) "
+               "INSERT INTO notebooks(name, name_key) SELECT 'Shelf ' || k, 'shelf ' || k FROM n");
+    EXPECT_EQ(make_study_backup_file(path, page, call_ok(path, "get_study_backup", R"({"outline":true})"), "refused").error(),
+              "This study backup exceeds the supported limits.");
+}
+
 // A restored library holds its notes row for row as the library they came from, and its
 // search index answers every search as that library's does.
 TEST_F(StudyRoundTrip, ARestoredLibraryStoresAndFindsItsNotesAndDocumentsAsTheFirstDoes) {

@@ -85,6 +85,44 @@ std::string unstarred(std::string_view text) {
     return out;
 }
 
+// The stretches between diatheke's "* … *" marks, in order, each squeezed.
+std::vector<std::string> starred(const std::string& rendered) {
+    std::vector<std::string> out;
+    for (std::size_t open = rendered.find('*'); open != std::string::npos;) {
+        const std::size_t close = rendered.find('*', open + 1);
+        if (close == std::string::npos) break;
+        out.push_back(squeeze(rendered.substr(open + 1, close - open - 1)));
+        open = rendered.find('*', close + 1);
+    }
+    return out;
+}
+
+// The byte offset of a UTF-16 offset in a UTF-8 text.
+std::size_t byte_at(std::string_view text, std::size_t units) {
+    std::size_t i = 0;
+    for (std::size_t counted = 0; i < text.size() && counted < units; ++i) {
+        const auto byte = static_cast<unsigned char>(text[i]);
+        if ((byte & 0xC0) != 0x80) counted += byte >= 0xF0 ? 2 : 1;
+    }
+    while (i < text.size() && (static_cast<unsigned char>(text[i]) & 0xC0) == 0x80) ++i;
+    return i;
+}
+
+// The stretches a quotation's emphasis marks, in order, each squeezed.
+std::vector<std::string> emphasised(const PassageCommentaryEntry& entry) {
+    std::vector<std::string> out;
+    if (!entry.emphasis) return out;
+    auto value = json::parse(*entry.emphasis);
+    EXPECT_TRUE(value.ok() && value->find("quote")) << *entry.emphasis;
+    if (!value.ok() || !value->find("quote")) return out;
+    for (const json::Value& span : value->find("quote")->items) {
+        const std::size_t from = byte_at(entry.quote, std::stoul(span.items[0].text));
+        const std::size_t to = byte_at(entry.quote, std::stoul(span.items[1].text));
+        out.push_back(squeeze(entry.quote.substr(from, to - from)));
+    }
+    return out;
+}
+
 // diatheke's plain rendering of one key: "<key>: <text>" and a last line "(<module>)".
 std::string diatheke(const std::string& module, const std::string& key) {
     const std::string command = "diatheke -b " + module + " -f plain -k '" + key + "' 2>/dev/null";
@@ -181,6 +219,30 @@ TEST_F(CommentaryDownload, RealCommentariesInstallAndReadAsDiathekeReadsTheModul
     ASSERT_TRUE(light.ok() && !light->entries.empty());
     EXPECT_EQ(light->entries.front().quote.substr(0, light->entries.front().quote.find('\n')), "Let there be light");
     EXPECT_EQ(quotes("GEN", 1, 3, *scofield).find('*'), std::string::npos);
+    // The module's emphasis is beside the text, from the package's emphasis file: the
+    // stretches are the ones diatheke marks "* … *", the bold lead first.
+    ASSERT_TRUE(light->entries.front().emphasis);
+    EXPECT_EQ(light->entries.front().emphasis->rfind(R"({"quote":[[0,18,"bold"])", 0), 0u) << *light->entries.front().emphasis;
+    struct Marked {
+        const char* module;
+        const char* key;
+        const char* book;
+        std::uint32_t chapter, verse;
+        std::int64_t source;
+    };
+    for (const Marked& m : {Marked{"Scofield", "John 3:16", "JHN", 3, 16, *scofield},
+                            Marked{"Scofield", "Genesis 1:3", "GEN", 1, 3, *scofield},
+                            Marked{"TDavid", "Psalm 23:1", "PSA", 23, 1, *david}}) {
+        auto found = get_passage_commentaries(library.path, m.book, m.chapter, m.verse);
+        ASSERT_TRUE(found.ok()) << found.error();
+        std::vector<std::string> ours;
+        for (const PassageCommentaryEntry& e : found->entries)
+            if (e.source_id == m.source)
+                for (std::string& stretch : emphasised(e)) ours.push_back(std::move(stretch));
+        const auto theirs = starred(diatheke(m.module, m.key));
+        EXPECT_FALSE(theirs.empty()) << m.key;
+        EXPECT_EQ(ours, theirs) << m.module << " " << m.key;
+    }
 
     // A range of the printed notes stays one ranged quotation.
     auto sources = get_commentary_sources(library.path, std::nullopt);

@@ -2,7 +2,8 @@
 // opens "Commentaries" in a study tab of the split view, beside the text, a commentary file (the converted Scofield notes of the
 // build's content host) is imported through the panel's file chooser, its quotation for the
 // verse is read, and the source is removed again; then the same commentary is downloaded from
-// the program's own carried copy of its content host, and read.
+// the program's own carried copy of its content host, and read with the module's emphasis
+// drawn as emphasis.
 import assert from "node:assert/strict";
 import { execFileSync } from "node:child_process";
 import { mkdtempSync, rmSync } from "node:fs";
@@ -15,6 +16,10 @@ import { openVerseMenu } from "./verseMenu.mjs";
 
 const verse16 = "[data-chapter-text] [data-verse='16']";
 const panel = "section[aria-label=Commentaries]";
+
+// The emphasised stretches of the shown quotations, as drawn: [element, text].
+const drawnEmphasis = (app) =>
+  app.run("main", "return [...document.querySelectorAll(arguments[0] + ' [data-commentary-entry] :is(em, strong)')].map((node) => [node.localName, node.textContent])", panel);
 
 const exists = (app, css) => app.run("main", "return !!document.querySelector(arguments[0])", css);
 const panelText = (app) => app.run("main", "return document.querySelector(arguments[0])?.innerText ?? ''", panel);
@@ -102,6 +107,8 @@ describe("the commentaries panel in the real window", () => {
     // the download list, folded away once a commentary is saved).
     const all = await app.run("main", "return document.querySelector(arguments[0]).textContent", panel);
     assert.ok(all.includes("Saved to your offline library."));
+    // A file carries no emphasis: the quotation is plain text.
+    assert.deepEqual(await drawnEmphasis(app), []);
     await app.screenshot("commentaries-imported");
 
     // Every quotation of the file comes from one work, which names the source.
@@ -123,6 +130,14 @@ describe("the commentaries panel in the real window", () => {
     const sources = await app.invoke("main", "get_commentary_sources", {});
     assert.equal(sources.ok, true);
     assert.equal(sources.value.length, 1);
+    // The package's emphasis is drawn as emphasis; the text has no marks of its own.
+    assert.deepEqual(await drawnEmphasis(app), [
+      ["strong", "perish"],
+      ["strong", "world"],
+      ["em", '(See Scofield "Matthew\u00a04:8")'],
+    ]);
+    assert.ok(!(await panelText(app)).includes("*"));
+    await app.run("main", "document.querySelector(arguments[0] + ' [data-commentary-entry]').scrollIntoView({ block: 'start' })", panel);
     await app.screenshot("commentaries-downloaded");
   });
 });

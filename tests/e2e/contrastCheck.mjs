@@ -7,7 +7,8 @@
 //
 // "Behind it" is the stack of boxes the window draws at the text's place (elementsFromPoint), each
 // one's background colour laid over the ones below with its alpha and the opacity it is drawn with,
-// and the CSS highlight ranges (find marks) that cover the text. Colours are read through a canvas,
+// the find marks drawn under the text (laid over the background of the element that holds their
+// layer, below everything inside it) and the CSS highlight ranges that cover the text. Colours are read through a canvas,
 // so every form the computed style gives (rgb, color-mix, oklab, color(srgb)) is measured alike.
 // The whole screen is measured in one page script.
 
@@ -93,6 +94,11 @@ const script = `
     }
   }
 
+  // The find marks drawn in a layer under the text (not hit by elementsFromPoint: they take no
+  // pointer), each over the element that holds its layer. They scroll with the text, so each is
+  // measured where it is when a text is.
+  const layerMarks = [...document.querySelectorAll("[data-find-layer] > *")].map((mark) => ({ mark, host: mark.parentElement.parentElement, colour: rgba(style(mark).backgroundColor) }));
+
   const faults = [];
   const measured = new Set();
   const describe = (node) => {
@@ -128,6 +134,7 @@ const script = `
     // Covered by something else (the layout check's hit test names that), or not drawn here.
     if (at < 0) return;
     let background = [255, 255, 255, 1];
+    const under = layerMarks.filter(({ mark }) => { const rect = mark.getBoundingClientRect(); return x >= rect.left && x <= rect.right && y >= rect.top && y <= rect.bottom; });
     for (let k = stack.length - 1; k >= at; k -= 1) {
       const box = stack[k];
       const s = style(box);
@@ -135,6 +142,7 @@ const script = `
       if (s.backgroundImage !== "none") return;
       const colour = rgba(s.backgroundColor);
       if (colour[3] > 0) background = over([colour[0], colour[1], colour[2], colour[3] * opacityOf(box)], background);
+      for (const mark of under) if (mark.host === box && mark.colour[3] > 0) background = over(mark.colour, background);
     }
     for (const colour of marks) background = over(colour, background);
     const s = style(element);

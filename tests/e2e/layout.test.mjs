@@ -253,7 +253,7 @@ const overlays = [
       await keys(app, KEYS.Control, "f");
       await app.waitFor(() => present(app, "[data-find-bar] input"), { message: "the find bar" });
       await setValue(app, "[data-find-bar] input", "the");
-      await app.waitFor(() => app.run("main", "return !!document.querySelector('[data-chapter-text] [data-find-match]') || CSS.highlights?.get('eluvora-find')?.size > 0"), { message: "find marks" });
+      await app.waitFor(() => app.run("main", "return !!document.querySelector('[data-chapter-text] [data-find-match]')"), { message: "find marks" });
       return null;
     },
     // Escape gives the keys back to the chapter: the reader is where the focus goes.
@@ -466,7 +466,7 @@ describe("the layout of every screen", () => {
       await keys(app, KEYS.Control, "f");
       await app.waitFor(() => present(app, "[data-find-bar] input"), { message: "the find bar" });
       await setValue(app, "[data-find-bar] input", "the");
-      await app.waitFor(() => app.run("main", "return !!document.querySelector('[data-chapter-text] [data-find-match]') || CSS.highlights?.get('eluvora-find')?.size > 0"), { message: "find marks" });
+      await app.waitFor(() => app.run("main", "return !!document.querySelector('[data-chapter-text] [data-find-match]')"), { message: "find marks" });
       await settled(app);
       await report(`Bible, ${theme}`, await checkContrast(app, "[data-page-screen=Bible]"));
       await keys(app, KEYS.Escape);

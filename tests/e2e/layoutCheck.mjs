@@ -204,10 +204,11 @@ const script = `
       const box = number.getBoundingClientRect();
       if (letter && (letter.top >= box.bottom || letter.bottom <= box.top)) faults.push("verse number " + number.dataset.verseNumber + " ends a line apart from its verse");
     }
-    // Find matches are marks, or highlight ranges where the web view draws them.
+    // Find matches are marks in the text or in the layer under it, or highlight ranges.
     const ranges = typeof CSS !== "undefined" && CSS.highlights ? [...CSS.highlights.values()].flatMap((highlight) => [...highlight]) : [];
     const pieces = [
       ...[...text.querySelectorAll("mark")].map((mark) => ({ what: describe(mark), parent: mark.parentElement, rects: [...mark.getClientRects()] })),
+      ...[...text.querySelectorAll("[data-find-layer] > *")].map((mark) => ({ what: "the find mark of match " + mark.dataset.findMatch, parent: text, rects: [mark.getBoundingClientRect()] })),
       ...ranges.filter((range) => text.contains(range.startContainer)).map((range) => ({ what: "the match “" + range.toString() + "”", parent: range.startContainer.parentElement, rects: [...range.getClientRects()] })),
     ];
     for (const { what, parent, rects } of pieces) {

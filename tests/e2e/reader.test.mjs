@@ -181,16 +181,33 @@ describe("the reader", () => {
     await first.waitFor(() => first.run("main", "return !!document.querySelector('[data-find-bar] input')"), { message: "the find bar" });
     await type(first, "[data-find-bar] input", "world");
     await first.waitFor(async () => /^1 \/ \d+$/.test(await first.run("main", "return document.querySelector('[data-find-status]').textContent")), { message: "the find status" });
-    // The matches are highlight ranges over the text, the active one in a highlight of its own;
-    // no marks are rendered.
-    assert.equal(await first.run("main", "return document.querySelectorAll('[data-find-match]').length"), 0);
-    const ranges = (name) => first.run("main", `return [...(CSS.highlights.get('${name}') ?? [])].map((range) => range.toString().toLowerCase())`);
-    const [active, others] = [await ranges("eluvora-find-active"), await ranges("eluvora-find")];
-    // John 3:16, 3:17 (three times) and 3:19 in the King James text.
-    assert.deepEqual([...active, ...others], ["world", "world", "world", "world", "world"]);
+    // The matches are marks in a layer under the text, one for each match in or near the view,
+    // the active one apart; the text itself holds no marks.
+    assert.equal(await first.run("main", "return document.querySelectorAll('[data-chapter-text] mark[data-find-match]').length"), 0);
+    // Each mark with the verse of the occurrence of "world" whose glyphs it covers exactly.
+    const marks = () => first.run("main", `
+      const words = [];
+      const walker = document.createTreeWalker(document.querySelector("[data-chapter-text]"), NodeFilter.SHOW_TEXT);
+      for (let node = walker.nextNode(); node; node = walker.nextNode()) {
+        for (let at = node.data.toLowerCase().indexOf("world"); at >= 0; at = node.data.toLowerCase().indexOf("world", at + 1)) {
+          const range = document.createRange();
+          range.setStart(node, at);
+          range.setEnd(node, at + 5);
+          words.push({ rect: range.getBoundingClientRect(), verse: node.parentElement.closest("[data-verse]").dataset.verse });
+        }
+      }
+      return [...document.querySelectorAll("[data-find-layer] > *")].map((mark) => {
+        const rect = mark.getBoundingClientRect();
+        const word = words.find((w) => ["left", "top", "width", "height"].every((side) => Math.abs(w.rect[side] - rect[side]) < 0.5));
+        return { match: Number(mark.dataset.findMatch), active: mark.hasAttribute("data-find-active"), verse: word?.verse ?? null, top: rect.top, bottom: rect.bottom };
+      });`);
+    const drawn = (await marks()).map(({ match, active, verse }) => [match, active, verse]);
+    // John 3:16, 3:17 (three times) and 3:19 in the King James text: those near the view are
+    // drawn, the active one first.
+    const all = [[0, true, "16"], [1, false, "17"], [2, false, "17"], [3, false, "17"], [4, false, "19"]];
+    assert.ok(drawn.length >= 4, `${drawn.length} marks`);
+    assert.deepEqual(drawn, all.slice(0, drawn.length));
     assert.equal(await first.run("main", "return document.querySelector('[data-find-status]').textContent"), "1 / 5");
-    const activeVerse = await first.run("main", "return [...CSS.highlights.get('eluvora-find-active')][0].startContainer.parentElement.closest('[data-verse]').dataset.verse");
-    assert.equal(activeVerse, "16");
     await first.screenshot("reader-find-world");
     // Shift+Enter in the field wraps to the last match, which is scrolled into the pane below
     // the sticky toolbar.
@@ -198,13 +215,10 @@ describe("the reader", () => {
       actions: [{ type: "key", id: "keyboard", actions: [{ type: "keyDown", value: "\uE008" }, { type: "keyDown", value: "\uE007" }, { type: "keyUp", value: "\uE007" }, { type: "keyUp", value: "\uE008" }] }],
     });
     await first.waitFor(async () => (await first.run("main", "return document.querySelector('[data-find-status]').textContent")) === "5 / 5", { message: "the last match active" });
-    const last = await first.run("main", `
-      const range = [...CSS.highlights.get('eluvora-find-active')][0];
-      const rect = range.getBoundingClientRect();
-      const pane = document.querySelector('[data-reader-scroll]').getBoundingClientRect();
-      const toolbar = document.querySelector('[data-find-bar]').getBoundingClientRect();
-      return { verse: range.startContainer.parentElement.closest('[data-verse]').dataset.verse, inView: rect.top >= toolbar.bottom && rect.bottom <= pane.bottom };`);
-    assert.deepEqual(last, { verse: "19", inView: true });
+    const pane = await first.run("main", "const pane = document.querySelector('[data-reader-scroll]').getBoundingClientRect(); const bar = document.querySelector('[data-find-bar]').getBoundingClientRect(); return { top: bar.bottom, bottom: pane.bottom };");
+    const last = (await marks()).find((mark) => mark.active);
+    assert.equal(last.match, 4);
+    assert.deepEqual({ verse: last.verse, inView: last.top >= pane.top && last.bottom <= pane.bottom }, { verse: "19", inView: true });
     await click(first, "[data-find-bar] button[aria-label='Close find']");
     await first.waitFor(async () => !(await first.run("main", "return !!document.querySelector('[data-find-bar]')")), { message: "the find bar closed" });
   });

@@ -17,12 +17,12 @@ const click = (app, css) => app.click("main", css);
 const type = async (app, css, text) => app.webdriver("POST", `/element/${await find(app, css)}/value`, { text });
 const text = (app, css) => app.run("main", "return document.querySelector(arguments[0])?.textContent ?? null", css);
 const clickButton = (app, label) => app.click("main", { css: "button", text: label });
-/** The drawn matches: highlight ranges where the web view has them, else marks. */
+/** The drawn matches: the marks of the layer under the text (each as the match's number, "*"
+ * for the active one), and marks in the text itself. */
 const drawn = (app) =>
   app.run(
     "main",
-    `const ranges = (name) => [...(globalThis.CSS?.highlights?.get(name) ?? [])].map((range) => range.toString());
-     return { ranges: [...ranges("eluvora-find"), ...ranges("eluvora-find-active").map((t) => t + "*")].sort(),
+    `return { layer: [...document.querySelectorAll("[role=dialog] article [data-find-layer] > *")].map((m) => m.dataset.findMatch + (m.hasAttribute("data-find-active") ? "*" : "")),
               marks: [...document.querySelectorAll("[role=dialog] article mark[data-find-match]")].map((m) => m.textContent) };`,
   );
 
@@ -53,16 +53,15 @@ describe("find in a study resource", () => {
     await app.waitFor(() => app.run("main", "return document.activeElement?.matches('[data-find-bar] input') ?? false"), { message: "the find field focused" });
     await type(app, "[data-find-bar] input", "WAYMARKER");
     await app.waitFor(async () => (await text(app, "[data-find-status]")) === "1 / 2", { timeout: 15000, message: "two matches" });
-    const shown = await drawn(app);
-    const ranged = shown.ranges.length > 0;
-    assert.deepEqual(shown, ranged ? { ranges: ["waymarker", "waymarker*"], marks: [] } : { ranges: [], marks: ["waymarker", "way", "marker"] });
+    // The second match, half of it bold, is one mark all the same.
+    assert.deepEqual(await drawn(app), { layer: ["0*", "1"], marks: [] });
     await click(app, "[data-find-bar] button[aria-label='Next match']");
     await app.waitFor(async () => (await text(app, "[data-find-status]")) === "2 / 2", { message: "the second match" });
     await app.screenshot("resource-find");
     await type(app, "[data-find-bar] input", "\uE00C");
     await app.waitFor(() => app.run("main", "return !document.querySelector('[data-find-bar]')"), { message: "the bar closed by Escape" });
     assert.equal(await app.run("main", "return document.activeElement?.textContent ?? null"), "Find in resource");
-    assert.deepEqual(await drawn(app), { ranges: [], marks: [] });
+    assert.deepEqual(await drawn(app), { layer: [], marks: [] });
     assert.ok(await app.run("main", "return !!document.querySelector('[role=dialog]')"), "Escape closed only the find bar");
     await clickButton(app, "Done");
     await app.waitFor(() => app.run("main", "return !document.querySelector('[role=dialog]')"), { message: "the dialog closed" });

@@ -31,7 +31,11 @@ function studyRows(bookCode, chapter, verse) {
   const sql = [
     "BEGIN;",
     `INSERT INTO strongs_verses(book_code,chapter,verse,data) VALUES(${quote(bookCode)},${chapter},${quote(verse)},${quote(JSON.stringify(tagged))});`,
-    ...entries.map((entry) => `INSERT INTO strongs_entries(number,data) VALUES(${quote(entry.number)},${quote(JSON.stringify(entry))});`),
+    // The record without its emphasis, which is kept in a table of its own.
+    ...entries.flatMap(({ emphasis, ...entry }) => [
+      `INSERT INTO strongs_entries(number,data) VALUES(${quote(entry.number)},${quote(JSON.stringify(entry))});`,
+      ...(emphasis ? [`INSERT INTO strongs_emphasis(number,data) VALUES(${quote(entry.number)},${quote(JSON.stringify(emphasis))});`] : []),
+    ]),
     `INSERT INTO study_resource_install(id,sha256,attribution) VALUES('kjv-study','e2e',${quote(study.attribution)});`,
     // One cross reference of the test's own, so that the reference tab has a passage to read.
     `INSERT INTO cross_reference_data(book_code,chapter,verse,votes,data) VALUES('JHN',3,'16',1,${quote(JSON.stringify(crossReference))});`,

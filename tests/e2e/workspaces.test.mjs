@@ -317,3 +317,47 @@ describe("the split view", () => {
     await app.screenshot("workspaces-search-hit");
   });
 });
+
+describe("stacked panes at the default window size", () => {
+  let app;
+  before(async () => {
+    app = await startApp();
+    await app.waitForMain();
+    await app.webdriver("POST", "/window/rect", { x: 0, y: 0, width: 800, height: 600 });
+    await app.waitFor(async () => (await app.run("main", "return innerWidth")) === 800, { message: "the 800 px window" });
+  });
+  after(async () => {
+    if (app) await app.stop();
+  });
+
+  // Each pane's reading settings button, and whether what is drawn at its middle is that button
+  // (the reader's floating controls sit at the pane's foot, and a pane cut too short lays them over it).
+  const settingsButtons = (app) =>
+    app.run(
+      "main",
+      `return [...document.querySelectorAll(arguments[0] + " [data-pane-index]")].map((pane) => {
+         const button = pane.querySelector("[data-reading-settings-button]");
+         if (!button) return null;
+         const r = button.getBoundingClientRect();
+         return button.contains(document.elementFromPoint(r.left + r.width / 2, r.top + r.height / 2));
+       })`,
+      split,
+    );
+
+  test("the separator keeps each pane tall enough for its toolbar and its floating controls", async () => {
+    await app.run("main", "location.hash = '#/bible/split'");
+    await app.waitFor(async () => (await pageShown(app)) === "Split view", { message: "the split view" });
+    await app.waitFor(async () => (await headingOf(app, pane(1))) !== null && (await headingOf(app, pane(2))) !== null, { timeout: 30000, message: "a chapter in each pane" });
+    const separator = `${split} [role=separator][aria-label='Resize study panes']`;
+    assert.equal(await app.run("main", "return document.querySelector(arguments[0]).getAttribute('aria-orientation')", separator), "horizontal", "the panes stack at 800 px");
+    await app.run("main", "document.querySelector(arguments[0]).focus()", separator);
+    for (const [key, name] of [["\uE011", "Home"], ["\uE010", "End"]]) {
+      await keys(app, key);
+      await app.waitFor(async () => (await settingsButtons(app)).length === 2, { message: `two panes after ${name}` });
+      // Laid out and drawn at the new ratio before the hit test.
+      await app.run("main", "return new Promise((done) => requestAnimationFrame(() => requestAnimationFrame(() => done(true))))");
+      assert.deepEqual(await settingsButtons(app), [true, true], `each pane's "Aa" is drawn uncovered after ${name}`);
+    }
+    await app.screenshot("workspaces-stacked-least");
+  });
+});

@@ -13,6 +13,14 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/inotify.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <csignal>
+
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
@@ -116,6 +124,94 @@ TEST(WriteUniqueFile, CreatesMissingFoldersAndReportsTheSystemsText) {
     auto under_file = write_unique_file((folder.path() / "file" / "sub").string(), "x.txt", "hi");
     ASSERT_FALSE(under_file.ok());
     EXPECT_NE(under_file.error().find("(os error"), std::string::npos) << under_file.error();
+}
+
+// What happened to the names in a folder, in order, as inotify tells it: "+name" created,
+// "~name" written, ">name" moved in, "-name" deleted.
+class FolderEvents {
+public:
+    explicit FolderEvents(const fs::path& folder) : m_fd(inotify_init1(IN_NONBLOCK | IN_CLOEXEC)) {
+        inotify_add_watch(m_fd, folder.c_str(), IN_CREATE | IN_MODIFY | IN_MOVED_TO | IN_DELETE);
+    }
+    ~FolderEvents() { close(m_fd); }
+    std::vector<std::string> take() {
+        std::vector<std::string> events;
+        alignas(inotify_event) char buffer[65536];
+        ssize_t got;
+        while ((got = read(m_fd, buffer, sizeof buffer)) > 0) {
+            for (char* at = buffer; at < buffer + got;) {
+                auto* event = reinterpret_cast<inotify_event*>(at);
+                const char mark = event->mask & IN_CREATE ? '+' : event->mask & IN_MODIFY ? '~' : event->mask & IN_MOVED_TO ? '>' : '-';
+                std::string entry = std::string(1, mark) + (event->len ? event->name : "");
+                if (events.empty() || events.back() != entry) events.push_back(entry);
+                at += sizeof(inotify_event) + event->len;
+            }
+        }
+        return events;
+    }
+
+private:
+    int m_fd;
+};
+
+TEST(WriteUniqueFile, AnExportTakesItsNameOnlyOnceItIsWhole) {
+    for (TemporaryKind kind : {TemporaryKind::Unnamed, TemporaryKind::Hidden}) {
+        TempFolder folder;
+        write_file(folder.path() / "study.json", "taken");
+        FolderEvents events(folder.path());
+        const std::string big(4 << 20, 'x');
+        auto written = write_unique_file(folder.path().string(), "study.json", {"{\"a\":\"", big, "\"}"}, kind);
+        ASSERT_TRUE(written.ok()) << written.error();
+        EXPECT_EQ(*written, (folder.path() / "study-1.json").string());
+        EXPECT_EQ(read_file(*written), "{\"a\":\"" + big + "\"}");
+        EXPECT_EQ(read_file(folder.path() / "study.json"), "taken");
+        const mode_t mask = ::umask(0);
+        ::umask(mask);
+        EXPECT_EQ(static_cast<unsigned>(fs::status(*written).permissions()), 0644u & ~mask) << "as readable as any saved file";
+        // The name appears once, by a link or a move of the whole file, and is never written to.
+        auto seen = events.take();
+        std::vector<std::string> named;
+        for (const auto& entry : seen)
+            if (entry.substr(1) == "study-1.json") named.push_back(entry);
+        EXPECT_TRUE(named == std::vector<std::string>{"+study-1.json"} || named == std::vector<std::string>{">study-1.json"})
+            << ::testing::PrintToString(seen);
+        EXPECT_EQ(names_in(folder.path()), (std::vector<std::string>{"study-1.json", "study.json"}));
+        if (kind == TemporaryKind::Hidden) {
+            EXPECT_EQ(seen.front().substr(0, 17), "+.eluvora-export-") << ::testing::PrintToString(seen);
+        }
+    }
+}
+
+TEST(WriteUniqueFile, AFailedWriteLeavesNoFileAndNoNameBehind) {
+    // The disk refusing more bytes, as a full one does: a file size limit (its signal ignored,
+    // so the write fails with the system's text instead).
+    struct Limit {
+        rlimit old{};
+        void (*handler)(int) = nullptr;
+        Limit() {
+            getrlimit(RLIMIT_FSIZE, &old);
+            handler = std::signal(SIGXFSZ, SIG_IGN);
+            rlimit small{1 << 20, old.rlim_max};
+            setrlimit(RLIMIT_FSIZE, &small);
+        }
+        ~Limit() {
+            setrlimit(RLIMIT_FSIZE, &old);
+            std::signal(SIGXFSZ, handler);
+        }
+    };
+    for (TemporaryKind kind : {TemporaryKind::Unnamed, TemporaryKind::Hidden}) {
+        TempFolder folder;
+        FolderEvents events(folder.path());
+        Result<std::string> written = fail("not run");
+        {
+            Limit limit;
+            written = write_unique_file(folder.path().string(), "study.json", {std::string(3 << 20, 'x')}, kind);
+        }
+        ASSERT_FALSE(written.ok());
+        EXPECT_EQ(written.error(), std::string(std::strerror(EFBIG)) + " (os error " + std::to_string(EFBIG) + ")");
+        EXPECT_TRUE(names_in(folder.path()).empty()) << ::testing::PrintToString(names_in(folder.path()));
+        for (const auto& entry : events.take()) EXPECT_NE(entry.substr(1), "study.json") << entry;  // never named
+    }
 }
 
 TEST(WriteUniqueFile, RacingWritersOfOneNameGetDifferentFiles) {
@@ -284,6 +380,31 @@ TEST_F(ExportRoutes, SaveExportFollowsTheDownloadsFolderOnEveryCall) {
     EXPECT_EQ(read_file(home.path() / "Downloads/notes.md"), "# one");
     EXPECT_EQ(call("save_export", R"({"name":"../notes.md","contents":"x"})"), "error: This export filename or size is invalid.");
     EXPECT_EQ(call("save_export", R"({"name":"notes.md"})").rfind("error: invalid args `contents`", 0), 0u);
+}
+
+// A study backup written here: the envelope and the outline from the page, the data from the
+// library; the arguments of one form only, the name checked as a document's before the library
+// is read, and nothing left in Downloads by a refusal.
+TEST_F(ExportRoutes, SaveExportWritesAStudyBackupAroundThePagesEnvelope) {
+    const std::string outline = call("get_study_backup", R"({"outline":true})");
+    ASSERT_EQ(outline.rfind("error", 0), std::string::npos) << outline;
+    const std::string envelope = R"({"format":"eluvora-study","version":2,"backupId":"0b6f2c1e-93a4-4d5b-8e7f-1a2b3c4d5e6f","workspaces":{"saved":[],"last":null}})";
+    auto args = [&](const std::string& name, const std::string& extra = "") {
+        json::Writer out;
+        out.begin_object().key("name").string(name).key("studyBackup").string(envelope).key("outline").string(outline).end_object();
+        std::string text = out.take();
+        if (!extra.empty()) text.insert(text.size() - 1, "," + extra);
+        return text;
+    };
+    EXPECT_EQ(call("save_export", args("eluvora-study-2026-01-01.json")), quoted(home.path() / "Downloads/eluvora-study-2026-01-01.json"));
+    const std::string file = read_file(home.path() / "Downloads/eluvora-study-2026-01-01.json");
+    EXPECT_EQ(file, R"({"format":"eluvora-study","version":2,"backupId":"0b6f2c1e-93a4-4d5b-8e7f-1a2b3c4d5e6f","data":)" +
+                        call("get_study_backup", "{}") + R"(,"workspaces":{"saved":[],"last":null}})");
+    EXPECT_EQ(call("save_export", args("study.md")), "error: This export filename or size is invalid.");
+    EXPECT_EQ(call("save_export", args("../study.json")), "error: This export filename or size is invalid.");
+    EXPECT_EQ(call("save_export", args("study.json", R"("contents":"{}")")).rfind("error: invalid args `studyBackup`", 0), 0u);
+    EXPECT_EQ(call("save_export", R"({"name":"study.json","studyBackup":"{}"})").rfind("error: invalid args `outline`", 0), 0u);
+    EXPECT_EQ(names_in(home.path() / "Downloads"), std::vector<std::string>{"eluvora-study-2026-01-01.json"});
 }
 
 // A large export (a study backup) may come as an upload in place of its text: the file holds the

@@ -93,7 +93,7 @@ TEST_F(Reading, FirstCallCreatesTheFolderAndALibraryWithoutTranslations) {
     std::string path = other.file("data/eluvora/library.sqlite");
     EXPECT_EQ(answer(invoke(path, "get_chapter", R"({"position":[1,"GEN",1]})")), MISSING_CHAPTER);
     auto db = open_raw(path);
-    EXPECT_EQ(scalar(db, "PRAGMA user_version"), 18);
+    EXPECT_EQ(scalar(db, "PRAGMA user_version"), 19);
     EXPECT_EQ(scalar(db, "SELECT count(*) FROM translations"), 0);
 }
 

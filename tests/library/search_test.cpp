@@ -423,6 +423,55 @@ TEST_F(SearchLibrary, BestRanksAreFts5sOwnRanksWithEveryTieAtTheCut) {
     expect_pages_as_ranked({"lamp", "lamp feet", "\"thy word\""}, {{}, {2, {}}, {{}, "PSA"}, {3, "GEN"}}, {0, 30, 1000});
 }
 
+// A short word in half the rows or more has bm25's least weight whatever its count, and the
+// search proves that from the rows of the whole word, counted up to half. 41 rows: "be" is in 21
+// (half, rounded up: the least weight), "to" in 20 (one short: a weight of its own), "an" in 20
+// and its prefix in 5 more through "and" (the whole word falls short, the prefix does not). The
+// ranks must be FTS5's, bit for bit, in verses and in notes.
+TEST_F(SearchLibrary, ShortWordsInHalfTheRowsRankAsFts5RanksThem) {
+    add_translation(1, "Bible", "B");
+    add_book(1, "GEN", "Genesis", 1);
+    exec("BEGIN");
+    for (int i = 0; i < 41; ++i) {
+        std::string text;
+        for (int lamp = 0; lamp < 1 + i % 3; ++lamp) text += "lamp ";
+        if (i < 21) text += "be ";
+        if (i % 2 == 0 && i < 40) text += "to ";
+        if (i >= 10 && i < 30) text += "an ";
+        else if (i >= 30 && i < 35) text += "and ";
+        for (int filler = 0; filler < i % 7; ++filler) text += "word ";
+        add_verse(1, "GEN", 1, std::to_string(i + 1), i + 1, text);
+        add_note("n " + std::to_string(i), text, "[]", std::nullopt, i);
+    }
+    exec("COMMIT");
+    for (const std::string table : {"verse_search", "note_search"}) {
+        for (const std::string query : {"be lamp", "to lamp", "an lamp", "lamp an be to", "be to", "and lamp"}) {
+            SCOPED_TRACE(table + " " + query);
+            const std::string match = *build_match_query(query);
+            std::vector<std::string> expected, found;
+            auto statement = m_db->prepare("SELECT rowid, rank FROM " + table + " WHERE " + table + " MATCH ?1");
+            ASSERT_TRUE(statement.ok()) << statement.error();
+            statement->bind(1, match);
+            char text[64];
+            while (statement->step().value()) {
+                std::snprintf(text, sizeof text, "%lld %a", static_cast<long long>(statement->column_int64(0)),
+                              statement->column_double(1));
+                expected.push_back(text);
+            }
+            auto best = best_ranked_matches(*m_db, table, match, 41);
+            ASSERT_TRUE(best.ok()) << best.error();
+            std::sort(best->begin(), best->end(), [](const RankedMatch& a, const RankedMatch& b) { return a.rowid < b.rowid; });
+            for (const RankedMatch& m : *best) {
+                std::snprintf(text, sizeof text, "%lld %a", static_cast<long long>(m.rowid), m.rank);
+                found.push_back(text);
+            }
+            EXPECT_FALSE(expected.empty());
+            EXPECT_EQ(found, expected);
+        }
+    }
+    expect_pages_as_ranked({"be lamp", "to lamp", "an lamp", "lamp an be to"}, {{}}, {0, 30});
+}
+
 // The built-in Bibles are real text: thousands of matches for a short prefix, words found late
 // in long verses and early in short ones, the same verse in two translations. Every page of the
 // search must be the single ranked statement's, whatever rows the ranking reads to find it.
@@ -433,7 +482,8 @@ TEST_F(SearchLibrary, PagesOnTheBuiltInBiblesAreThoseOfTheSingleRankedStatement)
     ASSERT_EQ(kjv.size(), 1u);
     const std::size_t full_pages = expect_pages_as_ranked(
         {"th", "the", "wh", "lo", "love", "faith hope", "love your enemies", "Melchizedek", "\"in the beginning\"",
-         "God \"the Father\"", "in the beginning", "he that hath ears", "the priest Melchizedek", "and the wh"},
+         "God \"the Father\"", "in the beginning", "he that hath ears", "the priest Melchizedek", "and the wh",
+         "of the lord", "th in ark", "and of the", "to the law"},
         {{}, {std::stoll(kjv[0]), {}}, {{}, "PSA"}}, {0, 30, 400}, 30);
     EXPECT_GT(full_pages, 30u);  // most cases reach whole pages
 }

@@ -28,7 +28,7 @@ TEST(OpenLibrary, NewFileIsCreatedAtTheCurrentVersionWithItsSettings) {
     TempFolder folder;
     std::string path = folder.file("library.sqlite");
     auto db = must(open_library_database(path));
-    EXPECT_EQ(*read_user_version(db), 18u);
+    EXPECT_EQ(*read_user_version(db), 19u);
     EXPECT_EQ(scalar(db, "PRAGMA foreign_keys"), 1);
     EXPECT_EQ(scalar(db, "PRAGMA busy_timeout"), 10000);
     EXPECT_EQ(rows(db, "PRAGMA journal_mode"), std::vector<std::string>{"wal"});
@@ -38,7 +38,7 @@ TEST(OpenLibrary, NewFileIsCreatedAtTheCurrentVersionWithItsSettings) {
     EXPECT_EQ(scalar(db, "SELECT count(*) FROM resource_search"), 0);
     // The migration committed: a second connection sees version 18.
     auto other = open_raw(path);
-    EXPECT_EQ(scalar(other, "PRAGMA user_version"), 18);
+    EXPECT_EQ(scalar(other, "PRAGMA user_version"), 19);
 }
 
 TEST(OpenLibrary, UpToDateFileIsReturnedWithoutAnyWrite) {
@@ -48,7 +48,7 @@ TEST(OpenLibrary, UpToDateFileIsReturnedWithoutAnyWrite) {
     std::string before = file_bytes(path);
     {
         auto db = must(open_library_database(path));
-        EXPECT_EQ(*read_user_version(db), 18u);
+        EXPECT_EQ(*read_user_version(db), 19u);
     }
     EXPECT_EQ(file_bytes(path), before);
 }
@@ -63,7 +63,7 @@ TEST(OpenLibrary, AnOlderFileInTheRollbackJournalIsSwitchedToTheWriteAheadLogOnc
     // after the program's connections have closed.
     auto db = open_raw(path);
     EXPECT_EQ(rows(db, "PRAGMA journal_mode"), std::vector<std::string>{"wal"});
-    EXPECT_EQ(scalar(db, "PRAGMA user_version"), 18);
+    EXPECT_EQ(scalar(db, "PRAGMA user_version"), 19);
 }
 
 // A call's connection is usually the last one open, and its close must not delete the log and
@@ -98,7 +98,7 @@ TEST(OpenLibrary, TheLogFilesStayBetweenConnectionsAndTheFileAloneHoldsEveryComm
     std::filesystem::copy_file(path, copy);
     auto plain = open_raw(copy);
     EXPECT_EQ(rows(plain, "SELECT abbreviation FROM translations"), std::vector<std::string>{"KPT"});
-    EXPECT_EQ(scalar(plain, "PRAGMA user_version"), 18);
+    EXPECT_EQ(scalar(plain, "PRAGMA user_version"), 19);
 }
 
 // With the log kept between connections, every connection still sees every commit: one opened
@@ -181,7 +181,7 @@ TEST(OpenLibrary, NewerOrNegativeVersionIsRefusedAndTheFileLeftAlone) {
         std::string expected;
     };
     const std::vector<Case> cases = {
-        {19, NEWER},
+        {20, NEWER},
         {2147483647, NEWER},
         {-1, "out of range integral type conversion attempted: the stored schema version -1 does "
              "not fit an unsigned 32-bit integer"},
@@ -238,7 +238,7 @@ TEST(OpenLibrary, ConcurrentFirstOpensMigrateOnce) {
     for (auto& thread : threads) thread.join();
     for (const auto& error : errors) EXPECT_EQ(error, "");
     auto db = open_raw(path);
-    EXPECT_EQ(scalar(db, "PRAGMA user_version"), 18);
+    EXPECT_EQ(scalar(db, "PRAGMA user_version"), 19);
     EXPECT_EQ(rows(db, "SELECT * FROM translation_ids"), std::vector<std::string>{"1|0"});
 }
 
@@ -266,7 +266,7 @@ TEST(OpenLibrary, CommandRoadCreatesTheMissingFolders) {
     TempFolder folder;
     std::string path = folder.file("a/b/c/library.sqlite");
     auto db = must(open_library_for_command(path));
-    EXPECT_EQ(*read_user_version(db), 18u);
+    EXPECT_EQ(*read_user_version(db), 19u);
     // An existing folder is no error.
     EXPECT_TRUE(prepare_library_folder(path).ok());
     // A bare file name has no folder to create.

@@ -239,7 +239,7 @@ TEST(Migration, PaletteIsEnforcedUntilVersionSeventeenAndLiftedByStepEighteen) {
         for (const auto& color : palette) EXPECT_TRUE(insert_color(db, color).ok()) << color;
         for (const std::string color : {version == 3 ? "orange" : "purple", "custom:ff0000:40:Important", "Yellow"}) {
             auto written = insert_color(db, color);
-            if (version < LIBRARY_SCHEMA_VERSION) {
+            if (version < 18) {
                 ASSERT_FALSE(written.ok()) << color;
                 EXPECT_EQ(written.error().rfind("CHECK constraint failed", 0), 0u) << written.error();
             } else {

@@ -66,6 +66,8 @@ TEST_F(Schema, ColumnsComeInTheirContractOrder) {
         {"commentary_sources", "id,name,sha256"},
         {"passage_commentaries", "source_id,book_code,chapter,verse,data"},
         {"study_edition_entries", "edition,lookup,data"},
+        {"commentary_emphasis", "source_id,book_code,chapter,verse,data"},
+        {"strongs_emphasis", "number,data"},
         {"verse_search", "text"},
         {"note_search", "title,plain_text,tags"},
         {"resource_search", "name,text"},

@@ -193,6 +193,17 @@ TEST_F(StudyEditions, LexiconLookup) {
         R"([{"tag":"G0025","related":"r","lemma":"a","transliteration":"t","morphology":"m","gloss":"g",)"
         R"("definition":"line one\nline two"},{"tag":"G0025A",)";
     EXPECT_EQ(json::list_text(get_step_lexicon(path, "G25").value()).substr(0, first.size()), first);
+    // A sense's emphasis is answered after its seven keys; one that does not fit its definition
+    // ("line one\nline two", 17 units) is left out and the sense read as before.
+    const std::string seven = R"("tag":"G7","related":"r","lemma":"a","transliteration":"t","morphology":"m","gloss":"g",)"
+                              R"("definition":"line one\nline two")";
+    auto marked = edition_of("step-lexicons",
+                             "[\"G7\",[{" + seven + R"(,"emphasis":{"definition":[[5,8,"italic"]]}},{)" + seven +
+                                 R"(,"emphasis":{"definition":[[5,18,"italic"]]}}]])" "\n",
+                             1);
+    ASSERT_TRUE(install(marked).ok());
+    EXPECT_EQ(json::list_text(get_step_lexicon(path, "G7").value()),
+              "[{" + seven + R"(,"emphasis":{"definition":[[5,8,"italic"]]}},{)" + seven + "}]");
     for (const char* bad : {"", "   ", "X25", "G", "G123456", "G25AB", "G 25", "\xC3\x9F" "25", "G2x5"})
         EXPECT_EQ(error_of(get_step_lexicon(path, bad)), "Enter a Greek or Hebrew Strong\u2019s number.") << bad;
 }
@@ -237,6 +248,10 @@ TEST_F(StudyEditions, BuiltLexiconEditionInstallsAndAnswersStrongsNumbers) {
     EXPECT_EQ((*god)[0].lemma, "\u05d0\u05dc\u05d4\u05d9\u05dd");  // אלהים
     EXPECT_EQ((*god)[0].related, "H433");
     EXPECT_NE((*god)[0].definition.find("gods in the ordinary sense"), std::string::npos);
+    // The dictionary's italic "gods" (<hi rend="italic">), beside the plain definition.
+    ASSERT_TRUE((*god)[0].emphasis);
+    EXPECT_EQ((*god)[0].emphasis->rfind(R"({"definition":[[16,20,"italic"])", 0), 0u) << *(*god)[0].emphasis;
+    EXPECT_EQ((*god)[0].definition.substr(16, 4), "gods");
     EXPECT_NE((*god)[0].gloss.find("angels"), std::string::npos);
 }
 

@@ -325,6 +325,47 @@ TEST_F(PassageStudyTest, GathersTagsEntriesAndRankedReferences) {
     EXPECT_FALSE(get_passage_study(folder.file("library.sqlite"), "JHN", 3, "016")->tagged);
 }
 
+// An entry's emphasis travels beside its record: the stored record keeps its six keys, the
+// passage study answers the entry with "emphasis" after them, and the next package replaces
+// it. Offsets are UTF-16 units: "dé𝐀" is 4 units (3 code points, 7 bytes).
+TEST_F(PassageStudyTest, EntryEmphasisIsKeptBesideTheRecordAndReplacedWithThePackage) {
+    const auto marked = [](const std::string& emphasis) {
+        return "{\"number\":\"G25\",\"lemma\":\"lemma\",\"transliteration\":\"t\",\"pronunciation\":\"p\","
+               "\"definition\":\"d\xC3\xA9\xF0\x9D\x90\x80\",\"usage\":\"u\",\"emphasis\":" + emphasis + "}";
+    };
+    const std::string tagged = verse("JHN", 3, "16", "\"G25\"");
+    const std::string emphasis = R"({"definition":[[0,1,"bold"],[2,4,"italic"]],"usage":[[0,1,"italic"]]})";
+    ASSERT_TRUE(install(document(marked(emphasis), tagged, "")).ok());
+    const auto answered = [&] {
+        auto reply = get_passage_study(folder.file("library.sqlite"), "JHN", 3, "16");
+        EXPECT_TRUE(reply.ok()) << error_of(reply);
+        const std::string text = reply.ok() ? reply->serialize() : "";
+        const auto from = text.find(R"("entries":[)"), to = text.find(R"(],"references")");
+        return from == std::string::npos || to == std::string::npos ? text : text.substr(from + 11, to - from - 11);
+    };
+    EXPECT_EQ(answered(), "{\"number\":\"G25\",\"lemma\":\"lemma\",\"transliteration\":\"t\",\"pronunciation\":\"p\","
+                          "\"definition\":\"d\xC3\xA9\xF0\x9D\x90\x80\",\"usage\":\"u\",\"emphasis\":" + emphasis + "}");
+    EXPECT_EQ(snapshot().substr(0, snapshot().find('\n')),
+              "G25|{\"number\":\"G25\",\"lemma\":\"lemma\",\"transliteration\":\"t\",\"pronunciation\":\"p\","
+              "\"definition\":\"d\xC3\xA9\xF0\x9D\x90\x80\",\"usage\":\"u\"}");
+
+    // Emphasis that does not fit its texts refuses the entry, and the package installed stays.
+    const std::string before = snapshot();
+    for (const std::string& unfit : {std::string(R"({"definition":[[0,5,"bold"]]})"),        // past the 4 units
+                                     std::string(R"({"definition":[[2,2,"bold"]]})"),        // empty
+                                     std::string(R"({"definition":[[0,1,"small-caps"]]})"),
+                                     std::string(R"({"lemma":[[0,1,"bold"]]})"),             // not a text with emphasis
+                                     std::string(R"({"usage":[[0,1,"bold"]],"usage":[[0,1,"bold"]]})"),
+                                     std::string("{}"), std::string("[]")}) {
+        EXPECT_EQ(error_of(install(document(marked(unfit), tagged, ""))), "Invalid Strong\u2019s dictionary entry.") << unfit;
+        EXPECT_EQ(snapshot(), before) << unfit;
+        EXPECT_NE(answered().find("\"emphasis\""), std::string::npos) << unfit;
+    }
+    // A package without emphasis (as every earlier one) leaves none behind.
+    ASSERT_TRUE(install(document(entry("G25"), tagged, "")).ok());
+    EXPECT_EQ(answered(), entry("G25"));
+}
+
 TEST_F(PassageStudyTest, ACallersOwnTransactionIsLeftOpen) {
     ASSERT_TRUE(install(document(entry("G25"), verse("JHN", 3, "16", "\"G25\""), "")).ok());
     auto db = open();

@@ -182,6 +182,9 @@ TEST_F(RealStudyPackage, DictionaryEntriesMatchTheSwordDictionaries) {
             // {judges} X mighty.", as Strong's printed it.
             EXPECT_EQ(e.usage, "angels, X exceeding, God (gods) (-dess, -ly), X (very) great, judges, X mighty.");
             EXPECT_NE(e.definition.find("(in the plural thus, especially with the article)"), std::string::npos) << e.definition;
+            // The italic "gods" of the module, beside the plain text.
+            ASSERT_TRUE(e.emphasis);
+            EXPECT_EQ(e.emphasis->rfind(R"({"definition":[[16,20,"italic"])", 0), 0u) << *e.emphasis;
         }
 }
 

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <string>
 #include <sys/mman.h>
 #include <unistd.h>
@@ -281,6 +282,50 @@ TEST(JsonWrite, EscapesExactlyTheControlsQuoteAndBackslash) {
 TEST(JsonWrite, SortedKeysInByteOrderWithTheLastRepeatStanding) {
     EXPECT_EQ(round_trip("{\"b\":1,\"a\":{\"z\":1,\"\xC3\xA9\":2,\"Z\":3},\"ab\":2,\"b\":4}", KeyOrder::Sorted),
               "{\"a\":{\"Z\":3,\"z\":1,\"\xC3\xA9\":2},\"ab\":2,\"b\":4}");
+}
+
+// The expected texts are what JSON.stringify(JSON.parse(text)) gives in a JavaScript engine.
+TEST(JsonWrite, ECMAScriptFormIsWhatAJavaScriptEngineWritesBack) {
+    auto ecmascript = [](std::string_view text, KeyOrder order) {
+        auto value = parse(text);
+        if (!value.ok()) return "error: " + value.error();
+        Writer out(Form::ECMAScript);
+        out.value(*value, order);
+        return out.take();
+    };
+    struct Case { const char* text; const char* expected; };
+    for (const Case& c : std::initializer_list<Case>{
+             {"0", "0"}, {"-0", "0"}, {"-0.0", "0"}, {"1.0", "1"}, {"100000.0", "100000"}, {"2.50", "2.5"}, {"0.1", "0.1"},
+             {"123456789012345678901234", "1.2345678901234569e+23"}, {"1e21", "1e+21"}, {"1e300", "1e+300"},
+             {"1.5e-7", "1.5e-7"}, {"0.000001", "0.000001"}, {"0.0000001", "1e-7"}, {"5e-324", "5e-324"},
+             {"1.7976931348623157e308", "1.7976931348623157e+308"},
+             {"9007199254740993", "9007199254740992"}, {"-9007199254740993", "-9007199254740992"},
+             {"12345678901234567890", "12345678901234567000"},
+             {R"(["a\u0001\u001f\"\\/\u2028ሀ📖"])", "[\"a\\u0001\\u001f\\\"\\\\/\u2028ሀ📖\"]"}}) {
+        EXPECT_EQ(ecmascript(c.text, KeyOrder::AsStored), c.expected) << c.text;
+    }
+    // One member per key (the last value at the first place), array indexes first in numeric
+    // order, at every depth; keyed by stored order or by the program's sorted order first.
+    const char* object = R"({"b":1,"2":2,"a":3,"10":4,"b":5,"01":6,"4294967295":7,"4294967294":8,"x":[{"1":0,"0":1.0}]})";
+    EXPECT_EQ(ecmascript(object, KeyOrder::AsStored),
+              R"({"2":2,"10":4,"4294967294":8,"b":5,"a":3,"01":6,"4294967295":7,"x":[{"0":1,"1":0}]})");
+    EXPECT_EQ(ecmascript(object, KeyOrder::Sorted),
+              R"({"2":2,"10":4,"4294967294":8,"01":6,"4294967295":7,"a":3,"b":5,"x":[{"0":1,"1":0}]})");
+    // A large object finds its repeats the same way.
+    std::string many = "{";
+    for (int k = 0; k < 100; ++k) many += "\"k" + std::to_string(k % 50) + "\":" + std::to_string(k) + ",";
+    many.back() = '}';
+    std::string expected = "{";
+    for (int k = 0; k < 50; ++k) expected += "\"k" + std::to_string(k) + "\":" + std::to_string(k + 50) + ",";
+    expected.back() = '}';
+    EXPECT_EQ(ecmascript(many, KeyOrder::AsStored), expected);
+
+    Writer records(Form::ECMAScript);
+    records.begin_array().number(std::int64_t{9007199254740993}).number(std::uint64_t{9007199254740992}).number(-7)
+        .number_double(100000.0).number_double(-0.0).number_double(0.5).number_double(HUGE_VAL).end_array();
+    EXPECT_EQ(records.take(), "[9007199254740992,9007199254740992,-7,100000,0,0.5,null]");
+    // The program's own form is untouched.
+    EXPECT_EQ(round_trip("[1.0,9007199254740993,-0]"), "[1.0,9007199254740993,-0.0]");
 }
 
 TEST(JsonWrite, WriterPlacesSeparators) {

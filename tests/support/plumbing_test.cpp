@@ -109,6 +109,32 @@ TEST(Sqlite, ReadsWhatItBinds) {
     EXPECT_FALSE(*s->step());
 }
 
+// A value written in place keeps its length and storage class; bytes past its end, a missing
+// row and a number are refused.
+TEST(Sqlite, WritesAStoredValueInPlace) {
+    auto db = sqlite::Database::open(":memory:");
+    ASSERT_TRUE(db.ok());
+    ASSERT_TRUE(db->exec("CREATE TABLE t(v); INSERT INTO t VALUES ('......'), (x'000000'), (7)").ok());
+    {
+        auto text = db->write_value("t", "v", 1);
+        ASSERT_TRUE(text.ok()) << text.error();
+        EXPECT_TRUE(text->write("ab", 0).ok());
+        EXPECT_TRUE(text->write("yz", 4).ok());
+        EXPECT_FALSE(text->write("!!", 5).ok());  // past the end: nothing of it written
+        EXPECT_TRUE(text->close().ok());
+        auto blob = db->write_value("t", "v", 2);
+        ASSERT_TRUE(blob.ok());
+        EXPECT_TRUE(blob->write("\x01\x02", 1).ok());
+    }  // closed by its destructor
+    auto rows = db->prepare("SELECT typeof(v), hex(v) FROM t ORDER BY rowid");
+    ASSERT_TRUE(rows.ok());
+    std::vector<std::string> stored;
+    while (*rows->step()) stored.push_back(rows->column_text(0) + " " + rows->column_text(1));
+    EXPECT_EQ(stored, (std::vector<std::string>{"text 61622E2E797A", "blob 000102", "integer 37"}));
+    EXPECT_FALSE(db->write_value("t", "v", 3).ok());
+    EXPECT_FALSE(db->write_value("t", "v", 4).ok());
+}
+
 TEST(OsError, DescriptionThenNumber) {
     EXPECT_EQ(os_error_text(2), "No such file or directory (os error 2)");
     EXPECT_EQ(os_error_text(std::make_error_code(std::errc::permission_denied)), "Permission denied (os error 13)");

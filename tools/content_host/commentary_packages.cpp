@@ -2,6 +2,13 @@
 //
 //   study/commentaries/<id>/v1/commentary.zip   holding "commentary.json":
 //     {"<Book> <chapter>:<verse>": [{"author":…,"quote":…,"source":…[,"endVerse":N]}], …}
+//   and, when any quotation has emphasis, "emphasis.json" beside it:
+//     [{"bookCode":…,"chapter":…,"verse":…,"entries":[{"quote":[[from,to,"italic"|"bold"],…]} or {},…]},…]
+//     one element per passage with emphasis, in the checksum list's order, its entries
+//     matching the passage's quotations one for one; offsets in UTF-16 code units of the quote.
+//   The quotations' own record has no room for more fields (and a user's file with one is
+//   refused), so the emphasis is a file of its own: commentary.json, its checksums and its
+//   readers stay as they are, and an installer that knows only commentary.json ignores it.
 //
 // The module is read with mod2imp as its raw OSIS, whose markup becomes text here
 // (tools/sword_markup.hpp): SWORD's own stripping shows emphasis as "* word *". Keys with chapter or verse 0 (book and
@@ -62,7 +69,7 @@ struct ModuleVerse {
     std::string code;
     unsigned chapter = 0;
     unsigned verse = 0;
-    std::string text;
+    sword_markup::Styled text;
 };
 
 std::string run_mod2imp(const std::string& mod2imp, const std::string& sword_path, const std::string& module) {
@@ -75,13 +82,6 @@ std::string run_mod2imp(const std::string& mod2imp, const std::string& sword_pat
     while ((n = fread(buffer, 1, sizeof buffer, pipe)) > 0) out.append(buffer, n);
     if (pclose(pipe) != 0) die("mod2imp failed on " + module);
     return out;
-}
-
-std::string trim(const std::string& text) {
-    const auto first = text.find_first_not_of(" \t\r\n");
-    if (first == std::string::npos) return {};
-    const auto last = text.find_last_not_of(" \t\r\n");
-    return text.substr(first, last - first + 1);
 }
 
 // The module's verses in its own order; introductions (chapter or verse 0) and empty texts
@@ -100,8 +100,8 @@ bool read_module(const std::string& imp, std::vector<ModuleVerse>& verses) {
         const auto book = sword_books.find(key.substr(0, space));
         if (book == sword_books.end()) die("unknown SWORD book in key " + key);
         ModuleVerse verse{book->second, static_cast<unsigned>(std::stoul(key.substr(space + 1, colon - space - 1))),
-                          static_cast<unsigned>(std::stoul(key.substr(colon + 1))), sword_markup::markup_text(text)};
-        if (verse.chapter != 0 && verse.verse != 0 && !verse.text.empty()) verses.push_back(std::move(verse));
+                          static_cast<unsigned>(std::stoul(key.substr(colon + 1))), sword_markup::styled_markup_text(text)};
+        if (verse.chapter != 0 && verse.verse != 0 && !verse.text.text.empty()) verses.push_back(std::move(verse));
         return true;
     };
     while (at < imp.size()) {
@@ -125,16 +125,16 @@ bool read_module(const std::string& imp, std::vector<ModuleVerse>& verses) {
     return any_key && !verses.empty();
 }
 
-std::vector<std::string> split_quote(const std::string& text) {
-    std::vector<std::string> parts;
+std::vector<sword_markup::Styled> split_quote(const sword_markup::Styled& text) {
+    std::vector<sword_markup::Styled> parts;
     std::size_t at = 0;
-    while (text.size() - at > MAX_QUOTE_BYTES) {
-        std::size_t cut = text.rfind('\n', at + MAX_QUOTE_BYTES);
+    while (text.text.size() - at > MAX_QUOTE_BYTES) {
+        std::size_t cut = text.text.rfind('\n', at + MAX_QUOTE_BYTES);
         if (cut == std::string::npos || cut <= at) die("a note has no line break within 1,000,000 bytes");
-        parts.push_back(trim(text.substr(at, cut - at)));
+        parts.push_back(sword_markup::trim(text.substr(at, cut - at)));
         at = cut + 1;
     }
-    parts.push_back(trim(text.substr(at)));
+    parts.push_back(sword_markup::trim(text.substr(at)));
     return parts;
 }
 
@@ -163,6 +163,8 @@ ordered_json build_commentary_packages(
         // Passages keyed by (code, chapter, verse): ranges folded, texts split.
         struct Passage {
             ordered_json entries = ordered_json::array();
+            ordered_json emphasis = ordered_json::array();  // {"quote": spans} or {} per entry
+            bool emphasised = false;
         };
         std::map<std::tuple<std::string, unsigned, unsigned>, Passage> passages;
         std::size_t entry_count = 0;
@@ -170,13 +172,19 @@ ordered_json build_commentary_packages(
             std::size_t last = i;
             while (last + 1 < verses.size() && verses[last + 1].code == verses[i].code &&
                    verses[last + 1].chapter == verses[i].chapter && verses[last + 1].verse == verses[last].verse + 1 &&
-                   verses[last + 1].text == verses[i].text)
+                   verses[last + 1].text.text == verses[i].text.text && verses[last + 1].text.style == verses[i].text.style)
                 ++last;
             Passage& passage = passages[{verses[i].code, verses[i].chapter, verses[i].verse}];
-            for (const std::string& part : split_quote(verses[i].text)) {
+            for (const sword_markup::Styled& part : split_quote(verses[i].text)) {
                 ordered_json quotation = ordered_json::object();
                 quotation["author"] = entry.at("author");
-                quotation["quote"] = part;
+                quotation["quote"] = part.text;
+                ordered_json spans = ordered_json::array();
+                for (const sword_markup::Span& span : sword_markup::emphasis_spans(part))
+                    spans.push_back(ordered_json::array({span.from, span.to, std::string(span.style)}));
+                ordered_json emphasis = ordered_json::object();
+                if (!spans.empty()) emphasis["quote"] = std::move(spans), passage.emphasised = true;
+                passage.emphasis.push_back(std::move(emphasis));
                 quotation["source"] = entry.at("source");
                 if (last > i && verses[last].verse <= 999) quotation["endVerse"] = verses[last].verse;
                 passage.entries.push_back(std::move(quotation));
@@ -195,17 +203,25 @@ ordered_json build_commentary_packages(
             file[reference] = found->second.entries;
         }
         ordered_json content = ordered_json::array();
+        ordered_json emphasis = ordered_json::array();
         for (const auto& [reference, passage] : passages) {
             ordered_json record = ordered_json::object();
             record["bookCode"] = std::get<0>(reference);
             record["chapter"] = std::get<1>(reference);
             record["verse"] = std::get<2>(reference);
+            if (passage.emphasised) {
+                ordered_json marked = record;
+                marked["entries"] = passage.emphasis;
+                emphasis.push_back(std::move(marked));
+            }
             record["entries"] = passage.entries;
             content.push_back(std::move(record));
         }
         const std::string file_text = file.dump(1, '\t') + "\n";
         const std::string key = "study/commentaries/" + id + "/v1/commentary.zip";
-        const std::string bytes = zip(output / (key + ".build"), {{"commentary.json", file_text}});
+        std::vector<std::pair<std::string, std::string>> members = {{"commentary.json", file_text}};
+        if (!emphasis.empty()) members.emplace_back("emphasis.json", emphasis.dump() + "\n");
+        const std::string bytes = zip(output / (key + ".build"), members);
         write(output / key, bytes);
 
         ordered_json record = ordered_json::object();

@@ -11,12 +11,18 @@
 // <orth type="trans"> the transliteration, the <pron> the pronunciation, and the rest of the
 // entry (the ASCII beta-code spellings dropped) the definition, split at Strong's own usage
 // marker (":--" in the Greek, ": -" in the Hebrew) into the definition and the KJV usage.
+// The words the dictionaries emphasise (<hi rend="italic|bold">) stay plain in the texts; an
+// entry with any carries "emphasis" beside them: {"definition": spans, "usage": spans}, each
+// present only when not empty, a span being [from, to, "italic" | "bold"] in UTF-16 code units
+// of its text. The package's readers skip keys a record does not list, so an older reader
+// installs the same package.
 // No public cross-reference table is packaged for the build, so "references" stays empty.
 //
 // With --lexicon it also writes the lexicon edition's "entries.jsonl" from the same entries:
 // one record per number, keyed by the number, holding one sense (tag = the number, lemma,
 // transliteration, gloss = the short KJV usage, morphology empty, since the dictionaries give
-// no part of speech of their own, definition, related = the Strong's numbers the entry cites).
+// no part of speech of their own, definition, related = the Strong's numbers the entry cites),
+// and the definition's emphasis as {"emphasis": {"definition": spans}} when it has any.
 //
 // usage: generate_study_package --mod2imp PATH --bibles builtin_bibles.zip --output study.json
 //          [--lexicon entries.jsonl]
@@ -91,28 +97,43 @@ bool is_strongs_number(std::string_view t) {
     return true;
 }
 
-// Collapses runs of white space into one blank and trims the ends.
-std::string collapse(std::string_view text) {
-    std::string out;
+// Collapses runs of white space into one blank and trims the ends; a blank that stays takes
+// the emphasis of the first blank of its run.
+sword_markup::Styled collapse(const sword_markup::Styled& text) {
+    sword_markup::Styled out;
     bool blank = false;
-    for (char c : text) {
+    std::uint8_t gap = 0;
+    for (std::size_t i = 0; i < text.text.size(); ++i) {
+        const char c = text.text[i];
         if (c == ' ' || c == '\t' || c == '\n' || c == '\r') {
+            if (!blank) gap = text.style[i];
             blank = true;
             continue;
         }
-        if (blank && !out.empty()) out += ' ';
+        if (blank && !out.text.empty()) out.append(' ', gap);
         blank = false;
-        out += c;
+        out.append(c, text.style[i]);
     }
     return out;
 }
 
-// The text of markup: tags removed (a line break tag becomes a blank), entities decoded, and the
-// dictionaries' braces read as they mean them.
-std::string plain(std::string_view markup) {
+// The text of markup with its emphasis: tags removed (a line break tag becomes a blank),
+// entities decoded, and the dictionaries' braces read as they mean them.
+sword_markup::Styled styled_plain(std::string_view markup) {
     if (markup.find('<') != std::string_view::npos && markup.find('>', markup.rfind('<')) == std::string_view::npos)
         die("unclosed tag in dictionary markup");
-    return collapse(sword_markup::resolve_braces(sword_markup::markup_text(markup, false)));
+    return collapse(sword_markup::resolve_braces(sword_markup::styled_markup_text(markup, false)));
+}
+
+std::string plain(std::string_view markup) { return styled_plain(markup).text; }
+
+// A text's emphasis as the package writes it: [[from, to, "italic" | "bold"], ...], offsets in
+// UTF-16 code units of the text.
+ordered_json emphasis_json(const sword_markup::Styled& text) {
+    ordered_json spans = ordered_json::array();
+    for (const sword_markup::Span& span : sword_markup::emphasis_spans(text))
+        spans.push_back(ordered_json::array({span.from, span.to, std::string(span.style)}));
+    return spans;
 }
 
 // The content of the first element that opens with `open` (a start tag prefix such as
@@ -138,7 +159,8 @@ std::string without(std::string markup, std::string_view open, std::string_view 
 }
 
 struct Entry {
-    std::string number, lemma, transliteration, pronunciation, definition, usage;
+    std::string number, lemma, transliteration, pronunciation;
+    sword_markup::Styled definition, usage;
     std::vector<std::string> cited;  // Strong's numbers of its <ref> elements, in order, once each
 };
 
@@ -208,16 +230,16 @@ std::vector<Entry> read_dictionary(const std::string& mod2imp, const std::string
             entry.transliteration = plain(trans->first), rest = std::max(rest, trans->second);
         if (auto pron = element(markup, "<pron", "</pron>"))
             entry.pronunciation = plain(pron->first), rest = std::max(rest, pron->second);
-        std::string text = plain(std::string_view(markup).substr(rest));
+        sword_markup::Styled text = styled_plain(std::string_view(markup).substr(rest));
         // The marker may stand after a line break, which became a blank.
-        std::size_t marker = text.find(usage_marker), marker_size = usage_marker.size();
+        std::size_t marker = text.text.find(usage_marker), marker_size = usage_marker.size();
         if (marker == std::string::npos) {
             const std::string spaced = std::string(usage_marker.substr(0, 1)) + " " + std::string(usage_marker.substr(1));
-            marker = text.find(spaced), marker_size = spaced.size();
+            marker = text.text.find(spaced), marker_size = spaced.size();
         }
         if (marker != std::string::npos) {
             entry.usage = collapse(text.substr(marker + marker_size));
-            text.resize(marker);
+            text = text.substr(0, marker);
         }
         entry.definition = collapse(text);
         entries.push_back(std::move(entry));
@@ -242,13 +264,25 @@ int main(int argc, char** argv) {
     std::string lexicon;
     for (const auto& [module, prefix, marker] : {std::tuple{"StrongsGreek", 'G', ":--"}, std::tuple{"StrongsHebrew", 'H', ": -"}})
         for (const Entry& e : read_dictionary(options["--mod2imp"], module, prefix, marker)) {
-            entries.push_back({{"number", e.number}, {"lemma", e.lemma}, {"transliteration", e.transliteration},
-                               {"pronunciation", e.pronunciation}, {"definition", e.definition}, {"usage", e.usage}});
+            ordered_json entry = {{"number", e.number},
+                                  {"lemma", e.lemma},
+                                  {"transliteration", e.transliteration},
+                                  {"pronunciation", e.pronunciation},
+                                  {"definition", e.definition.text},
+                                  {"usage", e.usage.text}};
+            // The emphasis beside the texts, only where there is some: a reader of the
+            // package's records ignores a key it does not know.
+            ordered_json emphasis = ordered_json::object();
+            if (auto spans = emphasis_json(e.definition); !spans.empty()) emphasis["definition"] = std::move(spans);
+            if (auto spans = emphasis_json(e.usage); !spans.empty()) emphasis["usage"] = std::move(spans);
+            if (!emphasis.empty()) entry["emphasis"] = emphasis;
+            entries.push_back(std::move(entry));
             std::string related;
             for (const std::string& number : e.cited) related += (related.empty() ? "" : ", ") + number;
-            const ordered_json sense = {{"tag", e.number}, {"related", related}, {"lemma", e.lemma},
-                                        {"transliteration", e.transliteration}, {"morphology", ""},
-                                        {"gloss", e.usage}, {"definition", e.definition}};
+            ordered_json sense = {{"tag", e.number}, {"related", related}, {"lemma", e.lemma},
+                                  {"transliteration", e.transliteration}, {"morphology", ""},
+                                  {"gloss", e.usage.text}, {"definition", e.definition.text}};
+            if (emphasis.contains("definition")) sense["emphasis"] = {{"definition", emphasis["definition"]}};
             // The key is written without escapes (a Strong's number has none to write).
             lexicon += ordered_json::array({e.number, ordered_json::array({sense})}).dump() + "\n";
         }

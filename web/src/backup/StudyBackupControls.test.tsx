@@ -3,6 +3,7 @@
 import { act } from "react";
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 import { mountApp, type MountedApp } from "../test/mountApp";
+import { studyBackupHost } from "../test/studyBackupHost";
 import { defaultAppPreferences } from "../preferences/appPreferences";
 import { defaultReadingPreferences } from "../preferences/readingPreferences";
 import { emptySnapshot } from "../workspaces/model";
@@ -46,7 +47,7 @@ const summary = {
 async function openPrivacy(handlers: Record<string, (args: Record<string, unknown>) => unknown>) {
   app = await mountApp("#/home", {
     get_library: async () => ({ translations: [{ id: 1, name: "King James", abbreviation: "kjv", language: "EN", attribution: "", direction: "ltr", books: [] }], position: null }),
-    get_study_backup: async () => ({ ...data, notes: [] }),
+    ...studyBackupHost({ ...data, notes: [] }).handlers,
     preview_study_restore: async () => summary,
     restore_study: async () => summary,
     ...handlers,

@@ -6,7 +6,7 @@
 import { useContext, useRef, useState } from "react";
 import { createPortal } from "react-dom";
 import FileClock from "lucide-react/icons/file-clock";
-import { getStudyBackup, previewStudyRestore, restoreStudy, saveLargeExport, sendStudyRestoreFile } from "../native/commands";
+import { getStudyBackupOutline, previewStudyRestore, restoreStudy, saveStudyBackup, sendStudyRestoreFile } from "../native/commands";
 import { isNative, opener } from "../native/bridge";
 import { errorText } from "../native/errors";
 import { fill, shownError, useTranslation } from "../preferences/i18n";
@@ -21,11 +21,20 @@ import { ShellStoresContext } from "../shared/ShellStores";
 import { ShellContext } from "../shared/ShellContext";
 import { useStore } from "../stores/store";
 import { LibraryStore } from "../stores/libraryStore";
-import { backupKeys, checkBackupWorkspaces, portableWorkspaces } from "../workspaces/backupWorkspaces";
+import { checkBackupWorkspaces, checkWorkspacesAgainst, portableWorkspaces } from "../workspaces/backupWorkspaces";
 import { workspaceStore } from "../workspaces/workspaceStore";
 import { buttonClass, primaryClass, utcDate } from "../shared/backupControls";
 import { backupLayouts, exceedsLayoutLimit, restoredActivity, storeBackupSettings, type StudyRestoreSummary } from "./restoreSteps";
-import { buildStudyBackupText, checkStudyBackupFile, MAX_STUDY_BACKUP_BYTES, missingBibles, type StudyBackupArchive } from "./studyBackupFile";
+import {
+  buildStudyBackupEnvelope,
+  checkStudyBackupEnvelope,
+  checkStudyBackupFile,
+  MAX_STUDY_BACKUP_BYTES,
+  missingBibles,
+  outlineKeys,
+  type StudyBackupArchive,
+  type StudyBackupOutline,
+} from "./studyBackupFile";
 
 export type { StudyRestoreSummary } from "./restoreSteps";
 
@@ -98,25 +107,32 @@ export function StudyBackupControls(placement: Placement = {}) {
     setWorking(false);
   };
 
-  async function backupText(): Promise<string> {
-    const data = await getStudyBackup<Record<string, unknown>>();
+  /** Saves a study backup under `name`: the page writes the file's own members (settings, last
+   * activity, workspaces) against the library's outline, and the program writes the file with
+   * the data read from the library, which never comes to the page. */
+  async function saveBackup(name: string): Promise<string> {
+    const outline = await getStudyBackupOutline<StudyBackupOutline>();
     workspaces.flush();
-    const text = buildStudyBackupText({
-      data,
+    const keys = outlineKeys(outline);
+    const envelope = buildStudyBackupEnvelope({
+      outline,
       backupId: crypto.randomUUID(),
       preferences: { app: validateAppPreferences(app), reading: normalizeReadingPreferences(reading), theme: theme.theme },
       lastActivity: activity.activity,
-      workspaces: portableWorkspaces(workspaces.getSnapshot().saved, workspaces.latest(), backupKeys(data)),
+      workspaces: portableWorkspaces(workspaces.getSnapshot().saved, workspaces.latest(), keys),
     });
-    // A backup this screen would refuse to restore is never written.
-    readBackup(text);
-    return text;
+    // A backup this screen would refuse to restore is never written: the page checks what it
+    // wrote, the program the data (with the restore's own checks).
+    const archive = checkStudyBackupEnvelope(envelope);
+    const message = checkWorkspacesAgainst(archive.workspaces, archive.version, keys);
+    if (message) throw new Error(message);
+    return saveStudyBackup(name, envelope, JSON.stringify(outline));
   }
 
   async function backUp() {
     if (!start()) return;
     try {
-      const path = await saveLargeExport(`eluvora-study-${utcDate()}.json`, await backupText());
+      const path = await saveBackup(`eluvora-study-${utcDate()}.json`);
       notify.saved(path, "Study backup saved");
     } catch (failure) {
       showError(shownError(failure, t));
@@ -183,7 +199,7 @@ export function StudyBackupControls(placement: Placement = {}) {
     let recoveryPath = state.recoveryPath;
     try {
       if (!merged) {
-        recoveryPath = await saveLargeExport(`eluvora-before-restore-${utcDate()}.json`, await backupText());
+        recoveryPath = await saveBackup(`eluvora-before-restore-${utcDate()}.json`);
         setRecoveryCopy(recoveryPath);
         notify.saved(recoveryPath, "Recovery copy saved");
         setRestore((current) => (current ? { ...current, recoveryPath } : current));

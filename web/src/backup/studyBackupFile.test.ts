@@ -4,7 +4,7 @@
 import { describe, expect, it } from "vitest";
 import { defaultAppPreferences } from "../preferences/appPreferences";
 import { defaultReadingPreferences } from "../preferences/readingPreferences";
-import { buildStudyBackupText, checkStudyBackupFile, missingBibles, studyBackupVersion } from "./studyBackupFile";
+import { buildStudyBackupEnvelope, buildStudyBackupText, checkStudyBackupEnvelope, checkStudyBackupFile, dataVersion, missingBibles, studyBackupVersion } from "./studyBackupFile";
 
 const ID = "0b6f2c1e-93a4-4d5b-8e7f-1a2b3c4d5e6f";
 const reading = { highlights: [], history: [], positions: [], listening: [] };
@@ -130,6 +130,48 @@ describe("the study backup file check", () => {
     const archive = checkStudyBackupFile(text);
     expect(archive.version).toBe(2);
     expect(archive.data.reading).toEqual(reading);
+  });
+
+  it("an envelope with the data placed after its backupId is, byte for byte, the file the page wrote whole", () => {
+    const tabs = (item: unknown) => ({ version: 1, root: { kind: "pane", id: "p", active: "t", tabs: [{ id: "t", title: "x", scroll: 0, item }] }, focusedPane: "p", closed: [] });
+    const layouts = [
+      { saved: [], last: null },
+      { saved: [{ name: "Tabs", snapshot: { open: true, tabs: tabs({ kind: "bible" }) } }], last: null },
+      { saved: [], last: { open: false, tabs: tabs({ kind: "video", id: "v" }) } },
+    ];
+    const datas = [
+      data(),
+      data({ removedBibleStudy: [{ abbreviation: "A", language: "en", data: {} }] }),
+      data({ commentaries: [source({})] }),
+      data({ commentaries: [source({ endVerse: 17 })] }),
+      data({ personal: { plans: [], bookmarks: [], sermons: [{ manuscript: { type: "doc" } }] }, note: "ሀ\u2028📖\u0001", n: 1.5e-7 }),
+    ];
+    for (const workspaces of layouts) {
+      for (const backupData of datas) {
+        const members = { backupId: ID, preferences: settings, lastActivity: null, workspaces };
+        const whole = buildStudyBackupText({ ...members, data: backupData });
+        const outline = { version: dataVersion(backupData), translations: [], resources: [], notes: [], drafts: [] };
+        const envelope = buildStudyBackupEnvelope({ ...members, outline });
+        const at = envelope.indexOf(`"backupId":"${ID}"`) + `"backupId":"${ID}"`.length;
+        expect(`${envelope.slice(0, at)},"data":${JSON.stringify(backupData)}${envelope.slice(at)}`).toBe(whole);
+        expect(checkStudyBackupEnvelope(envelope).version).toBe(checkStudyBackupFile(whole).version);
+      }
+    }
+  });
+
+  it("checks the members the page writes in an envelope without data, with the file check's sentences", () => {
+    const envelope = (members: Record<string, unknown>) =>
+      JSON.stringify({ format: "eluvora-study", version: 3, backupId: ID, preferences: settings, lastActivity: null, workspaces: { saved: [], last: null }, ...members });
+    expect(checkStudyBackupEnvelope(envelope({})).preferences?.theme).toBe("sepia");
+    const cases: Array<[Record<string, unknown>, string]> = [
+      [{ backupId: "0b6f2c1e93a44d5b8e7f1a2b3c4d5e6f" }, "Choose an Eluvora study backup."],
+      [{ version: 9 }, "Choose an Eluvora study backup."],
+      [{ preferences: { ...settings, theme: "no such theme" } }, "This backup has invalid settings."],
+      [{ lastActivity: { kind: "reading", name: "x", at: -1 } }, "This backup has invalid resume information."],
+      [{ workspaces: { saved: [{ name: " ", snapshot: {} }], last: null } }, "This backup has an invalid workspace name."],
+      [{ workspaces: { saved: [], last: { tabs: {} } } }, "Tab workspaces require backup version 5."],
+    ];
+    for (const [members, sentence] of cases) expect(() => checkStudyBackupEnvelope(envelope(members)), sentence).toThrow(sentence);
   });
 
   it("lists the Bibles the backup needs that are not installed, once each whatever the case", () => {

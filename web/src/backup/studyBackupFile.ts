@@ -10,6 +10,7 @@ import { validateLastActivity, type LastActivity } from "../preferences/lastActi
 import { themes } from "../preferences/themes";
 import studyBackup from "../../../data/study_backup.json";
 import { SentenceError } from "../preferences/i18n";
+import type { BackupKeys } from "../workspaces/portable";
 
 export const STUDY_BACKUP_FORMAT = studyBackup.format;
 export const MAX_STUDY_BACKUP_BYTES = 150_000_000;
@@ -68,11 +69,16 @@ function objects(value: unknown, max: number, sentence: string): Json[] {
   return items as Json[];
 }
 
-/** The version the writer gives a file: the first rule that applies. */
-export function studyBackupVersion(data: Json, workspaces: StudyBackupArchive["workspaces"]): number {
+/** The version a file's workspaces ask for: 8 with a video tab, 5 with tabs, else 2. */
+export function workspacesVersion(workspaces: StudyBackupArchive["workspaces"]): number {
   const layouts = [workspaces.last, ...workspaces.saved.map((entry) => entry.snapshot)].filter(isObject);
   const tabs = layouts.map((layout) => layout.tabs).filter((tabs) => tabs !== undefined && tabs !== null);
   if (tabs.some((layout) => JSON.stringify(layout).includes('"video"'))) return 8;
+  return tabs.length > 0 ? 5 : 2;
+}
+
+/** The version a file's data asks for (the native outline answers the same for the library's). */
+export function dataVersion(data: Json): number {
   const personal = isObject(data.personal) ? data.personal : {};
   const sermons = list(personal.sermons) ?? [];
   if (sermons.some((sermon) => isObject(sermon) && sermon.manuscript !== undefined && sermon.manuscript !== null)) return 7;
@@ -81,20 +87,44 @@ export function studyBackupVersion(data: Json, workspaces: StudyBackupArchive["w
     (list(source.passages) ?? []).some((passage) => isObject(passage) && (list(passage.entries) ?? []).some((entry) => isObject(entry) && entry.endVerse !== undefined)),
   );
   if (ranges) return 6;
-  if (tabs.length > 0) return 5;
   if (commentaries.length > 0) return 4;
   if ((list(data.removedBibleStudy) ?? []).length > 0) return 3;
   return 2;
 }
 
-/** The envelope around exported study data, as compact JSON. */
-export function buildStudyBackupText(options: {
-  data: Json;
+/** The version the writer gives a file: the first rule that applies (8 video tabs, 7 sermon
+ * manuscripts, 6 commentary ranges, 5 tabs, 4 commentaries, 3 removed-Bible data, else 2),
+ * which is the higher of what its workspaces and its data ask for. */
+export function studyBackupVersion(data: Json, workspaces: StudyBackupArchive["workspaces"]): number {
+  return Math.max(workspacesVersion(workspaces), dataVersion(data));
+}
+
+/** What the native side tells of the library's data before it writes a backup file itself:
+ * the version the data asks for and the keys the workspaces may refer to. */
+export interface StudyBackupOutline {
+  version: number;
+  translations: string[];
+  resources: string[];
+  notes: string[];
+  drafts: string[];
+}
+
+export const outlineKeys = (outline: StudyBackupOutline): BackupKeys => ({
+  translations: new Set(outline.translations),
+  resources: new Set(outline.resources),
+  notes: new Set(outline.notes),
+  drafts: new Set(outline.drafts),
+});
+
+interface EnvelopeMembers {
   backupId: string;
   preferences: StudyBackupSettings;
   lastActivity: LastActivity | null;
   workspaces: StudyBackupArchive["workspaces"];
-}): string {
+}
+
+/** The envelope around exported study data, as compact JSON. */
+export function buildStudyBackupText(options: EnvelopeMembers & { data: Json }): string {
   const data = { ...options.data };
   if (data.reading === null || data.reading === undefined) data.reading = { highlights: [], history: [], positions: [], listening: [] };
   return JSON.stringify({
@@ -102,6 +132,19 @@ export function buildStudyBackupText(options: {
     version: studyBackupVersion(data, options.workspaces),
     backupId: options.backupId,
     data,
+    preferences: options.preferences,
+    lastActivity: options.lastActivity,
+    workspaces: options.workspaces,
+  });
+}
+
+/** The same envelope without its data, for the native side to write the file with the data
+ * after "backupId": the bytes are those buildStudyBackupText gives for the same data. */
+export function buildStudyBackupEnvelope(options: EnvelopeMembers & { outline: StudyBackupOutline }): string {
+  return JSON.stringify({
+    format: STUDY_BACKUP_FORMAT,
+    version: Math.max(options.outline.version, workspacesVersion(options.workspaces)),
+    backupId: options.backupId,
     preferences: options.preferences,
     lastActivity: options.lastActivity,
     workspaces: options.workspaces,
@@ -264,6 +307,38 @@ function checkWorkspaces(value: unknown, version: number): StudyBackupArchive["w
   return { saved: value.saved as StudyBackupArchive["workspaces"]["saved"], last: value.last };
 }
 
+/** The settings and the last activity, normalised into the archive. */
+function checkSettingsAndActivity(value: Json, archive: StudyBackupArchive): void {
+  if (value.preferences !== undefined) archive.preferences = checkSettings(value.preferences);
+  if (value.lastActivity !== undefined && value.lastActivity !== null) {
+    const activity = validateLastActivity(value.lastActivity);
+    if (!activity) refuse("This backup has invalid resume information.");
+    archive.lastActivity = activity;
+  }
+}
+
+/** The file check's steps on the members the interface writes itself, for a backup whose data
+ * the native side writes and checks (with the restore's own checks) and never shows the page:
+ * the envelope's format, version and backup id, the settings, the last activity and the
+ * workspace list. Its data is left empty. */
+export function checkStudyBackupEnvelope(text: string): StudyBackupArchive {
+  let value: unknown;
+  try {
+    value = JSON.parse(text);
+  } catch {
+    refuse("Choose a valid Eluvora study backup.");
+  }
+  if (!isObject(value) || value.format !== STUDY_BACKUP_FORMAT) refuse("Choose an Eluvora study backup.");
+  const { version, backupId } = value;
+  if (!isInteger(version) || version < studyBackup.oldestVersion || version > studyBackup.newestVersion || !isText(backupId) || !UUID.test(backupId)) {
+    refuse("Choose an Eluvora study backup.");
+  }
+  const archive: StudyBackupArchive = { format: STUDY_BACKUP_FORMAT, version, backupId, data: {}, workspaces: { saved: [], last: null } };
+  checkSettingsAndActivity(value, archive);
+  archive.workspaces = checkWorkspaces(value.workspaces, version);
+  return archive;
+}
+
 /** The whole-file check: the envelope with its settings and last activity normalised, or the first refusal. */
 export function checkStudyBackupFile(text: string): StudyBackupArchive {
   if (utf8Bytes(text) > MAX_STUDY_BACKUP_BYTES) refuse("Choose a study backup under 150 MB.");
@@ -310,12 +385,7 @@ export function checkStudyBackupFile(text: string): StudyBackupArchive {
   if (version >= 2 || (data.reading !== undefined && data.reading !== null)) checkReading(data.reading, translationKeys);
 
   const archive: StudyBackupArchive = { format: STUDY_BACKUP_FORMAT, version, backupId, data, workspaces: { saved: [], last: null } };
-  if (value.preferences !== undefined) archive.preferences = checkSettings(value.preferences);
-  if (value.lastActivity !== undefined && value.lastActivity !== null) {
-    const activity = validateLastActivity(value.lastActivity);
-    if (!activity) refuse("This backup has invalid resume information.");
-    archive.lastActivity = activity;
-  }
+  checkSettingsAndActivity(value, archive);
   if (data.dailyProgress !== undefined) objects(data.dailyProgress, 4000, "This backup contains invalid daily progress.");
   if (removed !== null || data.removedBibleStudy !== undefined) {
     const records = objects(data.removedBibleStudy, 5000, "This backup contains invalid removed Bible study data.");

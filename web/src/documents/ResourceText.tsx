@@ -6,6 +6,7 @@ import { useTranslation } from "../preferences/i18n";
 import type { FindMatch } from "../reader/findText";
 import { extensionOf } from "./documentReader";
 import { renderMarkdown } from "../shared/markdown";
+import { FindMarkLayer } from "../reader/findMarks";
 import { documentText, drawMatches, type DocumentText } from "./resourceFind";
 import type { RestoredResourceScroll } from "./resourceSelection";
 import type { StudyResourceFull } from "./studyResource";
@@ -50,6 +51,7 @@ export function ResourceText({ resource, section, onText, matches, activeMatch, 
   const article = useRef<HTMLElement>(null);
   const content = useRef<HTMLDivElement>(null);
   const [text, setText] = useState<DocumentText | null>(null);
+  const [layer] = useState(() => new FindMarkLayer({ scroller: () => article.current }));
   const empty = !resource.document?.sections[section] && !resource.text;
   useLayoutEffect(() => {
     const element = content.current;
@@ -61,17 +63,19 @@ export function ResourceText({ resource, section, onText, matches, activeMatch, 
     return () => onText(null);
   }, [resource, section, onText]);
   useLayoutEffect(() => {
-    if (!text) return;
-    const drawn = drawMatches(text, matches, activeMatch);
+    const host = content.current;
+    if (!text || !host) return;
+    const drawn = drawMatches(layer, host, text, matches, activeMatch);
     // The active match in the middle of the pane.
     const box = drawn.activeBox();
     const pane = article.current;
     if (box && pane) {
       const frame = pane.getBoundingClientRect();
       pane.scrollTop += box.top - frame.top - Math.max(0, (pane.clientHeight - box.height) / 2);
+      layer.refresh();
     }
     return drawn.undo;
-  }, [text, matches, activeMatch]);
+  }, [layer, text, matches, activeMatch]);
   // Once the text is in the page its scroll range is known, and restored progress can be applied.
   useLayoutEffect(() => {
     const pane = article.current;
@@ -82,7 +86,8 @@ export function ResourceText({ resource, section, onText, matches, activeMatch, 
   if (empty) return <p className="p-4 text-sm text-muted-foreground">{t("This file is empty.")}</p>;
   return (
     <article ref={article} tabIndex={0} aria-label={resource.name} data-resource-scroll="" className="min-h-0 flex-1 overflow-auto px-6 py-4 leading-relaxed outline-none focus-visible:ring-2 focus-visible:ring-ring">
-      <div ref={content} />
+      {/* Positioned and isolated for the find marks drawn under its text. */}
+      <div ref={content} className="relative isolate" />
     </article>
   );
 }

@@ -2,9 +2,10 @@
 // in one import, reading them (the Markdown without any of its script), and removing one.
 import { act } from "react";
 import { createRoot, type Root } from "react-dom/client";
-import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
+import { afterEach, beforeEach, describe, expect, it, onTestFinished, vi } from "vitest";
 import { strToU8, zipSync } from "fflate";
 import { installFakeHost, type FakeHost } from "../test/fakeHost";
+import { drawnMarks, measureRanges, noRangeMeasures } from "../test/measuredRanges";
 import { AppPreferencesProvider } from "../preferences/AppPreferencesProvider";
 import { ResourcesPanel, type ResourceLocation, type StudyResourceFull } from "./ResourcesPanel";
 
@@ -141,15 +142,11 @@ describe("find in a text resource", () => {
   // Three matches: one in a heading, one split by bold text, one in the last paragraph.
   const markdown = "# Grace\n\nGrace upon **gra**ce, and peace.\n\nGrace.";
   describe.each([
-    ["highlight ranges", true],
-    ["marks where the web view has no highlight ranges", false],
+    ["marks in a layer under the text", true],
+    ["marks in the text where the web view measures no ranges", false],
   ])("draws the matches as %s", (_name, ranged) => {
     it("counts them, moves between them and takes them out again on close", async () => {
-      const highlights = new Map<string, Set<Range>>();
-      if (ranged) {
-        vi.stubGlobal("CSS", { escape: (text: string) => text, highlights });
-        vi.stubGlobal("Highlight", class extends Set<Range> { constructor(...ranges: Range[]) { super(ranges); } });
-      }
+      onTestFinished(ranged ? measureRanges() : noRangeMeasures());
       try {
         await choose([new File([markdown], "Grace.md")]);
         const shownText = article().textContent;
@@ -159,32 +156,27 @@ describe("find in a text resource", () => {
         await settle();
         expect(document.activeElement).toBe(container.querySelector("[data-find-bar] input"));
         await typeQuery("grace");
-        // What is drawn: each mark as "number:text" (* active), each range as "text" (* active).
+        // What is drawn: each mark in the text, then each mark of the layer, as "number:text" (* active).
         const drawn = () => ({
-          marks: [...container.querySelectorAll<HTMLElement>("[data-find-match]")].map((mark) => `${mark.dataset.findMatch}${mark.hasAttribute("data-find-active") ? "*" : ""}:${mark.textContent}`),
-          ranges: [
-            ...[...(highlights.get("eluvora-find") ?? [])].map((range) => range.toString()),
-            ...[...(highlights.get("eluvora-find-active") ?? [])].map((range) => `${range.toString()}*`),
-          ],
+          marks: [...container.querySelectorAll<HTMLElement>("article mark[data-find-match]")].map((mark) => `${mark.dataset.findMatch}${mark.hasAttribute("data-find-active") ? "*" : ""}:${mark.textContent}`),
+          layer: drawnMarks(container),
         });
+        const first = ["0*:Grace", "1:Grace", "2:gra", "2:ce", "3:Grace"];
+        const last = ["0:Grace", "1:Grace", "2:gra", "2:ce", "3*:Grace"];
         expect(status()).toBe("1 / 4");
-        expect(drawn()).toEqual(
-          ranged ? { marks: [], ranges: ["Grace", "grace", "Grace", "Grace*"] } : { marks: ["0*:Grace", "1:Grace", "2:gra", "2:ce", "3:Grace"], ranges: [] },
-        );
+        expect(drawn()).toEqual(ranged ? { marks: [], layer: first } : { marks: first, layer: [] });
         await barButton("Next match");
         expect(status()).toBe("2 / 4");
         await barButton("Previous match");
         await barButton("Previous match");
         expect(status()).toBe("4 / 4");
-        expect(drawn()).toEqual(
-          ranged ? { marks: [], ranges: ["Grace", "Grace", "grace", "Grace*"] } : { marks: ["0:Grace", "1:Grace", "2:gra", "2:ce", "3*:Grace"], ranges: [] },
-        );
+        expect(drawn()).toEqual(ranged ? { marks: [], layer: last } : { marks: last, layer: [] });
         // Escape closes the bar, every mark is gone, the text is whole again and the focus is back on the toggle.
         const input = container.querySelector<HTMLInputElement>("[data-find-bar] input")!;
         await act(async () => input.dispatchEvent(new KeyboardEvent("keydown", { key: "Escape", bubbles: true, cancelable: true })));
         await settle();
         expect(container.querySelector("[data-find-bar]")).toBeNull();
-        expect(drawn()).toEqual({ marks: [], ranges: [] });
+        expect(drawn()).toEqual({ marks: [], layer: [] });
         expect(article().textContent).toBe(shownText);
         expect(article().querySelector("strong")?.textContent).toBe("gra");
         expect(document.activeElement).toBe(button("Find in resource"));

@@ -1,9 +1,10 @@
 // Find inside a shown text, Markdown or EPUB resource. The document is already in the page, so
 // its text is read back from the rendered nodes (the Markdown's markup is gone by then) and the
-// matches are drawn over those nodes: as highlight ranges where the web view has them, else as
-// mark elements that are taken out again before the next drawing.
+// matches are drawn over those nodes: in a layer of marks under the text where the web view
+// measures ranges (as the reader's are), else as mark elements that are taken out again before
+// the next drawing.
 
-import { drawRanges, highlightRangesAvailable } from "../reader/findHighlights";
+import { FindMarkLayer, listedPieces, markLayerAvailable } from "../reader/findMarks";
 import type { FindMatch } from "../reader/findText";
 
 export interface DocumentText {
@@ -62,31 +63,21 @@ function piecesOf(text: DocumentText, match: FindMatch, first: number): { pieces
   return { pieces, next: at };
 }
 
-function drawAsRanges(text: DocumentText, matches: readonly FindMatch[], active: number): { undo: () => void; activeBox: () => DOMRect | null } {
-  // The reader's highlights, so that both finds look the same.
-  const ranges: Range[] = [];
-  let activeRange: Range | null = null;
+function drawInLayer(layer: FindMarkLayer, host: HTMLElement, text: DocumentText, matches: readonly FindMatch[], active: number): { undo: () => void; activeBox: () => DOMRect | null } {
+  // One range for each piece, as the reader draws its matches.
   let at = 0;
-  matches.forEach((match, number) => {
+  const pieces = matches.map((match) => {
     const found = piecesOf(text, match, at);
     at = found.next;
-    if (found.pieces.length === 0) return;
-    const first = found.pieces[0];
-    const last = found.pieces[found.pieces.length - 1];
-    const range = document.createRange();
-    range.setStart(first.node, first.from);
-    range.setEnd(last.node, last.to);
-    if (number === active) activeRange = range;
-    else ranges.push(range);
+    return found.pieces.map((piece) => {
+      const range = document.createRange();
+      range.setStart(piece.node, piece.from);
+      range.setEnd(piece.node, piece.to);
+      return range;
+    });
   });
-  const undo = drawRanges({ ranges, activeRanges: activeRange ? [activeRange] : [] });
-  return {
-    undo,
-    activeBox: () => {
-      const range = activeRange as Range | null;
-      return range && typeof range.getBoundingClientRect === "function" ? range.getBoundingClientRect() : null;
-    },
-  };
+  layer.draw(host, listedPieces(pieces), active);
+  return { undo: () => layer.clear(), activeBox: () => layer.activeBox() };
 }
 
 function drawAsMarks(text: DocumentText, matches: readonly FindMatch[], active: number): { undo: () => void; activeBox: () => DOMRect | null } {
@@ -114,7 +105,7 @@ function drawAsMarks(text: DocumentText, matches: readonly FindMatch[], active: 
       if (piece.from > offset) added.push(document.createTextNode(whole.slice(offset, piece.from)));
       const mark = document.createElement("mark");
       mark.dataset.findMatch = String(piece.number);
-      mark.className = piece.number === active ? "rounded-sm bg-orange-400/80 text-inherit ring-2 ring-orange-500" : "rounded-sm bg-amber-300/60 text-inherit";
+      mark.className = piece.number === active ? "rounded-sm bg-[var(--find-mark-active)] text-inherit ring-2 ring-[var(--find-ring)]" : "rounded-sm bg-[var(--find-mark)] text-inherit";
       if (piece.number === active) {
         mark.dataset.findActive = "";
         activeMark ??= mark;
@@ -138,10 +129,11 @@ function drawAsMarks(text: DocumentText, matches: readonly FindMatch[], active: 
 }
 
 /**
- * Draws the matches over the rendered text and returns how to take them out again and where the
- * active match is. The text must be the one read from the nodes as they stand now.
+ * Draws the matches over the rendered text in `host` (positioned, the layer's marks go under its
+ * text) and returns how to take them out again and where the active match is. The text must be
+ * the one read from the nodes as they stand now.
  */
-export function drawMatches(text: DocumentText, matches: readonly FindMatch[], active: number): { undo: () => void; activeBox: () => DOMRect | null } {
+export function drawMatches(layer: FindMarkLayer, host: HTMLElement, text: DocumentText, matches: readonly FindMatch[], active: number): { undo: () => void; activeBox: () => DOMRect | null } {
   if (matches.length === 0) return { undo: () => {}, activeBox: () => null };
-  return highlightRangesAvailable() ? drawAsRanges(text, matches, active) : drawAsMarks(text, matches, active);
+  return markLayerAvailable() ? drawInLayer(layer, host, text, matches, active) : drawAsMarks(text, matches, active);
 }

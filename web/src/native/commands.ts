@@ -106,6 +106,14 @@ export const restoreNotes = (contents: string) => invokeWithText<{ added: number
 
 // Study backup and resources.
 export const getStudyBackup = <T = unknown>() => ask<T>("get_study_backup");
+/** What a backup file's own members need of the library's data (its version and keys), for
+ * saveStudyBackup, which has the program write the data into the file itself. */
+export const getStudyBackupOutline = <T = unknown>() => ask<T>("get_study_backup", { outline: true });
+/** The study backup file written by the program: the data read from the library straight into
+ * the file, after "backupId" of `envelope` (the file's other members). `outline` is the answer
+ * the envelope was written against, as its JSON text; a library changed since is refused. */
+export const saveStudyBackup = (name: string, envelope: string, outline: string) =>
+  invoke<string>("save_export", { name, studyBackup: envelope, outline });
 export const previewStudyRestore = <T = unknown>(contents: string) => invokeWithText<T>("preview_study_restore", {}, "contents", contents);
 /** Sends a backup's text for its preview; the answer previews it once the bytes have arrived. */
 export async function sendStudyRestorePreview<T = unknown>(contents: string): Promise<() => Promise<T>> {

@@ -24,8 +24,9 @@ function install(withUploads: boolean, maxBytes = 100_000_000) {
 beforeEach(() => {
   fetched = [];
   answer = new Response('{"size":15}', { status: 200 });
+  // The body as the web view reads it when the request goes: a copy.
   vi.stubGlobal("fetch", async (url: string, init: RequestInit) => {
-    fetched.push({ url, method: init.method, body: init.body });
+    fetched.push({ url, method: init.method, body: init.body instanceof Uint8Array ? init.body.slice() : init.body });
     return answer;
   });
 });
@@ -215,14 +216,16 @@ describe("a body larger than a piece", () => {
   // were under way at once.
   const size = PIECE_BYTES * 2 + 1000;
   const file = () => new Blob([Uint8Array.from({ length: size }, (_, k) => k & 255)]);
-  let pieces: Array<{ range: string | null; body: Uint8Array }>;
+  // Each body as the web view reads it when the request goes (a copy), and the body itself.
+  let pieces: Array<{ range: string | null; body: Uint8Array; given: Uint8Array }>;
   let inFlight: number;
   let most: number;
   const stub = (refuse?: (index: number) => Response | undefined) =>
     vi.stubGlobal("fetch", async (_url: string, init: RequestInit) => {
       inFlight += 1;
       most = Math.max(most, inFlight);
-      pieces.push({ range: new Headers(init.headers).get("Content-Range"), body: init.body as Uint8Array });
+      const given = init.body as Uint8Array;
+      pieces.push({ range: new Headers(init.headers).get("Content-Range"), body: given.slice(), given });
       await new Promise((resolve) => setTimeout(resolve, 0));
       inFlight -= 1;
       return refuse?.(pieces.length - 1) ?? new Response("{}", { status: 200 });
@@ -248,6 +251,18 @@ describe("a body larger than a piece", () => {
     expect(joined.length).toBe(size);
     expect(joined.every((byte, k) => byte === (k & 255))).toBe(true);
     expect((imported()[0] as Array<{ upload: string }>)[0].upload).toBe(TOKEN);
+    // Each piece read from the file gave its memory back once the host had it.
+    expect(pieces.map((piece) => piece.given.buffer.byteLength)).toEqual([0, 0, 0]);
+  });
+
+  it("never lets go of bytes the caller holds, in pieces or whole", async () => {
+    install(true);
+    stub();
+    const held = Uint8Array.from({ length: size }, (_, k) => k & 255);
+    await importStudyResources([{ ...record(), bytes: held }]);
+    const small = new Uint8Array(1000).fill(9);
+    await importStudyResources([{ ...record(), bytes: small }]);
+    expect([pieces.length, held.byteLength, held[size - 1], small.byteLength, small[999]]).toEqual([4, size, (size - 1) & 255, 1000, 9]);
   });
 
   it("stops at a piece the host refuses, with the host's sentence, and imports nothing", async () => {

@@ -32,6 +32,13 @@ async function pieceOf(bytes: Uint8Array | Blob, start: number, end: number): Pr
   return bytes instanceof Blob ? new Uint8Array(await bytes.slice(start, end).arrayBuffer()) : bytes.subarray(start, end);
 }
 
+// A piece read from a file is let go of once its response has come, when the host has it all:
+// its buffer is detached, which gives its memory back at once. Left to the garbage collector,
+// the pieces of a large file pile up in the page's process (about the whole file for 50 MB)
+// before the next collection. The caller's own bytes are never detached.
+type Detachable = ArrayBuffer & { transfer?: (length: number) => ArrayBuffer };
+const release = (piece: Uint8Array) => (piece.buffer as Detachable).transfer?.(0);
+
 const put = (url: string, body: Uint8Array, range?: string) =>
   fetch(url, {
     method: "PUT",
@@ -44,7 +51,12 @@ const put = (url: string, body: Uint8Array, range?: string) =>
  * first that is not ok. */
 async function sendBody(url: string, bytes: Uint8Array | Blob): Promise<Response> {
   const total = sizeOf(bytes);
-  if (total <= PIECE_BYTES) return put(url, await pieceOf(bytes, 0, total));
+  const sent = async (body: Uint8Array, range?: string) => {
+    const response = await put(url, body, range);
+    if (bytes instanceof Blob) release(body);
+    return response;
+  };
+  if (total <= PIECE_BYTES) return sent(await pieceOf(bytes, 0, total));
   let next = pieceOf(bytes, 0, PIECE_BYTES);
   for (let start = 0; ; start += PIECE_BYTES) {
     const end = Math.min(total, start + PIECE_BYTES);
@@ -53,7 +65,7 @@ async function sendBody(url: string, bytes: Uint8Array | Blob): Promise<Response
       next = pieceOf(bytes, end, Math.min(total, end + PIECE_BYTES));
       next.catch(() => {});  // its failure is seen when it is awaited, or not at all
     }
-    const response = await put(url, body, `bytes ${start}-${end - 1}/${total}`);
+    const response = await sent(body, `bytes ${start}-${end - 1}/${total}`);
     if (!response.ok || end === total) return response;
   }
 }

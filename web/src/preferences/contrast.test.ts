@@ -4,7 +4,7 @@
 import { describe, expect, it } from "vitest";
 import { arrivalMark, blend, contrast, highlightLook } from "../reading-settings/legibility";
 import { builtInColors } from "../reading-settings/palette";
-import { destructiveColors, themes } from "./themes";
+import { destructiveColors, findMarkColors, RED_LETTER, themes } from "./themes";
 
 const cases = themes.flatMap((theme) => {
   const p = theme.palette;
@@ -27,6 +27,18 @@ const cases = themes.flatMap((theme) => {
         [theme.label, "text of a removing button", destructiveForeground, destructive],
       ];
     })(),
+    ...(() => {
+      const { mark, active } = findMarkColors(p, theme.dark);
+      const red = theme.dark ? RED_LETTER.dark : RED_LETTER.light;
+      return [mark, active].flatMap((under, at) => {
+        const name = at === 0 ? "a find mark" : "the active find mark";
+        return [
+          [theme.label, `text on ${name}`, p.foreground, under],
+          [theme.label, `secondary text on ${name}`, p.mutedText, under],
+          [theme.label, `red-letter text on ${name}`, red, under],
+        ];
+      });
+    })(),
     ...builtInColors.map((color) => {
       const look = highlightLook(color.value, p)!;
       return [theme.label, `text in a ${color.name.toLowerCase()} highlight`, look.color, look.background];
@@ -42,6 +54,18 @@ const cases = themes.flatMap((theme) => {
 describe("theme contrast", () => {
   it.each(cases)("%s: %s", (_, __, text, surface) => {
     expect(contrast(text, surface)).toBeGreaterThanOrEqual(4.5);
+  });
+});
+
+describe("find marks", () => {
+  // A mark must show on the page, and the active match's ring stand out from the page and the marks
+  // as a control's outline does (3:1).
+  it.each(themes.filter((theme) => theme.palette).map((theme) => [theme.label, theme] as const))("%s", (_, theme) => {
+    const p = theme.palette!;
+    const { mark, active, ring } = findMarkColors(p, theme.dark);
+    expect(mark).not.toBe(p.background);
+    expect(active).not.toBe(mark);
+    for (const under of [p.background, mark, active]) expect(contrast(ring, under)).toBeGreaterThanOrEqual(3);
   });
 });
 

@@ -114,11 +114,46 @@ export function destructiveColors(palette: Palette, dark: boolean): { destructiv
   return { destructive, destructiveForeground: ink };
 }
 
+// The chapter's words in red (the reader's red-letter text), as sRGB: Tailwind's red-700 on a
+// light page and red-300 on a dark one.
+export const RED_LETTER = { light: "#c10007", dark: "#ffa2a2" } as const;
+
+const findAmber = "#fcd34d";
+const findOrange = "#fb923c";
+// The rings of the active match, strongest first: the first that stands out from the page and
+// from a mark by 3:1, as a control's outline must.
+const lightRings = ["#c2410c", "#9a3412", "#7c2d12", "#431407"];
+const darkRings = ["#fb923c", "#fdba74", "#fed7aa", "#ffedd5"];
+
+/** The find marks' colours on a palette: a match and the active match, each as strong as it can
+ * be drawn (a match at most 40 % amber over the page, the active match at most 80 % orange; the
+ * active match's ring tells it apart where the two come out alike) while the page's text, its secondary text and red-letter
+ * text on it keep WCAG AA contrast, and the active match's ring. */
+export function findMarkColors(palette: Palette, dark: boolean): { mark: string; active: string; ring: string } {
+  const inks = [palette.foreground, palette.mutedText, dark ? RED_LETTER.dark : RED_LETTER.light];
+  const strongest = (hue: string, most: number) => {
+    for (let opacity = most; opacity > 0; opacity -= 1) {
+      const drawn = blend(hue, opacity, palette.background);
+      if (inks.every((ink) => contrast(ink, drawn) >= AA_CONTRAST)) return drawn;
+    }
+    return palette.background;
+  };
+  const mark = strongest(findAmber, 40);
+  const active = strongest(findOrange, 80);
+  const rings = dark ? darkRings : lightRings;
+  const ring = rings.find((colour) => [palette.background, mark, active].every((under) => contrast(colour, under) >= 3)) ?? rings[rings.length - 1];
+  return { mark, active, ring };
+}
+
 export function applyPalette(element: HTMLElement, palette: Palette, dark = false): void {
   for (const [variable, field] of paletteVariables) element.style.setProperty(variable, palette[field]);
   const { destructive, destructiveForeground } = destructiveColors(palette, dark);
   element.style.setProperty("--destructive", destructive);
   element.style.setProperty("--destructive-foreground", destructiveForeground);
+  const find = findMarkColors(palette, dark);
+  element.style.setProperty("--find-mark", find.mark);
+  element.style.setProperty("--find-mark-active", find.active);
+  element.style.setProperty("--find-ring", find.ring);
 }
 
 /** Puts a resolved theme on the document element: its light/dark class, data-theme, the colour

@@ -120,7 +120,7 @@ function textPieces(node: TextNode, ctx: Context): ReactNode {
         key={`m${number}-${from}`}
         data-find-match={number}
         data-find-active={active ? "" : undefined}
-        className={active ? "rounded-sm bg-orange-400/80 text-inherit ring-2 ring-orange-500" : "rounded-sm bg-amber-300/60 text-inherit"}
+        className={active ? "rounded-sm bg-[var(--find-mark-active)] text-inherit ring-2 ring-[var(--find-ring)]" : "rounded-sm bg-[var(--find-mark)] text-inherit"}
       >
         {node.text.slice(from - span.start, to - span.start)}
       </mark>,
@@ -133,7 +133,7 @@ function textPieces(node: TextNode, ctx: Context): ReactNode {
 
 function renderText(node: TextNode, key: string, ctx: Context): ReactNode {
   const label = ctx.index.labels.get(node);
-  // Where the text lies in the find text, for the highlight ranges.
+  // Where the text lies in the find text, for the find marks' ranges.
   const span = ctx.search.spans.get(node);
   const at = span ? { "data-find-at": span.start, "data-find-length": span.end - span.start } : undefined;
   if (label === undefined) return <span key={key} {...at}>{textPieces(node, ctx)}</span>;
@@ -384,7 +384,7 @@ function renderElement(node: ElementNode, key: string, ctx: Context, onOpened?: 
           return <span key={key}>{referencePieces(text, key, ctx, onOpened)}</span>;
         }
       }
-      const red = style === "wj" && ctx.display.redLetter ? "text-red-700 dark:text-red-400" : "";
+      const red = style === "wj" && ctx.display.redLetter ? "text-red-700 dark:text-red-300" : "";
       return (
         <span key={key} className={`${charClasses[style] ?? ""} ${red}`}>
           {children()}
@@ -526,8 +526,8 @@ const Block = memo(
 );
 
 /** The rendered chapter. Memoised: it renders again only when one of its inputs changes. Where
- * the find matches are drawn as highlight ranges the reader gives it no matches, so typing in the
- * find bar leaves it alone. */
+ * the find matches are drawn in the layer under the text the reader gives it no matches, so
+ * typing in the find bar leaves it alone. */
 export const ChapterText = memo(function ChapterText(props: ChapterTextProps) {
   const { t } = useTranslation();
   const { matches: drawn, activeMatch, onCommit } = props;

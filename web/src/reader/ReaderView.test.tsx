@@ -1,7 +1,7 @@
 // The Bible page with its real providers, stores and shell, the bridge stubbed at its one seam.
 import { act } from "react";
 import { createRoot, type Root } from "react-dom/client";
-import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
+import { afterEach, beforeEach, describe, expect, it, onTestFinished, vi } from "vitest";
 import { App } from "../app/App";
 import { installFakeHost, tick, type FakeHost, type Handlers } from "../test/fakeHost";
 import { markSetupComplete } from "../test/mountApp";
@@ -12,6 +12,7 @@ import { subscribeStudyRequests, takeStudyRequest } from "../shared/studyRequest
 import "../notes/NoteEditor";
 import type { Translation } from "../native/types";
 import { el, note, para, verse } from "./testNodes";
+import { drawnMarks, measureRanges, noRangeMeasures } from "../test/measuredRanges";
 import type { Note } from "../native/types";
 import type * as ReaderViewModule from "./ReaderView";
 import type * as BibleScreenModule from "../bible/BibleScreen";
@@ -328,15 +329,11 @@ describe("the reader", () => {
   // One match inside a text, one across two texts (two pieces), one in the next verse.
   const findChapter = { number: 2, content: [para("p", verse("1"), "The world, ", el("char", { style: "wj" }, "the Wo"), "rld.", verse("2"), "Second world.")] };
   describe.each([
-    ["highlight ranges, the active match a range of its own", true],
-    ["marks where the web view has no highlight ranges", false],
+    ["marks in a layer under the text, measured from its ranges", true],
+    ["marks in the text where the web view measures no ranges", false],
   ])("find draws its matches as %s", (_name, ranged) => {
     it("covers every match exactly, and Next moves the active one", async () => {
-      const highlights = new Map<string, Set<Range>>();
-      if (ranged) {
-        vi.stubGlobal("CSS", { escape: (text: string) => text, highlights });
-        vi.stubGlobal("Highlight", class extends Set<Range> { constructor(...ranges: Range[]) { super(ranges); } });
-      }
+      onTestFinished(ranged ? measureRanges() : noRangeMeasures());
       await mount({ get_chapter: async () => findChapter });
       const rendersBefore = readerRenders.count;
       await act(async () => window.dispatchEvent(new KeyboardEvent("keydown", { key: "f", ctrlKey: true, bubbles: true })));
@@ -350,28 +347,31 @@ describe("the reader", () => {
         await settle();
       }
       const status = () => container.querySelector("[data-find-status]")?.textContent;
-      // What is drawn: each mark as "number:text", then each range's text.
+      // What is drawn: each mark in the text, then each mark of the layer, as "number:text".
       const drawn = () => ({
-        marks: [...container.querySelectorAll<HTMLElement>("[data-find-match]")].map((mark) => `${mark.dataset.findMatch}${mark.hasAttribute("data-find-active") ? "*" : ""}:${mark.textContent}`),
-        ranges: [...(highlights.get("eluvora-find") ?? [])].map((range) => range.toString()),
-        active: [...(highlights.get("eluvora-find-active") ?? [])].map((range) => range.toString()),
+        marks: [...container.querySelectorAll<HTMLElement>("[data-chapter-text] mark[data-find-match]")].map((mark) => `${mark.dataset.findMatch}${mark.hasAttribute("data-find-active") ? "*" : ""}:${mark.textContent}`),
+        layer: drawnMarks(container),
       });
+      const first = ["0*:world", "1:Wo", "1:rld", "2:world"];
+      const second = ["0:world", "1*:Wo", "1*:rld", "2:world"];
       expect(status()).toBe("1 / 3");
-      expect(drawn()).toEqual(ranged ? { marks: [], ranges: ["Wo", "rld", "world"], active: ["world"] } : { marks: ["0*:world", "1:Wo", "1:rld", "2:world"], ranges: [], active: [] });
+      expect(drawn()).toEqual(ranged ? { marks: [], layer: first } : { marks: first, layer: [] });
       await press(container.querySelector("[data-find-bar] button[aria-label='Next match']")!);
       expect(status()).toBe("2 / 3");
-      expect(drawn()).toEqual(ranged ? { marks: [], ranges: ["world", "world"], active: ["Wo", "rld"] } : { marks: ["0:world", "1*:Wo", "1*:rld", "2:world"], ranges: [], active: [] });
-      // Ranges need no render of the reader: opening, typing and moving render the find bar alone.
+      expect(drawn()).toEqual(ranged ? { marks: [], layer: second } : { marks: second, layer: [] });
+      // The layer needs no render of the reader: opening, typing and moving render the find bar alone.
       if (ranged) expect(readerRenders.count).toBe(rendersBefore);
       else expect(readerRenders.count).toBeGreaterThan(rendersBefore);
       // A verse drawn again in a highlight colour gets new text nodes: the ranges follow them.
       await press(container.querySelector("button[aria-label='Select Genesis 2:2']")!);
       await press(container.querySelector("[data-selection-bar] button[data-color=yellow]")!);
       expect(container.querySelector("[data-highlight='2']")).not.toBeNull();
-      expect(drawn()).toEqual(ranged ? { marks: [], ranges: ["world", "world"], active: ["Wo", "rld"] } : { marks: ["0:world", "1*:Wo", "1*:rld", "2:world"], ranges: [], active: [] });
-      if (ranged) expect([...highlights.get("eluvora-find")!].every((range) => container.contains(range.startContainer))).toBe(true);
+      expect(drawn()).toEqual(ranged ? { marks: [], layer: second } : { marks: second, layer: [] });
+      // The verse drawn again in its colour is ringed: its own background covers the layer.
+      if (ranged) expect([...container.querySelectorAll<HTMLElement>("[data-find-rings] > *")].map((ring) => ring.dataset.findMatch)).toEqual(["1", "1", "2"]);
       await press(container.querySelector("[data-find-bar] button[aria-label='Close find']")!);
-      expect(drawn()).toEqual({ marks: [], ranges: [], active: [] });
+      expect(drawn()).toEqual({ marks: [], layer: [] });
+      expect(container.querySelector("[data-find-layer], [data-find-rings]")).toBeNull();
       // The keys go back to the chapter (Page Down scrolls it), not to a hidden button.
       expect(document.activeElement).toBe(container.querySelector("[data-reader-scroll]"));
     });

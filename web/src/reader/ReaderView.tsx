@@ -428,11 +428,12 @@ export function ReaderView(props: ReaderViewProps) {
               <div
                 // Each chapter's text is an element of its own: what holds on to the text's nodes
                 // (find's ranges, the verse numbers' stops) starts afresh with the next chapter.
+                // It is positioned and isolated for the find marks drawn under its text.
                 key={`${shown.position.translationId}/${shown.position.bookCode}/${shown.position.chapter}`}
                 ref={textView}
                 data-chapter-text=""
                 aria-busy={held ? true : undefined}
-                className="mt-4 font-[family-name:var(--reading-font-family)] [font-style:var(--reading-font-style)] [font-weight:var(--reading-font-weight)] leading-[var(--reading-line-height)] [text-align:var(--reading-alignment)] [&:lang(am)]:font-[family-name:var(--reading-amharic-font-family)]"
+                className="relative isolate mt-4 font-[family-name:var(--reading-font-family)] [font-style:var(--reading-font-style)] [font-weight:var(--reading-font-weight)] leading-[var(--reading-line-height)] [text-align:var(--reading-alignment)] [&:lang(am)]:font-[family-name:var(--reading-amharic-font-family)]"
                 style={{ fontSize: chapterFontSize }}
                 onClick={(event) => {
                   interact();

@@ -2,14 +2,14 @@
 // the sticky toolbar, and Ctrl+F (⌘F) to open it — for the whole window on the main page, only
 // inside the reader in a pane. The find state lives in a small store that only the find bar
 // renders from, so a keystroke renders the bar and nothing else of the reader. Where the web view
-// draws highlight ranges the matches are ranges over the rendered text, made again at each change
-// without rendering the text; else the text draws them as marks, from a deferred copy of the
-// matches so that typing stays quick.
+// measures ranges the matches are drawn in a layer under the rendered text, made again at each
+// change without rendering the text; else the text draws them as marks, from a deferred copy of
+// the matches so that typing stays quick.
 
 import { useCallback, useDeferredValue, useEffect, useLayoutEffect, useMemo, useState, useSyncExternalStore, type RefObject } from "react";
 import { Store } from "../stores/store";
 import type { ContentNode } from "./content";
-import { drawRanges, highlightRangesAvailable, matchRanges } from "./findHighlights";
+import { FindMarkLayer, markLayerAvailable, matchRanges } from "./findMarks";
 import { buildSearchText, findMatches, moveMatch, type FindMatch, type SearchText } from "./findText";
 
 export interface FindInput {
@@ -55,14 +55,15 @@ export class FindStore extends Store<FindState> {
   private search = emptySearch;
   /** The marks the text last committed (marks only). */
   private shownMarks = noMarks;
-  private clearRanges: (repaint?: boolean) => void = () => {};
-  private activeRanges: Range[] = [];
+  private readonly layer: FindMarkLayer;
 
   constructor(
-    readonly ranged: boolean,
+    readonly layered: boolean,
     readonly elements: FindElements,
   ) {
     super(closed);
+    // A highlighted verse and the verse arrived at draw a background of their own over the marks.
+    this.layer = new FindMarkLayer({ scroller: () => elements.scroller.current, covered: "[data-highlight], [data-arrival-mark]" });
   }
 
   /** The chapter's text changed (a new chapter, headings shown or hidden): its matches are taken again. */
@@ -104,40 +105,43 @@ export class FindStore extends Store<FindState> {
     if (this.state.updating && marks.matches === this.state.marks.matches) this.set({ updating: false });
   };
 
-  /** Draws the ranges of the current matches over the rendered text, whose text nodes may be new. */
-  redraw = (): void => {
+  /** Draws the current matches over the rendered text, whose text nodes may be new (with
+   * `paint` false they are painted by the scroll to the active match that follows). */
+  redraw = (paint = true): void => {
     const element = this.elements.textView.current;
     const { matches, active } = this.state.marks;
-    const drawing = this.ranged && !!element && matches.length > 0;
-    // A new drawing registers the highlights anew itself: clearing them first would be a
-    // second registration of each in the same change.
-    this.clearRanges(!drawing);
-    this.clearRanges = () => {};
-    this.activeRanges = [];
-    if (!drawing) return;
-    const ranges = matchRanges(element, matches, active);
-    this.clearRanges = drawRanges(ranges);
-    this.activeRanges = ranges.activeRanges;
+    if (!this.layered || !element || matches.length === 0) {
+      this.layer.clear();
+      return;
+    }
+    this.layer.draw(element, matchRanges(element, matches), active, paint);
   };
 
   /** Scrolls the active match to the middle of the pane below the sticky toolbar. */
   place = (): void => {
     const container = this.elements.scroller.current;
     const { active } = this.state.marks;
-    if (!container || active < 0) return;
-    const target = this.ranged ? this.activeRanges[0] : container.querySelector<HTMLElement>(`[data-find-match="${active}"]`);
-    if (!target) return;
+    // Whatever stands in the way of the scroll, the marks are drawn.
+    if (!container || active < 0) {
+      if (this.layered) this.layer.refresh();
+      return;
+    }
+    const rect = this.layered ? this.layer.activeBox() : container.querySelector<HTMLElement>(`[data-chapter-text] [data-find-match="${active}"]`)?.getBoundingClientRect();
+    if (!rect) {
+      if (this.layered) this.layer.refresh();
+      return;
+    }
     const box = container.getBoundingClientRect();
-    const rect = target.getBoundingClientRect();
     const toolbarHeight = this.elements.toolbar.current?.offsetHeight ?? 0;
     const wanted = Math.min(container.clientHeight - rect.height, (container.clientHeight + toolbarHeight) / 2);
     container.scrollTop += rect.top - box.top - wanted;
+    // The marks around the new place, in the same frame as the scroll.
+    if (this.layered) this.layer.refresh();
   };
 
   dispose(): void {
     super.dispose();
-    this.clearRanges();
-    this.clearRanges = () => {};
+    this.layer.clear();
   }
 
   private update(query: string, active: number): void {
@@ -147,14 +151,16 @@ export class FindStore extends Store<FindState> {
   }
 
   private publish(marks: FindMarks, rest: Partial<FindState>): void {
-    const updating = !this.ranged && marks.matches !== this.shownMarks.matches;
+    const updating = !this.layered && marks.matches !== this.shownMarks.matches;
     this.set({ ...rest, marks, updating });
-    this.redraw();
+    // The open bar places the active match once it has rendered, and the marks are painted then,
+    // where the scroll leaves them.
+    this.redraw(!(this.layered && this.state.open));
   }
 }
 
 export function useFindInChapter({ content, headings, chapterShown, active, pane, scroller, toolbar, textView }: FindInput) {
-  const [store] = useState(() => new FindStore(highlightRangesAvailable(), { scroller, toolbar, textView }));
+  const [store] = useState(() => new FindStore(markLayerAvailable(), { scroller, toolbar, textView }));
   useEffect(() => () => store.dispose(), [store]);
 
   const search = useMemo(() => buildSearchText(content ?? [], headings), [content, headings]);
@@ -162,11 +168,11 @@ export function useFindInChapter({ content, headings, chapterShown, active, pane
 
   // Marks are drawn by the text: the reader renders for them, a deferred render for new
   // matches, at once for a move to another match of the same ones.
-  const wanted = useSyncExternalStore(store.subscribe, store.ranged ? () => noMarks : () => store.getSnapshot().marks);
+  const wanted = useSyncExternalStore(store.subscribe, store.layered ? () => noMarks : () => store.getSnapshot().marks);
   const deferred = useDeferredValue(wanted);
   const marks = deferred.matches === wanted.matches ? wanted : deferred;
   useLayoutEffect(() => {
-    if (!store.ranged) store.marksShown(marks);
+    if (!store.layered) store.marksShown(marks);
   }, [store, marks]);
 
   const show = useCallback(() => {
@@ -190,7 +196,7 @@ export function useFindInChapter({ content, headings, chapterShown, active, pane
   return {
     store,
     search,
-    /** What the text draws as marks: nothing where the matches are highlight ranges. */
+    /** What the text draws as marks: nothing where the matches are drawn in a layer. */
     markedMatches: marks.matches,
     markedActive: marks.active,
     redraw: store.redraw,

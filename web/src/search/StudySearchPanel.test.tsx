@@ -5,6 +5,7 @@ import { para, verse } from "../reader/testNodes";
 import { deferred } from "../test/fakeHost";
 import { mountApp, type MountedApp } from "../test/mountApp";
 import type { StudySearchResult } from "./studySearch";
+import { FIRST_FRAME_ROWS } from "./StudySearchPanel";
 
 const web: Translation = {
   id: 1, name: "World English Bible", abbreviation: "WEB", language: "en", attribution: "", direction: "ltr",
@@ -87,6 +88,39 @@ describe("the study search panel", () => {
     await app.press(panel().querySelector("[data-search-result]"));
     expect(app.container.querySelector("[data-page]")?.getAttribute("data-page")).toBe("Bible");
     expect(app.container.querySelector("[data-page-screen=Bible] [data-chapter-heading]")?.textContent).toBe("1 Corinthians 13");
+  });
+
+  it("shows a new answer's first rows in its first frame and the rest once it is painted; a page loaded later keeps every row", async () => {
+    const verses = Array.from({ length: 30 }, (_, i) => hit("ROM", "Romans", 5, String(i + 1), `hope ${i + 1}`));
+    app = await mountApp("#/home", {
+      get_library: async () => ({ translations: [web], position: null }),
+      search_study: async (args) =>
+        (args.options as { offset?: number }).offset ? reply({ verses: [hit("ROM", "Romans", 6, "1", "hope more")] }) : reply({ verses, hasMore: true }),
+    });
+    await app.press(document.querySelector("button[aria-label=Search]"));
+    // The frames come when the test says.
+    const frames: FrameRequestCallback[] = [];
+    vi.stubGlobal("requestAnimationFrame", (callback: FrameRequestCallback) => frames.push(callback));
+    vi.stubGlobal("cancelAnimationFrame", () => {});
+    await app.type(document.querySelector("#study-search-panel input[aria-label='Search study library']"), "hope");
+    await wait(250);
+    await app.settle();
+    const panel = document.getElementById("study-search-panel")!;
+    const rows = () => [...panel.querySelectorAll("[data-search-result]")].map((row) => row.textContent);
+    expect(panel.querySelector("h3")?.textContent).toBe("Bible · 30");
+    expect(panel.querySelector("[data-search-status]")?.textContent).toBe("Results loaded: 30");
+    expect(rows()).toHaveLength(FIRST_FRAME_ROWS);
+    expect(rows()[FIRST_FRAME_ROWS - 1]).toContain(`Romans 5:${FIRST_FRAME_ROWS}`);
+    expect(app.button("Load more Bible results")).toBeUndefined();
+    for (const run of frames.splice(0)) run(0);
+    await wait(10);
+    await app.settle();
+    expect(rows()).toHaveLength(30);
+    expect(rows()[29]).toContain("Romans 5:30");
+    await app.press(app.button("Load more Bible results"));
+    await app.settle();
+    expect(rows()).toHaveLength(31);
+    expect(rows()[30]).toContain("Romans 6:1");
   });
 
   it("clears a book filter that the chosen translation lacks", async () => {

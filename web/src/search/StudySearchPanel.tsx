@@ -26,6 +26,7 @@ import {
   type SearchFilters,
   type SearchScope,
   type StudySearch,
+  type StudySearchResult,
   type VerseHit,
 } from "./studySearch";
 
@@ -83,6 +84,36 @@ export function filtersSet(filters: SearchFilters): boolean {
   return filters.scope !== "all" || filters.translationId !== null || filters.bookCode !== null;
 }
 
+/** How many result rows a new answer shows in its first frame: about what the panel's list shows
+ * before it is scrolled. */
+export const FIRST_FRAME_ROWS = 8;
+
+/** The rows a result may show now: a new search's answer (one that replaces no earlier answer)
+ *  shows its first rows in its first frame and the rest, out of view, once that frame is painted.
+ *  Styling and laying out a whole page of results at once kept the first of them from the screen
+ *  for several frames. A page loaded after it, or an answer already there when the panel opens,
+ *  shows whole at once. */
+function useRowsShown(data: StudySearchResult | null): number {
+  const [previous, setPrevious] = useState(data);
+  const [partial, setPartial] = useState<StudySearchResult | null>(null);
+  if (data !== previous) {
+    setPrevious(data);
+    setPartial(previous === null ? data : null);
+  }
+  useEffect(() => {
+    if (!partial) return;
+    let timer: ReturnType<typeof setTimeout> | undefined;
+    const frame = requestAnimationFrame(() => {
+      timer = setTimeout(() => setPartial((current) => (current === partial ? null : current)), 0);
+    });
+    return () => {
+      cancelAnimationFrame(frame);
+      if (timer !== undefined) clearTimeout(timer);
+    };
+  }, [partial]);
+  return partial !== null && partial === data ? FIRST_FRAME_ROWS : Number.POSITIVE_INFINITY;
+}
+
 export function StudySearchPanel(props: StudySearchPanelProps) {
   const { t } = useTranslation();
   const { search } = props;
@@ -95,6 +126,16 @@ export function StudySearchPanel(props: StudySearchPanelProps) {
   const { filters, data } = state;
   const collections = scopeCollections(filters.scope).filter((collection) => data && collectionItems(data, collection).length > 0);
   const total = data ? scopeCollections(filters.scope).reduce((sum, collection) => sum + collectionItems(data, collection).length, 0) : 0;
+  const rowsShown = useRowsShown(data);
+  let rowsLeft = rowsShown;
+  const lists = data
+    ? collections.map((collection) => {
+        const items = collection === "bible" ? readingFirst(data.verses, props.readingTranslationId) : collectionItems(data, collection);
+        const shown = items.slice(0, Math.max(0, rowsLeft));
+        rowsLeft -= shown.length;
+        return { collection, items, shown };
+      })
+    : [];
 
   const rows = () => [...(list.current?.querySelectorAll<HTMLButtonElement>("[data-search-result]") ?? [])];
   const onFieldKey = (event: KeyboardEvent) => {
@@ -185,14 +226,14 @@ export function StudySearchPanel(props: StudySearchPanelProps) {
       </div>
       <div ref={list} className="min-h-0 flex-1 overflow-y-auto px-2 pb-4" onKeyDown={onListKey}>
         {data &&
-          collections.map((collection) => {
-            const items = collection === "bible" ? readingFirst(data.verses, props.readingTranslationId) : collectionItems(data, collection);
+          lists.map(({ collection, items, shown }) => {
+            const whole = shown.length === items.length;
             const loading = state.loadingMore.includes(collection);
             return (
               <section key={collection} aria-label={t(headings[collection].label)}>
                 <h3 className="px-2 pt-3 pb-1 text-xs font-semibold tracking-wide text-muted-foreground uppercase">{`${t(headings[collection].label)} · ${items.length}`}</h3>
                 <ul>
-                  {items.map((hit) => (
+                  {shown.map((hit) => (
                     <li key={hitIdentity(collection, hit)}>
                       <ResultRow
                         collection={collection}
@@ -207,7 +248,7 @@ export function StudySearchPanel(props: StudySearchPanelProps) {
                     </li>
                   ))}
                 </ul>
-                {collectionHasMore(data, collection) && (
+                {whole && collectionHasMore(data, collection) && (
                   <div className="px-2 py-2">
                     <button type="button" className="h-8 w-full rounded-lg border border-border text-xs hover:bg-accent" disabled={loading} onClick={() => void search.loadMore(collection)}>
                       {loading ? t("Loading…") : t(headings[collection].more)}

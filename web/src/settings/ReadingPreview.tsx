@@ -41,7 +41,7 @@ export function ReadingPreview() {
             <p className="font-sans text-xs text-muted-foreground [font-style:normal] [font-weight:400] [text-align:start]">{line.amharic ? line.caption : t(line.caption)}</p>
             <p
               lang={line.amharic ? "am" : "en"}
-              className={`my-[var(--reading-paragraph-spacing)] [&:lang(am)]:font-[family-name:var(--reading-amharic-font-family)] ${line.red && reading.redLetter ? "text-red-700 dark:text-red-400" : ""}`}
+              className={`my-[var(--reading-paragraph-spacing)] [&:lang(am)]:font-[family-name:var(--reading-amharic-font-family)] ${line.red && reading.redLetter ? "text-red-700 dark:text-red-300" : ""}`}
               data-red={line.red && reading.redLetter ? "" : undefined}
             >
               {reading.verseNumbers && <sup className="me-1 font-sans text-[0.6em] text-muted-foreground">{line.verse}</sup>}

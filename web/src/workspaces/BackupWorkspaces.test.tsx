@@ -5,6 +5,7 @@ import { act } from "react";
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 import { mountApp, type MountedApp } from "../test/mountApp";
 import type { Handlers } from "../test/fakeHost";
+import { studyBackupHost } from "../test/studyBackupHost";
 import { resetWorkspaceStore } from "./workspaceStore";
 
 let app: MountedApp;
@@ -52,11 +53,13 @@ function summary(translationId: number) {
   };
 }
 
+let program = studyBackupHost(data);
+
 async function openPrivacy(handlers: Handlers) {
+  program = studyBackupHost(data);
   app = await mountApp("#/home", {
     get_library: async () => ({ translations: [kjv], position: null }),
-    get_study_backup: async () => data,
-    save_export: async (args) => `/home/u/Downloads/${args.name}`,
+    ...program.handlers,
     preview_study_restore: async () => summary(7),
     restore_study: async () => summary(7),
     ...handlers,
@@ -72,7 +75,7 @@ async function writtenBackup(): Promise<string> {
   await app.press(app.button("Back up study"));
   const call = app.host.calls.find((entry) => entry.command === "save_export")!;
   await app.unmount();
-  return call.args.contents as string;
+  return program.files.get(call.args.name as string)!;
 }
 
 async function chooseFile(text: string) {

@@ -5,23 +5,42 @@ import { useTranslation } from "../preferences/i18n";
 import type { SplitNode } from "./model";
 import { SIDE_BY_SIDE_WIDTH } from "./layout";
 
+/** The least height a pane stacked above or below another keeps: its tab strip, the reader's
+ * toolbar and the reader's floating controls below it. Shorter, the floating controls would sit
+ * over the toolbar. */
+export const MIN_STACKED_PANE_HEIGHT = 200;
+
+/** The separator's range, in percent of the split, for a split of `height` px stacked in rows:
+ * 20–80 where both panes keep their least height there, narrower where they would not, and even
+ * halves where the split is too short for two such panes. */
+export function stackedRange(height: number): { min: number; max: number } {
+  const least = height > 0 ? Math.ceil((MIN_STACKED_PANE_HEIGHT / height) * 100) : 50;
+  const min = Math.min(50, Math.max(20, least));
+  return { min, max: 100 - min };
+}
+
 /** A split of two nodes with its separator. A horizontal split goes side by side only while it is
  * at least 720 px wide, so that each pane keeps a readable column (as the two-pane split does). */
 export function Split({ node, first, second, onRatio }: { node: SplitNode; first: ReactNode; second: ReactNode; onRatio: (ratio: number) => void }) {
   const box = useRef<HTMLDivElement>(null);
-  const [wide, setWide] = useState(true);
+  const [size, setSize] = useState({ width: Infinity, height: 0 });
   const [dragging, setDragging] = useState<number | null>(null);
   useLayoutEffect(() => {
     const element = box.current;
     if (!element) return;
-    const measure = () => setWide(element.getBoundingClientRect().width >= SIDE_BY_SIDE_WIDTH);
+    const measure = () => {
+      const { width, height } = element.getBoundingClientRect();
+      setSize((old) => (old.width === width && old.height === height ? old : { width, height }));
+    };
     measure();
     const observer = typeof ResizeObserver === "function" ? new ResizeObserver(measure) : null;
     observer?.observe(element);
     return () => observer?.disconnect();
   }, []);
-  const sideBySide = node.axis === "horizontal" && wide;
-  const ratio = dragging ?? node.ratio;
+  const sideBySide = node.axis === "horizontal" && size.width >= SIDE_BY_SIDE_WIDTH;
+  // Stacked panes keep their least height, whatever ratio was stored when the split was taller.
+  const range = sideBySide || size.height === 0 ? { min: 20, max: 80 } : stackedRange(size.height);
+  const ratio = Math.min(range.max, Math.max(range.min, dragging ?? node.ratio));
   return (
     <div ref={box} className={`flex min-h-0 min-w-0 flex-1 ${sideBySide ? "flex-row" : "flex-col"}`} data-split={node.id}>
       <div className="flex min-h-0 min-w-0" style={{ flex: `${ratio} 1 0` }}>
@@ -31,8 +50,8 @@ export function Split({ node, first, second, onRatio }: { node: SplitNode; first
         vertical={sideBySide}
         value={Math.round(ratio)}
         label="Resize study panes"
-        min={20}
-        max={80}
+        min={range.min}
+        max={range.max}
         box={box}
         onPaint={setDragging}
         onCommit={(value) => {

@@ -30,7 +30,12 @@ export function portableWorkspaces(saved: readonly SavedWorkspace[], last: Works
 /** The strict check of every workspace of a file before it is restored: the first broken rule's
  * sentence, or null. */
 export function checkBackupWorkspaces(workspaces: { saved: ReadonlyArray<{ snapshot: unknown }>; last: unknown }, version: number, data: Json): string | null {
-  const options = { version, keys: backupKeys(data), strict: true };
+  return checkWorkspacesAgainst(workspaces, version, backupKeys(data));
+}
+
+/** The same check against the keys a backup's data holds. */
+export function checkWorkspacesAgainst(workspaces: { saved: ReadonlyArray<{ snapshot: unknown }>; last: unknown }, version: number, keys: BackupKeys): string | null {
+  const options = { version, keys, strict: true };
   for (const snapshot of [...workspaces.saved.map((entry) => entry.snapshot), ...(workspaces.last === null ? [] : [workspaces.last])]) {
     const checked = checkPortableSnapshot(snapshot, options);
     if (!checked.ok) return checked.message;

@@ -144,6 +144,31 @@ describe("the commentaries panel", () => {
     expect(text()).not.toContain("mine");
   });
 
+  it("draws the quotation's emphasis as emphasis and keeps its text, asterisks included, as it is", async () => {
+    // "é" before the stretches and "𝐀" (two UTF-16 units) inside one: offsets are the string's.
+    const quote = "Let there be light * é 𝐀 shone";
+    entriesByVerse = {
+      16: [
+        entry(1, 16, 0, quote, {
+          emphasis: {
+            quote: [
+              [0, 18, "bold"],
+              [23, 25, "italic"],
+              [26, 31, "italic"],
+              [0, 99, "italic"], // past the end: left out
+            ],
+          },
+        }),
+      ],
+    };
+    await show("16");
+    const paragraph = container.querySelector("[data-commentary-entry='1/16/0'] p.whitespace-pre-wrap") as HTMLElement;
+    expect(paragraph.textContent).toBe(quote);
+    expect([...paragraph.querySelectorAll("strong")].map((node) => node.textContent)).toEqual(["Let there be light"]);
+    expect([...paragraph.querySelectorAll("em")].map((node) => node.textContent)).toEqual(["𝐀", "shone"]);
+    expect(paragraph.querySelector("strong em, em strong")).toBeNull();
+  });
+
   it("says another commentary is shown only when there is another one", async () => {
     sources = [mine];
     entriesByVerse = { 16: [entry(2, 16, 0, "mine")] };

@@ -27,6 +27,8 @@ import {
   type PassageCommentaries,
 } from "./commentaries";
 import { CommentaryImportDialog, commentarySourceName } from "./CommentaryImportDialog";
+import { emphasisOf } from "../emphasis";
+import { EmphasisRuns } from "../EmphasisText";
 
 export interface CommentariesPanelProps {
   bookCode: string;
@@ -201,7 +203,9 @@ export function CommentariesPanel(props: CommentariesPanelProps) {
               </p>
               <p className="text-xs text-muted-foreground">{entry.source.trim() ? entry.source : t("Work title not supplied in this source.")}</p>
               {entry.quote.trim() ? (
-                <p className="whitespace-pre-wrap leading-relaxed">{entry.quote}</p>
+                <p className="whitespace-pre-wrap leading-relaxed">
+                  <EmphasisRuns text={entry.quote} spans={emphasisOf(entry.emphasis, "quote", entry.quote)} />
+                </p>
               ) : (
                 <p className="italic text-muted-foreground">{t("The source retains an empty quotation here.")}</p>
               )}

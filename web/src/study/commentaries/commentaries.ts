@@ -5,6 +5,7 @@
 import catalogList from "../../../../data/commentary_catalog.json";
 import { invoke } from "../../native/bridge";
 import { invokeWithText } from "../../native/uploads";
+import type { Emphasis } from "../emphasis";
 
 export interface CommentarySource {
   id: number;
@@ -21,6 +22,8 @@ export interface PassageCommentaryEntry {
   quote: string;
   source: string;
   endVerse?: number;
+  /** Present when the commentary's package emphasises words of the quotation. */
+  emphasis?: Emphasis<"quote">;
 }
 
 export interface PassageCommentaries {

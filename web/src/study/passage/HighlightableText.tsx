@@ -6,6 +6,8 @@ import { useEffect, useRef, useState } from "react";
 import { errorText } from "../../native/errors";
 import { fill, useTranslation } from "../../preferences/i18n";
 import { builtInColors, cssColor } from "../../reading-settings/palette";
+import type { EmphasisSpan } from "../emphasis";
+import { EmphasisRuns } from "../EmphasisText";
 import {
   applyStudyHighlight,
   highlightRuns,
@@ -29,7 +31,20 @@ function selectionIn(element: HTMLElement): { from: number; to: number } | null 
   return to > from ? { from, to } : null;
 }
 
-export function HighlightableText({ identity, text, label, className = "" }: { identity: string; text: string; label: string; className?: string }) {
+export function HighlightableText({
+  identity,
+  text,
+  label,
+  className = "",
+  emphasis = [],
+}: {
+  identity: string;
+  text: string;
+  label: string;
+  className?: string;
+  /** The text's emphasised stretches, drawn inside the highlight runs. */
+  emphasis?: readonly EmphasisSpan[];
+}) {
   const { t } = useTranslation();
   const [ranges, setRanges] = useState<StudyHighlight[]>(() => readStudyHighlights(identity, text));
   const [open, setOpen] = useState(false);
@@ -75,10 +90,12 @@ export function HighlightableText({ identity, text, label, className = "" }: { i
               }}
               data-from={run.from}
             >
-              {run.text}
+              <EmphasisRuns text={text} spans={emphasis} from={run.from} to={run.from + run.text.length} />
             </mark>
           ) : (
-            <span key={run.from}>{run.text}</span>
+            <span key={run.from}>
+              <EmphasisRuns text={text} spans={emphasis} from={run.from} to={run.from + run.text.length} />
+            </span>
           ),
         )}
       </span>

@@ -4,6 +4,7 @@ import { useCallback, useEffect, useState } from "react";
 import { errorText } from "../../native/errors";
 import { useTranslation } from "../../preferences/i18n";
 import { HighlightableText } from "./HighlightableText";
+import { emphasisOf } from "../emphasis";
 import { getStepLexicon, type LexiconSense } from "./studyData";
 import { buttonClass } from "./studyCards";
 
@@ -54,7 +55,12 @@ export function LexiconLookup({ numbers, onError }: { numbers: string[]; onError
             {sense.transliteration} · {sense.morphology} · {sense.tag} {sense.related}
           </p>
           <p className="whitespace-pre-line">
-            <HighlightableText identity={`step/${looked}/${sense.tag}/${i}`} text={sense.definition} label={sense.lemma} />
+            <HighlightableText
+              identity={`step/${looked}/${sense.tag}/${i}`}
+              text={sense.definition}
+              label={sense.lemma}
+              emphasis={emphasisOf(sense.emphasis, "definition", sense.definition)}
+            />
           </p>
         </details>
       ))}

@@ -254,6 +254,33 @@ describe("the passage study pane", () => {
     expect(text()).toContain("ἀγαπάω · to love G0025");
   });
 
+  it("draws the dictionary's and the lexicon's emphasis as emphasis", async () => {
+    host = installFakeHost(
+      handlers({
+        get_passage_study: (args) => {
+          const reply = study(args.verse as string, ["G25"]);
+          // "def of G25": "def" italic; "usage of G25": "G25" bold; a stretch past the end is left out.
+          reply.entries[0].emphasis = { definition: [[0, 3, "italic"]], usage: [[9, 12, "bold"], [9, 40, "italic"]] };
+          return reply;
+        },
+        get_step_lexicon: () => [
+          { tag: "G25", related: "", lemma: "ἀγαπάω", transliteration: "agapaō", morphology: "", gloss: "love", definition: "to love much", emphasis: { definition: [[3, 7, "bold"]] } },
+        ],
+      }),
+    );
+    await show("16");
+    expect([...container.querySelectorAll("details em")].map((node) => node.textContent)).toEqual(["def"]);
+    expect([...container.querySelectorAll("details strong")].map((node) => node.textContent)).toEqual(["G25"]);
+    const lexicon = [...container.querySelectorAll("details")].find((d) => d.querySelector("summary")?.textContent === "Strong's Greek and Hebrew dictionaries")!;
+    await act(async () => {
+      lexicon.open = true;
+      lexicon.dispatchEvent(new Event("toggle"));
+      await tick();
+      await tick();
+    });
+    expect([...lexicon.querySelectorAll("strong")].map((node) => node.textContent)).toEqual(["love"]);
+  });
+
   it("refuses labels without study numbers and compares versions by label", async () => {
     host = installFakeHost(handlers());
     await show("19a");

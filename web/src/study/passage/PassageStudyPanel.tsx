@@ -17,6 +17,7 @@ import type { DownloadController } from "../../downloads/downloadController";
 import { standardBook } from "../../native/books";
 import { ShellStoresContext } from "../../shared/ShellStores";
 import { HighlightableText } from "./HighlightableText";
+import { emphasisOf } from "../emphasis";
 import type { StudyVerseActions } from "./StudyVerses";
 import { chapterCache, type ReadChapter } from "./referencePassage";
 import { getPassageStudy, mergeStudies, studyEditions, verseLabelNumbers, type MergedStudy } from "./studyData";
@@ -294,7 +295,12 @@ function NumberedTool(props: {
                 <span className="font-medium">{entry.number}</span> {entry.lemma} <span className="italic">{entry.transliteration}</span>
               </summary>
               <p className="mt-1">
-                <HighlightableText identity={`strongs/${entry.number}/definition`} text={entry.definition} label={entry.number} />
+                <HighlightableText
+                  identity={`strongs/${entry.number}/definition`}
+                  text={entry.definition}
+                  label={entry.number}
+                  emphasis={emphasisOf(entry.emphasis, "definition", entry.definition)}
+                />
               </p>
               {entry.pronunciation && (
                 <p>
@@ -303,7 +309,13 @@ function NumberedTool(props: {
               )}
               {entry.usage && (
                 <p>
-                  {t("KJV usage:")} <HighlightableText identity={`strongs/${entry.number}/usage`} text={entry.usage} label={t("KJV usage:")} />
+                  {t("KJV usage:")}{" "}
+                  <HighlightableText
+                    identity={`strongs/${entry.number}/usage`}
+                    text={entry.usage}
+                    label={t("KJV usage:")}
+                    emphasis={emphasisOf(entry.emphasis, "usage", entry.usage)}
+                  />
                 </p>
               )}
             </details>

@@ -4,6 +4,7 @@
 
 import { invoke } from "../../native/bridge";
 import { cleanAttribution } from "../../native/attribution";
+import type { Emphasis } from "../emphasis";
 import editions from "./studyEditions.json";
 import studyPackage from "./studyPackage.json";
 
@@ -25,6 +26,8 @@ export interface StrongEntry {
   pronunciation: string;
   definition: string;
   usage: string;
+  /** Present when the dictionary emphasises words of the definition or usage. */
+  emphasis?: Emphasis<"definition" | "usage">;
 }
 
 export interface CrossReference {
@@ -55,6 +58,7 @@ export interface LexiconSense {
   morphology: string;
   gloss: string;
   definition: string;
+  emphasis?: Emphasis<"definition">;
 }
 
 export interface StudyEdition {

@@ -79,4 +79,29 @@ describe("a highlightable study text", () => {
     expect(localStorage.getItem("eluvora-study-highlights:strongs/G25/definition")).toBeNull();
     expect(container.querySelectorAll("mark")).toHaveLength(0);
   });
+
+  it("draws the text's emphasis inside its highlights and measures a selection within it in characters", async () => {
+    await act(async () =>
+      root.render(
+        <AppPreferencesProvider>
+          <HighlightableText identity="strongs/G26/definition" text="to love much" label="G26" emphasis={[[3, 7, "italic"]]} />
+        </AppPreferencesProvider>,
+      ),
+    );
+    const emphasised = container.querySelector("em")!;
+    expect(emphasised.textContent).toBe("love");
+    // Select "ve" inside the emphasised word: characters 5 to 7 of the whole text.
+    const selection = window.getSelection()!;
+    const range = document.createRange();
+    range.setStart(emphasised.firstChild!, 2);
+    range.setEnd(emphasised.firstChild!, 4);
+    selection.removeAllRanges();
+    selection.addRange(range);
+    await click(button("Highlight · G26"));
+    await click(button("Yellow"));
+    expect(JSON.parse(localStorage.getItem("eluvora-study-highlights:strongs/G26/definition")!).highlights).toEqual([h(5, 7)]);
+    expect([...container.querySelectorAll("em")].map((node) => node.textContent)).toEqual(["lo", "ve"]);
+    expect(container.querySelector("mark em")?.textContent).toBe("ve");
+    expect(container.querySelector("span > span")!.textContent).toBe("to love much");
+  });
 });
