@@ -1,7 +1,7 @@
 // The verse card editor: the Bible version, a format and a design with its text and background
 // styling, the card drawn live at its full size (shown scaled over the design's own background),
-// the user's own or an online photo, and saving the PNG or the quotation into Downloads. The rest
-// of the window is inert while it is open.
+// the user's own or an online photo, and saving the PNG or the quotation into Downloads. It holds
+// the keyboard while it is open.
 
 import { useEffect, useMemo, useRef, useState, type CSSProperties, type ReactNode } from "react";
 import { Menu } from "@base-ui/react/menu";
@@ -16,6 +16,7 @@ import { useTranslation } from "../preferences/i18n";
 import type { Chapter } from "../reader/content";
 import type { SelectedVerse } from "../reader/verseActions";
 import { buildVerseIndex } from "../reader/verseIndex";
+import { ModalDialog } from "../shared/ModalDialog";
 import { notify } from "../shared/notifications";
 import { useShellStores } from "../shared/ShellStores";
 import {
@@ -100,15 +101,6 @@ export function VerseCardDialog({ verses: opened, onClose }: { verses: SelectedV
     if (localPhoto.current) URL.revokeObjectURL(localPhoto.current);
   }, []);
   const locked = busy || switching;
-  // Escape closes the card, except while busy or while it only closes the card's menu.
-  const [menuOpen, setMenuOpen] = useState(false);
-  useEffect(() => {
-    const onKey = (event: KeyboardEvent) => {
-      if (event.key === "Escape" && !locked && !menuOpen && !event.defaultPrevented) onClose();
-    };
-    window.addEventListener("keydown", onKey);
-    return () => window.removeEventListener("keydown", onKey);
-  }, [locked, menuOpen, onClose]);
 
   // The fonts are loaded for their texts and a photo is decoded before drawing; a drawing older
   // than the latest change is dropped.
@@ -217,13 +209,14 @@ export function VerseCardDialog({ verses: opened, onClose }: { verses: SelectedV
     );
 
   return (
-    <div className="fixed inset-0 z-50 flex flex-col bg-background" role="dialog" aria-modal="true" aria-labelledby="verse-card-title">
+    // Escape closes the card, except while busy; with its menu open, only the menu.
+    <ModalDialog onClose={onClose} locked={locked} outsidePress={false} labelledBy="verse-card-title" backdropClassName="fixed inset-0 z-50 bg-background" className="fixed inset-0 z-50 flex flex-col bg-background">
       <header className="flex items-center gap-3 border-b border-border p-4">
         <button type="button" className={secondaryButton} disabled={locked} onClick={onClose}>{t("Back")}</button>
         <h2 id="verse-card-title" className="flex-1 font-display text-xl font-semibold">{t("Verse card")}</h2>
         {typeof quotation !== "string" && (
           <>
-            <Menu.Root onOpenChange={setMenuOpen}>
+            <Menu.Root>
               <Menu.Trigger className={secondaryButton} disabled={locked}>{t("More actions")}</Menu.Trigger>
               <Menu.Portal>
                 <Menu.Positioner align="end" sideOffset={4} className="z-[60]">
@@ -365,7 +358,7 @@ export function VerseCardDialog({ verses: opened, onClose }: { verses: SelectedV
           </div>
         </div>
       )}
-    </div>
+    </ModalDialog>
   );
 }
 
