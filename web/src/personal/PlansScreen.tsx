@@ -209,7 +209,7 @@ function PlanDetail(props: {
   );
 }
 
-function NewPlanDialog(props: { translations: Translation[]; today: string; busy: boolean; onClose: () => void; onStart: (plan: ReadingPlan) => Promise<void> }) {
+export function NewPlanDialog(props: { translations: Translation[]; today: string; busy: boolean; onClose: () => void; onStart: (plan: ReadingPlan) => Promise<void> }) {
   const { t } = useTranslation();
   const [title, setTitle] = useState(t("My daily reading"));
   const [bibleId, setBibleId] = useState(props.translations[0]?.id ?? 0);

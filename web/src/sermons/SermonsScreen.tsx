@@ -327,7 +327,7 @@ function Dialog(props: { title: string; description: string; onClose: () => void
   );
 }
 
-function NewSermonDialog(props: { busy: boolean; onCancel: () => void; onCreate: (name: string) => Promise<void> }) {
+export function NewSermonDialog(props: { busy: boolean; onCancel: () => void; onCreate: (name: string) => Promise<void> }) {
   const { t } = useTranslation();
   const [name, setName] = useState("");
   const [error, setError] = useState("");
@@ -363,7 +363,7 @@ function NewSermonDialog(props: { busy: boolean; onCancel: () => void; onCreate:
   );
 }
 
-function QuotationDialog(props: { onCancel: () => void; onAdd: (text: string, source: string) => void }) {
+export function QuotationDialog(props: { onCancel: () => void; onAdd: (text: string, source: string) => void }) {
   const { t } = useTranslation();
   const [text, setText] = useState("");
   const [source, setSource] = useState("");
