@@ -59,7 +59,7 @@ export function PlansScreen() {
           <h2 id="plans-title" className="font-display text-2xl font-semibold tracking-tight">{t("Reading plans")}</h2>
           <p className="text-sm text-muted-foreground">{t("Build a reading plan from the books of an installed Bible.")}</p>
         </div>
-        <button type="button" className={primaryButton} disabled={!ready || translations.length === 0 || state.busy} onClick={() => setCreating(true)}>
+        <button type="button" className={primaryButton} disabled={!ready || translations.length === 0 || state.busy} onClick={() => setCreating(true)} data-new-plan="">
           {t("New plan")}
         </button>
       </header>

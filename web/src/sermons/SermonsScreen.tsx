@@ -125,7 +125,7 @@ export function SermonsScreen({ active }: { active: boolean }) {
           <h2 id="sermons-title" className="font-display text-2xl font-semibold tracking-tight">{t("Sermon projects")}</h2>
           <p className="text-sm text-muted-foreground">{t("Write your manuscript and keep its outline, quotations, and study notes together.")}</p>
         </div>
-        <button type="button" className={primaryButton} disabled={!ready || view.saving} onClick={() => setCreating(true)}>
+        <button type="button" className={primaryButton} disabled={!ready || view.saving} onClick={() => setCreating(true)} data-new-sermon="">
           {t("New sermon")}
         </button>
       </header>
