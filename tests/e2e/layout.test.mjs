@@ -126,6 +126,24 @@ const pages = [
   ["Split view", "/bible/split"],
 ];
 
+// A new note's editor, and one of its "Note tools" chosen by a person who has tabbed to the
+// menu; the dialog it opens is shown when the CSS finds something.
+async function fromNoteTools(app, choice, shown) {
+  await openPage(app, "Notes", "/notes");
+  await settled(app);
+  await app.waitFor(() => app.run("main", "return document.querySelector('[data-page-screen=Notes] [data-new-note]')?.disabled === false"), { timeout: 20000, message: "New note ready" });
+  await app.click("main", "[data-page-screen=Notes] [data-new-note]");
+  await app.waitFor(() => app.run("main", "return document.querySelector(`[data-note-tools] option[value='${arguments[0]}']`)?.disabled === false", choice), { timeout: 20000, message: "the note editor's tools" });
+  await app.run("main", "document.querySelector('[data-note-tools]').focus()");
+  await setValue(app, "[data-note-tools]", choice);
+  await app.waitFor(() => present(app, shown), { timeout: 20000, message: `the dialog of ${choice}` });
+  return null;
+}
+async function closeNewNote(app) {
+  await app.click("main", "[data-close-note]");
+  await app.waitFor(() => gone(app, "[data-note-tools]"), { timeout: 20000, message: "the note editor closed" });
+}
+
 // Screens that are more than a page: each opens itself and gives the element its check keeps to
 // (null: the topmost dialog, else the whole window), and closes itself afterwards.
 const overlays = [
@@ -309,6 +327,20 @@ const overlays = [
         await app.waitFor(() => gone(app, "[data-selection-bar]"), { message: "the selection emptied" });
       }
     },
+  },
+  {
+    name: "Link to a note",
+    open: (app) => fromNoteTools(app, "note", "[role=dialog] input[type=search]"),
+    opener: "[data-note-tools]",
+    modal: true,
+    after: closeNewNote,
+  },
+  {
+    name: "Insert verses: the passage chooser",
+    open: (app) => fromNoteTools(app, "verses", "[role=dialog] input[type=checkbox]"),
+    opener: "[data-note-tools]",
+    modal: true,
+    after: closeNewNote,
   },
   {
     // Searched and filtered by colour: "Clear filters" shows beside the field, which keeps its text whole.

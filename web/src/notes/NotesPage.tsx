@@ -235,7 +235,7 @@ export function NotesView(props: { store: NotesStore; editors: NoteEditorsApi | 
               {t("Collections")}
             </button>
           )}
-          <button type="button" className="h-8 rounded-lg bg-primary px-3 text-sm text-primary-foreground disabled:opacity-50" disabled={!canChange} onClick={newNote}>
+          <button type="button" className="h-8 rounded-lg bg-primary px-3 text-sm text-primary-foreground disabled:opacity-50" disabled={!canChange} onClick={newNote} data-new-note="">
             {t("New note")}
           </button>
         </div>
