@@ -1,7 +1,8 @@
 // The screens' own dialogs hold the keyboard as a person expects: opened from a button, the focus
 // is on the field one types in at once (else the first control), Tab and Shift+Tab go round inside
 // it, Escape closes it and the focus goes back to the button. The opener is pressed as the web
-// view presses it: a pointer press that leaves the focus on the page.
+// view presses it: a pointer press that leaves the focus on the page (so the dialog library's own
+// return, to what had the focus, would land on the page).
 import { act, useState, type ReactNode } from "react";
 import { createRoot, type Root } from "react-dom/client";
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
@@ -16,6 +17,8 @@ import { GuidedPrayerDialog } from "../personal/daily/GuidedPrayerDialog";
 import { NewPlanDialog } from "../personal/PlansScreen";
 import { VerseCardDialog } from "../personal/VerseCardDialog";
 import { NewSermonDialog, QuotationDialog } from "../sermons/SermonsScreen";
+import { HelpSection } from "../settings/sections/HelpSection";
+import { CommentaryImportDialog } from "../study/commentaries/CommentaryImportDialog";
 import { installFakeHost, tick, type FakeHost } from "../test/fakeHost";
 import { createShellStores, ShellStoresContext } from "./ShellStores";
 
@@ -68,7 +71,7 @@ const escape = async () => {
   await settle();
 };
 
-async function open(dialog: (close: () => void) => ReactNode) {
+async function render(screen: ReactNode) {
   const stores = createShellStores();
   await stores.library.reload();
   container = document.createElement("div");
@@ -78,12 +81,13 @@ async function open(dialog: (close: () => void) => ReactNode) {
     root.render(
       <AppPreferencesProvider initial={defaultAppPreferences}>
         <ShellStoresContext.Provider value={stores}>
-          <Screen dialog={dialog} />
+          {screen}
         </ShellStoresContext.Provider>
       </AppPreferencesProvider>,
     ),
   );
-  const opener = container.querySelector<HTMLButtonElement>("[data-opener]")!;
+}
+async function press(opener: HTMLElement) {
   await act(async () => {
     opener.dispatchEvent(new PointerEvent("pointerdown", { bubbles: true }));
     opener.click();
@@ -91,6 +95,10 @@ async function open(dialog: (close: () => void) => ReactNode) {
   await settle();
   expect(shown()).not.toBeNull();
   return opener;
+}
+async function open(dialog: (close: () => void) => ReactNode) {
+  await render(<Screen dialog={dialog} />);
+  return press(container.querySelector<HTMLButtonElement>("[data-opener]")!);
 }
 
 beforeEach(() => {
@@ -127,4 +135,20 @@ describe.each(dialogs)("$name", ({ dialog, first }) => {
     expect(shown()).toBeNull();
     expect(document.activeElement).toBe(opener);
   });
+});
+
+// Dialogs on the dialog library that come with their own button.
+const withButtons: { name: string; screen: ReactNode; button: string }[] = [
+  { name: "Add commentary JSON", screen: <CommentaryImportDialog disabled={false} onFile={() => {}} />, button: "Add commentary JSON" },
+  { name: "the licences", screen: <HelpSection />, button: "View licences" },
+];
+
+it.each(withButtons)("$name gives the focus back to its button after Escape", async ({ screen, button }) => {
+  await render(screen);
+  const opener = [...container.querySelectorAll("button")].find((element) => element.textContent?.trim() === button)!;
+  await press(opener);
+  expect(shown()!.contains(document.activeElement)).toBe(true);
+  await escape();
+  expect(shown()).toBeNull();
+  expect(document.activeElement).toBe(opener);
 });
