@@ -271,6 +271,17 @@ describe("the advanced editor's Bible study tools", () => {
     expect(card?.textContent).toBe(shown);
   });
 
+  it("the link field takes the focus as it opens, and Escape closes it and goes back to the writing", async () => {
+    await mount(headed("Grace"));
+    const open = buttonIn(container, "Insert link");
+    await act(async () => void open.dispatchEvent(new MouseEvent("mousedown", { bubbles: true, cancelable: true })));
+    const field = container.querySelector<HTMLInputElement>("#note-link-address")!;
+    expect(document.activeElement).toBe(field);
+    await act(async () => void field.dispatchEvent(new KeyboardEvent("keydown", { key: "Escape", bubbles: true, cancelable: true })));
+    expect(container.querySelector("#note-link-address")).toBeNull();
+    expect(container.querySelector("[aria-label='Advanced note content']")!.contains(document.activeElement)).toBe(true);
+  });
+
   it("inserts and opens the linked passage, and links a note, inside the advanced document", async () => {
     const hope = { ...headed("Hope"), id: 7, linkKey: "7".padStart(32, "0") };
     await mount(headed("Grace"), [hope], john);
