@@ -189,3 +189,10 @@ describe("the verse card's styling", () => {
     expect(preview().backgroundImage).toBe("linear-gradient(135deg, #253451, #161c30)");
   });
 });
+
+it("draws the card as it opens", async () => {
+  await mount({});
+  // The test document's canvas has no drawing surface, so the drawing, once tried, says so.
+  expect(document.querySelector("[role=dialog] [role=alert]")?.textContent).toBe("This device could not create an image. You can still copy the quotation.");
+  expect(button("Save image")?.disabled).toBe(true);
+});

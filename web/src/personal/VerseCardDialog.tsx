@@ -3,7 +3,7 @@
 // the user's own or an online photo, and saving the PNG or the quotation into Downloads. It holds
 // the keyboard while it is open.
 
-import { useEffect, useMemo, useRef, useState, type CSSProperties, type ReactNode } from "react";
+import { useCallback, useEffect, useMemo, useRef, useState, type CSSProperties, type ReactNode } from "react";
 import { Menu } from "@base-ui/react/menu";
 import { Tabs } from "@base-ui/react/tabs";
 import type { CatalogRow } from "../native/catalogRows";
@@ -93,7 +93,14 @@ export function VerseCardDialog({ verses: opened, onClose }: { verses: SelectedV
   const [drawing, setDrawing] = useState(false);
   const [ready, setReady] = useState(false);
   const [drawError, setDrawError] = useState("");
-  const canvas = useRef<HTMLCanvasElement>(null);
+  const canvas = useRef<HTMLCanvasElement | null>(null);
+  // The dialog's layer puts the card's canvas in the page after the dialog's first render: the
+  // drawing waits for it.
+  const [shownCanvas, setShownCanvas] = useState<HTMLCanvasElement | null>(null);
+  const canvasRef = useCallback((element: HTMLCanvasElement | null) => {
+    canvas.current = element;
+    setShownCanvas(element);
+  }, []);
   const picker = useRef<HTMLInputElement>(null);
   // The object URL of the imported photo, released when replaced and when the card closes.
   const localPhoto = useRef<string | null>(null);
@@ -106,8 +113,8 @@ export function VerseCardDialog({ verses: opened, onClose }: { verses: SelectedV
   // than the latest change is dropped.
   const photoSource = "photo" in design.background ? design.background.photo : null;
   useEffect(() => {
-    if (typeof quotation === "string" || !canvas.current) return;
-    const target = canvas.current;
+    if (typeof quotation === "string" || !shownCanvas) return;
+    const target = shownCanvas;
     let current = true;
     setDrawing(true);
     setReady(false);
@@ -134,7 +141,7 @@ export function VerseCardDialog({ verses: opened, onClose }: { verses: SelectedV
     return () => {
       current = false;
     };
-  }, [quotation, design, photoSource, format, t]);
+  }, [quotation, design, photoSource, format, t, shownCanvas]);
 
   const change = (patch: Partial<CardDesign>) => setDesign((current) => ({ ...current, ...patch }));
   const takePhoto = (picture: Blob) => {
@@ -348,7 +355,7 @@ export function VerseCardDialog({ verses: opened, onClose }: { verses: SelectedV
           </section>
           <div className="grid min-h-0 flex-1 place-items-center overflow-auto">
             <div className="relative max-h-full max-w-full overflow-hidden rounded-xl shadow-lg" style={{ ...backgroundStyle(design), aspectRatio: `1080 / ${cardFormats[format].height}`, height: "100%" }}>
-              <canvas ref={canvas} data-verse-card="" className={`h-full w-full ${drawError ? "invisible" : ""}`} />
+              <canvas ref={canvasRef} data-verse-card="" className={`h-full w-full ${drawError ? "invisible" : ""}`} />
               {(drawing || drawError) && (
                 <p role={drawError ? "alert" : "status"} className="absolute inset-x-4 top-1/2 -translate-y-1/2 rounded-md bg-background/90 p-3 text-center text-sm">
                   {drawError || t("Creating your verse card…")}
