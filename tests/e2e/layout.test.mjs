@@ -5,7 +5,8 @@
 // light and a dark theme the text of every control, error box and the reading text stands out
 // from what is drawn behind it (tests/e2e/contrastCheck.mjs), and the Bible page and the
 // Highlights page do so in every theme with every highlight colour. Every dialog and popover takes
-// the keyboard focus when it opens, closes with Escape and gives the focus back to what opened it.
+// the keyboard focus when it opens, closes with Escape and gives the focus back to what opened it;
+// in a modal dialog Tab and Shift+Tab go round inside it.
 // A failing screen is named with its size, language and theme, and its screenshot is saved.
 import assert from "node:assert/strict";
 import { after, before, describe, test } from "node:test";
@@ -26,7 +27,7 @@ const languages = ["en", "am"];
 const sweptThemes = ["zen-light", "github"];
 const allThemes = ["light", "soft-gray", "sepia", "parchment", "sage", "cool-blue", "lavender", "zen-light", "dark", "cocoa", "midnight", "zen-dark", "solarized-dark", "amber-night", "oled-black", "contrast", "spotify", "macos", "windows", "linux", "discord", "slack", "notion", "vscode", "github"];
 
-const KEYS = { Escape: "\uE00C", Control: "\uE009" };
+const KEYS = { Escape: "\uE00C", Control: "\uE009", Tab: "\uE004", Shift: "\uE008" };
 async function keys(app, ...sequence) {
   await app.use("main");
   const down = sequence.map((value) => ({ type: "keyDown", value }));
@@ -49,6 +50,20 @@ const dialogOf = (css) => (css ? `return document.querySelector(${JSON.stringify
 async function focusOnOpen(app, name, css = null) {
   const inside = await app.run("main", `const dialog = (() => { ${dialogOf(css)} })(); return !!dialog && dialog.contains(document.activeElement);`);
   return inside ? [] : [`${name} opened with the focus on ${await focused(app)}, not inside it`];
+}
+// Tab and Shift+Tab keep the focus inside a modal dialog: once round its controls and one more.
+const tabbableIn = `[...dialog.querySelectorAll("button, input, select, textarea, a[href], [tabindex]")].filter((node) => !node.disabled && node.tabIndex >= 0 && node.getClientRects().length > 0).length`;
+async function focusStaysInside(app, name, css = null) {
+  const count = await app.run("main", `const dialog = (() => { ${dialogOf(css)} })(); return dialog ? ${tabbableIn} : 0;`);
+  if (!count) return [`${name} has nothing to press`];
+  for (const [label, sequence] of [["Tab", [KEYS.Tab]], ["Shift+Tab", [KEYS.Shift, KEYS.Tab]]]) {
+    for (let k = 1; k <= Math.min(count + 1, 40); k += 1) {
+      await keys(app, ...sequence);
+      const inside = await app.run("main", `const dialog = (() => { ${dialogOf(css)} })(); return !!dialog && dialog.contains(document.activeElement);`);
+      if (!inside) return [`${label} pressed ${k} times in ${name} took the focus to ${await focused(app)}`];
+    }
+  }
+  return [];
 }
 // Escape closes the dialog and the focus goes back to what opened it (the CSS names it).
 async function focusOnEscape(app, name, opener, css = null) {
@@ -111,6 +126,24 @@ const pages = [
   ["Split view", "/bible/split"],
 ];
 
+// A new note's editor, and one of its "Note tools" chosen by a person who has tabbed to the
+// menu; the dialog it opens is shown when the CSS finds something.
+async function fromNoteTools(app, choice, shown) {
+  await openPage(app, "Notes", "/notes");
+  await settled(app);
+  await app.waitFor(() => app.run("main", "return document.querySelector('[data-page-screen=Notes] [data-new-note]')?.disabled === false"), { timeout: 20000, message: "New note ready" });
+  await app.click("main", "[data-page-screen=Notes] [data-new-note]");
+  await app.waitFor(() => app.run("main", "return document.querySelector(`[data-note-tools] option[value='${arguments[0]}']`)?.disabled === false", choice), { timeout: 20000, message: "the note editor's tools" });
+  await app.run("main", "document.querySelector('[data-note-tools]').focus()");
+  await setValue(app, "[data-note-tools]", choice);
+  await app.waitFor(() => present(app, shown), { timeout: 20000, message: `the dialog of ${choice}` });
+  return null;
+}
+async function closeNewNote(app) {
+  await app.click("main", "[data-close-note]");
+  await app.waitFor(() => gone(app, "[data-note-tools]"), { timeout: 20000, message: "the note editor closed" });
+}
+
 // Screens that are more than a page: each opens itself and gives the element its check keeps to
 // (null: the topmost dialog, else the whole window), and closes itself afterwards.
 const overlays = [
@@ -159,6 +192,7 @@ const overlays = [
       return null;
     },
     opener: "li[data-installed=true] [data-catalog-details]",
+    modal: true,
   },
   {
     name: "Save passage bookmark",
@@ -172,6 +206,7 @@ const overlays = [
     },
     // The selection, and its bar, go as the dialog opens: the focus comes back to the verse chosen.
     opener: "[data-page-screen=Bible] [data-verse-number-button]",
+    modal: true,
     async after(app) {
       if (await present(app, "[data-selection-bar]")) {
         await escape(app);
@@ -206,6 +241,7 @@ const overlays = [
       return null;
     },
     opener: "[data-edit-bookmark]",
+    modal: true,
   },
   {
     name: "Export and backup",
@@ -219,6 +255,92 @@ const overlays = [
       return null;
     },
     opener: "[data-page-screen=Notes] button[aria-haspopup=menu]",
+    modal: true,
+  },
+  {
+    name: "Add bookmark: the passage chooser",
+    async open(app) {
+      await openPage(app, "Bookmarks", "/bookmarks");
+      await settled(app);
+      await app.waitFor(() => app.run("main", "return document.querySelector('[data-page-screen=Bookmarks] [data-add-bookmark]')?.disabled === false"), { timeout: 20000, message: "Add bookmark ready" });
+      await app.click("main", "[data-page-screen=Bookmarks] [data-add-bookmark]");
+      await app.waitFor(() => present(app, "[role=dialog] input[type=checkbox]"), { timeout: 20000, message: "the passage chooser's verses" });
+      return null;
+    },
+    opener: "[data-page-screen=Bookmarks] [data-add-bookmark]",
+    modal: true,
+  },
+  {
+    name: "New plan",
+    async open(app) {
+      await openPage(app, "Plans", "/plans");
+      await settled(app);
+      await app.waitFor(() => app.run("main", "return document.querySelector('[data-page-screen=Plans] [data-new-plan]')?.disabled === false"), { timeout: 20000, message: "New plan ready" });
+      await app.click("main", "[data-page-screen=Plans] [data-new-plan]");
+      await app.waitFor(() => present(app, "[role=dialog] input[type=date]"), { message: "the new plan dialog" });
+      return null;
+    },
+    opener: "[data-page-screen=Plans] [data-new-plan]",
+    modal: true,
+  },
+  {
+    name: "Guided prayer",
+    async open(app) {
+      await openPage(app, "Daily", "/home/daily");
+      await settled(app);
+      await app.click("main", "[data-page-screen=Daily] [data-begin-prayer]");
+      await app.waitFor(() => present(app, "[role=dialog] [data-prayer-text]"), { message: "the guided prayer" });
+      return null;
+    },
+    opener: "[data-page-screen=Daily] [data-begin-prayer]",
+    modal: true,
+  },
+  {
+    name: "New sermon project",
+    async open(app) {
+      await openPage(app, "Sermons", "/notes/sermons");
+      await settled(app);
+      await app.waitFor(() => app.run("main", "return document.querySelector('[data-page-screen=Sermons] [data-new-sermon]')?.disabled === false"), { timeout: 20000, message: "New sermon ready" });
+      await app.click("main", "[data-page-screen=Sermons] [data-new-sermon]");
+      await app.waitFor(() => present(app, "[role=dialog] input[maxlength='120']"), { message: "the new sermon dialog" });
+      return null;
+    },
+    opener: "[data-page-screen=Sermons] [data-new-sermon]",
+    modal: true,
+  },
+  {
+    name: "Verse card",
+    async open(app) {
+      await openPage(app, "Bible", "/bible");
+      await app.click("main", "[data-page-screen=Bible] [data-verse-number-button]");
+      await app.waitFor(() => present(app, "[data-selection-bar] [data-selection-action=share]"), { message: "the selection bar" });
+      await app.click("main", "[data-selection-bar] [data-selection-action=share]");
+      await app.waitFor(() => present(app, "[role=dialog] [data-verse-card]"), { message: "the verse card" });
+      return null;
+    },
+    // As with the bookmark, the selection's bar goes as the card opens.
+    opener: "[data-page-screen=Bible] [data-verse-number-button]",
+    modal: true,
+    async after(app) {
+      if (await present(app, "[data-selection-bar]")) {
+        await escape(app);
+        await app.waitFor(() => gone(app, "[data-selection-bar]"), { message: "the selection emptied" });
+      }
+    },
+  },
+  {
+    name: "Link to a note",
+    open: (app) => fromNoteTools(app, "note", "[role=dialog] input[type=search]"),
+    opener: "[data-note-tools]",
+    modal: true,
+    after: closeNewNote,
+  },
+  {
+    name: "Insert verses: the passage chooser",
+    open: (app) => fromNoteTools(app, "verses", "[role=dialog] input[type=checkbox]"),
+    opener: "[data-note-tools]",
+    modal: true,
+    after: closeNewNote,
   },
   {
     // Searched and filtered by colour: "Clear filters" shows beside the field, which keeps its text whole.
@@ -294,6 +416,7 @@ const overlays = [
       return null;
     },
     opener: "[data-sidebar-action=downloads]",
+    modal: true,
   },
   {
     name: "Study resources",
@@ -303,6 +426,7 @@ const overlays = [
       return null;
     },
     opener: "[data-sidebar-action=resources]",
+    modal: true,
   },
   {
     name: "Commands",
@@ -420,6 +544,7 @@ describe("the layout of every screen", () => {
             await settled(app);
             const faults = await check(scope);
             if (whole && overlay.opener) faults.push(...(await focusOnOpen(app, overlay.name, overlay.dialog)));
+            if (whole && overlay.modal) faults.push(...(await focusStaysInside(app, overlay.name, overlay.dialog)));
             if (overlay.opener) {
               const closing = await focusOnEscape(app, overlay.name, overlay.opener, overlay.dialog);
               if (whole) faults.push(...closing);

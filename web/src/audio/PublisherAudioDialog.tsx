@@ -23,6 +23,7 @@ import { mediaButton, mediaPrimaryButton } from "./mediaActions";
 import { editionBookList, importAttribution, linkableTranslations, planEdition, providerName, savedBookRecordings, type PublisherEdition } from "./publisherAudio";
 import { readRecordings, RECORDING_FILE_LIMIT, tooLarge } from "./recordingArchive";
 import { FullBibleDownload } from "./wholeEdition";
+import { useOpenerFocus } from "../shared/openerFocus";
 
 const field = "h-9 rounded-lg border border-border bg-background px-2 text-sm";
 const NOT_LINKED = "none";
@@ -34,11 +35,12 @@ function openUrl(url: string) {
 
 export function PublisherAudioDialog({ edition, onClose }: { edition: PublisherEdition | null; onClose: () => void }) {
   const [importing, setImporting] = useState(false);
+  const finalFocus = useOpenerFocus(edition !== null);
   return (
     <Dialog.Root open={edition !== null} onOpenChange={(open) => !open && !importing && onClose()}>
       <Dialog.Portal>
         <Dialog.Backdrop className="fixed inset-0 z-40 bg-black/30" />
-        <Dialog.Popup
+        <Dialog.Popup finalFocus={finalFocus}
           className="fixed top-1/2 left-1/2 z-40 flex max-h-[calc(100vh-2rem)] w-[min(34rem,calc(100vw-2rem))] -translate-x-1/2 -translate-y-1/2 flex-col gap-3 overflow-y-auto rounded-2xl border border-border bg-popover p-6 text-popover-foreground shadow-2xl"
           data-publisher-audio={edition?.id ?? ""}
         >

@@ -13,6 +13,7 @@ import { fill, useTranslation } from "../preferences/i18n";
 import { useShellStores } from "../shared/ShellStores";
 import { removeSavedMedia } from "../shared/removeMedia";
 import { useStoreSelection } from "../stores/store";
+import { useOpenerFocus } from "../shared/openerFocus";
 
 export const mediaButton = "h-9 rounded-lg border border-border px-3 text-sm hover:bg-accent disabled:opacity-40";
 export const mediaPrimaryButton = "h-9 rounded-lg bg-primary px-4 text-sm font-medium text-primary-foreground disabled:opacity-40";
@@ -74,6 +75,7 @@ export function RemoveMediaDialog({ item, onClose }: { item: MediaItem | null; o
       setError(errorText(failure));
     }
   };
+  const finalFocus = useOpenerFocus(item !== null);
   return (
     <AlertDialog.Root
       open={item !== null}
@@ -85,7 +87,7 @@ export function RemoveMediaDialog({ item, onClose }: { item: MediaItem | null; o
     >
       <AlertDialog.Portal>
         <AlertDialog.Backdrop className="fixed inset-0 z-40 bg-black/30" />
-        <AlertDialog.Popup className="fixed top-1/2 left-1/2 z-50 w-[min(28rem,calc(100vw-2rem))] -translate-x-1/2 -translate-y-1/2 rounded-2xl border border-border bg-popover p-6 text-popover-foreground shadow-2xl">
+        <AlertDialog.Popup finalFocus={finalFocus} className="fixed top-1/2 left-1/2 z-50 w-[min(28rem,calc(100vw-2rem))] -translate-x-1/2 -translate-y-1/2 rounded-2xl border border-border bg-popover p-6 text-popover-foreground shadow-2xl">
           <AlertDialog.Title className="font-display text-lg font-semibold">{item ? fill(t("Remove {name}"), { name: item.name }) : ""}</AlertDialog.Title>
           <AlertDialog.Description className="mt-2 text-sm text-muted-foreground">{t("The saved file is deleted from this device.")}</AlertDialog.Description>
           {error && (
@@ -181,11 +183,12 @@ export function ImportChapterDialog({ open, onClose, onImported }: { open: boole
     }
   };
   const field = "h-9 rounded-lg border border-border bg-background px-2 text-sm";
+  const importFocus = useOpenerFocus(open);
   return (
     <Dialog.Root open={open} onOpenChange={(next) => !next && !busy && close()}>
       <Dialog.Portal>
         <Dialog.Backdrop className="fixed inset-0 z-40 bg-black/30" />
-        <Dialog.Popup className="fixed top-1/2 left-1/2 z-50 flex w-[min(30rem,calc(100vw-2rem))] -translate-x-1/2 -translate-y-1/2 flex-col gap-3 rounded-2xl border border-border bg-popover p-6 text-popover-foreground shadow-2xl" data-import-chapter="">
+        <Dialog.Popup finalFocus={importFocus} className="fixed top-1/2 left-1/2 z-50 flex w-[min(30rem,calc(100vw-2rem))] -translate-x-1/2 -translate-y-1/2 flex-col gap-3 rounded-2xl border border-border bg-popover p-6 text-popover-foreground shadow-2xl" data-import-chapter="">
           <Dialog.Title className="font-display text-lg font-semibold">{t("Import chapter recording")}</Dialog.Title>
           <Dialog.Description className="text-sm text-muted-foreground">{t("MP3, M4A, OGG, WAV · 100 MB")}</Dialog.Description>
           <div className="flex flex-wrap gap-2">

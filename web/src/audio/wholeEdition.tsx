@@ -13,6 +13,7 @@ import { useShellStores } from "../shared/ShellStores";
 import { useStore } from "../stores/store";
 import { editionPlan, editionPlanText } from "./audioLibrary";
 import { mediaButton, mediaPrimaryButton } from "./mediaActions";
+import { useOpenerFocus } from "../shared/openerFocus";
 
 export function FullBibleDownload({ edition, name, disabled = false, onStart, onFailure }: { edition: Pick<AudioEdition, "id" | "books">; name: string; disabled?: boolean; onStart?: () => void; onFailure: (text: string) => void }) {
   const { t } = useTranslation();
@@ -34,6 +35,7 @@ export function FullBibleDownload({ edition, name, disabled = false, onStart, on
     await stores.media.reload();
   };
 
+  const finalFocus = useOpenerFocus(confirming);
   return (
     <>
       {plan.remaining === 0 ? (
@@ -46,7 +48,7 @@ export function FullBibleDownload({ edition, name, disabled = false, onStart, on
       <AlertDialog.Root open={confirming} onOpenChange={setConfirming}>
         <AlertDialog.Portal>
           <AlertDialog.Backdrop className="fixed inset-0 z-50 bg-black/30" />
-          <AlertDialog.Popup className="fixed top-1/2 left-1/2 z-50 w-[min(28rem,calc(100vw-2rem))] -translate-x-1/2 -translate-y-1/2 rounded-2xl border border-border bg-popover p-6 text-popover-foreground shadow-2xl">
+          <AlertDialog.Popup finalFocus={finalFocus} className="fixed top-1/2 left-1/2 z-50 w-[min(28rem,calc(100vw-2rem))] -translate-x-1/2 -translate-y-1/2 rounded-2xl border border-border bg-popover p-6 text-popover-foreground shadow-2xl">
             <AlertDialog.Title className="font-display text-lg font-semibold">{t("Download full audio Bible?")}</AlertDialog.Title>
             <AlertDialog.Description className="mt-2 text-sm text-muted-foreground">{editionPlanText(name, plan, t)}</AlertDialog.Description>
             <div className="mt-6 flex justify-end gap-2">

@@ -102,6 +102,7 @@ export function StorageDrawer({ open, onClose, blocked, removeBible }: Props) {
   const row = "flex items-center justify-between gap-3 rounded-lg border border-border px-3 py-2";
 
   const finalFocus = useOpenerFocus(open);
+  const removalFocus = useOpenerFocus(pending !== null);
   return (
     <Dialog.Root open={open} onOpenChange={(next) => !next && !busy.current && onClose()}>
       <Dialog.Portal>
@@ -175,7 +176,7 @@ export function StorageDrawer({ open, onClose, blocked, removeBible }: Props) {
           <AlertDialog.Root open={pending !== null} onOpenChange={(next) => !next && !busy.current && setPending(null)}>
             <AlertDialog.Portal>
               <AlertDialog.Backdrop className="fixed inset-0 z-[60] bg-black/30" />
-              <AlertDialog.Popup className="fixed top-1/2 left-1/2 z-[60] w-[min(28rem,calc(100vw-2rem))] -translate-x-1/2 -translate-y-1/2 rounded-2xl border border-border bg-popover p-6 text-popover-foreground shadow-2xl">
+              <AlertDialog.Popup finalFocus={removalFocus} className="fixed top-1/2 left-1/2 z-[60] w-[min(28rem,calc(100vw-2rem))] -translate-x-1/2 -translate-y-1/2 rounded-2xl border border-border bg-popover p-6 text-popover-foreground shadow-2xl">
                 <AlertDialog.Title className="font-display text-lg font-semibold">{t("Remove downloaded content?")}</AlertDialog.Title>
                 <AlertDialog.Description className="mt-2 text-sm text-muted-foreground">
                   {pending ? fill(t("{name}. Your notes stay available. Reinstall the matching Bible to reconnect passage links and highlights."), { name: pending.name }) : ""}

@@ -18,6 +18,7 @@ import { fill, useTranslation } from "../preferences/i18n";
 import { notify } from "../shared/notifications";
 import type { CorvaneStore } from "./corvaneStore";
 import type { Language } from "./validation";
+import { useOpenerFocus } from "../shared/openerFocus";
 
 export interface GalleryImage {
   url: string;
@@ -100,11 +101,12 @@ export function ImageViewer({ store, images, index, topicId, language, title, on
   const open = index !== null && images.length > 0;
   const at = open ? Math.min(Math.max(0, index), images.length - 1) : 0;
   const image = images[at];
+  const finalFocus = useOpenerFocus(open);
   return (
     <Dialog.Root open={open} onOpenChange={(next) => !next && onClose()}>
       <Dialog.Portal>
         <Dialog.Backdrop className="fixed inset-0 z-40 bg-black/70" />
-        <Dialog.Popup className="fixed inset-2 z-50 flex flex-col gap-2 rounded-2xl border border-border bg-popover p-3 text-popover-foreground shadow-2xl sm:inset-6" data-image-viewer="">
+        <Dialog.Popup finalFocus={finalFocus} className="fixed inset-2 z-50 flex flex-col gap-2 rounded-2xl border border-border bg-popover p-3 text-popover-foreground shadow-2xl sm:inset-6" data-image-viewer="">
           <Dialog.Title className="sr-only">{title}</Dialog.Title>
           {image && <ViewerBody key={image.url} store={store} images={images} at={at} image={image} topicId={topicId} language={language} onIndex={onIndex} t={t} />}
         </Dialog.Popup>

@@ -4,6 +4,7 @@ import { Dialog } from "@base-ui/react/dialog";
 import { useTranslation } from "../preferences/i18n";
 import type { PdfQuotation } from "./PdfViewer";
 import { ResourcesPanel, type ResourceLocation } from "./ResourcesPanel";
+import { useOpenerFocus } from "../shared/openerFocus";
 
 interface Props {
   open: boolean;
@@ -14,11 +15,12 @@ interface Props {
 
 export function StudyResourcesDialog({ open, onClose, onQuote, location }: Props) {
   const { t } = useTranslation();
+  const finalFocus = useOpenerFocus(open);
   return (
     <Dialog.Root open={open} onOpenChange={(next) => !next && onClose()}>
       <Dialog.Portal>
         <Dialog.Backdrop className="fixed inset-0 z-40 bg-black/30" />
-        <Dialog.Popup className="fixed inset-4 z-50 flex flex-col overflow-hidden rounded-2xl border border-border bg-popover text-popover-foreground shadow-2xl">
+        <Dialog.Popup finalFocus={finalFocus} className="fixed inset-4 z-50 flex flex-col overflow-hidden rounded-2xl border border-border bg-popover text-popover-foreground shadow-2xl">
           <div className="flex items-start justify-between border-b border-border px-5 py-3">
             <div>
               <Dialog.Title className="font-display text-xl font-semibold tracking-tight">{t("Study resources")}</Dialog.Title>

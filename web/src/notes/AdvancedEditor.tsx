@@ -390,9 +390,17 @@ export const AdvancedEditor = forwardRef<AdvancedEditorHandle, AdvancedEditorPro
           run.link(address);
           setLinkOpen(false);
           setLinkAddress("");
+        }} onKeyDown={(event) => {
+          // Escape closes only the link field, and the writing goes on where it was.
+          if (event.key !== "Escape") return;
+          event.preventDefault();
+          event.stopPropagation();
+          setLinkOpen(false);
+          setLinkError("");
+          restoreSelection();
         }}>
           <label className="text-sm" htmlFor="note-link-address">{t("Link address")}</label>
-          <input id="note-link-address" className="h-8 flex-1 rounded-md border border-border bg-background px-2 text-sm" placeholder="https://" value={linkAddress} onChange={(event) => setLinkAddress(event.target.value)} />
+          <input id="note-link-address" autoFocus className="h-8 flex-1 rounded-md border border-border bg-background px-2 text-sm" placeholder="https://" value={linkAddress} onChange={(event) => setLinkAddress(event.target.value)} />
           <button type="submit" className={button}>{t("Insert")}</button>
           {linkError && <span role="alert" className="text-sm text-destructive">{linkError}</span>}
         </form>

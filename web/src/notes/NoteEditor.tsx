@@ -428,7 +428,7 @@ export const NoteEditor = forwardRef<NoteEditorHandle, NoteEditorProps>(function
   const tool = "h-8 rounded-md px-2 text-sm hover:bg-accent disabled:opacity-50";
   const tools = (
     <div className="ml-auto flex items-center gap-1">
-      <select aria-label={t("Note tools")} className="h-8 rounded-md border border-border bg-background px-1 text-sm" value="" disabled={busy} onChange={(event) => {
+      <select aria-label={t("Note tools")} data-note-tools="" className="h-8 rounded-md border border-border bg-background px-1 text-sm" value="" disabled={busy} onChange={(event) => {
         const choice = event.target.value;
         event.target.value = "";
         if (choice === "surface") switchSurface();
@@ -451,7 +451,7 @@ export const NoteEditor = forwardRef<NoteEditorHandle, NoteEditorProps>(function
         {!advanced && !passage && <option value="passage" disabled={translations.length === 0}>{t("Link to passage")}</option>}
         {saver?.noteId != null && <option value="delete">{t("Delete note")}</option>}
       </select>
-      <button type="button" className={tool} aria-label={t("Close note editor")} onClick={() => void close()} disabled={busy}>✕</button>
+      <button type="button" className={tool} aria-label={t("Close note editor")} onClick={() => void close()} disabled={busy} data-close-note="">✕</button>
     </div>
   );
   const markButton = (label: string, run: () => void, active = false) => (

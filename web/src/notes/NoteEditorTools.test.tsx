@@ -92,7 +92,7 @@ async function mount(note?: Note, others: Note[] = [], passage: EditorPassage | 
   });
 }
 
-const dialog = () => container.querySelector<HTMLElement>("[role=dialog]")!;
+const dialog = () => document.querySelector<HTMLElement>("[role=dialog]")!;
 const buttonIn = (scope: Element, name: string) => [...scope.querySelectorAll("button")].find((b) => b.textContent?.trim() === name) as HTMLButtonElement;
 const box = (label: string) => dialog().querySelector<HTMLInputElement>(`input[aria-label='Verse ${label}']`)!;
 async function tool(value: string) {
@@ -143,7 +143,7 @@ describe("links between notes", () => {
     });
     expect(titles()).toEqual(["Hope"]);
     await click(buttonIn(dialog(), "Hopeanchor of the soul"));
-    expect(container.querySelector("[role=dialog]")).toBeNull();
+    expect(document.querySelector("[role=dialog]")).toBeNull();
     await act(async () => await new Promise((resolve) => setTimeout(resolve, 700)));
     const links = (saved.at(-1)!.content as DocNode).content!.flatMap((block) => block.content ?? []).filter((node) => node.type === "noteLink");
     expect(links.map((node) => node.attrs)).toEqual([{ key: hope.linkKey, label: "Hope" }]);
@@ -164,7 +164,7 @@ describe("the basic editor's Bible tools", () => {
 
     expect(order).toEqual(["autosave", "link"]);
     expect(linkPassage).toHaveBeenCalledWith(5, { translationId: 1, bookCode: "JHN", chapter: 3 }, ["16", "17"]);
-    expect(container.querySelector("[role=dialog]")).toBeNull();
+    expect(document.querySelector("[role=dialog]")).toBeNull();
     expect(container.textContent).toContain("John 3:16–17 · KJV");
     expect(toolChoices()).not.toContain("Link to passage");
   });
@@ -270,6 +270,17 @@ describe("the advanced editor's Bible study tools", () => {
     await mount(note);
     const card = container.querySelector<HTMLElement>("[aria-label='Advanced note content'] [data-word-study-text]");
     expect(card?.textContent).toBe(shown);
+  });
+
+  it("the link field takes the focus as it opens, and Escape closes it and goes back to the writing", async () => {
+    await mount(headed("Grace"));
+    const open = buttonIn(container, "Insert link");
+    await act(async () => void open.dispatchEvent(new MouseEvent("mousedown", { bubbles: true, cancelable: true })));
+    const field = container.querySelector<HTMLInputElement>("#note-link-address")!;
+    expect(document.activeElement).toBe(field);
+    await act(async () => void field.dispatchEvent(new KeyboardEvent("keydown", { key: "Escape", bubbles: true, cancelable: true })));
+    expect(container.querySelector("#note-link-address")).toBeNull();
+    expect(container.querySelector("[aria-label='Advanced note content']")!.contains(document.activeElement)).toBe(true);
   });
 
   it("inserts and opens the linked passage, and links a note, inside the advanced document", async () => {

@@ -24,6 +24,7 @@ import { excerpt, inCollection, listNotes, tagChoices, type CollectionFilter } f
 import { PaneSeparator } from "./PaneSeparator";
 import { DEFAULT_PANE_WIDTHS, fittedWidths, paneBounds, readPaneWidths, writePaneWidths, type PaneWidths } from "./paneWidths";
 import { NotesDialog, type Dialog } from "./NotesDialog";
+import { useOpenerFocus } from "../shared/openerFocus";
 
 export function NotesPage({ active = true }: { active?: boolean }) {
   const stores = useShellStores();
@@ -234,7 +235,7 @@ export function NotesView(props: { store: NotesStore; editors: NoteEditorsApi | 
               {t("Collections")}
             </button>
           )}
-          <button type="button" className="h-8 rounded-lg bg-primary px-3 text-sm text-primary-foreground disabled:opacity-50" disabled={!canChange} onClick={newNote}>
+          <button type="button" className="h-8 rounded-lg bg-primary px-3 text-sm text-primary-foreground disabled:opacity-50" disabled={!canChange} onClick={newNote} data-new-note="">
             {t("New note")}
           </button>
         </div>
@@ -335,6 +336,7 @@ export function NotesView(props: { store: NotesStore; editors: NoteEditorsApi | 
     </section>
   );
 
+  const finalFocus = useOpenerFocus(collectionsSheet);
   return (
     <div ref={root} className="flex min-h-0 flex-1" data-notes-page="">
       {showCollections && !showDetailOnly && collections}
@@ -380,7 +382,7 @@ export function NotesView(props: { store: NotesStore; editors: NoteEditorsApi | 
         <Sheet.Root open={collectionsSheet} onOpenChange={setCollectionsSheet}>
           <Sheet.Portal>
             <Sheet.Backdrop className="fixed inset-0 z-40 bg-black/30" />
-            <Sheet.Popup className="fixed inset-y-0 start-0 z-50 flex w-[min(20rem,calc(100vw-3rem))] flex-col gap-2 border-e border-border bg-popover p-3 text-popover-foreground shadow-2xl outline-none" data-collections-sheet="">
+            <Sheet.Popup finalFocus={finalFocus} className="fixed inset-y-0 start-0 z-50 flex w-[min(20rem,calc(100vw-3rem))] flex-col gap-2 border-e border-border bg-popover p-3 text-popover-foreground shadow-2xl outline-none" data-collections-sheet="">
               <div className="flex items-center gap-2 px-2 pt-1">
                 <Sheet.Title className="flex-1 font-display text-lg font-semibold">{t("Collections")}</Sheet.Title>
                 <Sheet.Close className="h-8 rounded-lg px-3 text-sm hover:bg-accent">{t("Done")}</Sheet.Close>

@@ -51,7 +51,8 @@ async function mount(props: { onChoose: Parameters<typeof PassageChooser>[0]["on
     );
   });
   await act(async () => {});
-  return { container, onClose, load };
+  // The dialog draws in its own layer at the end of the page.
+  return { container: document.body, onClose, load };
 }
 
 const boxes = (c: HTMLElement) => [...c.querySelectorAll<HTMLInputElement>("input[type=checkbox]")];

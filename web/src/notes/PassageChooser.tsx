@@ -12,6 +12,7 @@ import { bookGroups } from "../pickers/bookGroups";
 import type { Chapter } from "../reader/content";
 import type { SelectedVerse } from "../reader/verseActions";
 import { buildVerseIndex } from "../reader/verseIndex";
+import { ModalDialog } from "../shared/ModalDialog";
 import { primaryButton, secondaryButton } from "../shared/StatusLine";
 
 export type ChooserMode = "link" | "quote" | "bookmark" | "sermon";
@@ -102,14 +103,6 @@ export function PassageChooser(props: {
     };
   }, [key]); // eslint-disable-line react-hooks/exhaustive-deps
 
-  useEffect(() => {
-    const onKey = (event: KeyboardEvent) => {
-      if (event.key === "Escape" && !saving) props.onClose();
-    };
-    window.addEventListener("keydown", onKey);
-    return () => window.removeEventListener("keydown", onKey);
-  }, [saving, props]);
-
   const verses = loaded?.key === key ? loaded.verses : null;
   const full = checked.size >= MAX_CHOSEN_VERSES;
   // A toggle redraws only its own row (and every row when the cap is reached or left): a long
@@ -163,94 +156,99 @@ export function PassageChooser(props: {
 
   const select = "h-9 rounded-md border border-border bg-background px-2 text-sm";
   return (
-    <div role="dialog" aria-modal="true" aria-label={t(mode.title)} className="fixed inset-0 z-50 flex items-center justify-center bg-black/40 p-4">
-      <div className="flex max-h-[90vh] w-full max-w-xl flex-col gap-3 rounded-xl border border-border bg-background p-5 shadow-xl">
-        <h3 className="text-lg font-semibold">{t(mode.title)}</h3>
-        <p className="text-sm text-muted-foreground">{t(mode.description)}</p>
-        <div className="flex flex-wrap gap-2">
-          <select
-            aria-label={t("Passage Bible")}
-            className={select}
-            disabled={saving}
-            value={position?.translationId ?? ""}
-            onChange={(event) => {
-              const next = props.translations.find((candidate) => candidate.id === Number(event.target.value));
-              const first = next?.books[0];
-              if (next && first) setPosition({ translationId: next.id, bookCode: first.code, chapter: first.chapters[0] ?? 1 });
-            }}
-          >
-            {props.translations.map((candidate) => (
-              <option key={candidate.id} value={candidate.id}>
-                {candidate.abbreviation}
-              </option>
-            ))}
-          </select>
-          <select
-            aria-label={t("Passage book")}
-            className={select}
-            disabled={saving || !translation}
-            value={position?.bookCode ?? ""}
-            onChange={(event) => {
-              const next = translation?.books.find((candidate) => candidate.code === event.target.value);
-              if (next && position) setPosition({ ...position, bookCode: next.code, chapter: next.chapters[0] ?? 1 });
-            }}
-          >
-            {bookGroups(translation?.books ?? []).map((group) => (
-              <optgroup key={group.name} label={t(group.name)}>
-                {group.books.map((candidate) => (
-                  <option key={candidate.code} value={candidate.code}>
-                    {candidate.name}
-                  </option>
-                ))}
-              </optgroup>
-            ))}
-          </select>
-          <select
-            aria-label={t("Passage chapter")}
-            className={select}
-            disabled={saving || !book}
-            value={position?.chapter ?? ""}
-            onChange={(event) => position && setPosition({ ...position, chapter: Number(event.target.value) })}
-          >
-            {(book?.chapters ?? []).map((chapter) => (
-              <option key={chapter} value={chapter}>
-                {chapter === 0 ? t("Introduction") : fill(t("Chapter {n}"), { n: String(chapter) })}
-              </option>
-            ))}
-          </select>
-        </div>
-        <div className="min-h-32 flex-1 overflow-y-auto rounded-lg border border-border p-2">
-          {loaded?.key === key && loaded.error ? (
-            <p role="alert" className="text-sm text-destructive">{loaded.error}</p>
-          ) : !verses ? (
-            <p role="status" className="text-sm text-muted-foreground">{t("Loading verses…")}</p>
-          ) : (
-            <ul className="flex flex-col gap-1">
-              {verses.map((verse) => (
-                <VerseRow
-                  key={verse.label}
-                  label={verse.label}
-                  text={verse.text}
-                  name={fill(t("Verse {label}"), { label: verse.label })}
-                  checked={checked.has(verse.label)}
-                  disabled={saving || (full && !checked.has(verse.label))}
-                  onToggle={toggle}
-                />
+    <ModalDialog
+      onClose={props.onClose}
+      locked={saving}
+      outsidePress={false}
+      label={t(mode.title)}
+      backdropClassName="fixed inset-0 z-50 bg-black/40"
+      className="fixed top-1/2 left-1/2 z-50 flex max-h-[90vh] w-[min(36rem,calc(100vw-2rem))] -translate-x-1/2 -translate-y-1/2 flex-col gap-3 rounded-xl border border-border bg-background p-5 shadow-xl"
+    >
+      <h3 className="text-lg font-semibold">{t(mode.title)}</h3>
+      <p className="text-sm text-muted-foreground">{t(mode.description)}</p>
+      <div className="flex flex-wrap gap-2">
+        <select
+          aria-label={t("Passage Bible")}
+          className={select}
+          disabled={saving}
+          value={position?.translationId ?? ""}
+          onChange={(event) => {
+            const next = props.translations.find((candidate) => candidate.id === Number(event.target.value));
+            const first = next?.books[0];
+            if (next && first) setPosition({ translationId: next.id, bookCode: first.code, chapter: first.chapters[0] ?? 1 });
+          }}
+        >
+          {props.translations.map((candidate) => (
+            <option key={candidate.id} value={candidate.id}>
+              {candidate.abbreviation}
+            </option>
+          ))}
+        </select>
+        <select
+          aria-label={t("Passage book")}
+          className={select}
+          disabled={saving || !translation}
+          value={position?.bookCode ?? ""}
+          onChange={(event) => {
+            const next = translation?.books.find((candidate) => candidate.code === event.target.value);
+            if (next && position) setPosition({ ...position, bookCode: next.code, chapter: next.chapters[0] ?? 1 });
+          }}
+        >
+          {bookGroups(translation?.books ?? []).map((group) => (
+            <optgroup key={group.name} label={t(group.name)}>
+              {group.books.map((candidate) => (
+                <option key={candidate.code} value={candidate.code}>
+                  {candidate.name}
+                </option>
               ))}
-            </ul>
-          )}
-        </div>
-        {error && <p role="alert" className="text-sm text-destructive">{error}</p>}
-        <div className="flex justify-end gap-2">
-          <button type="button" className={secondaryButton} disabled={saving} onClick={props.onClose}>
-            {t("Cancel")}
-          </button>
-          <button type="button" className={primaryButton} disabled={saving || checked.size === 0} onClick={() => void confirm()}>
-            {saving ? t(mode.saving) : actionLabel(t, mode.action, checked.size)}
-          </button>
-        </div>
+            </optgroup>
+          ))}
+        </select>
+        <select
+          aria-label={t("Passage chapter")}
+          className={select}
+          disabled={saving || !book}
+          value={position?.chapter ?? ""}
+          onChange={(event) => position && setPosition({ ...position, chapter: Number(event.target.value) })}
+        >
+          {(book?.chapters ?? []).map((chapter) => (
+            <option key={chapter} value={chapter}>
+              {chapter === 0 ? t("Introduction") : fill(t("Chapter {n}"), { n: String(chapter) })}
+            </option>
+          ))}
+        </select>
       </div>
-    </div>
+      <div className="min-h-32 flex-1 overflow-y-auto rounded-lg border border-border p-2">
+        {loaded?.key === key && loaded.error ? (
+          <p role="alert" className="text-sm text-destructive">{loaded.error}</p>
+        ) : !verses ? (
+          <p role="status" className="text-sm text-muted-foreground">{t("Loading verses…")}</p>
+        ) : (
+          <ul className="flex flex-col gap-1">
+            {verses.map((verse) => (
+              <VerseRow
+                key={verse.label}
+                label={verse.label}
+                text={verse.text}
+                name={fill(t("Verse {label}"), { label: verse.label })}
+                checked={checked.has(verse.label)}
+                disabled={saving || (full && !checked.has(verse.label))}
+                onToggle={toggle}
+              />
+            ))}
+          </ul>
+        )}
+      </div>
+      {error && <p role="alert" className="text-sm text-destructive">{error}</p>}
+      <div className="flex justify-end gap-2">
+        <button type="button" className={secondaryButton} disabled={saving} onClick={props.onClose}>
+          {t("Cancel")}
+        </button>
+        <button type="button" className={primaryButton} disabled={saving || checked.size === 0} onClick={() => void confirm()}>
+          {saving ? t(mode.saving) : actionLabel(t, mode.action, checked.size)}
+        </button>
+      </div>
+    </ModalDialog>
   );
 }
 

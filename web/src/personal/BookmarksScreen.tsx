@@ -57,7 +57,7 @@ export function BookmarksScreen() {
   const canAdd = ready && translations.length > 0 && !state.busy;
   const nameOf = (bookmark: PassageBookmark) => bookmark.title || passageLabel(bookmark.passage);
   const addButton = (
-    <button type="button" className={primaryButton} disabled={!canAdd} onClick={() => setChoosing(true)}>
+    <button type="button" className={primaryButton} disabled={!canAdd} onClick={() => setChoosing(true)} data-add-bookmark="">
       {t("Add bookmark")}
     </button>
   );

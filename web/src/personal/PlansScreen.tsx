@@ -12,6 +12,7 @@ import { useStore, useStoreSelection } from "../stores/store";
 import { buildCustomPlan, chaptersFor, markPassage, planPageOf, planProgress, PLAN_PAGE_DAYS, todaysTarget, type ReadingPlan } from "./plans";
 import { addDays, passageLabel } from "./savedPassage";
 import { primaryButton, secondaryButton, StatusLine } from "../shared/StatusLine";
+import { ModalDialog } from "../shared/ModalDialog";
 import { ProgressBar } from "../shared/ProgressBar";
 import { planReading, useReadPlanPassage } from "./PlanReadingBar";
 
@@ -58,7 +59,7 @@ export function PlansScreen() {
           <h2 id="plans-title" className="font-display text-2xl font-semibold tracking-tight">{t("Reading plans")}</h2>
           <p className="text-sm text-muted-foreground">{t("Build a reading plan from the books of an installed Bible.")}</p>
         </div>
-        <button type="button" className={primaryButton} disabled={!ready || translations.length === 0 || state.busy} onClick={() => setCreating(true)}>
+        <button type="button" className={primaryButton} disabled={!ready || translations.length === 0 || state.busy} onClick={() => setCreating(true)} data-new-plan="">
           {t("New plan")}
         </button>
       </header>
@@ -208,7 +209,7 @@ function PlanDetail(props: {
   );
 }
 
-function NewPlanDialog(props: { translations: Translation[]; today: string; busy: boolean; onClose: () => void; onStart: (plan: ReadingPlan) => Promise<void> }) {
+export function NewPlanDialog(props: { translations: Translation[]; today: string; busy: boolean; onClose: () => void; onStart: (plan: ReadingPlan) => Promise<void> }) {
   const { t } = useTranslation();
   const [title, setTitle] = useState(t("My daily reading"));
   const [bibleId, setBibleId] = useState(props.translations[0]?.id ?? 0);
@@ -233,53 +234,58 @@ function NewPlanDialog(props: { translations: Translation[]; today: string; busy
   };
   const field = "h-9 rounded-lg border border-border bg-background px-2 text-sm";
   return (
-    <div className="fixed inset-0 z-40 grid place-items-center bg-black/30">
-      <div role="dialog" aria-modal="true" aria-labelledby="new-plan-title" className="w-[min(32rem,calc(100vw-2rem))] rounded-2xl border border-border bg-popover p-6 shadow-2xl">
-        <h3 id="new-plan-title" className="font-display text-xl font-semibold">{t("Start a reading plan")}</h3>
-        <p className="mt-1 text-sm text-muted-foreground">{t("Choose your passages and daily pace. You can complete readings at your own pace and catch up on missed days.")}</p>
-        <div className="mt-4 grid gap-3">
-          <label className="grid gap-1 text-sm">
-            {t("Plan name")}
-            <input className={field} maxLength={120} required value={title} onChange={(e) => setTitle(e.target.value)} />
-          </label>
-          <label className="grid gap-1 text-sm">
-            {t("Bible")}
-            <select aria-label={t("Plan Bible")} className={field} value={bible?.id} onChange={(e) => (setBibleId(Number(e.target.value)), setSet("all"))}>
-              {props.translations.map((tr) => (
-                <option key={tr.id} value={tr.id}>{`${tr.name} · ${tr.abbreviation}`}</option>
-              ))}
-            </select>
-          </label>
-          <label className="grid gap-1 text-sm">
-            {t("Read through")}
-            <select className={field} value={set} onChange={(e) => setSet(e.target.value)}>
-              <option value="all">{t("All books in this Bible")}</option>
-              <option value="ot">{t("Old Testament")}</option>
-              <option value="gospels">{t("The Gospels")}</option>
-              <option value="nt">{t("New Testament")}</option>
-              {bible?.books.map((b) => (
-                <option key={b.code} value={b.code}>{b.name}</option>
-              ))}
-            </select>
-          </label>
-          <label className="grid gap-1 text-sm">
-            {t("Start date")}
-            <input type="date" className={field} value={startDate} onChange={(e) => setStartDate(e.target.value)} />
-          </label>
-          <label className="grid gap-1 text-sm">
-            {t("Chapters per day")}
-            <input type="number" min={1} max={10} className={field} value={perDay} onChange={(e) => setPerDay(e.target.value)} />
-          </label>
-          <p className="text-sm text-muted-foreground">{fill(t("{c} chapters · {d} days. Only books in this Bible are included."), { c: count, d: days })}</p>
-          {error && <p role="alert" className="text-sm text-destructive">{error}</p>}
-        </div>
-        <div className="mt-6 flex justify-end gap-2">
-          <button type="button" className={secondaryButton} disabled={props.busy} onClick={props.onClose}>{t("Cancel")}</button>
-          <button type="button" className={primaryButton} disabled={props.busy || !bible || count === 0} onClick={() => void start()}>
-            {t(props.busy ? "Saving…" : "Start plan")}
-          </button>
-        </div>
+    <ModalDialog
+      onClose={props.onClose}
+      locked={props.busy}
+      outsidePress={false}
+      labelledBy="new-plan-title"
+      backdropClassName="fixed inset-0 z-40 bg-black/30"
+      className="fixed top-1/2 left-1/2 z-40 max-h-[calc(100vh-2rem)] w-[min(32rem,calc(100vw-2rem))] -translate-x-1/2 -translate-y-1/2 overflow-y-auto rounded-2xl border border-border bg-popover p-6 shadow-2xl"
+    >
+      <h3 id="new-plan-title" className="font-display text-xl font-semibold">{t("Start a reading plan")}</h3>
+      <p className="mt-1 text-sm text-muted-foreground">{t("Choose your passages and daily pace. You can complete readings at your own pace and catch up on missed days.")}</p>
+      <div className="mt-4 grid gap-3">
+        <label className="grid gap-1 text-sm">
+          {t("Plan name")}
+          <input className={field} maxLength={120} required value={title} onChange={(e) => setTitle(e.target.value)} />
+        </label>
+        <label className="grid gap-1 text-sm">
+          {t("Bible")}
+          <select aria-label={t("Plan Bible")} className={field} value={bible?.id} onChange={(e) => (setBibleId(Number(e.target.value)), setSet("all"))}>
+            {props.translations.map((tr) => (
+              <option key={tr.id} value={tr.id}>{`${tr.name} · ${tr.abbreviation}`}</option>
+            ))}
+          </select>
+        </label>
+        <label className="grid gap-1 text-sm">
+          {t("Read through")}
+          <select className={field} value={set} onChange={(e) => setSet(e.target.value)}>
+            <option value="all">{t("All books in this Bible")}</option>
+            <option value="ot">{t("Old Testament")}</option>
+            <option value="gospels">{t("The Gospels")}</option>
+            <option value="nt">{t("New Testament")}</option>
+            {bible?.books.map((b) => (
+              <option key={b.code} value={b.code}>{b.name}</option>
+            ))}
+          </select>
+        </label>
+        <label className="grid gap-1 text-sm">
+          {t("Start date")}
+          <input type="date" className={field} value={startDate} onChange={(e) => setStartDate(e.target.value)} />
+        </label>
+        <label className="grid gap-1 text-sm">
+          {t("Chapters per day")}
+          <input type="number" min={1} max={10} className={field} value={perDay} onChange={(e) => setPerDay(e.target.value)} />
+        </label>
+        <p className="text-sm text-muted-foreground">{fill(t("{c} chapters · {d} days. Only books in this Bible are included."), { c: count, d: days })}</p>
+        {error && <p role="alert" className="text-sm text-destructive">{error}</p>}
       </div>
-    </div>
+      <div className="mt-6 flex justify-end gap-2">
+        <button type="button" className={secondaryButton} disabled={props.busy} onClick={props.onClose}>{t("Cancel")}</button>
+        <button type="button" className={primaryButton} disabled={props.busy || !bible || count === 0} onClick={() => void start()}>
+          {t(props.busy ? "Saving…" : "Start plan")}
+        </button>
+      </div>
+    </ModalDialog>
   );
 }

@@ -37,7 +37,7 @@ const press = async (element: Element | null | undefined) => {
 };
 const button = (text: string) => [...document.querySelectorAll("button")].find((b) => b.textContent?.trim() === text);
 const menuItem = (text: string) => [...document.querySelectorAll("[role=menuitem]")].find((item) => item.textContent === text);
-const version = () => container.querySelector<HTMLSelectElement>("select")!;
+const version = () => document.querySelector<HTMLSelectElement>("select")!;
 async function choose(value: number) {
   await act(async () => {
     version().value = String(value);
@@ -123,7 +123,7 @@ describe("the verse card's quotation actions", () => {
     await mount({ save_export: async () => Promise.reject(new Error("The Downloads folder is full.")) });
     await quotationMenu(action);
     expect(errors).toEqual([message]);
-    expect(container.querySelector("[role=dialog]")).not.toBeNull();
+    expect(document.querySelector("[role=dialog]")).not.toBeNull();
     expect(button("More actions")?.disabled).toBe(false);
   });
 });
@@ -144,8 +144,8 @@ it("Escape closes the card, but only the menu while the menu is open", async () 
 
 describe("the verse card's styling", () => {
   const tab = (name: string) => press([...document.querySelectorAll("[role=tab]")].find((element) => element.textContent === name));
-  const field = (label: string) => [...container.querySelectorAll("label")].find((element) => element.textContent?.startsWith(label))?.querySelector("input");
-  const preview = () => container.querySelector<HTMLElement>("[data-verse-card]")!.parentElement!.style;
+  const field = (label: string) => [...document.querySelectorAll("label")].find((element) => element.textContent?.startsWith(label))?.querySelector("input");
+  const preview = () => document.querySelector<HTMLElement>("[data-verse-card]")!.parentElement!.style;
   async function set(label: string, value: string) {
     const input = field(label)!;
     await act(async () => {
@@ -178,14 +178,21 @@ describe("the verse card's styling", () => {
 
   it("Reset styling brings back the chosen template's text and keeps the background", async () => {
     await mount({});
-    await press(container.querySelector("button[aria-label=Nightfall]"));
+    await press(document.querySelector("button[aria-label=Nightfall]"));
     await tab("Text");
     await set("Text size", "40");
     await set("Text color", "#ff0000");
-    await press([...container.querySelectorAll("label")].find((label) => label.textContent === "Bold")?.querySelector("input"));
+    await press([...document.querySelectorAll("label")].find((label) => label.textContent === "Bold")?.querySelector("input"));
     expect([field("Text size")!.value, field("Text color")!.value]).toEqual(["40", "#ff0000"]);
     await press(button("Reset styling"));
     expect([field("Text size")!.value, field("Text color")!.value, field("Italic")!.checked]).toEqual(["68", "#f3edec", true]);
     expect(preview().backgroundImage).toBe("linear-gradient(135deg, #253451, #161c30)");
   });
+});
+
+it("draws the card as it opens", async () => {
+  await mount({});
+  // The test document's canvas has no drawing surface, so the drawing, once tried, says so.
+  expect(document.querySelector("[role=dialog] [role=alert]")?.textContent).toBe("This device could not create an image. You can still copy the quotation.");
+  expect(button("Save image")?.disabled).toBe(true);
 });

@@ -1,9 +1,9 @@
 // The verse card editor: the Bible version, a format and a design with its text and background
 // styling, the card drawn live at its full size (shown scaled over the design's own background),
-// the user's own or an online photo, and saving the PNG or the quotation into Downloads. The rest
-// of the window is inert while it is open.
+// the user's own or an online photo, and saving the PNG or the quotation into Downloads. It holds
+// the keyboard while it is open.
 
-import { useEffect, useMemo, useRef, useState, type CSSProperties, type ReactNode } from "react";
+import { useCallback, useEffect, useMemo, useRef, useState, type CSSProperties, type ReactNode } from "react";
 import { Menu } from "@base-ui/react/menu";
 import { Tabs } from "@base-ui/react/tabs";
 import type { CatalogRow } from "../native/catalogRows";
@@ -16,6 +16,7 @@ import { useTranslation } from "../preferences/i18n";
 import type { Chapter } from "../reader/content";
 import type { SelectedVerse } from "../reader/verseActions";
 import { buildVerseIndex } from "../reader/verseIndex";
+import { ModalDialog } from "../shared/ModalDialog";
 import { notify } from "../shared/notifications";
 import { useShellStores } from "../shared/ShellStores";
 import {
@@ -92,7 +93,14 @@ export function VerseCardDialog({ verses: opened, onClose }: { verses: SelectedV
   const [drawing, setDrawing] = useState(false);
   const [ready, setReady] = useState(false);
   const [drawError, setDrawError] = useState("");
-  const canvas = useRef<HTMLCanvasElement>(null);
+  const canvas = useRef<HTMLCanvasElement | null>(null);
+  // The dialog's layer puts the card's canvas in the page after the dialog's first render: the
+  // drawing waits for it.
+  const [shownCanvas, setShownCanvas] = useState<HTMLCanvasElement | null>(null);
+  const canvasRef = useCallback((element: HTMLCanvasElement | null) => {
+    canvas.current = element;
+    setShownCanvas(element);
+  }, []);
   const picker = useRef<HTMLInputElement>(null);
   // The object URL of the imported photo, released when replaced and when the card closes.
   const localPhoto = useRef<string | null>(null);
@@ -100,22 +108,13 @@ export function VerseCardDialog({ verses: opened, onClose }: { verses: SelectedV
     if (localPhoto.current) URL.revokeObjectURL(localPhoto.current);
   }, []);
   const locked = busy || switching;
-  // Escape closes the card, except while busy or while it only closes the card's menu.
-  const [menuOpen, setMenuOpen] = useState(false);
-  useEffect(() => {
-    const onKey = (event: KeyboardEvent) => {
-      if (event.key === "Escape" && !locked && !menuOpen && !event.defaultPrevented) onClose();
-    };
-    window.addEventListener("keydown", onKey);
-    return () => window.removeEventListener("keydown", onKey);
-  }, [locked, menuOpen, onClose]);
 
   // The fonts are loaded for their texts and a photo is decoded before drawing; a drawing older
   // than the latest change is dropped.
   const photoSource = "photo" in design.background ? design.background.photo : null;
   useEffect(() => {
-    if (typeof quotation === "string" || !canvas.current) return;
-    const target = canvas.current;
+    if (typeof quotation === "string" || !shownCanvas) return;
+    const target = shownCanvas;
     let current = true;
     setDrawing(true);
     setReady(false);
@@ -142,7 +141,7 @@ export function VerseCardDialog({ verses: opened, onClose }: { verses: SelectedV
     return () => {
       current = false;
     };
-  }, [quotation, design, photoSource, format, t]);
+  }, [quotation, design, photoSource, format, t, shownCanvas]);
 
   const change = (patch: Partial<CardDesign>) => setDesign((current) => ({ ...current, ...patch }));
   const takePhoto = (picture: Blob) => {
@@ -217,13 +216,14 @@ export function VerseCardDialog({ verses: opened, onClose }: { verses: SelectedV
     );
 
   return (
-    <div className="fixed inset-0 z-50 flex flex-col bg-background" role="dialog" aria-modal="true" aria-labelledby="verse-card-title">
+    // Escape closes the card, except while busy; with its menu open, only the menu.
+    <ModalDialog onClose={onClose} locked={locked} outsidePress={false} labelledBy="verse-card-title" backdropClassName="fixed inset-0 z-50 bg-background" className="fixed inset-0 z-50 flex flex-col bg-background">
       <header className="flex items-center gap-3 border-b border-border p-4">
         <button type="button" className={secondaryButton} disabled={locked} onClick={onClose}>{t("Back")}</button>
         <h2 id="verse-card-title" className="flex-1 font-display text-xl font-semibold">{t("Verse card")}</h2>
         {typeof quotation !== "string" && (
           <>
-            <Menu.Root onOpenChange={setMenuOpen}>
+            <Menu.Root>
               <Menu.Trigger className={secondaryButton} disabled={locked}>{t("More actions")}</Menu.Trigger>
               <Menu.Portal>
                 <Menu.Positioner align="end" sideOffset={4} className="z-[60]">
@@ -355,7 +355,7 @@ export function VerseCardDialog({ verses: opened, onClose }: { verses: SelectedV
           </section>
           <div className="grid min-h-0 flex-1 place-items-center overflow-auto">
             <div className="relative max-h-full max-w-full overflow-hidden rounded-xl shadow-lg" style={{ ...backgroundStyle(design), aspectRatio: `1080 / ${cardFormats[format].height}`, height: "100%" }}>
-              <canvas ref={canvas} data-verse-card="" className={`h-full w-full ${drawError ? "invisible" : ""}`} />
+              <canvas ref={canvasRef} data-verse-card="" className={`h-full w-full ${drawError ? "invisible" : ""}`} />
               {(drawing || drawError) && (
                 <p role={drawError ? "alert" : "status"} className="absolute inset-x-4 top-1/2 -translate-y-1/2 rounded-md bg-background/90 p-3 text-center text-sm">
                   {drawError || t("Creating your verse card…")}
@@ -365,7 +365,7 @@ export function VerseCardDialog({ verses: opened, onClose }: { verses: SelectedV
           </div>
         </div>
       )}
-    </div>
+    </ModalDialog>
   );
 }
 

@@ -222,7 +222,7 @@ export function SelectionBar(props: Props) {
           {copied ? <Check className="h-4 w-4" aria-hidden /> : <Copy className="h-4 w-4" aria-hidden />}
           {t(copied ? "Copied" : "Copy")}
         </button>
-        {props.onShareVerses && <button type="button" className={action} onClick={run(props.onShareVerses)}>{t("Share verses")}</button>}
+        {props.onShareVerses && <button type="button" className={action} data-selection-action="share" onClick={run(props.onShareVerses)}>{t("Share verses")}</button>}
         {props.onAddNote && <button type="button" className={action} disabled={highlights.saving} onClick={run(props.onAddNote)}>{t("Add note")}</button>}
         {props.onInsertVerses && (
           <button

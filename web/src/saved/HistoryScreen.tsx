@@ -13,6 +13,7 @@ import { useShellStores } from "../shared/ShellStores";
 import { useStore } from "../stores/store";
 import { filterHistory, historyTitle } from "./historyFilter";
 import { pageFrame, SavedHeader, SavedState, SearchField } from "../shared/SavedPage";
+import { useOpenerFocus } from "../shared/openerFocus";
 
 /** Short month, day, the year only when it is not this year, hour and two-digit minutes. */
 export function visitTime(at: number, locale: string | undefined, now = new Date()): string {
@@ -47,6 +48,7 @@ export function HistoryScreen() {
     }
   };
 
+  const finalFocus = useOpenerFocus(state.confirmingClear);
   return (
     <section className={pageFrame} aria-labelledby="history-title" data-history-page="">
       <SavedHeader
@@ -113,7 +115,7 @@ export function HistoryScreen() {
       <AlertDialog.Root open={state.confirmingClear} onOpenChange={(open) => stores.history.confirmClear(open)}>
         <AlertDialog.Portal>
           <AlertDialog.Backdrop className="fixed inset-0 z-40 bg-black/30" />
-          <AlertDialog.Popup className="fixed top-1/2 left-1/2 z-50 w-[min(28rem,calc(100vw-2rem))] -translate-x-1/2 -translate-y-1/2 rounded-2xl border border-border bg-popover p-6 text-popover-foreground shadow-2xl">
+          <AlertDialog.Popup finalFocus={finalFocus} className="fixed top-1/2 left-1/2 z-50 w-[min(28rem,calc(100vw-2rem))] -translate-x-1/2 -translate-y-1/2 rounded-2xl border border-border bg-popover p-6 text-popover-foreground shadow-2xl">
             <AlertDialog.Title className="font-display text-lg font-semibold">{t("Clear reading history?")}</AlertDialog.Title>
             <AlertDialog.Description className="mt-2 text-sm text-muted-foreground">
               {t("This removes your recent chapter list. Your last reading position, Bibles, and highlights will be kept.")}

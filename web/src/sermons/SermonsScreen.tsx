@@ -9,6 +9,7 @@ import type { PersonalRecord, SavedPassage } from "../native/types";
 import type { DocNode } from "../notes/noteDocument";
 import { fill, useTranslation } from "../preferences/i18n";
 import { useOpenSavedPassage } from "../personal/BookmarksScreen";
+import { ModalDialog } from "../shared/ModalDialog";
 import { primaryButton, secondaryButton, StatusLine } from "../shared/StatusLine";
 import { passageLabel } from "../personal/savedPassage";
 import { registerPageFlush } from "../shared/closeFlush";
@@ -124,7 +125,7 @@ export function SermonsScreen({ active }: { active: boolean }) {
           <h2 id="sermons-title" className="font-display text-2xl font-semibold tracking-tight">{t("Sermon projects")}</h2>
           <p className="text-sm text-muted-foreground">{t("Write your manuscript and keep its outline, quotations, and study notes together.")}</p>
         </div>
-        <button type="button" className={primaryButton} disabled={!ready || view.saving} onClick={() => setCreating(true)}>
+        <button type="button" className={primaryButton} disabled={!ready || view.saving} onClick={() => setCreating(true)} data-new-sermon="">
           {t("New sermon")}
         </button>
       </header>
@@ -309,25 +310,30 @@ export function SermonsScreen({ active }: { active: boolean }) {
   );
 }
 
-function Dialog(props: { title: string; description: string; children: React.ReactNode }) {
+// Escape closes it as its "Cancel" does.
+function Dialog(props: { title: string; description: string; onClose: () => void; children: React.ReactNode }) {
   return (
-    <div role="dialog" aria-modal="true" aria-label={props.title} className="fixed inset-0 z-50 flex items-center justify-center bg-black/40 p-4">
-      <div className="flex w-full max-w-lg flex-col gap-3 rounded-xl border border-border bg-background p-5 shadow-xl">
-        <h3 className="text-lg font-semibold">{props.title}</h3>
-        <p className="text-sm text-muted-foreground">{props.description}</p>
-        {props.children}
-      </div>
-    </div>
+    <ModalDialog
+      onClose={props.onClose}
+      outsidePress={false}
+      label={props.title}
+      backdropClassName="fixed inset-0 z-50 bg-black/40"
+      className="fixed top-1/2 left-1/2 z-50 flex max-h-[calc(100vh-2rem)] w-[min(32rem,calc(100vw-2rem))] -translate-x-1/2 -translate-y-1/2 flex-col gap-3 overflow-y-auto rounded-xl border border-border bg-background p-5 shadow-xl"
+    >
+      <h3 className="text-lg font-semibold">{props.title}</h3>
+      <p className="text-sm text-muted-foreground">{props.description}</p>
+      {props.children}
+    </ModalDialog>
   );
 }
 
-function NewSermonDialog(props: { busy: boolean; onCancel: () => void; onCreate: (name: string) => Promise<void> }) {
+export function NewSermonDialog(props: { busy: boolean; onCancel: () => void; onCreate: (name: string) => Promise<void> }) {
   const { t } = useTranslation();
   const [name, setName] = useState("");
   const [error, setError] = useState("");
   const [running, setRunning] = useState(false);
   return (
-    <Dialog title={t("New sermon project")} description={t("Give your message a working title. Your writing saves automatically.")}>
+    <Dialog title={t("New sermon project")} description={t("Give your message a working title. Your writing saves automatically.")} onClose={props.onCancel}>
       <form
         className="flex flex-col gap-3"
         onSubmit={(event) => {
@@ -357,12 +363,12 @@ function NewSermonDialog(props: { busy: boolean; onCancel: () => void; onCreate:
   );
 }
 
-function QuotationDialog(props: { onCancel: () => void; onAdd: (text: string, source: string) => void }) {
+export function QuotationDialog(props: { onCancel: () => void; onAdd: (text: string, source: string) => void }) {
   const { t } = useTranslation();
   const [text, setText] = useState("");
   const [source, setSource] = useState("");
   return (
-    <Dialog title={t("Add quotation")} description={t("Keep the wording and source together for your message.")}>
+    <Dialog title={t("Add quotation")} description={t("Keep the wording and source together for your message.")} onClose={props.onCancel}>
       <form
         className="flex flex-col gap-3"
         onSubmit={(event) => {

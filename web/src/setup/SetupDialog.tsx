@@ -23,6 +23,7 @@ import { useMobileLayout } from "../shared/useMobileLayout";
 import { useShellStores } from "../shared/ShellStores";
 import { useStore, useStoreSelection } from "../stores/store";
 import { findStartingBible, prepareStartingBible, startingBible } from "./startingBible";
+import { useOpenerFocus } from "../shared/openerFocus";
 
 export const setupThemes = ["zen-light", "light", "sepia", "cocoa", "midnight", "system"] as const;
 const stepNames = ["Language", "Bible", "Appearance"] as const;
@@ -109,11 +110,12 @@ export function SetupDialog({ open, onClose, onOpenPassage }: Props) {
   const choice = (selected: boolean) =>
     `flex items-center gap-3 rounded-xl border px-3 py-2 text-left text-sm ${selected ? "border-primary ring-2 ring-primary/40" : "border-border hover:bg-accent"}`;
 
+  const finalFocus = useOpenerFocus(open);
   return (
     <Dialog.Root open={open} onOpenChange={(next) => !next && dismiss()}>
       <Dialog.Portal>
         <Dialog.Backdrop className="fixed inset-0 z-40 bg-black/40" />
-        <Dialog.Popup
+        <Dialog.Popup finalFocus={finalFocus}
           data-setup
           className={
             mobile

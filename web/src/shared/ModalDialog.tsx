@@ -1,6 +1,7 @@
 // The modal dialog every screen's own dialogs are drawn in: it takes the keyboard focus when it
 // opens (its first field or button, or the element given), keeps Tab inside, closes with Escape
 // (unless it is locked, as while it saves) and gives the focus back to what was focused before.
+// A menu or popover opened inside it takes Escape first: only that one closes.
 
 import type { ReactNode, RefObject } from "react";
 import { Dialog } from "@base-ui/react/dialog";
@@ -10,6 +11,7 @@ export function ModalDialog({
   open = true,
   onClose,
   locked = false,
+  outsidePress = true,
   label,
   labelledBy,
   className,
@@ -22,6 +24,8 @@ export function ModalDialog({
   onClose: () => void;
   /** While true, Escape and a press outside leave the dialog open. */
   locked?: boolean;
+  /** Whether a press outside closes it (Escape always does, unless locked). */
+  outsidePress?: boolean;
   label?: string;
   labelledBy?: string;
   className: string;
@@ -33,7 +37,7 @@ export function ModalDialog({
 }) {
   const finalFocus = useOpenerFocus(open);
   return (
-    <Dialog.Root open={open} onOpenChange={(next) => !next && !locked && onClose()} disablePointerDismissal={locked}>
+    <Dialog.Root open={open} onOpenChange={(next) => !next && !locked && onClose()} disablePointerDismissal={locked || !outsidePress}>
       <Dialog.Portal>
         <Dialog.Backdrop className={backdropClassName} />
         <Dialog.Popup aria-label={label} aria-labelledby={labelledBy} className={className} initialFocus={initialFocus ?? true} finalFocus={finalFocus} render={render}>

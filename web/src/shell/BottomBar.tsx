@@ -11,6 +11,7 @@ import Settings from "lucide-react/icons/settings";
 import { useTranslation } from "../preferences/i18n";
 import { moreTiles, pageIcons } from "./navigation";
 import { builtPages, type Page } from "../shared/pages";
+import { useOpenerFocus } from "../shared/openerFocus";
 
 export const BOTTOM_BAR_HEIGHT = 64;
 
@@ -42,6 +43,7 @@ export function BottomBar({ current, searchOpen, moreOpen, onMoreOpenChange, onN
     { name: "Notes", icon: NotebookPen, run: () => onNavigate("Notes") },
     { name: "More", icon: Ellipsis, run: () => onMoreOpenChange(true) },
   ] as const;
+  const finalFocus = useOpenerFocus(moreOpen);
   return (
     <>
       <nav aria-label={t("Main navigation")} data-bottom-bar="" className="flex shrink-0 border-t border-border bg-sidebar" style={{ height: BOTTOM_BAR_HEIGHT }}>
@@ -61,7 +63,7 @@ export function BottomBar({ current, searchOpen, moreOpen, onMoreOpenChange, onN
       <Dialog.Root open={moreOpen} onOpenChange={onMoreOpenChange}>
         <Dialog.Portal>
           <Dialog.Backdrop className="fixed inset-0 bg-black/30" />
-          <Dialog.Popup className="fixed inset-x-0 bottom-0 rounded-t-2xl border-t border-border bg-popover p-4 text-popover-foreground shadow-xl">
+          <Dialog.Popup finalFocus={finalFocus} className="fixed inset-x-0 bottom-0 rounded-t-2xl border-t border-border bg-popover p-4 text-popover-foreground shadow-xl">
             <Dialog.Title className="font-display text-lg font-semibold">{t("More")}</Dialog.Title>
             <Dialog.Description className="mb-3 text-sm text-muted-foreground">{t("Your library and study tools")}</Dialog.Description>
             <div className="grid grid-cols-3 gap-2">

@@ -381,6 +381,17 @@ describe("the split view", () => {
     expect(pane(1).querySelector("[role=tab][aria-selected=true]")?.textContent).toBe("WEB · John 3");
   });
 
+  it("the picker opens with the focus in its search, and Escape closes it with the focus back on its button", async () => {
+    app = await mountApp("#/bible/split", handlers());
+    const add = pane(1).querySelector<HTMLButtonElement>("button[aria-label='Add to workspace']")!;
+    await app.press(add);
+    expect(document.activeElement).toBe(document.querySelector("[role=dialog] input"));
+    await act(async () => void document.activeElement!.dispatchEvent(new KeyboardEvent("keydown", { key: "Escape", bubbles: true, cancelable: true })));
+    await app.settle();
+    expect(document.querySelector("[role=dialog]")).toBeNull();
+    expect(document.activeElement).toBe(add);
+  });
+
   it("the Bibles list opens a translation's books, and a search for a book lists only its books", async () => {
     const library = [kjv, { ...web, books: [...books, { code: "ROM", name: "Romans", chapters: [0, 1, 2] }] }, mark];
     app = await mountApp("#/bible/split", handlers(library));

@@ -80,6 +80,15 @@ export function WorkspacePicker({
   useEffect(() => {
     box.current?.querySelector<HTMLInputElement>("input")?.focus();
   }, [list]);
+  // Closed with the focus inside (Escape, a choice), the focus goes back to the button that opened
+  // it, unless what was chosen has taken it.
+  useEffect(() => {
+    const element = box.current;
+    return () => {
+      const at = document.activeElement;
+      if (anchor.isConnected && (!at || at === document.body || element?.contains(at))) anchor.focus();
+    };
+  }, [anchor]);
 
   // The key a new note started from this picker saves its draft under.
   const [newNoteKey] = useState(newDraftKey);

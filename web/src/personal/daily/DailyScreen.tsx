@@ -149,7 +149,7 @@ function ReflectionTab({ date }: { date: string }) {
             {record.prayerStep >= 4 ? t("Prayer completed") : fill(t("{n} of 4 steps completed"), { n: record.prayerStep })}
           </p>
         )}
-        <button type="button" className={`${primaryButton} self-start`} onClick={() => setPraying(true)}>
+        <button type="button" className={`${primaryButton} self-start`} onClick={() => setPraying(true)} data-begin-prayer="">
           {t(prayerAction(record.prayerStep, "Begin prayer"))}
         </button>
       </section>

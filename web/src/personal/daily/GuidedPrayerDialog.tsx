@@ -7,6 +7,7 @@ import { isNative } from "../../native/bridge";
 import { errorText } from "../../native/errors";
 import { fill, useTranslation } from "../../preferences/i18n";
 import { useShellStores } from "../../shared/ShellStores";
+import { ModalDialog } from "../../shared/ModalDialog";
 import { ProgressBar } from "../../shared/ProgressBar";
 import { primaryButton, secondaryButton } from "../../shared/StatusLine";
 import { useStore } from "../../stores/store";
@@ -22,9 +23,6 @@ export function GuidedPrayerDialog({ date, onClose }: { date: string; onClose: (
   const [error, setError] = useState("");
   const prompt = reflection.prayer[step];
   const saving = progress.saving;
-  const close = () => {
-    if (!saving) onClose();
-  };
 
   const next = async () => {
     setError("");
@@ -42,35 +40,33 @@ export function GuidedPrayerDialog({ date, onClose }: { date: string; onClose: (
   };
 
   return (
-    <div className="fixed inset-0 z-50 grid place-items-center bg-black/40 p-4" onClick={(event) => event.target === event.currentTarget && close()}>
-      <div
-        role="dialog"
-        aria-modal="true"
-        aria-labelledby="guided-prayer-title"
-        className="flex w-full max-w-lg flex-col gap-4 rounded-2xl border border-border bg-background p-6 shadow-xl"
-        onKeyDown={(event) => event.key === "Escape" && close()}
-      >
-        <header>
-          <h2 id="guided-prayer-title" className="font-display text-xl font-semibold">{t("Guided prayer")}</h2>
-          <p className="text-sm text-muted-foreground">{fill(t("{title} · {date}"), { title: reflection.title, date })}</p>
-        </header>
-        <p className="text-xs font-medium uppercase tracking-wide text-muted-foreground">{fill(t("Step {n} of 4"), { n: step + 1 })}</p>
-        <ProgressBar value={((step + 1) / 4) * 100} label={t("Prayer session progress")} />
-        <section className="flex flex-col gap-2">
-          <h3 className="font-semibold">{t(prompt.title)}</h3>
-          <p className="font-serif text-lg leading-relaxed" lang="en" data-prayer-text="">{prompt.text}</p>
-        </section>
-        <p className="text-sm text-muted-foreground">{t("Pause here for as long as you need. You can use your own words.")}</p>
-        {error && <p role="alert" className="text-sm text-destructive">{error}</p>}
-        <footer className="flex justify-between gap-2">
-          <button type="button" className={secondaryButton} disabled={step === 0 || saving} onClick={() => setStep(step - 1)}>
-            {t("Previous")}
-          </button>
-          <button type="button" className={primaryButton} disabled={saving} onClick={() => void next()}>
-            {saving ? t("Saving…") : t(step === 3 ? "Finish prayer" : "Continue")}
-          </button>
-        </footer>
-      </div>
-    </div>
+    <ModalDialog
+      onClose={onClose}
+      locked={saving}
+      labelledBy="guided-prayer-title"
+      backdropClassName="fixed inset-0 z-50 bg-black/40"
+      className="fixed top-1/2 left-1/2 z-50 flex max-h-[calc(100vh-2rem)] w-[min(32rem,calc(100vw-2rem))] -translate-x-1/2 -translate-y-1/2 flex-col gap-4 overflow-y-auto rounded-2xl border border-border bg-background p-6 shadow-xl"
+    >
+      <header>
+        <h2 id="guided-prayer-title" className="font-display text-xl font-semibold">{t("Guided prayer")}</h2>
+        <p className="text-sm text-muted-foreground">{fill(t("{title} · {date}"), { title: reflection.title, date })}</p>
+      </header>
+      <p className="text-xs font-medium uppercase tracking-wide text-muted-foreground">{fill(t("Step {n} of 4"), { n: step + 1 })}</p>
+      <ProgressBar value={((step + 1) / 4) * 100} label={t("Prayer session progress")} />
+      <section className="flex flex-col gap-2">
+        <h3 className="font-semibold">{t(prompt.title)}</h3>
+        <p className="font-serif text-lg leading-relaxed" lang="en" data-prayer-text="">{prompt.text}</p>
+      </section>
+      <p className="text-sm text-muted-foreground">{t("Pause here for as long as you need. You can use your own words.")}</p>
+      {error && <p role="alert" className="text-sm text-destructive">{error}</p>}
+      <footer className="flex justify-between gap-2">
+        <button type="button" className={secondaryButton} disabled={step === 0 || saving} onClick={() => setStep(step - 1)}>
+          {t("Previous")}
+        </button>
+        <button type="button" className={primaryButton} disabled={saving} onClick={() => void next()}>
+          {saving ? t("Saving…") : t(step === 3 ? "Finish prayer" : "Continue")}
+        </button>
+      </footer>
+    </ModalDialog>
   );
 }

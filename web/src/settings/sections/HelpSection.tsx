@@ -13,6 +13,7 @@ import { notify } from "../../shared/notifications";
 import { UpdatePanel } from "../../updates/UpdatePanel";
 import { updateServiceOffered, type UpdateController } from "../../updates/updateController";
 import { outlineButton, Row, SwitchRow } from "./settingRows";
+import { useOpenerFocus } from "../../shared/openerFocus";
 
 /** The installed version with the update controls, and the automatic check. Updates exist only
  *  inside the application, with a real update service, and a store installation is updated by
@@ -73,6 +74,7 @@ const licencesPage = "/licenses/index.html";
 function Licences() {
   const { t } = useTranslation();
   const [open, setOpen] = useState(false);
+  const finalFocus = useOpenerFocus(open);
   return (
     <Row title="Open-source licences">
       <button type="button" className={outlineButton} onClick={() => setOpen(true)}>
@@ -81,7 +83,7 @@ function Licences() {
       <Dialog.Root open={open} onOpenChange={setOpen}>
         <Dialog.Portal>
           <Dialog.Backdrop className="fixed inset-0 z-50 bg-black/30" />
-          <Dialog.Popup
+          <Dialog.Popup finalFocus={finalFocus}
             className="fixed top-1/2 left-1/2 z-50 flex h-[min(40rem,calc(100vh-2rem))] w-[min(52rem,calc(100vw-2rem))] -translate-x-1/2 -translate-y-1/2 flex-col rounded-2xl border border-border bg-popover text-popover-foreground shadow-2xl"
             data-licences=""
           >

@@ -4,6 +4,7 @@
 import { useRef, useState } from "react";
 import { Dialog } from "@base-ui/react/dialog";
 import { useTranslation } from "../../preferences/i18n";
+import { useOpenerFocus } from "../../shared/openerFocus";
 
 /** The example the dialog shows: the file's form, with placeholders in place of real words. */
 export const COMMENTARY_FILE_EXAMPLE = `{
@@ -46,6 +47,7 @@ export function CommentaryImportDialog({ disabled, onFile }: { disabled: boolean
   const { t } = useTranslation();
   const [open, setOpen] = useState(false);
   const fileInput = useRef<HTMLInputElement>(null);
+  const finalFocus = useOpenerFocus(open);
   return (
     <>
       <button type="button" className={button + " self-start"} disabled={disabled} onClick={() => setOpen(true)}>
@@ -54,7 +56,7 @@ export function CommentaryImportDialog({ disabled, onFile }: { disabled: boolean
       <Dialog.Root open={open} onOpenChange={setOpen}>
         <Dialog.Portal>
           <Dialog.Backdrop className="fixed inset-0 z-40 bg-black/30" />
-          <Dialog.Popup className="fixed left-1/2 top-1/2 z-50 flex max-h-[90vh] w-[min(34rem,95vw)] -translate-x-1/2 -translate-y-1/2 flex-col gap-4 overflow-y-auto rounded-2xl border border-border bg-popover p-6 text-sm text-popover-foreground shadow-2xl" data-commentary-import="">
+          <Dialog.Popup finalFocus={finalFocus} className="fixed left-1/2 top-1/2 z-50 flex max-h-[90vh] w-[min(34rem,95vw)] -translate-x-1/2 -translate-y-1/2 flex-col gap-4 overflow-y-auto rounded-2xl border border-border bg-popover p-6 text-sm text-popover-foreground shadow-2xl" data-commentary-import="">
             <Dialog.Title className="font-display text-xl font-semibold tracking-tight">{t("Add commentary JSON")}</Dialog.Title>
             <Dialog.Description className="text-muted-foreground">
               {t("A commentary file is one JSON object: each key is a verse reference, each value the list of quotations for that verse, with the author, the quotation and the work it comes from. A quotation that runs on to a later verse gives that verse as endVerse.")}
