@@ -221,7 +221,6 @@ Status check_backup_file_rules(const StudyBackupData& data, std::uint32_t versio
 Status check_backup_before_writing(const Archive& archive) {
     TRY(check_backup_file_rules(archive.data, archive.version));
     TRY(check_restorable(archive));
-    if (archive.data.reading) TRY(validate_reading_backup(*archive.data.reading));
     return ok();
 }
 

@@ -22,9 +22,10 @@ namespace eluvora::backup {
 // passages in `passages` (the restore's streaming reader leaves them in the file's text).
 Status check_backup_file_rules(const StudyBackupData& data, std::uint32_t version);
 
-// Every check a backup's record passes before it is written: the screen's rules above, then
-// every check the native restore makes before its transaction (check_restorable and the
-// reading data's own check), so that neither side of a restore refuses the file.
+// Every check a backup's record passes before it is written, once the export's own checks
+// (its collectors', the reading data's among them, and its counts) have passed: the screen's
+// rules above, then every check the native restore makes before its transaction
+// (check_restorable), so that neither side of a restore refuses the file.
 Status check_backup_before_writing(const Archive& archive);
 
 }  // namespace eluvora::backup

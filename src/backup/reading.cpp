@@ -170,7 +170,7 @@ Status validate_reading_backup(const ReadingBackup& reading) {
     return ok();
 }
 
-Result<ReadingBackup> collect_reading_backup(sqlite::Database& db, ReadingCheck check) {
+Result<ReadingBackup> collect_reading_backup(sqlite::Database& db) {
     // Every column is read by its type: a stored value of another type fails the export with
     // the database layer's text instead of being written as 0 or cut to an integer.
     ReadingBackup reading;
@@ -207,7 +207,7 @@ Result<ReadingBackup> collect_reading_backup(sqlite::Database& db, ReadingCheck 
         while (TRY(rows.step()))
             reading.listening.push_back({TRY(rows.text(0)), TRY(rows.real(1)), TRY(rows.optional_text(2))});
     }
-    if (check == ReadingCheck::Now) TRY(validate_reading_backup(reading));
+    TRY(validate_reading_backup(reading));
     return reading;
 }
 

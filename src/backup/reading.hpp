@@ -23,10 +23,8 @@ constexpr std::int64_t MAX_BACKUP_TIME = 9007199254740991;
 // Reads nothing from the library.
 Status validate_reading_backup(const ReadingBackup& reading);
 
-// The library's reading data, checked as a restore would check it (ReadingCheck::Later: left
-// for the caller to check, which must then call validate_reading_backup itself).
-enum class ReadingCheck { Now, Later };
-Result<ReadingBackup> collect_reading_backup(sqlite::Database& db, ReadingCheck check = ReadingCheck::Now);
+// The library's reading data, checked as a restore would check it.
+Result<ReadingBackup> collect_reading_backup(sqlite::Database& db);
 
 // Merges checked reading data inside the caller's transaction: local records win, except
 // that history keeps the later visit. Fills the summary's reading counters and listeningIds.

@@ -201,7 +201,7 @@ Result<std::vector<BackupCommentary>> collect_backup_commentaries(sqlite::Databa
 
 namespace {
 
-Result<StudyBackupData> collect(sqlite::Database& db, DeferredTexts* deferred, ReadingCheck reading = ReadingCheck::Now) {
+Result<StudyBackupData> collect(sqlite::Database& db, DeferredTexts* deferred) {
     StudyBackupData data;
     auto names = TRY(collect_notebooks(db, data.notebooks));
     TRY(collect_notes(db, names, data.notes));
@@ -210,7 +210,7 @@ Result<StudyBackupData> collect(sqlite::Database& db, DeferredTexts* deferred, R
     TRY(collect_drafts(db, names, data.drafts));
     data.personal = TRY(personal::load_personal_items(db));
     data.daily_progress = TRY(personal::load_daily_progress(db));
-    data.reading = TRY(collect_reading_backup(db, reading));
+    data.reading = TRY(collect_reading_backup(db));
     data.removed_bible_study = TRY(collect_removed_bible_study(db));
     data.commentaries = TRY(collect_backup_commentaries(db));
     if (data.notes.size() > MAX_BACKUP_NOTES || data.drafts.size() > MAX_BACKUP_DRAFTS ||
@@ -254,14 +254,14 @@ namespace {
 // Runs `work` on the gathered record inside one read transaction (every query sees the same
 // state; with the write-ahead log, writers on other connections go on meanwhile and never wait
 // for the export), committed when it succeeds and rolled back otherwise.
-// The reading data is checked while it is gathered unless `reading` leaves it to `work`.
 template <typename Work>
-auto in_read_transaction(const std::string& library_path, Work work, ReadingCheck reading = ReadingCheck::Now)
-    -> decltype(work(std::declval<sqlite::Database&>(), std::declval<StudyBackupData&>(), std::declval<DeferredTexts&>())) {
+auto in_read_transaction(const std::string& library_path, Work work) -> decltype(work(std::declval<sqlite::Database&>(),
+                                                                                      std::declval<StudyBackupData&>(),
+                                                                                      std::declval<DeferredTexts&>())) {
     auto db = TRY(library::open_library_for_command(library_path));
     TRY(db.exec("BEGIN DEFERRED"));
     DeferredTexts deferred;
-    auto data = collect(db, &deferred, reading);
+    auto data = collect(db, &deferred);
     if (!data.ok()) {
         db.rollback();
         return std::move(data).take_error();
@@ -355,12 +355,9 @@ Result<std::string> get_study_backup(const std::string& library_path) {
 }
 
 Result<std::string> get_study_backup_outline(const std::string& library_path) {
-    // The outline leads to a file whose own check comes first, with the restore screen's
-    // sentences; the reading data's native check follows it there.
-    return in_read_transaction(
-        library_path,
-        [](sqlite::Database&, StudyBackupData& data, DeferredTexts&) -> Result<std::string> { return study_backup_outline(data); },
-        ReadingCheck::Later);
+    return in_read_transaction(library_path, [](sqlite::Database&, StudyBackupData& data, DeferredTexts&) -> Result<std::string> {
+        return study_backup_outline(data);
+    });
 }
 
 Result<StudyBackupFile> make_study_backup_file(const std::string& library_path, std::string_view envelope,
@@ -385,7 +382,7 @@ Result<StudyBackupFile> make_study_backup_file(const std::string& library_path, 
         file.tail.assign(envelope.substr(head->after_id));
         if (file.size() > MAX_STUDY_BACKUP_BYTES) return fail("Choose a study backup under 150 MB.");
         return file;
-    }, ReadingCheck::Later);
+    });
 }
 
 }  // namespace eluvora::backup

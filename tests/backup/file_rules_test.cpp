@@ -3,7 +3,9 @@
 // refuses each case's data with the sentence the screen refuses it with. Each case is first
 // shown to be a record the export can write: read as the restore reads it and written back in
 // the screen's spelling, it gives the same data again (or, where the export cannot write the
-// fault, the form the table says it writes instead, which both sides accept).
+// fault, the form the table says it writes instead, which both sides accept). Some faults never
+// reach the check in a real export: the export's own collectors refuse them first, in their own
+// words (times out of range, counts over its own limits, commentary passages the store refuses).
 #include "backup/file_rules.hpp"
 #include "backup/study_restore.hpp"
 #include "support/json.hpp"

@@ -198,9 +198,10 @@ TEST_F(StudyRoundTrip, TheProgramsBackupFileRefusesWhatItCannotWriteWhole) {
         // The program's own restore checks the abbreviation's size only inside its transaction.
         {"UPDATE translations SET abbreviation = abbreviation || printf('%.800c', 'x') WHERE id = 2",
          "UPDATE translations SET abbreviation = 'SEC' WHERE id = 2", "This backup has invalid Bible metadata."},
-        // A time the program's own check refuses too, in its own words and before the screen's.
-        {"UPDATE reading_history SET visited_at = -1 - visited_at", "UPDATE reading_history SET visited_at = -1 - visited_at",
-         "This backup has invalid or duplicate reading history."},
+        // A colour label of U+FEFF alone: the program's colour check keeps it, the screen's trim
+        // leaves it blank.
+        {"INSERT OR REPLACE INTO highlights VALUES (1, 'JHN', 3, '5', 'custom:ffcc00:50:' || char(65279), 5)",
+         "DELETE FROM highlights WHERE color LIKE 'custom:ffcc00:50:%'", "This backup has invalid or duplicate highlights."},
     };
     for (const Fault& fault : faults) {
         exec(path, fault.put);
