@@ -6,6 +6,7 @@ import { App } from "../app/App";
 import { installFakeHost, tick, type FakeHost, type Handler } from "../test/fakeHost";
 import { markSetupComplete } from "../test/mountApp";
 import { flushPages } from "../shared/closeFlush";
+import { preloadScreens } from "../shell/routes";
 import { subscribeStudyRequests, takeStudyRequest } from "../shared/studyRequest";
 // The note editor's module, which the shell loads when a note first opens, loads with the file, so
 // that the bounded wait for an opened editor is for its render alone.
@@ -115,6 +116,10 @@ async function mount(overrides: Record<string, Handler> = {}) {
   host = installFakeHost(handlers(overrides));
   container = document.createElement("div");
   document.body.append(container);
+  // The screens' code is in before the first render, as it is in the program once the start is
+  // over: a page shown first by its hash (the plans page below) is then drawn by this render, not
+  // whenever its module happens to finish loading, which no count of ticks bounds.
+  await preloadScreens();
   root = createRoot(container);
   await act(async () => root.render(<App role={{ kind: "main" }} />));
   await settle();
