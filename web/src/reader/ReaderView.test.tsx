@@ -255,6 +255,28 @@ describe("the reader", () => {
     expect([...container.querySelectorAll("[data-highlight]")].map((mark) => (mark as HTMLElement).dataset.highlight)).toEqual(["1", "2"]);
   });
 
+  // Red-letter text in a highlight keeps a red where one reads on the highlight: the page's own
+  // red, else a deeper one; on a dark page no red reads on a built-in colour, and it takes the
+  // highlight's text colour as the verse's other words do.
+  it.each([
+    ["zen-light", "yellow", "#c10007"],
+    ["soft-gray", "pink", "#9f0712"],
+    ["dark", "yellow", null],
+    ["dark", "pink", null],
+  ])("red-letter text in a highlight, %s page, %s", async (theme, color, red) => {
+    localStorage.setItem("vite-ui-theme", theme);
+    const chapter = { number: 2, content: [para("p", verse("1"), "He said, ", el("char", { style: "wj" }, "words in red."), verse("2"), el("char", { style: "wj" }, "Unmarked words in red."))] };
+    const entry = { translationId: 1, bookCode: "GEN", chapter: 2, bookName: "Genesis", abbreviation: "KJV", language: "en", direction: "ltr", verse: "1", text: "", color };
+    await mount({ get_chapter: async () => chapter, get_highlights: async () => [entry] });
+    const marks = [...container.querySelectorAll("[data-chapter-text] mark[data-highlight='1']")] as HTMLElement[];
+    expect(marks.map((mark) => [mark.textContent, !!mark.closest("[data-red-letter]")])).toEqual([["He said, ", false], ["words in red.", true]]);
+    const [said, words] = marks.map((mark) => mark.style.color);
+    expect(said).not.toBe("");
+    expect(words).toBe(red ?? said);
+    // Red-letter text outside a highlight is drawn in the page's red by its class.
+    expect(container.querySelector("[data-verse='2']")?.closest("[data-red-letter]")?.className).toContain("text-red-700");
+  });
+
   it("a refused save keeps the selection and shows the native sentence", async () => {
     await mount({ set_highlight: async () => { throw new Error("This verse is not in your library."); } });
     await press(container.querySelector("button[aria-label='Select Genesis 2:1']")!);
