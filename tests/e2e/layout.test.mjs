@@ -473,13 +473,13 @@ describe("the layout of every screen", () => {
   // The chapter's verses 1 to 5 take the five built-in colours (the selection bar's swatches, in
   // order).
   async function highlightFiveVerses(app) {
-    const before = await app.run("main", "return document.querySelectorAll('[data-page-screen=Bible] [data-highlight]').length");
     for (let k = 0; k < 5; k += 1) {
       const target = `(//*[@data-page-screen='Bible']//*[@data-verse-number-button])[${k + 1}]`;
+      const number = await app.run("main", "return document.querySelectorAll('[data-page-screen=Bible] [data-verse-number-button]')[arguments[0]].dataset.verseNumberButton", k);
       await app.click("main", { xpath: target });
       await app.waitFor(() => present(app, "[data-selection-bar] [data-color]"), { message: "the selection bar" });
       await app.click("main", { xpath: `(//*[@data-selection-bar]//button[@data-color])[${k + 1}]` });
-      await app.waitFor(() => app.run("main", "return document.querySelectorAll('[data-page-screen=Bible] [data-highlight]').length").then((n) => n >= before + k + 1), { message: `highlight ${k + 1}` });
+      await app.waitFor(() => present(app, `[data-page-screen=Bible] mark[data-highlight='${number}']`), { message: `highlight ${k + 1}` });
       if (await present(app, "[data-selection-bar]")) await escape(app);
       await app.waitFor(() => gone(app, "[data-selection-bar]"), { message: "the selection emptied" });
     }
@@ -503,13 +503,14 @@ describe("the layout of every screen", () => {
         verses.map(([number, text]) => `<para style="p"><verse number="${number}" style="v"/>${text}</para>`).join("") + "</usx>");
       await openPage(app, "Catalog", "/catalog");
       await app.click("main", "section[aria-labelledby='catalog-title'] header button");
-      await app.waitFor(() => present(app, "input[type=file]"), { message: "the import dialog" });
+      // Pages once shown stay mounted behind the current one: the fields are the dialog's own.
+      await app.waitFor(() => present(app, "[role=dialog] input[type=file]"), { message: "the import dialog" });
       await app.use("main");
       const input = async (css) => Object.values(await app.webdriver("POST", "/element", { using: "css selector", value: css }))[0];
-      await app.webdriver("POST", `/element/${await input("input[type=file]")}/value`, { text: file });
+      await app.webdriver("POST", `/element/${await input("[role=dialog] input[type=file]")}/value`, { text: file });
       await app.waitFor(() => app.run("main", "return document.body.textContent.includes('1 book file selected')"), { message: "the chosen file" });
-      await app.webdriver("POST", `/element/${await input("input[placeholder='Berean Standard Bible']")}/value`, { text: "Red Letter John" });
-      await app.webdriver("POST", `/element/${await input("input[placeholder='BSB']")}/value`, { text: "RLJ" });
+      await app.webdriver("POST", `/element/${await input("[role=dialog] input[placeholder='Berean Standard Bible']")}/value`, { text: "Red Letter John" });
+      await app.webdriver("POST", `/element/${await input("[role=dialog] input[placeholder='BSB']")}/value`, { text: "RLJ" });
       await app.click("main", "[role=dialog] button[type=submit]");
       await app.waitFor(() => app.run("main", "return document.querySelectorAll('[data-page-screen=Bible] [data-chapter-text] [data-red-letter]').length >= 5"), { timeout: 30000, message: "the red-letter chapter" });
       await settled(app);
