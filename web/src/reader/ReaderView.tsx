@@ -21,7 +21,7 @@ import type { Note, Translation } from "../native/types";
 import { fill, useTranslation } from "../preferences/i18n";
 import { useReadingPreferences } from "../preferences/ReadingPreferencesProvider";
 import { cssColor } from "../reading-settings/palette";
-import { arrivalMark, highlightLook, type HighlightLook } from "../reading-settings/legibility";
+import { arrivalMark, highlightLook, redLetterInk, type HighlightLook } from "../reading-settings/legibility";
 import { useTheme } from "../preferences/ThemeProvider";
 import { findTheme } from "../preferences/themes";
 import type { HighlightStore } from "../stores/highlightStore";
@@ -379,7 +379,9 @@ export function ReaderView(props: ReaderViewProps) {
     return map;
   }, [highlightState.highlights, location]);
   const { resolvedTheme } = useTheme();
-  const page = findTheme(resolvedTheme)?.palette ?? null;
+  const theme = findTheme(resolvedTheme);
+  const page = theme?.palette ?? null;
+  const dark = !!theme?.dark;
   const colors = useMemo(() => {
     const map = new Map<string, HighlightLook>();
     if (!location) return map;
@@ -388,10 +390,10 @@ export function ReaderView(props: ReaderViewProps) {
       if (map.has(entry.verse)) continue;
       const background = cssColor(entry.color);
       const look = page ? highlightLook(entry.color, page) : background && { background, color: "inherit" };
-      if (look) map.set(entry.verse, look);
+      if (look) map.set(entry.verse, page ? { ...look, redLetter: redLetterInk(look, dark) } : look);
     }
     return map;
-  }, [highlightState.highlights, location, page]);
+  }, [highlightState.highlights, location, page, dark]);
   const colorOf = useCallback((label: string) => tokens.get(label), [tokens]);
   // The host passes a new function with each of its renders; the text gets one that stays.
   const latestOpenNote = useLatest(props.onOpenNote);
