@@ -1,6 +1,7 @@
 // Gathering a study backup from the library.
 #include "backup/study_export.hpp"
 
+#include "backup/file_rules.hpp"
 #include "backup/reading.hpp"
 #include "study_backup_format.hpp"
 #include "backup/study_restore.hpp"
@@ -366,10 +367,11 @@ Result<StudyBackupFile> make_study_backup_file(const std::string& library_path, 
     return in_read_transaction(library_path, [&](sqlite::Database& db, StudyBackupData& data, DeferredTexts& deferred) -> Result<StudyBackupFile> {
         if (study_backup_outline(data) != outline) return fail(std::string(STUDY_BACKUP_CHANGED));
         if (head->version < data_version(data)) return fail(std::string(invalid));
-        // A backup that its restore would refuse is never written. The record is only lent to
-        // the check: the archive holds it for the check's length and hands it back.
+        // A backup that its restore would refuse, on the screen or in the program, is never
+        // written. The record is only lent to the check: the archive holds it for the check's
+        // length and hands it back.
         Archive archive{std::string(STUDY_FORMAT), head->version, head->backup_id, std::move(data)};
-        auto restorable = check_restorable(archive);
+        auto restorable = check_backup_before_writing(archive);
         data = std::move(archive.data);
         TRY(restorable);
         StudyBackupFile file;

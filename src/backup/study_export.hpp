@@ -47,7 +47,8 @@ struct StudyBackupFile {
 constexpr std::string_view STUDY_BACKUP_CHANGED = "Your study changed while the backup was being made. Back up again.";
 // Failures: `invalid` for an envelope that is not the interface's (not an object with those
 // first three members of that form, a version below the data's, or a "data" member), the
-// sentence above, the export's own failures, those of the restore's checks (a backup that
+// sentence above, the export's own failures, the restore screen's data rules with its sentences
+// and then those of the restore's checks (check_backup_before_writing: a backup that
 // could not be restored is not written), and "Choose a study backup under 150 MB." for a
 // file over 150,000,000 bytes.
 Result<StudyBackupFile> make_study_backup_file(const std::string& library_path, std::string_view envelope,

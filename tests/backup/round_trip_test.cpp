@@ -186,11 +186,31 @@ TEST_F(StudyRoundTrip, TheProgramsBackupFileRefusesWhatItCannotWriteWhole) {
     const std::string page = R"({"format":"eluvora-study","version":7,"backupId":")" + id + "\"" + own;
     call_ok(path, "save_note", R"({"request":{"verses":[],"title":"Meanwhile","content":)" + PLAIN_DOC + R"(,"tags":[]}})");
     EXPECT_EQ(make_study_backup_file(path, page, outline, "refused").error(), STUDY_BACKUP_CHANGED);
-    // 201 notebooks: the export itself has no bound on them, the restore does.
-    exec(path, "WITH RECURSIVE n(k) AS (SELECT 1 UNION ALL SELECT k+1 FROM n WHERE k<199) "
-               "INSERT INTO notebooks(name, name_key) SELECT 'Shelf ' || k, 'shelf ' || k FROM n");
-    EXPECT_EQ(make_study_backup_file(path, page, call_ok(path, "get_study_backup", R"({"outline":true})"), "refused").error(),
-              "This study backup exceeds the supported limits.");
+    // What the library can hold and the restore screen refuses, with the screen's sentence:
+    // each fault is put in, refused, and taken out again.
+    struct Fault { const char* put, * undo, * sentence; };
+    const std::vector<Fault> faults = {
+        // 201 notebooks: the export itself has no bound on them, the restore does.
+        {"WITH RECURSIVE n(k) AS (SELECT 1 UNION ALL SELECT k+1 FROM n WHERE k<199) "
+         "INSERT INTO notebooks(name, name_key) SELECT 'Shelf ' || k, 'shelf ' || k FROM n",
+         "DELETE FROM notebooks WHERE name LIKE 'Shelf %'",
+         "This study backup exceeds the supported limits or contains invalid entries."},
+        // The program's own restore checks the abbreviation's size only inside its transaction.
+        {"UPDATE translations SET abbreviation = abbreviation || printf('%.800c', 'x') WHERE id = 2",
+         "UPDATE translations SET abbreviation = 'SEC' WHERE id = 2", "This backup has invalid Bible metadata."},
+        // A colour label of U+FEFF alone: the program's colour check keeps it, the screen's trim
+        // leaves it blank.
+        {"INSERT OR REPLACE INTO highlights VALUES (1, 'JHN', 3, '5', 'custom:ffcc00:50:' || char(65279), 5)",
+         "DELETE FROM highlights WHERE color LIKE 'custom:ffcc00:50:%'", "This backup has invalid or duplicate highlights."},
+    };
+    for (const Fault& fault : faults) {
+        exec(path, fault.put);
+        const std::string changed = call_ok(path, "get_study_backup", R"({"outline":true})");
+        auto file = make_study_backup_file(path, page, changed, "refused");
+        EXPECT_EQ(file.ok() ? "(written)" : file.error(), fault.sentence) << fault.put;
+        exec(path, fault.undo);
+    }
+    EXPECT_TRUE(make_study_backup_file(path, page, call_ok(path, "get_study_backup", R"({"outline":true})"), "refused").ok());
 }
 
 // A restored library holds its notes row for row as the library they came from, and its

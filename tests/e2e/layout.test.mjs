@@ -4,14 +4,19 @@
 // reads as a column with its verse numbers beside their words (tests/e2e/layoutCheck.mjs). In a
 // light and a dark theme the text of every control, error box and the reading text stands out
 // from what is drawn behind it (tests/e2e/contrastCheck.mjs), and the Bible page and the
-// Highlights page do so in every theme with every highlight colour. Every dialog and popover takes
-// the keyboard focus when it opens, closes with Escape and gives the focus back to what opened it;
+// Highlights page do so in every theme with every highlight colour, red-letter text in a highlight
+// keeping the page's red wherever that red reads on it. Every dialog and popover takes the
+// keyboard focus when it opens, closes with Escape and gives the focus back to what opened it;
 // in a modal dialog Tab and Shift+Tab go round inside it.
 // A failing screen is named with its size, language and theme, and its screenshot is saved.
 import assert from "node:assert/strict";
+import { mkdtempSync, rmSync, writeFileSync } from "node:fs";
+import { tmpdir } from "node:os";
+import { join } from "node:path";
 import { after, before, describe, test } from "node:test";
 
 import { setValue, startApp } from "./harness.mjs";
+import { chooseTranslation, shownTranslation } from "./passagePicker.mjs";
 import { checkContrast } from "./contrastCheck.mjs";
 import { checkLayout } from "./layoutCheck.mjs";
 
@@ -468,6 +473,31 @@ async function typeKeys(app, text) {
   await app.webdriver("POST", "/actions", { actions: [{ type: "key", id: "keyboard", actions }] });
 }
 
+// Red-letter text in a highlight is drawn in the page's red wherever that red reads on the
+// highlight (4.5:1): the red is lost only where it would not read. Run in the page; the reds are
+// those the window draws, compared through a canvas.
+const redLetterScript = `
+  const canvas = document.createElement("canvas");
+  canvas.width = canvas.height = 1;
+  const paint = canvas.getContext("2d", { willReadFrequently: true });
+  const rgb = (css) => { paint.clearRect(0, 0, 1, 1); paint.fillStyle = "#000"; paint.fillStyle = css; paint.fillRect(0, 0, 1, 1); return [...paint.getImageData(0, 0, 1, 1).data].slice(0, 3); };
+  const luminance = ([r, g, b]) => {
+    const lin = (v) => { v /= 255; return v <= 0.03928 ? v / 12.92 : Math.pow((v + 0.055) / 1.055, 2.4); };
+    return 0.2126 * lin(r) + 0.7152 * lin(g) + 0.0722 * lin(b);
+  };
+  const ratio = (a, b) => { const [x, y] = [luminance(a), luminance(b)].sort((p, q) => q - p); return (x + 0.05) / (y + 0.05); };
+  const marks = [...document.querySelectorAll("[data-page-screen=Bible] [data-chapter-text] [data-red-letter] mark[data-highlight]")];
+  const faults = marks.flatMap((mark) => {
+    const red = rgb(getComputedStyle(mark.closest("[data-red-letter]")).color);
+    const under = rgb(getComputedStyle(mark).backgroundColor);
+    const drawn = rgb(getComputedStyle(mark).color);
+    const reads = ratio(red, under);
+    const kept = drawn.every((value, k) => Math.abs(value - red[k]) <= 3);
+    return reads >= 4.5 && !kept ? ["red-letter text of verse " + mark.dataset.highlight + " drawn rgb(" + drawn + ") on rgb(" + under + "), where the page's red rgb(" + red + ") reads at " + reads.toFixed(2) + ":1"] : [];
+  });
+  return { measured: marks.length, faults };
+`;
+
 // The theme, chosen in the settings' gallery as a person would.
 async function setTheme(app, value) {
   if ((await app.run("main", "return document.documentElement.dataset.theme")) === value) return;
@@ -565,24 +595,68 @@ describe("the layout of every screen", () => {
     }
   }
 
-  // Every theme: the chapter with a verse in each highlight colour and the find marks, and the
-  // Highlights page listing them.
+  // The chapter's verses 1 to 5 take the five built-in colours (the selection bar's swatches, in
+  // order).
+  async function highlightFiveVerses(app) {
+    for (let k = 0; k < 5; k += 1) {
+      const target = `(//*[@data-page-screen='Bible']//*[@data-verse-number-button])[${k + 1}]`;
+      const number = await app.run("main", "return document.querySelectorAll('[data-page-screen=Bible] [data-verse-number-button]')[arguments[0]].dataset.verseNumberButton", k);
+      await app.click("main", { xpath: target });
+      await app.waitFor(() => present(app, "[data-selection-bar] [data-color]"), { message: "the selection bar" });
+      await app.click("main", { xpath: `(//*[@data-selection-bar]//button[@data-color])[${k + 1}]` });
+      await app.waitFor(() => present(app, `[data-page-screen=Bible] mark[data-highlight='${number}']`), { message: `highlight ${k + 1}` });
+      if (await present(app, "[data-selection-bar]")) await escape(app);
+      await app.waitFor(() => gone(app, "[data-selection-bar]"), { message: "the selection emptied" });
+    }
+  }
+
+  // A Bible whose words of Jesus are marked, imported from "Add a Bible" as a person would: KJV
+  // John 3:10–14 (verse 10 opens with the narrator's words), each verse in its own paragraph.
+  async function importRedLetterJohn(app) {
+    const folder = mkdtempSync(join(tmpdir(), "eluvora-e2e-red-letter-"));
+    try {
+      const file = join(folder, "JHN.usx");
+      const wj = (text) => `<char style="wj">${text}</char>`;
+      const verses = [
+        ["10", "Jesus answered and said unto him, " + wj("Art thou a master of Israel, and knowest not these things?")],
+        ["11", wj("Verily, verily, I say unto thee, We speak that we do know, and testify that we have seen; and ye receive not our witness.")],
+        ["12", wj("If I have told you earthly things, and ye believe not, how shall ye believe, if I tell you of heavenly things?")],
+        ["13", wj("And no man hath ascended up to heaven, but he that came down from heaven, even the Son of man which is in heaven.")],
+        ["14", wj("And as Moses lifted up the serpent in the wilderness, even so must the Son of man be lifted up:")],
+      ];
+      writeFileSync(file, '<?xml version="1.0" encoding="utf-8"?><usx version="3.0"><book code="JHN" style="id">John</book><chapter number="3" style="c"/>' +
+        verses.map(([number, text]) => `<para style="p"><verse number="${number}" style="v"/>${text}</para>`).join("") + "</usx>");
+      await openPage(app, "Catalog", "/catalog");
+      await app.click("main", "section[aria-labelledby='catalog-title'] header button");
+      // Pages once shown stay mounted behind the current one: the fields are the dialog's own.
+      await app.waitFor(() => present(app, "[role=dialog] input[type=file]"), { message: "the import dialog" });
+      await app.use("main");
+      const input = async (css) => Object.values(await app.webdriver("POST", "/element", { using: "css selector", value: css }))[0];
+      await app.webdriver("POST", `/element/${await input("[role=dialog] input[type=file]")}/value`, { text: file });
+      await app.waitFor(() => app.run("main", "return document.body.textContent.includes('1 book file selected')"), { message: "the chosen file" });
+      await app.webdriver("POST", `/element/${await input("[role=dialog] input[placeholder='Berean Standard Bible']")}/value`, { text: "Red Letter John" });
+      await app.webdriver("POST", `/element/${await input("[role=dialog] input[placeholder='BSB']")}/value`, { text: "RLJ" });
+      await app.click("main", "[role=dialog] button[type=submit]");
+      await app.waitFor(() => app.run("main", "return document.querySelectorAll('[data-page-screen=Bible] [data-chapter-text] [data-red-letter]').length >= 5"), { timeout: 30000, message: "the red-letter chapter" });
+      await settled(app);
+    } finally {
+      rmSync(folder, { recursive: true, force: true });
+    }
+  }
+
+  // Every theme: the chapter with a verse in each highlight colour and the find marks, a chapter
+  // of red-letter verses in each highlight colour, and the Highlights page listing them.
   test("the Bible and Highlights pages in every theme, with every highlight colour", async () => {
     await setSize(app, 800, 600);
     await setLanguage(app, "en");
     await setTheme(app, "light");
     await openPage(app, "Bible", "/bible");
     await settled(app);
-    // Verses 1 to 5 take the five built-in colours (the selection bar's swatches, in order).
-    for (let k = 0; k < 5; k += 1) {
-      const target = `(//*[@data-page-screen='Bible']//*[@data-verse-number-button])[${k + 1}]`;
-      await app.click("main", { xpath: target });
-      await app.waitFor(() => present(app, "[data-selection-bar] [data-color]"), { message: "the selection bar" });
-      await app.click("main", { xpath: `(//*[@data-selection-bar]//button[@data-color])[${k + 1}]` });
-      await app.waitFor(() => app.run("main", "return document.querySelectorAll('[data-page-screen=Bible] [data-highlight]').length").then((n) => n >= k + 1), { message: `highlight ${k + 1}` });
-      if (await present(app, "[data-selection-bar]")) await escape(app);
-      await app.waitFor(() => gone(app, "[data-selection-bar]"), { message: "the selection emptied" });
-    }
+    const library = await shownTranslation(app);
+    await highlightFiveVerses(app);
+    await importRedLetterJohn(app);
+    await highlightFiveVerses(app);
+    assert.ok(await chooseTranslation(app, library), `${library} is offered again`);
     const found = [];
     const report = reporter(app, "800×600, en", "en-800x600-themes", found);
     for (const theme of allThemes) {
@@ -595,8 +669,16 @@ describe("the layout of every screen", () => {
       await settled(app);
       await report(`Bible, ${theme}`, await checkContrast(app, "[data-page-screen=Bible]"));
       await keys(app, KEYS.Escape);
+      await chooseTranslation(app, "RLJ");
+      await app.waitFor(() => app.run("main", "return new Set([...document.querySelectorAll('[data-page-screen=Bible] [data-highlight]')].map((mark) => mark.dataset.highlight)).size === 5 && document.querySelector('[data-page-screen=Bible] [data-chapter-text]').textContent.includes('master of Israel')"), { message: "the red-letter chapter" });
+      await settled(app);
+      const { measured, faults } = await app.run("main", redLetterScript);
+      assert.equal(measured, 5, `the red-letter text of the five highlighted verses, ${theme}`);
+      if (theme === "dark" || theme === "zen-light") await app.screenshot(`layout-red-letter-highlights-${theme}`);
+      await report(`Bible in red letter, ${theme}`, [...(await checkContrast(app, "[data-page-screen=Bible]")), ...faults]);
+      assert.ok(await chooseTranslation(app, library), `${library} is offered again`);
       await openPage(app, "Highlights", "/highlights");
-      await app.waitFor(() => app.run("main", "return document.querySelectorAll('[data-highlight-entry]').length >= 5"), { timeout: 20000, message: "the highlights listed" });
+      await app.waitFor(() => app.run("main", "return document.querySelectorAll('[data-highlight-entry]').length >= 10"), { timeout: 20000, message: "the highlights listed" });
       await settled(app);
       await report(`Highlights, ${theme}`, await checkContrast(app));
     }

@@ -122,7 +122,7 @@ export function StudyBackupControls(placement: Placement = {}) {
       workspaces: portableWorkspaces(workspaces.getSnapshot().saved, workspaces.latest(), keys),
     });
     // A backup this screen would refuse to restore is never written: the page checks what it
-    // wrote, the program the data (with the restore's own checks).
+    // wrote, the program the data (with this screen's data rules, then the restore's own checks).
     const archive = checkStudyBackupEnvelope(envelope);
     const message = checkWorkspacesAgainst(archive.workspaces, archive.version, keys);
     if (message) throw new Error(message);

@@ -2,7 +2,10 @@
 // study data, the version chosen by what the file carries, and the whole-file check that runs
 // before a file goes to the native preview and right after a backup is built for saving. The
 // native restore repeats its own checks; this one also covers the members only the interface
-// reads (settings, last activity, workspace layouts).
+// reads (settings, last activity, workspace layouts). The program applies this check's data rules
+// itself before it writes a backup (src/backup/file_rules.cpp): a rule changed here is changed
+// there, and the shared table of faulty files (tests/fixtures/backup/file_rules.json) holds both
+// to the same sentences.
 
 import { defaultAppPreferences, validateAppPreferences } from "../preferences/appPreferences";
 import { defaultReadingPreferences, normalizeReadingPreferences } from "../preferences/readingPreferences";
@@ -318,7 +321,9 @@ function checkSettingsAndActivity(value: Json, archive: StudyBackupArchive): voi
 }
 
 /** The file check's steps on the members the interface writes itself, for a backup whose data
- * the native side writes and checks (with the restore's own checks) and never shows the page:
+ * the native side writes and checks (with checkStudyBackupFile's data rules, held to the same
+ * sentences by the table in tests/fixtures/backup/file_rules.json, then the restore's own checks)
+ * and never shows the page:
  * the envelope's format, version and backup id, the settings, the last activity and the
  * workspace list. Its data is left empty. */
 export function checkStudyBackupEnvelope(text: string): StudyBackupArchive {

@@ -2,7 +2,7 @@
 // Every theme's text, secondary text and button text reach WCAG AA (4.5:1) on the surfaces they
 // are drawn on, and so does text in every built-in highlight as the reader draws it.
 import { describe, expect, it } from "vitest";
-import { arrivalMark, blend, contrast, highlightLook } from "../reading-settings/legibility";
+import { arrivalMark, blend, contrast, highlightLook, redLetterInk } from "../reading-settings/legibility";
 import { builtInColors } from "../reading-settings/palette";
 import { destructiveColors, findMarkColors, RED_LETTER, themes } from "./themes";
 
@@ -39,14 +39,20 @@ const cases = themes.flatMap((theme) => {
         ];
       });
     })(),
-    ...builtInColors.map((color) => {
+    ...builtInColors.flatMap((color) => {
       const look = highlightLook(color.value, p)!;
-      return [theme.label, `text in a ${color.name.toLowerCase()} highlight`, look.color, look.background];
+      return [
+        [theme.label, `text in a ${color.name.toLowerCase()} highlight`, look.color, look.background],
+        [theme.label, `red-letter text in a ${color.name.toLowerCase()} highlight`, redLetterInk(look, theme.dark), look.background],
+      ];
     }),
     // Custom colours across the range, at full strength and half.
-    ...["custom:ffffff:100:White", "custom:808080:100:Grey", "custom:777777:50:Grey", "custom:3050ff:100:Blue", "custom:ff0000:70:Red", "custom:000000:100:Black"].map((token) => {
+    ...["custom:ffffff:100:White", "custom:808080:100:Grey", "custom:777777:50:Grey", "custom:3050ff:100:Blue", "custom:ff0000:70:Red", "custom:000000:100:Black"].flatMap((token) => {
       const look = highlightLook(token, p)!;
-      return [theme.label, `text in ${token}`, look.color, look.background];
+      return [
+        [theme.label, `text in ${token}`, look.color, look.background],
+        [theme.label, `red-letter text in ${token}`, redLetterInk(look, theme.dark), look.background],
+      ];
     }),
   ] as Array<[string, string, string, string]>;
 });
@@ -79,6 +85,17 @@ describe("highlights as drawn", () => {
     ["Dusk", "custom:3050ff:10:Faint blue", blend("#3050ff", 10, page("Dusk").background), page("Dusk").foreground],
   ])("%s, %s", (theme, token, background, color) => {
     expect(highlightLook(token, page(theme))).toEqual({ background, color });
+  });
+  // Red-letter text keeps a red where one reaches AA on the highlight, the page's own first.
+  it.each([
+    ["Paper", "yellow", RED_LETTER.light],
+    ["Soft Gray", "pink", "#9f0712"],
+    ["Dusk", "yellow", null],
+    ["Dusk", "custom:ffff00:100:Bright yellow", "#c10007"],
+    ["Dusk", "custom:3050ff:10:Faint blue", RED_LETTER.dark],
+  ])("red letters on %s, %s", (theme, token, red) => {
+    const look = highlightLook(token, page(theme))!;
+    expect(redLetterInk(look, themes.find((entry) => entry.label === theme)!.dark)).toBe(red ?? look.color);
   });
   it("draws nothing for a token that is no colour", () => {
     expect(highlightLook("not a colour", page("Paper"))).toBeNull();

@@ -117,6 +117,11 @@ export function destructiveColors(palette: Palette, dark: boolean): { destructiv
 // The chapter's words in red (the reader's red-letter text), as sRGB: Tailwind's red-700 on a
 // light page and red-300 on a dark one.
 export const RED_LETTER = { light: "#c10007", dark: "#ffa2a2" } as const;
+// The reds red-letter text may take on a highlight, the page's own first: deeper reds for a light
+// highlight (Tailwind's red-700 to red-900), paler ones for a dark one (red-300, red-200).
+const deepReds = [RED_LETTER.light, "#9f0712", "#82181a"];
+const paleReds = [RED_LETTER.dark, "#ffc9c9"];
+export const RED_LETTER_REDS = { light: [...deepReds, ...paleReds], dark: [...paleReds, ...deepReds] } as const;
 
 const findAmber = "#fcd34d";
 const findOrange = "#fb923c";

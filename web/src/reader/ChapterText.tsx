@@ -70,6 +70,8 @@ interface Context extends ChapterTextProps {
   referencesEnabled: boolean;
   /** Global number of the first entry of `matches` (a block receives only its own matches). */
   matchBase: number;
+  /** Set inside red-letter text: a highlight there draws it in its red-letter colour. */
+  redLetterText?: boolean;
 }
 
 const charClasses: Record<string, string> = {
@@ -155,7 +157,7 @@ function renderText(node: TextNode, key: string, ctx: Context): ReactNode {
   return (
     <span key={key} {...at} data-verse={label} data-selected={selected ? "" : undefined} data-audio-verse={ctx.audioVerse === label ? "" : undefined} data-arrival-mark={marked ? "" : undefined} className={classes} style={markStyle}>
       {color ? (
-        <mark data-highlight={label} className="rounded-[0.2em] px-[0.12em] [box-decoration-break:clone]" style={color}>
+        <mark data-highlight={label} className="rounded-[0.2em] px-[0.12em] [box-decoration-break:clone]" style={{ background: color.background, color: ctx.redLetterText ? (color.redLetter ?? color.color) : color.color }}>
           {content}
         </mark>
       ) : (
@@ -384,10 +386,10 @@ function renderElement(node: ElementNode, key: string, ctx: Context, onOpened?: 
           return <span key={key}>{referencePieces(text, key, ctx, onOpened)}</span>;
         }
       }
-      const red = style === "wj" && ctx.display.redLetter ? "text-red-700 dark:text-red-300" : "";
+      const red = style === "wj" && ctx.display.redLetter;
       return (
-        <span key={key} className={`${charClasses[style] ?? ""} ${red}`}>
-          {children()}
+        <span key={key} className={`${charClasses[style] ?? ""} ${red ? "text-red-700 dark:text-red-300" : ""}`} data-red-letter={red ? "" : undefined}>
+          {red && !ctx.redLetterText ? renderNodes(node.children, key, { ...ctx, redLetterText: true }, onOpened) : children()}
         </span>
       );
     }

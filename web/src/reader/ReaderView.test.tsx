@@ -6,6 +6,7 @@ import { App } from "../app/App";
 import { installFakeHost, tick, type FakeHost, type Handlers } from "../test/fakeHost";
 import { markSetupComplete } from "../test/mountApp";
 import { flushPages } from "../shared/closeFlush";
+import { preloadScreens } from "../shell/routes";
 import { subscribeStudyRequests, takeStudyRequest } from "../shared/studyRequest";
 // The note editor's module, which the shell loads when a note first opens, loads with the file, so
 // that the bounded wait for an opened editor is for its render alone.
@@ -115,6 +116,10 @@ async function mount(overrides: Handlers = {}) {
   host = installFakeHost(handlers(overrides));
   container = document.createElement("div");
   document.body.append(container);
+  // The screens' code is in before the first render, as it is in the program once the start is
+  // over: a page shown first by its hash (the plans page below) is then drawn by this render, not
+  // whenever its module happens to finish loading, which no count of ticks bounds.
+  await preloadScreens();
   root = createRoot(container);
   await act(async () => root.render(<App role={{ kind: "main" }} />));
   await settle();
@@ -248,6 +253,28 @@ describe("the reader", () => {
     expect(calls("set_highlights")).toEqual([{ position: { translationId: 1, bookCode: "GEN", chapter: 2 }, verses: ["1", "2"], color: "yellow" }]);
     expect(container.querySelector("[data-selection-bar]")).toBeNull();
     expect([...container.querySelectorAll("[data-highlight]")].map((mark) => (mark as HTMLElement).dataset.highlight)).toEqual(["1", "2"]);
+  });
+
+  // Red-letter text in a highlight keeps a red where one reads on the highlight: the page's own
+  // red, else a deeper one; on a dark page no red reads on a built-in colour, and it takes the
+  // highlight's text colour as the verse's other words do.
+  it.each([
+    ["zen-light", "yellow", "#c10007"],
+    ["soft-gray", "pink", "#9f0712"],
+    ["dark", "yellow", null],
+    ["dark", "pink", null],
+  ])("red-letter text in a highlight, %s page, %s", async (theme, color, red) => {
+    localStorage.setItem("vite-ui-theme", theme);
+    const chapter = { number: 2, content: [para("p", verse("1"), "He said, ", el("char", { style: "wj" }, "words in red."), verse("2"), el("char", { style: "wj" }, "Unmarked words in red."))] };
+    const entry = { translationId: 1, bookCode: "GEN", chapter: 2, bookName: "Genesis", abbreviation: "KJV", language: "en", direction: "ltr", verse: "1", text: "", color };
+    await mount({ get_chapter: async () => chapter, get_highlights: async () => [entry] });
+    const marks = [...container.querySelectorAll("[data-chapter-text] mark[data-highlight='1']")] as HTMLElement[];
+    expect(marks.map((mark) => [mark.textContent, !!mark.closest("[data-red-letter]")])).toEqual([["He said, ", false], ["words in red.", true]]);
+    const [said, words] = marks.map((mark) => mark.style.color);
+    expect(said).not.toBe("");
+    expect(words).toBe(red ?? said);
+    // Red-letter text outside a highlight is drawn in the page's red by its class.
+    expect(container.querySelector("[data-verse='2']")?.closest("[data-red-letter]")?.className).toContain("text-red-700");
   });
 
   it("a refused save keeps the selection and shows the native sentence", async () => {

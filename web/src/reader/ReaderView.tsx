@@ -292,8 +292,10 @@ export function ReaderView(props: ReaderViewProps) {
   }, [shown]);
 
   const { resolvedTheme } = useTheme();
-  const page = findTheme(resolvedTheme)?.palette ?? null;
-  const { colors, colorOf } = useChapterColors(highlightState.highlights, location, page);
+  const theme = findTheme(resolvedTheme);
+  const page = theme?.palette ?? null;
+  const dark = !!theme?.dark;
+  const { colors, colorOf } = useChapterColors(highlightState.highlights, location, page, dark);
   // The host passes a new function with each of its renders; the text gets one that stays.
   const latestOpenNote = useLatest(props.onOpenNote);
   const hasOpenNote = !!props.onOpenNote;

@@ -5,11 +5,11 @@ import { useCallback, useMemo } from "react";
 import type { HighlightEntry, Note } from "../native/types";
 import { cssColor } from "../reading-settings/palette";
 import type { Palette } from "../preferences/themes";
-import { highlightLook, type HighlightLook } from "../reading-settings/legibility";
+import { highlightLook, redLetterInk, type HighlightLook } from "../reading-settings/legibility";
 import type { ChapterLocation } from "./ChapterText";
 
-/** The highlights of the chapter at `location`, as the page of the theme shown (`page`) draws them. */
-export function useChapterColors(highlights: readonly HighlightEntry[], location: ChapterLocation | null, page: Palette | null) {
+/** The highlights of the chapter at `location`, as the page of the theme shown (`page`, `dark`) draws them. */
+export function useChapterColors(highlights: readonly HighlightEntry[], location: ChapterLocation | null, page: Palette | null, dark: boolean) {
   const tokens = useMemo(() => {
     const map = new Map<string, string>();
     if (!location) return map;
@@ -26,10 +26,10 @@ export function useChapterColors(highlights: readonly HighlightEntry[], location
       if (map.has(entry.verse)) continue;
       const background = cssColor(entry.color);
       const look = page ? highlightLook(entry.color, page) : background && { background, color: "inherit" };
-      if (look) map.set(entry.verse, look);
+      if (look) map.set(entry.verse, page ? { ...look, redLetter: redLetterInk(look, dark) } : look);
     }
     return map;
-  }, [highlights, location, page]);
+  }, [highlights, location, page, dark]);
   const colorOf = useCallback((label: string) => tokens.get(label), [tokens]);
   return { colors, colorOf };
 }

@@ -4,14 +4,15 @@
 // page, the text in that highlight takes the page's background colour, else black or white,
 // whichever reads. The stored colour never changes.
 
-import type { Palette } from "../preferences/themes";
+import { RED_LETTER_REDS, type Palette } from "../preferences/themes";
 import { AA_CONTRAST, blend, contrast } from "../preferences/colours";
 import { resolve } from "./palette";
 
 export { AA_CONTRAST, blend, contrast } from "../preferences/colours";
 
-/** How a highlight is drawn on a page: its opaque colour and the colour of the text on it. */
-export type HighlightLook = { background: string; color: string };
+/** How a highlight is drawn on a page: its opaque colour and the colour of the text on it, and
+ * where the text view draws red letters, the colour of red-letter text on it. */
+export type HighlightLook = { background: string; color: string; redLetter?: string };
 
 /** The text colour that reads on `drawn`: the page's own text when it does, else the page's
  * background, else black or white (one of which always reaches AA on any colour). */
@@ -26,6 +27,13 @@ export function highlightLook(token: string | null | undefined, page: Pick<Palet
   if (!entry) return null;
   const background = blend(entry.hex, entry.opacity, page.background);
   return { background, color: highlightInk(background, page) };
+}
+
+/** The colour of red-letter text on a highlight: a red where one reaches AA on it (the page's own
+ * red first), else the highlight's own text colour. A highlight drawn in a mid tone, as every
+ * built-in colour is on a dark page, has no red that reads on it. */
+export function redLetterInk(look: HighlightLook, dark: boolean): string {
+  return RED_LETTER_REDS[dark ? "dark" : "light"].find((red) => contrast(red, look.background) >= AA_CONTRAST) ?? look.color;
 }
 
 /** The colour behind a verse just arrived at: the page's accent, as strong as it can be drawn (at
