@@ -1,14 +1,15 @@
 // What styling and laying out the study search panel's rows costs in the real program, and what
 // each suspect adds to it (run by hand, not a test):
 //   node bench/search_panel_style.mjs [rounds]
-// The panel opened by a hit-tested press of Search and "love" searched (30 rows); then, forced
+// The reader showing Genesis 1 (31 verses), the panel opened beside it by a hit-tested press of
+// Search and "love" searched (30 rows); then, forced
 // and timed in the page (median of the rounds, whole milliseconds as WebKit gives them):
 //   rows    the panel's 30 rows put in the page again (a copy of the list, the old one hidden)
 //   append  an empty box appended to the result list
 //   body    an empty fixed box appended to the page's body
 // first as built, then with one suspect taken out after another: any rule that reaches every
-// element's ::before or ::after, pdf.js's viewer styles, the matched-word marks, the rows' SVG
-// icons, the rows' lang and dir attributes. ELUVORA_BINARY selects the program.
+// element's ::before or ::after, pdf.js's viewer styles, the main area (the reader, hidden), the
+// matched-word marks, the rows' SVG icons, the rows' lang and dir attributes. ELUVORA_BINARY selects the program.
 import { startApp } from "../tests/e2e/harness.mjs";
 
 const rounds = Number(process.argv[2] ?? 11);
@@ -53,6 +54,7 @@ const SUSPECTS = {
     for (const sheet of document.styleSheets) { let rules; try { rules = sheet.cssRules; } catch { continue; }
       if ([...rules].some((rule) => /\\.textLayer\\b/.test(rule.selectorText ?? ""))) { sheet.disabled = true; count += rules.length; } }
     return count;`,
+  "the main area": `const main = document.querySelector("main"); main.style.display = "none"; return main.getElementsByTagName("*").length;`,
   "marks": `const marks = document.querySelectorAll("#study-search-panel mark"); marks.forEach((mark) => mark.replaceWith(mark.textContent)); return marks.length;`,
   "SVG icons": `const icons = document.querySelectorAll("#study-search-panel li svg"); icons.forEach((icon) => icon.remove()); return icons.length;`,
   "lang and dir": `const nodes = document.querySelectorAll("#study-search-panel li [lang]"); nodes.forEach((node) => { node.removeAttribute("lang"); node.removeAttribute("dir"); }); return nodes.length;`,
@@ -64,6 +66,8 @@ try {
   await app.waitFor(async () => (await app.invoke("main", "get_library")).value?.translations?.length > 0, { timeout: 90000, message: "the built-in Bibles" });
   // The shell preloads its screens' code once the start is over: wait for it, as a user would.
   await sleep(3000);
+  await app.run("main", `location.hash = "#/bible"`);
+  await app.waitFor(() => app.run("main", `return document.querySelectorAll("main [data-verse]").length > 10`), { timeout: 20000, message: "the chapter" });
   await app.click("main", "button[aria-label=Search]");
   await app.waitFor(() => app.run("main", `return !!document.querySelector(arguments[0])`, FIELD), { message: "the search panel" });
   await app.run("main", `const input = document.querySelector(arguments[0]);
