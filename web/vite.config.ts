@@ -9,6 +9,7 @@ import { readFileSync, readdirSync } from "node:fs";
 import { gzipSync } from "node:zlib";
 import type { Plugin } from "vite";
 import { DEFAULT_THEME, THEME_STORAGE_KEY, themes } from "./src/preferences/themes";
+import { pseudoElementReset } from "./src/styles/pseudoElementReset";
 
 /** Font files from Debian's packages (installed by scripts/setup.sh), served under fonts/ with
  * the packages' copyright files as their licences. */
@@ -118,6 +119,7 @@ export default defineConfig({
     __ELUVORA_PRAYER_LINKS__: setting("ELUVORA_PRAYER_LINKS", ""),
     __ELUVORA_ASSET_REPOSITORY__: setting("ELUVORA_ASSET_REPOSITORY_URL", "https://code.eluvora.invalid/eluvora/bible-assets"),
   },
+  css: { postcss: { plugins: [pseudoElementReset()] } },
   server: { port: 1420, strictPort: true, fs: { allow: [fileURLToPath(new URL("..", import.meta.url))] } },
   build: {
     outDir: "dist",

@@ -106,6 +106,10 @@ describe("study documents in the real window", () => {
     await choose(listed.value[0].id);
     await app.waitFor(() => app.run("main", "return !!document.querySelector('[data-pdf-page=\"1\"] canvas') && !!document.querySelector('[data-pdf-page=\"1\"] .textLayer span')"), { timeout: 30000, message: "the PDF page drawn with its text layer" });
     const layer = await text(app, '[data-pdf-page="1"] .textLayer');
+    // pdf.js's viewer styles are in the page while the PDF is shown: its text layer lies over the
+    // page's drawing, its words clear.
+    assert.deepEqual(await app.run("main", `const layer = getComputedStyle(document.querySelector('[data-pdf-page="1"] .textLayer'));
+      return [layer.position, getComputedStyle(document.querySelector('[data-pdf-page="1"] .textLayer span')).color];`), ["absolute", "rgba(0, 0, 0, 0)"]);
     assert.match(layer, /In the beginning God created/);
     await app.screenshot("documents-pdf");
 

@@ -56,6 +56,14 @@ describe("the new screens", () => {
     const title = await app.run("main", "return document.querySelector('#study-search-panel [data-search-result] span span').textContent");
     const marks = await app.run("main", "return [...document.querySelectorAll('#study-search-panel [data-search-result] mark')].map((mark) => mark.textContent.toLowerCase())");
     assert.ok(marks.some((word) => word.startsWith("faith")) && marks.some((word) => word.startsWith("hope")), `marks: ${marks}`);
+    // No style rule reaches the ::before and ::after of the rows' elements (none has content): one
+    // that does makes the engine style two pseudo-elements for every element of each new answer.
+    const styledPseudo = await app.run("main", `return [...document.querySelectorAll("#study-search-panel [data-search-result], #study-search-panel [data-search-result] *")]
+      .flatMap((node) => ["::before", "::after"].filter((pseudo) => getComputedStyle(node, pseudo).boxSizing !== "content-box").map((pseudo) => node.tagName.toLowerCase() + pseudo))`);
+    assert.deepEqual(styledPseudo.slice(0, 5), []);
+    // Nor are pdf.js's viewer styles in the page while no PDF is shown (the shell has loaded the
+    // viewer's code by now): their rules would be tried on every element.
+    assert.equal(await app.run("main", `return [...document.styleSheets].some((sheet) => { try { return [...sheet.cssRules].some((rule) => /\\.textLayer\\b/.test(rule.selectorText ?? "")); } catch { return false; } })`), false);
     await app.screenshot("search-panel-results");
     await clickCss(app, "#study-search-panel [data-search-result]");
     await app.waitFor(async () => (await pageShown(app)) === "Bible" && (await chapterShown(app)), { timeout: 20000, message: "the Bible page" });

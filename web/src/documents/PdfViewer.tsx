@@ -7,7 +7,6 @@
 // (usePdfSelection) and the zoom and swipe gestures (usePdfGestures) have their own files.
 
 import { useCallback, useEffect, useLayoutEffect, useMemo, useRef, useState } from "react";
-import "pdfjs-dist/web/pdf_viewer.css";
 import type { PDFDocumentProxy } from "pdfjs-dist";
 import { useAppPreferences } from "../preferences/AppPreferencesProvider";
 import { useTranslation } from "../preferences/i18n";
@@ -24,6 +23,7 @@ import { PdfPage, pageText } from "./PdfPage";
 import { PdfToolbar } from "./PdfToolbar";
 import { usePdfGestures } from "./usePdfGestures";
 import { usePdfSelection } from "./usePdfSelection";
+import { usePdfViewerStyles } from "./viewerStyles";
 import { PdfPageHighlights, PdfSelectionBar, usePdfHighlights } from "./PdfHighlightTools";
 import { highlightAt, highlightsKey, type PdfHighlight } from "./pdfHighlights";
 import { looksScanned, RecognitionAborted, recognizeCanvas, type Recognition } from "./recognition";
@@ -57,6 +57,7 @@ async function sha256Hex(bytes: Uint8Array): Promise<string> {
 }
 
 export function PdfViewer({ data, title, onQuote, active = true, target = null, onPlace }: Props) {
+  usePdfViewerStyles();
   const { t } = useTranslation();
   const preferences = useAppPreferences();
   const single = preferences.pdfNavigation === "single";

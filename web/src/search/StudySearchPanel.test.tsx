@@ -5,7 +5,7 @@ import { para, verse } from "../reader/testNodes";
 import { deferred } from "../test/fakeHost";
 import { mountApp, type MountedApp } from "../test/mountApp";
 import type { StudySearchResult } from "./studySearch";
-import { FIRST_FRAME_ROWS } from "./StudySearchPanel";
+import { FIRST_FRAME_ROWS, rowsToFill } from "./StudySearchPanel";
 
 const web: Translation = {
   id: 1, name: "World English Bible", abbreviation: "WEB", language: "en", attribution: "", direction: "ltr",
@@ -88,6 +88,30 @@ describe("the study search panel", () => {
     await app.press(panel().querySelector("[data-search-result]"));
     expect(app.container.querySelector("[data-page]")?.getAttribute("data-page")).toBe("Bible");
     expect(app.container.querySelector("[data-page-screen=Bible] [data-chapter-heading]")?.textContent).toBe("1 Corinthians 13");
+  });
+
+  it("shows in a new answer's first frame only the rows that fill the list's height", async () => {
+    const verses = Array.from({ length: 30 }, (_, i) => hit("ROM", "Romans", 5, String(i + 1), `hope ${i + 1}`));
+    app = await mountApp("#/home", {
+      get_library: async () => ({ translations: [web], position: null }),
+      search_study: async () => reply({ verses }),
+    });
+    await app.press(document.querySelector("button[aria-label=Search]"));
+    const frames: FrameRequestCallback[] = [];
+    vi.stubGlobal("requestAnimationFrame", (callback: FrameRequestCallback) => frames.push(callback));
+    vi.stubGlobal("cancelAnimationFrame", () => {});
+    // The list as the panel lays it out at 800×600: 404 px high, rows with quote buttons.
+    const list = document.querySelector("#study-search-panel .overflow-y-auto")!;
+    Object.defineProperty(list, "clientHeight", { configurable: true, get: () => 404 });
+    await app.type(document.querySelector("#study-search-panel input[aria-label='Search study library']"), "hope");
+    await wait(250);
+    await app.settle();
+    const rows = () => document.querySelectorAll("#study-search-panel [data-search-result]").length;
+    expect(rows()).toBe(4);
+    for (const run of frames.splice(0)) run(0);
+    await wait(10);
+    await app.settle();
+    expect(rows()).toBe(30);
   });
 
   it("shows a new answer's first rows in its first frame and the rest once it is painted; a page loaded later keeps every row", async () => {
@@ -188,5 +212,22 @@ describe("the study search panel", () => {
     await app.press(document.querySelector("#study-search-panel [data-search-result]"));
     await app.settle();
     expect(document.querySelector("[role=dialog] article h2")?.textContent).toBe("Hope");
+  });
+});
+
+describe("rowsToFill", () => {
+  const bible = (count: number) => ({ collection: "bible" as const, count });
+  const notes = (count: number) => ({ collection: "notes" as const, count });
+  it.each([
+    // 404 px at 16 px a rem: Bible rows of 6.5 rem with their quote buttons, 4.75 without.
+    ["Bible rows with quote buttons", 25.25, [bible(30)], true, 4],
+    ["Bible rows without them", 25.25, [bible(30)], false, 5],
+    ["notes only", 25.25, [notes(10)], true, 7],
+    ["two Bible rows, then the notes under their own heading", 25.25, [bible(2), notes(10)], true, 5],
+    ["an answer shorter than the list", 25.25, [bible(3)], true, 3],
+    ["a tall list: no more than the cap", 100, [notes(40)], true, FIRST_FRAME_ROWS],
+    ["a list not laid out", 0, [bible(30)], true, FIRST_FRAME_ROWS],
+  ] as const)("%s", (_, height, collections, quotes, expected) => {
+    expect(rowsToFill(height, collections, quotes)).toBe(expected);
   });
 });

@@ -84,21 +84,47 @@ export function filtersSet(filters: SearchFilters): boolean {
   return filters.scope !== "all" || filters.translationId !== null || filters.bookCode !== null;
 }
 
-/** How many result rows a new answer shows in its first frame: about what the panel's list shows
- * before it is scrolled. */
+/** How many result rows a new answer shows at most in its first frame, and all of them while the
+ *  list has no height yet (not laid out). */
 export const FIRST_FRAME_ROWS = 8;
 
+/** The heights, in rem, of a collection's heading and of its shortest row (one line of text; a
+ *  Bible row with its quote button when the buttons are shown). */
+const HEADING_REM = 2;
+const SHORTEST_ROW_REM: Record<Collection, number> = { bible: 4.75, notes: 3.75, resources: 3.75 };
+const QUOTE_BUTTON_REM = 1.75;
+
+/** How many rows, in the order the list shows them, it takes at the least to fill a list of that
+ *  height (rem) from its top: the rows a new answer shows in its first frame. Every row is at least
+ *  its shortest, so these always reach the bottom of the list or the end of the answer. */
+export function rowsToFill(heightRem: number, collections: ReadonlyArray<{ collection: Collection; count: number }>, quoteButtons: boolean): number {
+  if (!(heightRem > 0)) return FIRST_FRAME_ROWS;
+  let used = 0;
+  let rows = 0;
+  for (const { collection, count } of collections) {
+    used += HEADING_REM;
+    const row = SHORTEST_ROW_REM[collection] + (collection === "bible" && quoteButtons ? QUOTE_BUTTON_REM : 0);
+    for (let index = 0; index < count && used < heightRem; index += 1) {
+      used += row;
+      rows += 1;
+    }
+    if (used >= heightRem) break;
+  }
+  return Math.min(FIRST_FRAME_ROWS, Math.max(1, rows));
+}
+
 /** The rows a result may show now: a new search's answer (one that replaces no earlier answer)
- *  shows its first rows in its first frame and the rest, out of view, once that frame is painted.
- *  Styling and laying out a whole page of results at once kept the first of them from the screen
- *  for several frames. A page loaded after it, or an answer already there when the panel opens,
- *  shows whole at once. */
-function useRowsShown(data: StudySearchResult | null): number {
+ *  shows the rows that fill the list in its first frame and the rest, out of view, once that
+ *  frame is painted. Styling and laying out a whole page of results at once kept the first of them
+ *  from the screen for several frames, and every row beyond the list's bottom costs the first
+ *  frame as much as one in view. A page loaded after it, or an answer already there when the panel
+ *  opens, shows whole at once. `fill` answers, as the answer arrives, how many rows fill the list. */
+function useRowsShown(data: StudySearchResult | null, fill: (data: StudySearchResult) => number): number {
   const [previous, setPrevious] = useState(data);
-  const [partial, setPartial] = useState<StudySearchResult | null>(null);
+  const [partial, setPartial] = useState<{ data: StudySearchResult; rows: number } | null>(null);
   if (data !== previous) {
     setPrevious(data);
-    setPartial(previous === null ? data : null);
+    setPartial(previous === null && data !== null ? { data, rows: fill(data) } : null);
   }
   useEffect(() => {
     if (!partial) return;
@@ -111,7 +137,7 @@ function useRowsShown(data: StudySearchResult | null): number {
       if (timer !== undefined) clearTimeout(timer);
     };
   }, [partial]);
-  return partial !== null && partial === data ? FIRST_FRAME_ROWS : Number.POSITIVE_INFINITY;
+  return partial !== null && partial.data === data ? partial.rows : Number.POSITIVE_INFINITY;
 }
 
 export function StudySearchPanel(props: StudySearchPanelProps) {
@@ -126,7 +152,13 @@ export function StudySearchPanel(props: StudySearchPanelProps) {
   const { filters, data } = state;
   const collections = scopeCollections(filters.scope).filter((collection) => data && collectionItems(data, collection).length > 0);
   const total = data ? scopeCollections(filters.scope).reduce((sum, collection) => sum + collectionItems(data, collection).length, 0) : 0;
-  const rowsShown = useRowsShown(data);
+  // The list's height as the answer arrives: nothing has changed its layout since the last frame.
+  const rowsShown = useRowsShown(data, (answer) => {
+    const height = list.current?.clientHeight ?? 0;
+    const rem = parseFloat(getComputedStyle(document.documentElement).fontSize) || 16;
+    const shown = scopeCollections(filters.scope).map((collection) => ({ collection, count: collectionItems(answer, collection).length })).filter(({ count }) => count > 0);
+    return rowsToFill(height / rem, shown, props.onQuoteVerse !== undefined);
+  });
   let rowsLeft = rowsShown;
   const lists = data
     ? collections.map((collection) => {
