@@ -1,6 +1,7 @@
 // Lint rules for the interface: TypeScript's recommended checks and React's rules of hooks, with
 // the dependency lists of effects and memos checked against what they read; the layers of src/
-// and no import cycles (lint/layers.js).
+// and no import cycles, type-only imports included (lint/layers.js); and components short enough to
+// read as one screen, their state and effects in hooks beside them.
 import js from "@eslint/js";
 import reactHooks from "eslint-plugin-react-hooks";
 import globals from "globals";
@@ -28,6 +29,11 @@ export default tseslint.config(
         { paths: [{ name: "lucide-react", message: 'Import the icon itself: "lucide-react/icons/<name>".', allowTypeImports: true }] },
       ],
     },
+  },
+  {
+    files: ["src/**/*.tsx"],
+    ignores: ["**/*.test.tsx", "src/test/**"],
+    rules: { "max-lines": ["error", { max: 600 }] },
   },
   ...layerConfig("src"),
 );

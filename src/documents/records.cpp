@@ -1,27 +1,62 @@
 #include "documents/records.hpp"
 
+#include "support/json_record.hpp"
+
 namespace eluvora::documents {
 namespace {
 
 using json::Fields;
-using json::RecordShape;
+using json::Output;
+using json::Presence;
 using json::Value;
 using json::Writer;
 
-const RecordShape SECTION_SHAPE{"ResourceSection", {"title", "text"}};
-const RecordShape DOCUMENT_SHAPE{"ResourceDocument", {"format", "sections", "data"}};
-const RecordShape INPUT_SHAPE{"TextResourceInput", {"name", "text", "document"}, json::UnknownKeys::Skip, 1};
+const auto SECTION = json::record("ResourceSection", json::field("title", &ResourceSection::title),
+                                  json::field("text", &ResourceSection::text));
 
-Result<ResourceSection> read_section(const Value& value) {
-    auto fields = TRY(Fields::read(value, SECTION_SHAPE));
-    ResourceSection section;
-    section.title = TRY(json::required_field(fields, "title", json::read_string));
-    section.text = TRY(json::required_field(fields, "text", json::read_string));
-    return section;
+void write_sections(Writer& out, const std::vector<ResourceSection>& sections) {
+    out.begin_array();
+    for (const ResourceSection& section : sections) SECTION.write(out, section);
+    out.end_array();
 }
 
+// The stored form: "data" always written, null when absent.
+const auto DOCUMENT = json::record("ResourceDocument", json::field("format", &ResourceDocument::format),
+                                   json::field("sections", &ResourceDocument::sections, Presence::Required,
+                                               Output::Always, read_resource_sections, write_sections),
+                                   json::field("data", &ResourceDocument::data));
+
+Result<std::optional<ResourceDocument>> read_optional_document(const Value& value) {
+    if (value.is_null()) return std::optional<ResourceDocument>{};
+    return std::optional<ResourceDocument>(TRY(read_resource_document(value)));
+}
+
+void write_present_document(Writer& out, const std::optional<ResourceDocument>& document) {
+    DOCUMENT.write(out, *document);
+}
+
+// Two or three values in the array form: the document may be left off.
+const auto INPUT = json::record("TextResourceInput", json::UnknownKeys::Skip, 1,
+                                json::field("name", &TextResourceInput::name),
+                                json::field("text", &TextResourceInput::text),
+                                json::field("document", &TextResourceInput::document, Presence::MayBeAbsent,
+                                            Output::Always, read_optional_document));
+
+// As the interface reads it: no "text" or "document" member when there is none.
+const auto STUDY_RESOURCE = json::record(
+    "StudyResource", json::field("id", &StudyResource::id), json::field("name", &StudyResource::name),
+    json::field("createdAt", &StudyResource::created_at),
+    json::field("text", &StudyResource::text, Presence::MayBeAbsent, Output::WhenSet),
+    json::field("format", &StudyResource::format),
+    json::field("document", &StudyResource::document, Presence::MayBeAbsent, Output::WhenSet, read_optional_document,
+                write_present_document));
+
+Result<ResourceSection> read_section(const Value& value) { return SECTION.read(value); }
+
+// The readers that take their strings out of a value given up (a large PDF's data and texts are
+// moved, not copied) read the same fields by the tables' shapes.
 Result<ResourceSection> take_section(Value& value) {
-    auto fields = TRY(Fields::read(value, SECTION_SHAPE));
+    auto fields = TRY(Fields::read(value, SECTION.shape()));
     ResourceSection section;
     section.title = TRY(json::required_field(fields, "title", json::read_string));
     section.text = TRY(json::take_string(*TRY(fields.require("text", value))));
@@ -34,17 +69,10 @@ Result<std::vector<ResourceSection>> read_resource_sections(const Value& value) 
     return json::read_list<ResourceSection>(value, read_section);
 }
 
-Result<ResourceDocument> read_resource_document(const Value& value) {
-    auto fields = TRY(Fields::read(value, DOCUMENT_SHAPE));
-    ResourceDocument document;
-    document.format = TRY(json::required_field(fields, "format", json::read_string));
-    document.sections = TRY(json::required_field(fields, "sections", read_resource_sections));
-    document.data = TRY(json::read_optional<std::string>(fields.get("data"), json::read_string));
-    return document;
-}
+Result<ResourceDocument> read_resource_document(const Value& value) { return DOCUMENT.read(value); }
 
 Result<ResourceDocument> take_resource_document(Value& value) {
-    auto fields = TRY(Fields::read(value, DOCUMENT_SHAPE));
+    auto fields = TRY(Fields::read(value, DOCUMENT.shape()));
     ResourceDocument document;
     document.format = TRY(json::required_field(fields, "format", json::read_string));
     Value& sections = *TRY(fields.require("sections", value));
@@ -60,20 +88,7 @@ Result<ResourceDocument> parse_resource_document(std::string_view text) {
     return read_resource_document(value);
 }
 
-void write_stored_document(Writer& out, const ResourceDocument& document) {
-    out.begin_object();
-    out.key("format").string(document.format);
-    out.key("sections").begin_array();
-    for (const ResourceSection& section : document.sections) {
-        out.begin_object();
-        out.key("title").string(section.title);
-        out.key("text").string(section.text);
-        out.end_object();
-    }
-    out.end_array();
-    out.key("data").optional_string(document.data);
-    out.end_object();
-}
+void write_stored_document(Writer& out, const ResourceDocument& document) { DOCUMENT.write(out, document); }
 
 std::string stored_document_text(const ResourceDocument& document) {
     // Reserved once, exactly when nothing needs escaping (as in base64 data), so that a large
@@ -95,24 +110,8 @@ void write_document_field(Writer& out, const std::optional<ResourceDocument>& do
     }
 }
 
-Result<TextResourceInput> TextResourceInput::deserialize(const Value& value) {
-    auto fields = TRY(Fields::read(value, INPUT_SHAPE));
-    TextResourceInput input;
-    input.name = TRY(json::required_field(fields, "name", json::read_string));
-    input.text = TRY(json::required_field(fields, "text", json::read_string));
-    input.document = TRY(json::read_optional<ResourceDocument>(fields.get("document"), read_resource_document));
-    return input;
-}
+Result<TextResourceInput> TextResourceInput::deserialize(const Value& value) { return INPUT.read(value); }
 
-void StudyResource::serialize(Writer& out) const {
-    out.begin_object();
-    out.key("id").number(id);
-    out.key("name").string(name);
-    out.key("createdAt").number(created_at);
-    if (text) out.key("text").string(*text);
-    out.key("format").string(format);
-    if (document) write_document_field(out, document);
-    out.end_object();
-}
+void StudyResource::serialize(Writer& out) const { STUDY_RESOURCE.write(out, *this); }
 
 }  // namespace eluvora::documents

@@ -23,8 +23,8 @@ struct SavedPassage {
 
     bool operator==(const SavedPassage&) const = default;
 
-    // An object with the six members (matched by notes::match_passage_field, others skipped,
-    // a member given twice refused, all six required) or an array of the six values in order.
+    // An object with the six members (read in the order given, others skipped, a member given
+    // twice refused, all six required) or an array of the six values in order.
     // Null is refused: callers whose passage is optional test for null first.
     static Result<SavedPassage> deserialize(const json::Value& value);
     // The object, members in field order.

@@ -5,6 +5,7 @@
 //   const auto NOTEBOOK = json::record("BackupNotebook", json::field("name", &BackupNotebook::name));
 //   NOTEBOOK.read(value)         object or array form, the errors of json.hpp
 //   NOTEBOOK.write(out, record)  compact, members in the table's order
+//   NOTEBOOK.read_in_member_order(value)   the object form in the document's order (below)
 //
 // Fields are read in the table's order, so that of several faults the first row's is the
 // one reported. How a value is read and written follows its type (Codec below): strings,
@@ -15,6 +16,7 @@
 
 #include "support/json.hpp"
 
+#include <array>
 #include <cstddef>
 #include <cstdlib>
 #include <cstdint>
@@ -188,6 +190,51 @@ public:
         return record;
     }
 
+    // The object form read member by member, in the document's order: of several faults the
+    // first member's is reported, a field given again is refused where it is given again, and
+    // the missing fields come last, in the table's order. For a record whose reader has always
+    // answered so; the other forms are read as read() reads them.
+    Result<R> read_in_member_order(const Value& value) const {
+        if (!value.is_object()) return read(value);
+        R record{};
+        std::array<bool, sizeof...(F)> seen{};
+        for (const auto& [key, member] : value.members) {
+            Status status = eluvora::ok();
+            bool matched = false;
+            std::size_t index = 0;
+            auto visit = [&](const auto& f) {
+                if (matched) return;
+                if (f.name != key) {
+                    ++index;
+                    return;
+                }
+                matched = true;
+                if (seen[index]) {
+                    status = error_at(member, "duplicate field `" + key + "`");
+                    return;
+                }
+                seen[index] = true;
+                status = read_value(member, f, record);
+            };
+            std::apply([&](const auto&... f) { (visit(f), ...); }, m_fields);
+            if (!matched && m_shape.unknown == UnknownKeys::Refuse) return Fields::read(value, m_shape).take_error();
+            TRY(status);
+        }
+        Status missing = eluvora::ok();
+        std::size_t index = 0;
+        std::apply(
+            [&](const auto&... f) {
+                ((missing.ok() && !seen[index] && f.presence == Presence::Required
+                      ? (void)(missing = error_at(value, "missing field `" + std::string(f.name) + "`"))
+                      : (void)0,
+                  ++index),
+                 ...);
+            },
+            m_fields);
+        TRY(missing);
+        return record;
+    }
+
     // The table's fields from fields gathered under a wider shape (a record that holds this
     // one's members beside its own at one level).
     Status read_into(const Fields& fields, R& record) const {
@@ -218,10 +265,15 @@ private:
             if (f.presence == Presence::Required) return fields.require(f.name).take_error();
             return eluvora::ok();
         }
+        return read_value(*value, f, record);
+    }
+
+    template <typename T>
+    static Status read_value(const Value& value, const Field<R, T>& f, R& record) {
         if (f.reader) {
-            record.*f.member = TRY(f.reader(*value));
+            record.*f.member = TRY(f.reader(value));
         } else {
-            if constexpr (CodecReads<T>) record.*f.member = TRY(Codec<T>::read(*value));
+            if constexpr (CodecReads<T>) record.*f.member = TRY(Codec<T>::read(value));
             else std::abort();  // a field of a type without a codec names its reader
         }
         return eluvora::ok();

@@ -2,7 +2,7 @@
 // (native/), state (stores/, preferences/), shared building blocks (shared/), the features, the
 // shell, app/. A folder imports only the folders below it; a feature imports, besides the layers
 // below, only the features it declares here. With no import cycles, the declared features form
-// one direction as well. Tests (*.test.*, test/) may reach anything: nothing imports them.
+// one direction as well (a type-only import counts: it ties two files together all the same). Tests (*.test.*, test/) may reach anything: nothing imports them.
 import { readdirSync } from "node:fs";
 import { join, resolve } from "node:path";
 import { createNodeResolver, importX } from "eslint-plugin-import-x";
@@ -81,7 +81,7 @@ export function layerConfig(sourceRoot) {
       files: ["**/*.{ts,tsx}"],
       plugins: { "import-x": importX },
       settings,
-      rules: { "import-x/no-cycle": ["error", { ignoreExternal: true }] },
+      rules: { "import-x/no-cycle": ["error", { ignoreExternal: true, includeTypes: true }] },
     },
     {
       files: ["**/*.{ts,tsx}"],

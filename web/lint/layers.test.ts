@@ -23,6 +23,8 @@ describe("the interface's import rules", () => {
       "src/reader/verses.ts": ["import-x/no-cycle: Dependency cycle detected"],
       "src/reader/chapters.ts": ["import-x/no-cycle: Dependency cycle detected"],
       "src/reader/toolbar.ts": ["import-x/no-restricted-paths: reader/ may use only native, stores, preferences, shared, pickers, reading-settings"],
+      "src/notes/editor.ts": ["import-x/no-cycle: Dependency cycle detected"],
+      "src/notes/links.ts": ["import-x/no-cycle: Dependency cycle detected"],
       "src/notes/list.ts": [],
       "src/shell/frame.ts": [],
     });
@@ -35,6 +37,19 @@ describe("the interface's import rules", () => {
       filePath: join(web, "src", "personal", "probe.ts"),
     });
     expect(result.messages.map((message) => message.ruleId)).toEqual(["import-x/no-restricted-paths"]);
+  });
+
+  it("hold a component file to one screen's length, and not a test beside it", async () => {
+    const web = join(__dirname, "..");
+    const eslint = new ESLint({ cwd: web });
+    const component = (lines: number) => `export function Probe() {\n${"  void 0;\n".repeat(lines - 3)}  return null;\n}\n`;
+    const rules = async (file: string, lines: number) => {
+      const [result] = await eslint.lintText(component(lines), { filePath: join(web, "src", "personal", file) });
+      return result.messages.map((message) => message.ruleId);
+    };
+    expect(await rules("Probe.tsx", 600)).toEqual([]);
+    expect(await rules("Probe.tsx", 601)).toEqual(["max-lines"]);
+    expect(await rules("Probe.test.tsx", 601)).toEqual([]);
   });
 
   it("refuses a source folder that has no place in the layers", () => {

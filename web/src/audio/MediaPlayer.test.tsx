@@ -1,5 +1,6 @@
 // The docked player on a stubbed bridge, with a stand-in media element whose starts the test
 // allows or refuses, as the web view does for starts that come without a person's press.
+import type { Chapter } from "../reader/content";
 import { act } from "react";
 import { lastActivity } from "../preferences/lastActivity";
 import { createRoot, type Root } from "react-dom/client";
@@ -79,7 +80,7 @@ const verse = (number: string, text: string) => [
   { type: "element" as const, tag: "verse", attributes: { number }, children: [] },
   { type: "text" as const, text },
 ];
-const john3 = {
+const john3: Chapter = {
   number: 3,
   content: [{ type: "element", tag: "para", attributes: { style: "p" }, children: [...verse("1", "There was a man. "), ...verse("2", "The same came to Jesus "), ...verse("3", "Jesus answered.")] }],
 };

@@ -1,6 +1,7 @@
 // The storage drawer from the compact navigation's "More" drawer, the bridge stubbed: sizes in
 // megabytes, the three lists, a confirmed removal of each kind through its command, a failed
 // usage read with its retry.
+import type { MediaItem } from "../native/types";
 import { act } from "react";
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 import { mountApp, type MountedApp } from "../test/mountApp";
@@ -17,14 +18,14 @@ afterEach(async () => {
 });
 
 const bible = { id: 7, name: "King James Version", abbreviation: "KJV", language: "en", attribution: "", direction: "ltr", books: [] };
-const recording = { id: "m1", kind: "audio", name: "John 3", fileName: "a.mp3", mimeType: "audio/mpeg", bytes: 3_670_016, source: "", attribution: "", createdAt: 1, passage: null, verseTimings: [], available: true };
+const recording: MediaItem = { id: "m1", kind: "audio", name: "John 3", fileName: "a.mp3", mimeType: "audio/mpeg", bytes: 3_670_016, source: "", attribution: "", createdAt: 1, passage: null, verseTimings: [], available: true };
 const usage = { databaseBytes: 12_582_912, device: null, mediaBytes: 3_670_016 };
 
 async function openStorage(handlers: Record<string, (args: Record<string, unknown>) => unknown>) {
   app = await mountApp("#/home", {
     get_library: async () => ({ translations: [bible], position: null }),
     get_media_library: async () => [recording],
-    get_study_resources: async () => [{ id: 4, name: "Romans notes.pdf" }],
+    get_study_resources: async () => [{ id: 4, name: "Romans notes.pdf", createdAt: 1, format: "pdf" }],
     get_storage_usage: async () => usage,
     remove_bible: async () => null,
     delete_media_file: async () => null,

@@ -126,3 +126,11 @@ export function restoredActivity(archive: StudyBackupArchive, summary: StudyRest
     seconds: record && typeof record.position === "number" ? record.position : activity.seconds,
   }) ?? activity;
 }
+
+// The host's answers to a study restore, for the bridge's table of answers.
+declare module "../native/commandAnswers" {
+  interface CommandAnswers {
+    preview_study_restore: StudyRestoreSummary;
+    restore_study: StudyRestoreSummary;
+  }
+}

@@ -2,6 +2,7 @@
 // card's download runs through the one controller with its progress on the card, opens the new
 // Bible, hides a cancellation and shows other failures; removal asks first and shows failures
 // in its dialog.
+import type { CatalogRow } from "../native/catalogRows";
 import { act } from "react";
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 import type { Translation } from "../native/types";
@@ -35,7 +36,7 @@ const within = (element: Element, text: string) =>
 
 describe("catalog downloads", () => {
   it("checks the installed editions on entry, its buttons waiting until the native catalog answers", async () => {
-    const answer = deferred<unknown[]>();
+    const answer = deferred<CatalogRow[]>();
     app = await mountApp("#/catalog", {
       get_library: async () => ({ translations: [], position: null }),
       get_public_content_catalog: async () => { throw new Error("offline"); },

@@ -8,7 +8,8 @@ import { extensionOf } from "./documentReader";
 import { renderMarkdown } from "../shared/markdown";
 import { FindMarkLayer } from "../reader/findMarks";
 import { documentText, drawMatches, type DocumentText } from "./resourceFind";
-import type { RestoredResourceScroll, StudyResourceFull } from "./ResourcesPanel";
+import type { RestoredResourceScroll } from "./resourceSelection";
+import type { StudyResourceFull } from "./studyResource";
 
 interface TextProps {
   resource: StudyResourceFull;

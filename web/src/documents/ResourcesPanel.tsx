@@ -10,26 +10,17 @@ import { fill, shownError, useTranslation } from "../preferences/i18n";
 import { FindBar } from "../reader/FindBar";
 import { isFindKey, keyInFindArea, refocusField } from "./findScope";
 import { FIND_QUERY_LIMIT, findMatches, moveMatch } from "../reader/findText";
-import { convert, extensionOf, type ResourceDocument } from "./documentReader";
+import { convert, extensionOf } from "./documentReader";
 import { PdfViewer, type PdfQuotation } from "./PdfViewer";
 import type { DocumentText } from "./resourceFind";
 import { ResourceText } from "./ResourceText";
 import { preparePdf } from "./pdf";
 import { SELECTED_KEY, sectionKey, storedId, storedSection, type ResourceLocation, type RestoredResourceScroll } from "./resourceSelection";
+import type { StudyResourceFull, StudyResourceItem } from "./studyResource";
 
 export { chooseStoredResource, type ResourceLocation, type RestoredResourceScroll } from "./resourceSelection";
 
-export interface StudyResourceItem {
-  id: number;
-  name: string;
-  createdAt: number;
-  format: "pdf" | "epub" | "text";
-}
-
-export interface StudyResourceFull extends StudyResourceItem {
-  text: string;
-  document?: ResourceDocument;
-}
+export type { StudyResourceFull, StudyResourceItem } from "./studyResource";
 
 export const ACCEPT = ".txt,.md,.markdown,.pdf,.epub,text/plain,text/markdown,application/pdf,application/epub+zip";
 const MAX_FILES = 20;

@@ -230,7 +230,7 @@ export class DownloadController extends Store<DownloadControllerState> {
         this.showProgressToast();
       });
       if (this.phone()) {
-        const usage = await invoke<{ device?: { availableBytes?: number } }>("get_storage_usage");
+        const usage = await invoke<{ device?: { availableBytes?: number } | null }>("get_storage_usage");
         const available = usage?.device?.availableBytes;
         if (typeof available === "number" && available < 16_000_000) throw new Error(lowStorageMessage);
       }

@@ -2,6 +2,7 @@
 // interface goes through the typed functions exported here or the command wrappers built on them,
 // so a stub installed at this single seam drives every screen in tests.
 
+import type { CommandAnswering } from "./commandAnswers";
 import type { CommandName } from "./commandNames";
 
 /** A progress channel the native side streams messages through, in the order sent. */
@@ -78,8 +79,9 @@ export function windowLabel(): string {
 
 const outsideHost = "Open the desktop app to use this feature.";
 
-/** Sends one named command with one JSON object of arguments. Rejects with the native sentence. */
-export async function invoke<T>(command: CommandName, args: Record<string, unknown> = {}): Promise<T> {
+/** Sends one named command with one JSON object of arguments. Rejects with the native sentence.
+ * The answer is read as a `T` only where the host's answer (commandAnswers.ts) can stand for one. */
+export async function invoke<T>(command: CommandAnswering<T>, args: Record<string, unknown> = {}): Promise<T> {
   const bridge = host();
   if (!bridge) throw new Error(outsideHost);
   // A diagnosis (bench/first_open_trace.mjs) sets the page's trace flag to see each command's

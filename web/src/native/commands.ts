@@ -25,6 +25,11 @@ import type {
   StartupStatus,
 } from "./types";
 import { defaultAudioEditionId } from "./contentCatalog";
+import type { CommandName } from "./commandNames";
+
+/** A command whose answer the caller names (a chapter, a study resource, a backup), read as the
+ * caller's type: these wrappers are generic, so the bridge's check of the answer is the caller's. */
+const ask = <T>(command: CommandName, args?: Record<string, unknown>) => invoke<unknown>(command, args) as Promise<T>;
 
 // Library and reading.
 export async function getLibrary(): Promise<Library> {
@@ -38,7 +43,7 @@ export async function getLibrary(): Promise<Library> {
   };
 }
 
-export const getChapter = <T = unknown>(position: ReadingPosition) => invoke<T>("get_chapter", { position });
+export const getChapter = <T = unknown>(position: ReadingPosition) => ask<T>("get_chapter", { position });
 export const getHighlights = () => invoke<HighlightEntry[]>("get_highlights");
 export const setHighlight = (position: ReadingPosition, verse: string, color: string | null) =>
   invoke<null>("set_highlight", { position, verse, color });
@@ -70,8 +75,8 @@ export async function importUsxFiles<T = unknown>(metadata: unknown, files: File
     at += book.bytes.length;
   }
   const token = await uploadBytes("import_usx", body);
-  if (token === null) return invoke<T>("import_usx", { request: { metadata, files: books.map((book, k) => ({ name: files[k].name, content: book.text })) } });
-  return invoke<T>("import_usx", { metadata, files: books.map((book, k) => ({ name: files[k].name, bytes: book.bytes.length })), upload: token });
+  if (token === null) return ask<T>("import_usx", { request: { metadata, files: books.map((book, k) => ({ name: files[k].name, content: book.text })) } });
+  return ask<T>("import_usx", { metadata, files: books.map((book, k) => ({ name: files[k].name, bytes: book.bytes.length })), upload: token });
 }
 /** The package is a chosen file (sent as its bytes) or its text. */
 export const importJsonBible = <T = unknown>(metadata: unknown, contents: string | Blob) =>
@@ -96,14 +101,14 @@ export const openNoteWindow = (id: number) => invoke<null>("open_note_window", {
 export const focusNoteWindow = (id: number) => invoke<boolean>("focus_note_window", { id });
 export const showNoteSource = (source: { type: "bible"; citation: unknown } | { type: "pdf"; citation: unknown } | { type: "note"; key: string }) =>
   invoke<null>("show_note_source", { source });
-export const getNotesBackup = <T = unknown>() => invoke<T>("get_notes_backup");
+export const getNotesBackup = <T = unknown>() => ask<T>("get_notes_backup");
 export const restoreNotes = (contents: string) => invokeWithText<{ added: number; skipped: number }>("restore_notes", {}, "contents", contents);
 
 // Study backup and resources.
-export const getStudyBackup = <T = unknown>() => invoke<T>("get_study_backup");
+export const getStudyBackup = <T = unknown>() => ask<T>("get_study_backup");
 /** What a backup file's own members need of the library's data (its version and keys), for
  * saveStudyBackup, which has the program write the data into the file itself. */
-export const getStudyBackupOutline = <T = unknown>() => invoke<T>("get_study_backup", { outline: true });
+export const getStudyBackupOutline = <T = unknown>() => ask<T>("get_study_backup", { outline: true });
 /** The study backup file written by the program: the data read from the library straight into
  * the file, after "backupId" of `envelope` (the file's other members). `outline` is the answer
  * the envelope was written against, as its JSON text; a library changed since is refused. */
@@ -113,7 +118,7 @@ export const previewStudyRestore = <T = unknown>(contents: string) => invokeWith
 /** Sends a backup's text for its preview; the answer previews it once the bytes have arrived. */
 export async function sendStudyRestorePreview<T = unknown>(contents: string): Promise<() => Promise<T>> {
   const arrived = await startTextUpload("preview_study_restore", "contents", contents);
-  return async () => invoke<T>("preview_study_restore", await arrived());
+  return async () => ask<T>("preview_study_restore", await arrived());
 }
 /** Reads a backup file's text and sends it for its preview, as sendStudyRestorePreview does with
  * the text. A file that is exactly its text's UTF-8 goes as its own bytes, set off before the text
@@ -128,7 +133,7 @@ export async function sendStudyRestoreFile<T = unknown>(file: Blob): Promise<{ c
   const sent = exact
     ? early.then((arrived) => async () => {
         const token = await arrived();
-        return invoke<T>("preview_study_restore", token === null ? { contents: text } : { upload: token });
+        return ask<T>("preview_study_restore", token === null ? { contents: text } : { upload: token });
       })
     : sendStudyRestorePreview<T>(text);
   sent.catch(() => {});  // its failure is the preview's, for whoever waits for it
@@ -140,9 +145,9 @@ export async function restoreStudy<T = unknown>(contents: string): Promise<T> {
   return summary;
 }
 export const searchStudy = <T = unknown>(query: string, options: Record<string, unknown> = {}) =>
-  invoke<T>("search_study", { query, options });
-export const getStudyResources = <T = unknown>() => invoke<T>("get_study_resources");
-export const getStudyResource = <T = unknown>(id: number) => invoke<T>("get_study_resource", { id });
+  ask<T>("search_study", { query, options });
+export const getStudyResources = <T = unknown>() => ask<T>("get_study_resources");
+export const getStudyResource = <T = unknown>(id: number) => ask<T>("get_study_resource", { id });
 /** A file of the study import. A PDF may carry its bytes (or its chosen file) beside a document
  * without data: they then go through an upload, and the record names the upload by its token. */
 export interface StudyImportFile {
@@ -182,7 +187,7 @@ async function withUploads(files: StudyImportFile[]): Promise<unknown[]> {
 }
 
 export async function importStudyResources<T = unknown>(files: StudyImportFile[]): Promise<T> {
-  const list = await invoke<T>("import_study_resources", { files: await withUploads(files) });
+  const list = await ask<T>("import_study_resources", { files: await withUploads(files) });
   bumpResourceRevision();
   return list;
 }

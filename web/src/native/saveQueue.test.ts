@@ -9,7 +9,7 @@ const position = (chapter: number) => ({ translationId: 1, bookCode: "JHN", chap
 
 describe("reading-position save queue", () => {
   it("keeps saves in call order when the first fails, and a history read sees all of them", async () => {
-    const first = deferred();
+    const first = deferred<null>();
     const order: string[] = [];
     host = installFakeHost({
       save_reading_position: (args) => {
@@ -35,7 +35,7 @@ describe("reading-position save queue", () => {
   });
 
   it("runs a history clear after a pending position save", async () => {
-    const save = deferred();
+    const save = deferred<null>();
     host = installFakeHost({ save_reading_position: () => save.promise, clear_reading_history: () => null });
     const saving = saveReadingPosition(position(4));
     const clearing = clearReadingHistory();
@@ -49,8 +49,8 @@ describe("reading-position save queue", () => {
 
 describe("media-position save queue", () => {
   it("makes a media source read wait for the position saves before it", async () => {
-    const save = deferred();
-    host = installFakeHost({ save_media_position: () => save.promise, get_media_source: () => ({ id: "a" }) });
+    const save = deferred<null>();
+    host = installFakeHost({ save_media_position: () => save.promise, get_media_source: () => ({ id: "a", kind: "audio", name: "a", url: "", localPath: "/media/a.mp3", attribution: "", position: 0, passage: null, verseTimings: [] }) });
     const saving = saveMediaPosition("a", 12.5);
     const reading = getMediaSource("a");
     await tick();

@@ -129,8 +129,8 @@ export function readUtf8(bytes: Uint8Array): { text: string; exact: boolean } {
  * place of `key`; a host without uploads gets the text itself. */
 export async function invokeWithText<T>(command: CommandName, args: Record<string, unknown>, key: string, text: string | Blob): Promise<T> {
   const token = await uploadBytes(command, typeof text === "string" ? new TextEncoder().encode(text) : text);
-  if (token !== null) return invoke<T>(command, { ...args, upload: token });
-  return invoke<T>(command, { ...args, [key]: typeof text === "string" ? text : await text.text() });
+  if (token !== null) return invoke<unknown>(command, { ...args, upload: token }) as Promise<T>;
+  return invoke<unknown>(command, { ...args, [key]: typeof text === "string" ? text : await text.text() }) as Promise<T>;
 }
 
 /** Base64 of the bytes, built from a binary string in slices of 32,768 bytes. */

@@ -1,5 +1,6 @@
 // The home screen's "Continue writing" card in the real shell, the bridge stubbed: it lists the
 // autosaved drafts, resumes one in the note editor and dismisses another.
+import type { SaveNoteRequest } from "../native/types";
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 import type { NoteDraft } from "../native/types";
 import { mountApp, type MountedApp } from "../test/mountApp";
@@ -29,7 +30,7 @@ describe("continue writing on Home", () => {
     app = await mountApp("#/home", {
       get_note_drafts: async () => [draft("a", "Sermon outline"), draft("b", "")],
       delete_note_draft: async () => null,
-      autosave_note: async (args) => ({ draft: { key: args.key, updatedAt: 2, request: args.request }, note: null }),
+      autosave_note: async (args) => ({ draft: { key: args.key as string, updatedAt: 2, request: args.request as SaveNoteRequest }, note: null }),
       focus_note_window: async () => false,
     });
     const card = () => app.container.querySelector("[aria-label='Continue writing']")!;

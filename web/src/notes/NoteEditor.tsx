@@ -2,14 +2,13 @@
 // continuously as drafts (600 ms after the last change, one save at a time) that the native side
 // turns into the note whenever the document has text. Two surfaces over one document: the basic
 // editor on Tiptap and the advanced editor on Plate.
-// It stays over 500 lines for a reason: the save cycle (the draft timer, the one save at a time,
-// the handle the workspace and shell flush and close through) is one piece of state that every
-// field and both surfaces write into.
+// The save keys and the note's collection (useNoteSaving), the note's own window
+// (useNoteWindow) and the citations followed from the text (usePassageFollow) have their own files.
 
 import { forwardRef, useCallback, useEffect, useImperativeHandle, useMemo, useRef, useState } from "react";
 import { EditorContent, useEditor } from "@tiptap/react";
 import { isAndroid, isNative } from "../native/bridge";
-import { focusNoteWindow, openNoteWindow } from "../native/commands";
+import { openNoteWindow } from "../native/commands";
 import { errorText } from "../native/errors";
 import type { Library, Note, SaveNoteRequest, SavedPassage } from "../native/types";
 import { fill, useTranslation } from "../preferences/i18n";
@@ -23,8 +22,8 @@ import { NoteAutosaver, type AutosaverState } from "./autosaver";
 import { basicCommands, basicExtensions } from "./basicExtensions";
 import { newDraftKey, startingDocument, type EditorDraft, type EditorPassage } from "./editorDraft";
 import { documentMarkdown } from "./markdown";
-import { checkPassageCitation, needsAdvancedEditor, quotationBlocks, withoutAtomMarks, type DocNode } from "./noteDocument";
-import { PassageFollowContext, type PassageFollow } from "./passageFollow";
+import { needsAdvancedEditor, quotationBlocks, withoutAtomMarks, type DocNode } from "./noteDocument";
+import { PassageFollowContext } from "./passageFollow";
 import { parseTags } from "./noteList";
 import { installedPosition, PassageChooser, type ChooserMode } from "./PassageChooser";
 import { NoteLinkDialog } from "./NoteLinkDialog";
@@ -33,6 +32,9 @@ import { exportNote, type ExportKind } from "./noteExport";
 import { FloatingFrame } from "./FloatingFrame";
 import { convertOldQuotations } from "./oldQuotations";
 import { useMobileLayout } from "../shared/useMobileLayout";
+import { useNoteCollection, useSaveKeys } from "./useNoteSaving";
+import { useNoteWindowClose, useNoteWindowForward } from "./useNoteWindow";
+import { usePassageFollow } from "./usePassageFollow";
 
 export interface NoteEditorHandle {
   flush(): Promise<void>;
@@ -112,7 +114,6 @@ export const NoteEditor = forwardRef<NoteEditorHandle, NoteEditorProps>(function
   const [message, setMessage] = useState("");
   const [saver, setSaverState] = useState<AutosaverState | null>(null);
   const [floating, setFloating] = useState(false);
-  const [openingPassage, setOpeningPassage] = useState(false);
   const mobile = useMobileLayout();
   const canFloat = !props.standalone && !mobile && props.floatable !== false;
   const advancedRef = useRef<AdvancedEditorHandle>(null);
@@ -135,37 +136,14 @@ export const NoteEditor = forwardRef<NoteEditorHandle, NoteEditorProps>(function
     if (savedIdSeen !== undefined) onSavedId?.(savedIdSeen);
   }, [savedIdSeen, onSavedId]);
 
-  // Notebooks loaded without the chosen one: the note is Unfiled.
-  useEffect(() => {
-    if (notes.notebooksReady && !notes.error && notebookId !== null && !notes.notebooks.some((n) => n.id === notebookId)) setNotebookId(null);
-  }, [notes.notebooksReady, notes.error, notes.notebooks, notebookId]);
-  // A move that includes this note changes its collection.
-  useEffect(() => {
-    const move = notes.collectionMove;
-    const id = autosaver.state.noteId;
-    if (move && id !== null && move.ids.includes(id)) setNotebookId(move.notebookId);
-  }, [notes.collectionMove, autosaver]);
+  useNoteCollection(notes, notebookId, setNotebookId, autosaver);
 
   // Every change rebuilds the request; the autosaver decides whether and when to save.
   useEffect(() => {
     autosaver.change(requestOf(autosaver.state.noteId, passage, title, document, notebookId, tags));
   }, [autosaver, passage, title, document, notebookId, tags]);
 
-  // A note already open in its own window is brought forward instead.
-  useEffect(() => {
-    const id = draft.note?.id;
-    if (!id || props.standalone || !isNative() || isAndroid()) return;
-    focusNoteWindow(id).then(
-      (focused) => {
-        if (focused && !closed.current) {
-          autosaver.pause();
-          closed.current = true;
-          props.onClose();
-        }
-      },
-      () => {},
-    );
-  }, []); // eslint-disable-line react-hooks/exhaustive-deps
+  useNoteWindowForward(draft.note?.id, !!props.standalone, autosaver, closed, props.onClose);
 
   const setDoc = useCallback((next: DocNode) => setDocument(withoutAtomMarks(next)), []);
 
@@ -199,26 +177,7 @@ export const NoteEditor = forwardRef<NoteEditorHandle, NoteEditorProps>(function
     }
   }, [autosaver, t]);
 
-  // Ctrl/Cmd+S saves at once.
-  useEffect(() => {
-    const onKey = (event: KeyboardEvent) => {
-      if ((event.ctrlKey || event.metaKey) && event.key.toLowerCase() === "s") {
-        event.preventDefault();
-        flush().catch(() => {});
-      }
-    };
-    window.addEventListener("keydown", onKey);
-    return () => window.removeEventListener("keydown", onKey);
-  }, [flush]);
-
-  // Leaving the page with unsaved work asks the web view's confirmation.
-  useEffect(() => {
-    const onLeave = (event: BeforeUnloadEvent) => {
-      if (autosaver.state.dirty || autosaver.state.saving) event.preventDefault();
-    };
-    window.addEventListener("beforeunload", onLeave);
-    return () => window.removeEventListener("beforeunload", onLeave);
-  }, [autosaver]);
+  useSaveKeys(flush, autosaver);
 
   const finish = useCallback(() => {
     if (closed.current) return;
@@ -344,29 +303,7 @@ export const NoteEditor = forwardRef<NoteEditorHandle, NoteEditorProps>(function
     }
   };
 
-  // A citation is checked, then handed to the owner; its button reads "Opening passage…" until
-  // the owner has shown the passage or given up.
-  const opening = useRef(false);
-  const followPassage = useCallback(
-    (attributes: Record<string, unknown>) => {
-      if (opening.current) return;
-      const citation = checkPassageCitation(attributes);
-      if (!citation) {
-        setMessage(t("This passage citation is invalid."));
-        return;
-      }
-      opening.current = true;
-      setOpeningPassage(true);
-      Promise.resolve(props.onPassage?.(citation))
-        .catch((error) => setMessage(errorText(error)))
-        .finally(() => {
-          opening.current = false;
-          setOpeningPassage(false);
-        });
-    },
-    [props.onPassage, t], // eslint-disable-line react-hooks/exhaustive-deps
-  );
-  const passageFollow = useMemo<PassageFollow>(() => ({ opening: openingPassage, follow: followPassage }), [openingPassage, followPassage]);
+  const passageFollow = usePassageFollow(props.onPassage, setMessage);
 
   const handOver = async () => {
     if (busy || autosaver.state.saving || closed.current) throw new Error(t("Wait for your note to finish saving."));
@@ -418,30 +355,7 @@ export const NoteEditor = forwardRef<NoteEditorHandle, NoteEditorProps>(function
     handOver,
   }));
 
-  // A note window closes through the editor: flush, then destroy the window.
-  useEffect(() => {
-    if (!props.standalone || !isNative() || isAndroid()) return;
-    let stop: (() => void) | undefined;
-    let live = true;
-    import("../native/bridge").then(({ hostWindow }) =>
-      hostWindow
-        .onCloseRequested((event) => {
-          event.preventDefault();
-          autosaver.resume();
-          flush()
-            .then(() => {
-              autosaver.pause();
-              return hostWindow.destroy();
-            })
-            .catch(() => autosaver.resume());
-        })
-        .then((unlisten) => (live ? (stop = unlisten) : unlisten()), () => {}),
-    );
-    return () => {
-      live = false;
-      stop?.();
-    };
-  }, [props.standalone, autosaver, flush]);
+  useNoteWindowClose(!!props.standalone, autosaver, flush);
 
   const status = busy || saver?.saving
     ? t("Saving…")
@@ -507,7 +421,7 @@ export const NoteEditor = forwardRef<NoteEditorHandle, NoteEditorProps>(function
     ...(linkedCitation
       ? {
           insertPassageReference: () => advancedRef.current?.insertInline({ type: "passageCitation", attrs: { ...linkedCitation } }),
-          openPassage: () => followPassage({ ...linkedCitation }),
+          openPassage: () => passageFollow.follow({ ...linkedCitation }),
         }
       : {}),
   };

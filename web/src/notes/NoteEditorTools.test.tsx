@@ -1,6 +1,7 @@
 // The basic editor's Bible tools with the bridge stubbed: "Link to passage" links a saved note
 // after its pending edits are saved, and "Insert verses" quotes the chosen verses in chapter order.
 
+import type { ContentNode } from "../reader/content";
 import { act } from "react";
 import { createRoot, type Root } from "react-dom/client";
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
@@ -21,12 +22,12 @@ const library: Library = {
   translations: [{ id: 1, name: "King James", abbreviation: "KJV", language: "en", attribution: "", direction: "ltr", books: [{ code: "JHN", name: "John", chapters: [1, 3] }] }],
   position: null,
 };
-const verse = (number: string, text: string) => [
+const verse = (number: string, text: string): ContentNode[] => [
   { type: "element", tag: "verse", attributes: { number }, children: [] },
   { type: "text", text },
 ];
 // A chapter 3 of 201 verses (the chooser's limit is 200); chapter 1 has one.
-const chapters: Record<number, unknown[]> = {
+const chapters: Record<number, ContentNode[]> = {
   1: verse("1", "In the beginning was the Word"),
   3: Array.from({ length: 201 }, (_, index) => verse(String(index + 1), index === 15 ? "For God so loved the world" : `Verse text ${index + 1}`)).flat(),
 };

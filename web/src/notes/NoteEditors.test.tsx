@@ -78,7 +78,7 @@ describe("the shell's note editor in the mobile layout", () => {
       autosave_note: async (args) => {
         const request = args.request as SaveNoteRequest;
         autosaves.push({ key: args.key as string, title: request.title });
-        return { draft: { key: args.key, updatedAt: 2, request: { ...request, id: 3 } }, note: { ...bethesda, title: request.title } };
+        return { draft: { key: args.key as string, updatedAt: 2, request: { ...request, id: 3 } }, note: { ...bethesda, title: request.title } };
       },
       delete_note_draft: async () => null,
       focus_note_window: async () => false,
@@ -128,7 +128,7 @@ describe("the shell's note editor in a wide window", () => {
   const quiet = {
     get_note_drafts: async () => [seed],
     delete_note_draft: async () => null,
-    autosave_note: async (args: Record<string, unknown>) => ({ draft: { key: args.key, updatedAt: 2, request: args.request }, note: null }),
+    autosave_note: async (args: Record<string, unknown>) => ({ draft: { key: args.key as string, updatedAt: 2, request: args.request as SaveNoteRequest }, note: null }),
     focus_note_window: async () => false,
   };
   const sheetTitle = () =>
@@ -159,7 +159,7 @@ describe("the shell's note editor in a wide window", () => {
     app = await mountApp("#/home", {
       get_note_drafts: async () => [draft],
       delete_note_draft: async () => null,
-      autosave_note: async (args) => ({ draft: { key: args.key, updatedAt: 2, request: args.request }, note: null }),
+      autosave_note: async (args) => ({ draft: { key: args.key as string, updatedAt: 2, request: args.request as SaveNoteRequest }, note: null }),
       focus_note_window: async () => false,
     });
     await app.press(app.button("Seed"));

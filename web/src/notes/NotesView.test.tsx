@@ -7,7 +7,7 @@ import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 import type { Note, NoteDraft, Notebook } from "../native/types";
 import { AppPreferencesProvider } from "../preferences/AppPreferencesProvider";
 import { NotesStore, type NotesSource } from "../stores/notesStore";
-import { deferred, installFakeHost, tick, type FakeHost, type Handler } from "../test/fakeHost";
+import { deferred, installFakeHost, tick, type FakeHost, type Handlers } from "../test/fakeHost";
 import { savedNote } from "../test/notes";
 import type { NoteEditorsApi } from "./NoteEditors";
 import { NotesView } from "./NotesPage";
@@ -115,7 +115,7 @@ async function menuItems(label: string) {
   return items;
 }
 
-let handlers: Record<string, Handler> = {};
+let handlers: Handlers = {};
 beforeEach(() => {
   handlers = {};
   host = installFakeHost(handlers);

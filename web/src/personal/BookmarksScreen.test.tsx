@@ -29,7 +29,7 @@ describe("adding a bookmark from the Bookmarks page", () => {
     app = await mountApp("#/bookmarks", {
       get_library: async () => ({ translations: [web], position: null }),
       get_chapter: async () => ({ number: 3, content: [para("p", verse("1"), "One. ", verse("16"), "Sixteen. ", verse("17"), "Seventeen.")] }),
-      get_personal_library: async () => ({ plans: [], bookmarks: [other, kept], sermons: [] }),
+      get_personal_library: async () => ({ plans: [], bookmarks: [{ ...other }, { ...kept }], sermons: [] }),
       save_personal_item: async (args) => {
         saved.push((args.entry as { item: PassageBookmark }).item);
         return null;
@@ -55,7 +55,7 @@ describe("searching bookmarks", () => {
   it("matches title, passage label and abbreviation, counts what it shows, and offers to clear", async () => {
     app = await mountApp("#/bookmarks", {
       get_library: async () => ({ translations: [web], position: null }),
-      get_personal_library: async () => ({ plans: [], bookmarks: [kept, other], sermons: [] }),
+      get_personal_library: async () => ({ plans: [], bookmarks: [{ ...kept }, { ...other }], sermons: [] }),
     });
     const rows = () => [...app.container.querySelectorAll("[data-bookmark] span:first-child")].map((row) => row.textContent);
     const count = () => app.container.querySelector("[data-bookmark-count]")?.textContent;

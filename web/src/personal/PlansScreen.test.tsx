@@ -31,7 +31,7 @@ describe("the Plans page", () => {
   it("shows the fortnight that holds today's open day, pages through the rest, and draws styled bars", async () => {
     app = await mountApp("#/plans", {
       get_library: async () => ({ translations: [web], position: null }),
-      get_personal_library: async () => ({ plans: [plan], bookmarks: [], sermons: [] }),
+      get_personal_library: async () => ({ plans: [{ ...plan }], bookmarks: [], sermons: [] }),
     });
     await vi.waitFor(() => expect(shownDays().length).toBeGreaterThan(0));
     expect(shownDays()).toEqual([29, 30, 31, 32, 33, 34, 35, 36, 37, 38, 39, 40]);

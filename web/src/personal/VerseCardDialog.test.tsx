@@ -10,7 +10,7 @@ import type { SelectedVerse } from "../reader/verseActions";
 import { para, verse } from "../reader/testNodes";
 import { createShellStores, ShellStoresContext } from "../shared/ShellStores";
 import { notify } from "../shared/notifications";
-import { installFakeHost, tick, type FakeHost, type Handler } from "../test/fakeHost";
+import { installFakeHost, tick, type FakeHost, type Handlers } from "../test/fakeHost";
 import { VerseCardDialog } from "./VerseCardDialog";
 
 (globalThis as { IS_REACT_ACT_ENVIRONMENT?: boolean }).IS_REACT_ACT_ENVIRONMENT = true;
@@ -50,7 +50,7 @@ async function quotationMenu(item: string) {
   await press(menuItem(item));
 }
 
-async function mount(handlers: Record<string, Handler>, onClose = () => {}) {
+async function mount(handlers: Handlers, onClose = () => {}) {
   host = installFakeHost({ get_library: async () => ({ translations: [kjv, web, noJohn], position: null }), ...handlers });
   const stores = createShellStores();
   await stores.library.reload();

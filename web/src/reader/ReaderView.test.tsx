@@ -3,7 +3,7 @@ import { act } from "react";
 import { createRoot, type Root } from "react-dom/client";
 import { afterEach, beforeEach, describe, expect, it, onTestFinished, vi } from "vitest";
 import { App } from "../app/App";
-import { installFakeHost, tick, type FakeHost, type Handler } from "../test/fakeHost";
+import { installFakeHost, tick, type FakeHost, type Handlers } from "../test/fakeHost";
 import { markSetupComplete } from "../test/mountApp";
 import { flushPages } from "../shared/closeFlush";
 import { preloadScreens } from "../shell/routes";
@@ -80,7 +80,7 @@ const chapterOf = (args: Record<string, unknown>) => {
 };
 
 const empty = async () => [];
-function handlers(overrides: Record<string, Handler> = {}): Record<string, Handler> {
+function handlers(overrides: Handlers = {}): Handlers {
   return {
     get_library: async () => ({ translations: [kjv], position: { translationId: 1, bookCode: "GEN", chapter: 2 } }),
     get_chapter: async (args) => chapterOf(args),
@@ -110,7 +110,7 @@ async function settle() {
   for (let round = 0; round < 8; round += 1) await act(async () => await tick());
 }
 
-async function mount(overrides: Record<string, Handler> = {}) {
+async function mount(overrides: Handlers = {}) {
   // The reader past first-run setup, which a library of built-in Bibles would otherwise offer.
   markSetupComplete();
   host = installFakeHost(handlers(overrides));
@@ -505,7 +505,7 @@ describe("the chapter's own actions", () => {
     await mount({
       get_audio_chapter: async (args) => ({
         id: `${args.editionId}-${args.bookCode}-${args.chapter}`, kind: "audio", name: "Genesis 2", url: "https://files.example/gen2.mp3", localPath: null,
-        attribution: "", position: 0, passage: null, verseTimings: [{ verse: "1", start: 0 }, { verse: "2", start: 4.5 }],
+        attribution: "", position: 0, passage: null, verseTimings: [{ verse: "1", start: 0, end: 4.5 }, { verse: "2", start: 4.5, end: 9 }],
       }),
       save_media_position: async () => null,
     });

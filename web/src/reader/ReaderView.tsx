@@ -1,17 +1,14 @@
 // ReaderView: one chapter of one installed translation, with the toolbar (translation, book and
 // chapter, reading settings), find in chapter, previous and next, the back/forward list, verse
 // selection and highlights. The host is told each time a chapter has been shown (onRead).
-// It stays over 500 lines for a reason: the chapter shown, its loading, the scroll restored into
-// it and the back/forward list are one piece of state that the toolbar, find and verse selection
-// all read and move; the parts drawn on their own (ChapterText, ReaderToolbar, the find hook
-// useFindInChapter) have their own files.
+// The parts drawn on their own (ChapterText, ReaderToolbar, the notices of ReaderNotices) and the
+// hooks of its state (the chapter's loading, its placement in the scroll, its marks, the verse a
+// recording reads, find in chapter) have their own files.
 
 import { useCallback, useEffect, useId, useLayoutEffect, useMemo, useRef, useState, type ReactNode } from "react";
-import BookOpen from "lucide-react/icons/book-open";
 import ChevronLeft from "lucide-react/icons/chevron-left";
 import ChevronRight from "lucide-react/icons/chevron-right";
 import Loader2 from "lucide-react/icons/loader-circle";
-import RotateCw from "lucide-react/icons/rotate-cw";
 import X from "lucide-react/icons/x";
 import { isNative } from "../native/bridge";
 import { getChapter } from "../native/commands";
@@ -20,8 +17,7 @@ import { firstReadablePosition } from "../native/positions";
 import type { Note, Translation } from "../native/types";
 import { fill, useTranslation } from "../preferences/i18n";
 import { useReadingPreferences } from "../preferences/ReadingPreferencesProvider";
-import { cssColor } from "../reading-settings/palette";
-import { arrivalMark, highlightLook, redLetterInk, type HighlightLook } from "../reading-settings/legibility";
+import { arrivalMark } from "../reading-settings/legibility";
 import { useTheme } from "../preferences/ThemeProvider";
 import { findTheme } from "../preferences/themes";
 import type { HighlightStore } from "../stores/highlightStore";
@@ -35,6 +31,9 @@ import { ReaderToolbar } from "./ReaderToolbar";
 import { resolveReference } from "./referenceResolver";
 import { offeredStudyTools, SelectionBar, type VerseActionCallbacks } from "./SelectionBar";
 import { useArrival } from "./useArrival";
+import { useAudioVerse } from "./useAudioVerse";
+import { useChapterColors, useNotesByVerse } from "./useChapterMarks";
+import { useChapterPlacement, type RestoredScroll } from "./useChapterPlacement";
 import { useChapterLoading } from "./useChapterLoading";
 import { useClearOf } from "./useClearOf";
 import { useFindInChapter } from "./useFindInChapter";
@@ -43,13 +42,10 @@ import { useRovingVerseNumbers } from "./useRovingVerseNumbers";
 import { useVerseSelection } from "./useVerseSelection";
 import { useZoom } from "./useZoom";
 import { VerseContextMenu } from "./VerseContextMenu";
+import { Alert, LibraryOpening, NoBibleYet } from "./ReaderNotices";
 import { buildVerseIndex } from "./verseIndex";
-import { anchorAt, holdPlace, pageHeight, topVerse, type PlaceTarget } from "./verseAnchor";
-import { holdProgress } from "./versePlace";
-import { labelHoldsVerse } from "../stores/playerLogic";
+import { topVerse } from "./verseAnchor";
 import type { AudioReading } from "../stores/playbackStore";
-import { createPortal } from "react-dom";
-import { HeaderSelectors } from "../pickers/HeaderSelectors";
 import { selectableTranslations } from "../pickers/bookGroups";
 import {
   canBack,
@@ -100,11 +96,7 @@ export interface ReaderViewProps extends VerseActionCallbacks {
   restoredScroll?: RestoredScroll | null;
 }
 
-export interface RestoredScroll {
-  revision: number;
-  progress: number;
-  position: ReaderPosition;
-}
+export type { RestoredScroll } from "./useChapterPlacement";
 
 type NotesView = Pick<NotesState, "notes" | "loading" | "error">;
 const noNotes = new Store<NotesView>({ notes: [], loading: false, error: "" });
@@ -119,14 +111,6 @@ function startPosition(translations: readonly Translation[], initial: ReaderPosi
   if (exists(saved)) return saved;
   const translation = fallback ?? translations[0];
   return translation ? firstReadablePosition(translation) : null;
-}
-
-/** Whether a pane's restored scroll applies to the chapter just shown: a revision not yet used, for
- * the same passage. */
-function restoresPane(restore: RestoredScroll | null | undefined, shown: ReaderPosition, used: number | null): boolean {
-  if (!restore || restore.revision === used) return false;
-  const { position } = restore;
-  return position.translationId === shown.translationId && position.bookCode === shown.bookCode && position.chapter === shown.chapter;
 }
 
 export function ReaderView(props: ReaderViewProps) {
@@ -154,10 +138,6 @@ export function ReaderView(props: ReaderViewProps) {
   const attributionSummary = useRef<HTMLElement>(null);
   const actionsBox = useRef<HTMLDivElement>(null);
   const handledRequest = useRef<ReaderPosition | null>(null);
-  const restoredFor = useRef<ReaderPosition | null>(null);
-  const restoredRevision = useRef<number | null>(null);
-  const cancelHold = useRef<() => void>(() => {});
-  useEffect(() => () => cancelHold.current(), []);
 
   const current = currentVisit(history)?.position ?? null;
   const translation = current ? translations.find((candidate) => candidate.id === current.translationId) ?? null : null;
@@ -240,19 +220,7 @@ export function ReaderView(props: ReaderViewProps) {
   const content = shown?.chapter.content;
   const index = useMemo(() => buildVerseIndex(content ?? []), [content]);
   const reading = props.audioReading;
-  const audioVerse = useMemo(() => {
-    if (!reading || !translation || !shown) return null;
-    const passage = reading.passage;
-    if (passage.abbreviation.toLowerCase() !== translation.abbreviation.toLowerCase() || passage.language !== translation.language) return null;
-    if (passage.bookCode !== shown.position.bookCode || passage.chapter !== shown.position.chapter) return null;
-    return index.order.find((label) => labelHoldsVerse(label, reading.verse)) ?? null;
-  }, [reading, translation, shown, index]);
-  useEffect(() => {
-    if (!audioVerse) return;
-    const element = textView.current?.querySelector(`[data-verse="${CSS.escape(audioVerse)}"]`);
-    const reduce = window.matchMedia?.("(prefers-reduced-motion: reduce)").matches;
-    element?.scrollIntoView?.({ block: "center", behavior: reduce ? "auto" : "smooth" });
-  }, [audioVerse]);
+  const audioVerse = useAudioVerse(reading, translation, shown, index, textView);
   const find = useFindInChapter({ content, headings: preferences.headings, chapterShown: !!shown, active: props.active, pane: !!props.pane, scroller, toolbar, textView });
 
   const shownBook = translation && shown ? translation.books.find((candidate) => candidate.code === shown.position.bookCode) : undefined;
@@ -273,30 +241,7 @@ export function ReaderView(props: ReaderViewProps) {
   const paneRestore = useLatest(props.restoredScroll);
   const { clear: clearSelection } = selection;
   const { reset: resetFind } = find;
-  useLayoutEffect(() => {
-    const element = scroller.current;
-    if (!shown || !element) return;
-    clearSelection();
-    resetFind();
-    const restoring = restoration.current;
-    if (restoring && restoring.position === shown.position && restoredFor.current !== shown.position) {
-      restoredFor.current = shown.position;
-      cancelHold.current();
-      // The visit comes back at the verse that was at the top; its progress serves a visit left
-      // before any verse was shown.
-      const held = restoring.anchor && holdPlace(element, textView.current, restoring.anchor, () => onScrollPlaced.current?.(element));
-      if (held) cancelHold.current = held;
-      else element.scrollTop = restoring.progress * (element.scrollHeight - element.clientHeight);
-    } else if (restoresPane(paneRestore.current, shown.position, restoredRevision.current)) {
-      // A pane's progress is kept by verses, so it comes back at its verse whatever heights the
-      // paragraphs not yet drawn are given.
-      restoredRevision.current = paneRestore.current!.revision;
-      cancelHold.current();
-      cancelHold.current = holdProgress(element, paneRestore.current!.progress, () => onScrollPlaced.current?.(element));
-    } else {
-      element.scrollTop = 0;
-    }
-  }, [shown, clearSelection, resetFind, restoration, paneRestore, onScrollPlaced]);
+  const { onScrollKey } = useChapterPlacement({ shown, scroller, textView, restoration, paneRestore, onScrollPlaced, clearSelection, resetFind });
   // With nothing else focused, the keys that scroll (PageDown, End, the arrows) go to the text
   // without a click into it first. Its own effect: the page being shown again must not place the
   // chapter anew.
@@ -330,30 +275,6 @@ export function ReaderView(props: ReaderViewProps) {
     if (from >= 0 && to >= from) selectVerses(index.order.slice(from, to + 1));
   }, [shown, current, index, selectVerses]);
 
-  /** Home, End, Page Up, Page Down and the space bar in the text: each lands where it says in the
-   * chapter's real layout, not in the estimated one (see verseAnchor). */
-  const onScrollKey = (event: React.KeyboardEvent) => {
-    const element = scroller.current;
-    const target = event.target as Element;
-    if (!element || !textView.current || event.defaultPrevented || event.altKey || event.metaKey) return;
-    if (target !== element && (!textView.current?.contains(target) || target.closest("button,a,input,textarea,select,[contenteditable],[role=menu]"))) return;
-    const page = (direction: 1 | -1) => () => anchorAt(element, textView.current, direction * pageHeight(element, textView.current));
-    const jumps: Record<string, PlaceTarget | (() => PlaceTarget | undefined)> = {
-      Home: "top",
-      End: "end",
-      PageDown: page(1),
-      PageUp: page(-1),
-      " ": page(event.shiftKey ? -1 : 1),
-    };
-    const where = jumps[event.key];
-    if (!where || (event.ctrlKey && event.key !== "Home" && event.key !== "End")) return;
-    event.preventDefault();
-    cancelHold.current();
-    const held = holdPlace(element, textView.current, where, () => onScrollPlaced.current?.(element));
-    cancelHold.current = held || (() => {});
-    // A text without verse numbers (an introduction) pages by pixels.
-    if (!held && typeof where === "function") element.scrollTop += (event.key === "PageUp" || (event.key === " " && event.shiftKey) ? -1 : 1) * pageHeight(element, textView.current);
-  };
 
   // The Reading tools' "Strong’s", offered where the verses offer it: the word study of the verse
   // arrived at, else of the chapter's first verse.
@@ -370,45 +291,17 @@ export function ReaderView(props: ReaderViewProps) {
     requestAnimationFrame(() => setTimeout(() => performance.mark("eluvora-first-chapter-painted"), 0));
   }, [shown]);
 
-  const tokens = useMemo(() => {
-    const map = new Map<string, string>();
-    if (!location) return map;
-    for (const entry of highlightState.highlights) {
-      if (entry.translationId === location.translationId && entry.bookCode === location.bookCode && entry.chapter === location.chapter && !map.has(entry.verse)) map.set(entry.verse, entry.color);
-    }
-    return map;
-  }, [highlightState.highlights, location]);
   const { resolvedTheme } = useTheme();
   const theme = findTheme(resolvedTheme);
   const page = theme?.palette ?? null;
   const dark = !!theme?.dark;
-  const colors = useMemo(() => {
-    const map = new Map<string, HighlightLook>();
-    if (!location) return map;
-    for (const entry of highlightState.highlights) {
-      if (entry.translationId !== location.translationId || entry.bookCode !== location.bookCode || entry.chapter !== location.chapter) continue;
-      if (map.has(entry.verse)) continue;
-      const background = cssColor(entry.color);
-      const look = page ? highlightLook(entry.color, page) : background && { background, color: "inherit" };
-      if (look) map.set(entry.verse, page ? { ...look, redLetter: redLetterInk(look, dark) } : look);
-    }
-    return map;
-  }, [highlightState.highlights, location, page, dark]);
-  const colorOf = useCallback((label: string) => tokens.get(label), [tokens]);
+  const { colors, colorOf } = useChapterColors(highlightState.highlights, location, page, dark);
   // The host passes a new function with each of its renders; the text gets one that stays.
   const latestOpenNote = useLatest(props.onOpenNote);
   const hasOpenNote = !!props.onOpenNote;
   const openNote = useMemo(() => (hasOpenNote ? (note: Note) => latestOpenNote.current?.(note) : undefined), [hasOpenNote, latestOpenNote]);
 
-  const notesByVerse = useMemo(() => {
-    const map = new Map<string, Note[]>();
-    if (!location || !notesState) return map;
-    for (const note of notesState.notes) {
-      if (note.translationId !== location.translationId || note.bookCode !== location.bookCode || note.chapter !== location.chapter) continue;
-      for (const verse of note.verses) map.set(verse, [...(map.get(verse) ?? []), note]);
-    }
-    return map;
-  }, [notesState, location]);
+  const notesByVerse = useNotesByVerse(notesState, location);
 
   const display: DisplaySwitches = useMemo(
     () => ({
@@ -444,45 +337,18 @@ export function ReaderView(props: ReaderViewProps) {
   useClearOf(actionsBox, clearOf, scroller, clearKey, toolbar);
 
   // ---- Rendering ----
-  if (loadingLibrary && translations.length === 0) {
-    return (
-      <div className="grid flex-1 place-items-center p-8 text-sm text-muted-foreground">
-        <span className="flex items-center gap-2">
-          <Loader2 className="h-4 w-4 animate-spin" aria-hidden />
-          {t("Opening your library…")}
-        </span>
-      </div>
-    );
-  }
-
+  if (loadingLibrary && translations.length === 0) return <LibraryOpening />;
   if (selectableTranslations(translations).length === 0) {
     return (
-      <section className="grid flex-1 place-items-center p-8">
-        {/* With nothing to read, the header's pickers give way to "Browse Bibles" alone. */}
-        {!props.pane && props.headerSlot && props.onOpenCatalog &&
-          createPortal(<HeaderSelectors translations={translations} position={null} loading={false} onPassage={() => {}} onCatalog={props.onOpenCatalog} chapterVerses={chapterVerses} />, props.headerSlot)}
-        <div className="flex max-w-md flex-col items-center gap-3 text-center">
-          <span className="grid h-14 w-14 place-items-center rounded-2xl bg-muted text-muted-foreground">
-            <BookOpen className="h-6 w-6" aria-hidden />
-          </span>
-          <h2 className="font-display text-xl font-semibold tracking-tight">{t("Your Bible, close at hand")}</h2>
-          <p className="text-sm text-muted-foreground">
-            {isNative()
-              ? t("Add a translation to start reading. Your scripture and reading position stay on this device, ready whenever you need them.")
-              : t("Open the desktop app to add a translation and read your Bible offline.")}
-          </p>
-          {libraryError && (
-            <Alert onRetry={() => props.libraryState.reload().catch(() => {})} retry={t("Retry")}>
-              {libraryError}
-            </Alert>
-          )}
-          {isNative() && props.onImportBible && (
-            <button type="button" className="h-9 rounded-lg bg-primary px-4 text-sm font-medium text-primary-foreground" onClick={props.onImportBible}>
-              {t("Import a Bible")}
-            </button>
-          )}
-        </div>
-      </section>
+      <NoBibleYet
+        translations={translations}
+        headerSlot={props.pane ? null : props.headerSlot}
+        onOpenCatalog={props.onOpenCatalog}
+        chapterVerses={chapterVerses}
+        libraryError={libraryError}
+        onRetry={() => props.libraryState.reload().catch(() => {})}
+        onImportBible={props.onImportBible}
+      />
     );
   }
 
@@ -705,18 +571,6 @@ export function ReaderView(props: ReaderViewProps) {
         onDone={selection.clear}
       />
       {saving && <span className="sr-only">{t("Saving highlights…")}</span>}
-    </div>
-  );
-}
-
-function Alert({ children, onRetry, retry }: { children: ReactNode; onRetry: () => void; retry: string }) {
-  return (
-    <div role="alert" className="mt-4 flex items-center gap-3 rounded-xl border border-border bg-muted px-4 py-3 text-sm">
-      <span className="flex-1">{children}</span>
-      <button type="button" className="flex items-center gap-1 rounded-lg bg-primary px-3 py-1.5 text-primary-foreground" onClick={onRetry}>
-        <RotateCw className="h-3.5 w-3.5" aria-hidden />
-        {retry}
-      </button>
     </div>
   );
 }

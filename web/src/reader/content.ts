@@ -48,3 +48,10 @@ export function plainText(nodes: readonly ContentNode[]): string {
   for (const node of nodes) text += node.type === "text" ? node.text : plainText(node.children);
   return text;
 }
+
+// The host's answer to get_chapter, for the bridge's table of answers.
+declare module "../native/commandAnswers" {
+  interface CommandAnswers {
+    get_chapter: Chapter;
+  }
+}

@@ -194,15 +194,15 @@ describe("the study search panel", () => {
 
   it("a resource hit opens the study resources at the hit's section, also when another resource was open", async () => {
     const book = (id: number, name: string, titles: string[]) => ({
-      id, name, createdAt: 1, format: "epub", text: "",
-      document: { format: "epub", data: null, sections: titles.map((title) => ({ title, text: `${title}\n\n${title} text` })) },
+      id, name, createdAt: 1, format: "epub" as const, text: "",
+      document: { format: "epub" as const, data: null, sections: titles.map((title) => ({ title, text: `${title}\n\n${title} text` })) },
     });
     const stored = [book(1, "Sermons.epub", ["Advent", "Lent"]), book(2, "Letters.epub", ["Grace", "Faith", "Hope"])];
     localStorage.setItem("eluvora-reading-resource", "1");
     app = await mountApp("#/home", {
       get_library: async () => ({ translations: [web], position: null }),
       get_study_resources: async () => stored.map(({ id, name, createdAt, format }) => ({ id, name, createdAt, format })),
-      get_study_resource: async (args) => stored.find((entry) => entry.id === args.id),
+      get_study_resource: async (args) => stored.find((entry) => entry.id === args.id)!,
       search_study: async () => reply({ resources: [{ id: 2, name: "Letters.epub", text: "Hope text", section: 2 }] }),
     });
     await app.press(document.querySelector("button[aria-label=Search]"));

@@ -242,3 +242,10 @@ export function findTextOf(query: string): string {
   }
   return parts.join(" ").trim().split(/\s+/u)[0] ?? "";
 }
+
+// The host's answer to search_study, for the bridge's table of answers.
+declare module "../native/commandAnswers" {
+  interface CommandAnswers {
+    search_study: StudySearchResult;
+  }
+}

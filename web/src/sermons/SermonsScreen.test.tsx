@@ -26,7 +26,7 @@ describe("closing the window with a sermon being typed", () => {
   ])("%s", async (_name, saves) => {
     const saved: Array<{ kind: string; item: { title: string } }> = [];
     app = await mountApp("#/notes/sermons", {
-      get_personal_library: async () => ({ plans: [], bookmarks: [], sermons: [grace] }),
+      get_personal_library: async () => ({ plans: [], bookmarks: [], sermons: [{ ...grace }] }),
       save_personal_item: async (args) => {
         if (!saves) throw new Error("The disk is full.");
         saved.push(args.entry as (typeof saved)[number]);

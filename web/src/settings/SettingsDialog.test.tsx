@@ -1,4 +1,5 @@
 // The Settings screen from the sidebar, the bridge stubbed.
+import type { Chapter } from "../reader/content";
 import { act } from "react";
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 import { mountApp, type MountedApp } from "../test/mountApp";
@@ -131,7 +132,7 @@ describe("the settings screen", () => {
   });
 
   it("lists the installed Bibles and opens the catalog from Browse Bibles", async () => {
-    const books = [{ code: "JHN", name: "John", chapters: 21 }];
+    const books = [{ code: "JHN", name: "John", chapters: Array.from({ length: 21 }, (_, index) => index + 1) }];
     app = await mountApp("#/home", {
       get_library: async () => ({ translations: [{ id: 1, name: "World English Bible", abbreviation: "WEB", language: "en", attribution: "", direction: "ltr", books }], position: null }),
     });
@@ -151,7 +152,7 @@ describe("the settings screen", () => {
     app = await mountApp("#/home", {
       check_app_update: async () => {
         checks += 1;
-        return { status: "available", release: { version: "0.2.0", assets: [{ name: "Eluvora_0.2.0_linux-amd64.deb", bytes: 3 * 1_048_576 + 1 }] } };
+        return { status: "available", release: { version: "0.2.0", assets: [{ name: "Eluvora_0.2.0_linux-amd64.deb", bytes: 3 * 1_048_576 + 1, sha256: "a".repeat(64) }] } };
       },
     });
     await app.press(app.button("Settings"));
@@ -403,7 +404,7 @@ describe("the settings screen", () => {
       ],
     ])("%s", async (_, category, tab, act, check) => {
       app = await mountApp("#/home", {
-        get_reading_history: async () => [{ translationId: 1, abbreviation: "WEB", bookCode: "JHN", bookName: "John", chapter: 3, visitedAt: 1 }],
+        get_reading_history: async () => [{ translationId: 1, abbreviation: "WEB", language: "en", direction: "ltr", bookCode: "JHN", bookName: "John", chapter: 3, visitedAt: 1 }],
         preview_startup_screen: async () => null,
       });
       opened = [];
@@ -414,7 +415,7 @@ describe("the settings screen", () => {
     });
 
     it("previews the installed Bibles' verses with the verse-number and red-letter switches", async () => {
-      const books = [{ code: "JHN", name: "John", chapters: 21 }];
+      const books = [{ code: "JHN", name: "John", chapters: Array.from({ length: 21 }, (_, index) => index + 1) }];
       app = await mountApp("#/home", {
         get_library: async () => ({ translations: [{ id: 4, name: "World English Bible", abbreviation: "WEB", language: "en", attribution: "", direction: "ltr", books }], position: null }),
         get_chapter: async () => ({
@@ -436,10 +437,10 @@ describe("the settings screen", () => {
     });
 
     it("reads the preview's verses once for the installed Bibles, and again after a failed read", async () => {
-      const books = [{ code: "JHN", name: "John", chapters: 21 }];
+      const books = [{ code: "JHN", name: "John", chapters: Array.from({ length: 21 }, (_, index) => index + 1) }];
       const library = [{ id: 4, name: "World English Bible", abbreviation: "WEB", language: "en", attribution: "", direction: "ltr", books }];
       let failing = true;
-      const verse = (text: string) => ({
+      const verse = (text: string): Chapter => ({
         number: 14,
         content: [{ type: "element", tag: "para", attributes: { style: "p" }, children: [{ type: "element", tag: "verse", attributes: { number: "27", style: "v" }, children: [] }, { type: "text", text }] }],
       });

@@ -3,7 +3,7 @@
 import { act } from "react";
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 import { mountApp, type MountedApp } from "../test/mountApp";
-import type { Handler } from "../test/fakeHost";
+import type { CommandHandler } from "../test/fakeHost";
 import { reminderOpenAttribute, reminderReadEvent } from "./phoneReminder";
 
 let app: MountedApp;
@@ -65,7 +65,7 @@ describe("the phone's reading reminder", () => {
   it("offers to allow notifications when the phone has not, and shows the new answer or its failure", async () => {
     phone();
     localStorage.setItem("eluvora-app-preferences", JSON.stringify({ setupComplete: true, reminder: true, reminderTime: "07:30" }));
-    const answers: Handler[] = [async () => ({ allowed: false }), async () => { throw new Error("The system refused."); }, async () => ({ allowed: true })];
+    const answers: CommandHandler<"android_reminder">[] = [async () => ({ allowed: false }), async () => { throw new Error("The system refused."); }, async () => ({ allowed: true })];
     app = await mountApp("#/home", { ...android, android_reminder: (args) => answers.shift()!(args) });
     await openReminders();
     const allow = () => [...dialog()!.querySelectorAll("button")].find((button) => button.textContent === "Allow notifications");

@@ -3,7 +3,7 @@ import { act } from "react";
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 import type { Translation } from "../native/types";
 import { mountApp, type MountedApp } from "../test/mountApp";
-import type { Handler } from "../test/fakeHost";
+import type { Handler, Handlers } from "../test/fakeHost";
 
 const kjv: Translation = {
   id: 4, name: "King James Version", abbreviation: "KJV", language: "en", attribution: "Public domain.", direction: "ltr",
@@ -31,7 +31,7 @@ const stored = () => JSON.parse(localStorage.getItem("eluvora-app-preferences") 
 const calls = (command: string) => app.host.calls.filter((call) => call.command === command);
 
 /** A library that is empty until the catalog install succeeds. */
-function installing(download: Handler): Record<string, Handler> {
+function installing(download: Handler): Handlers {
   let installed = false;
   return {
     get_library: async () => ({ translations: installed ? [kjv] : [], position: null }),

@@ -5,14 +5,14 @@ import { createRoot, type Root } from "react-dom/client";
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 import { App } from "../app/App";
 import { preloadScreens } from "./routes";
-import type { HighlightEntry, Translation } from "../native/types";
+import type { HighlightEntry, Library, Translation } from "../native/types";
 import { para, verse } from "../reader/testNodes";
-import { deferred, installFakeHost, tick, type FakeHost, type Handler } from "../test/fakeHost";
+import { deferred, installFakeHost, tick, type CommandHandler, type FakeHost, type Handlers } from "../test/fakeHost";
 import { quietHandlers } from "../test/mountApp";
 
 (globalThis as { IS_REACT_ACT_ENVIRONMENT?: boolean }).IS_REACT_ACT_ENVIRONMENT = true;
 
-function loads(overrides: Record<string, Handler> = {}): Record<string, Handler> {
+function loads(overrides: Handlers = {}): Handlers {
   return { ...quietHandlers, "window.destroy": async () => null, ...overrides };
 }
 
@@ -20,7 +20,7 @@ let host: FakeHost;
 let root: Root;
 let container: HTMLElement;
 
-async function mount(handlers: Record<string, Handler>) {
+async function mount(handlers: Handlers) {
   await preloadScreens();
   host = installFakeHost(handlers);
   container = document.createElement("div");
@@ -50,7 +50,7 @@ afterEach(async () => {
 
 describe("the shell inside the host", () => {
   it("reports library first, then finishes start-up once with failed false", async () => {
-    const library = deferred<unknown>();
+    const library = deferred<Library>();
     await mount(loads({ get_library: () => library.promise }));
     await settle();
     expect(startupCalls()).toEqual(['set_startup_stage {"stage":"library"}']);
@@ -142,7 +142,7 @@ describe("the start and the highlights", () => {
     translationId: 1, bookCode: "ROM", chapter: 8, bookName: "Romans", abbreviation: "KJV", language: "en", direction: "ltr",
     verse: "2", text: "For the law of the Spirit of life", color: "yellow",
   };
-  const reader = (highlights: Handler) =>
+  const reader = (highlights: CommandHandler<"get_highlights">) =>
     loads({
       get_library: async () => ({ translations: [kjv], position }),
       get_chapter: async () => ({ number: 8, content: [para("p", verse("1"), "There is therefore now no condemnation", verse("2"), "For the law of the Spirit of life")] }),

@@ -1,26 +1,25 @@
 // The main window's shell: page state from the hash route, the shared stores and the start-up
 // report, the title bar, sidebar, page header, bottom bar, command palette, context menu and
-// notifications, the native events for the main window, and the flush before the window closes.
-// The page host (PageHost), the palette's commands (usePaletteCommands), the start-up report
-// (useStartupReport), the update checks (useShellUpdates) and the shell's dialog frame (ShellDialog)
-// have their own files. The frame stays over 500 lines for a reason: the main window's state, its
-// native events and its flush on close are one whole that every part of the frame reads.
+// notifications. The page host (PageHost), the palette's commands (usePaletteCommands), the
+// start-up report (useStartupReport), the stores' start (useShellStoresStarted), the update checks
+// (useShellUpdates), the window's native events and its flush on close (useMainWindowEvents), full
+// screen (useShellFullScreen), PDF citations in notes (usePdfCitationClicks) and the shell's
+// dialog frame (ShellDialog) have their own files.
 
 import { ReminderBanner } from "../personal/ReminderBanner";
 import { useCallback, useEffect, useMemo, useRef, useState } from "react";
 import { useLocation, useNavigate } from "react-router";
 import RotateCw from "lucide-react/icons/rotate-cw";
-import { hostWindow, isAndroid, isNative, listen } from "../native/bridge";
+import { isAndroid, isNative } from "../native/bridge";
 import { getChapter, removeBible as removeBibleCommand } from "../native/commands";
-import { errorText } from "../native/errors";
-import { mediaPositionQueue, readingPositionQueue } from "../native/saveQueue";
+import { readingPositionQueue } from "../native/saveQueue";
 import type { ReadingPosition, SavedPassage, Translation } from "../native/types";
 import type { StartPage } from "../preferences/appPreferences";
 import type { Chapter } from "../reader/content";
 import { resolveCitation } from "../notes/citations";
 import { buildVerseIndex } from "../reader/verseIndex";
 import { useAppPreferences } from "../preferences/AppPreferencesProvider";
-import { translate, useTranslation } from "../preferences/i18n";
+import { useTranslation } from "../preferences/i18n";
 import { readStoredJson, storageKeys } from "../preferences/storage";
 import { useTheme } from "../preferences/ThemeProvider";
 import { useStoreSelection } from "../stores/store";
@@ -29,13 +28,11 @@ import { DownloadController } from "../downloads/downloadController";
 import { DownloadsContext } from "../downloads/DownloadsContext";
 import { DownloadsDrawer } from "../downloads/DownloadsDrawer";
 import { chooseStoredResource, type ResourceLocation } from "../documents/resourceSelection";
-import { citationOf, citedLocation } from "../documents/pdfCitation";
 import { pdfQuotationBlocks } from "../documents/pdfQuotation";
-import { preparePdfForReader } from "../documents/pdf";
 import { NoteEditorsProvider, useNoteEditors, type NoteEditorsApi } from "../notes/NoteEditors";
 import { AppActionsMenu } from "./AppActionsMenu";
 import { BOTTOM_BAR_HEIGHT, BottomBar } from "./BottomBar";
-import { closeFailurePrefix, createCloseHandler, flushPages } from "../shared/closeFlush";
+import { flushPages } from "../shared/closeFlush";
 import { removeTranslation } from "./removeTranslation";
 import { LazyPalette } from "./LazyPalette";
 import { PageHost } from "./PageHost";
@@ -47,15 +44,17 @@ import { useStartupReport } from "./useStartupReport";
 import { NotificationArea, notify, setNotificationLanguage, useErrorNotification, useLoadingNotification } from "../shared/notifications";
 import { PageHeader } from "./PageHeader";
 import { initialPage, pageForPath, routeOf, type Page } from "../shared/pages";
-import { prepareHighlightSearch } from "../reading-settings/palette";
-import { createShellStores, ShellStoresContext, startShellStores, type ShellStores } from "../shared/ShellStores";
+import { createShellStores, ShellStoresContext, type ShellStores } from "../shared/ShellStores";
 import { ShellContext } from "../shared/ShellContext";
 import { Sidebar } from "./Sidebar";
 import { TitleBar } from "./TitleBar";
 import { useMediaQuery, useMobileLayout } from "../shared/useMobileLayout";
 import { useToday } from "./useToday";
 import { useVisualViewport } from "./useVisualViewport";
-import { previewLines } from "../settings/previewLines";
+import { useMainWindowEvents } from "./useMainWindowEvents";
+import { usePdfCitationClicks } from "./usePdfCitationClicks";
+import { useShellFullScreen } from "./useShellFullScreen";
+import { useShellStoresStarted } from "./useShellStoresStarted";
 import { IMPORTED_BIBLE_NOT_LOADED, ImportBibleDialog } from "../catalog/ImportBibleDialog";
 import { firstChapterOf } from "../catalog/firstChapter";
 import { SetupDialog } from "../setup/SetupDialog";
@@ -63,9 +62,8 @@ import { holdsOnlyBuiltIns } from "../setup/startingBible";
 import { usePhoneReminderSchedule, useReminderOpensReader } from "../settings/phoneReminder";
 import { findTextOf, StudySearch } from "../search/studySearch";
 import type { ResourceHit } from "../search/studySearch";
-import { whenWorkspaceShows, workspaceControl } from "../workspaces/workspaceControl";
+import { workspaceControl } from "../workspaces/workspaceControl";
 import { useLatest } from "../shared/useLatest";
-import { workspaceStore } from "../workspaces/workspaceStore";
 
 /** Whether the remembered workspace snapshot was open when the app last closed. */
 function rememberedWorkspaceOpen(): boolean {
@@ -83,9 +81,6 @@ export function openFirstPage(preferences: { resumeWorkspace: boolean; startPage
   const first = routeOf[initialPage(preferences, rememberedWorkspaceOpen())];
   window.history.replaceState(window.history.state, "", `${window.location.pathname}${window.location.search}#${first}`);
 }
-
-// How long after the library is in the shell waits before reading what its dialogs will show.
-const IDLE_AFTER_START_MS = 1500;
 
 export function Shell() {
   return <ShellFrame />;
@@ -128,7 +123,7 @@ function ShellFrame() {
   const [sidebarCollapsed, setSidebarCollapsed] = useState(false);
   const [sidebarHidden, setSidebarHidden] = useState(false);
   const [focusReading, setFocusReading] = useState(false);
-  const [fullScreen, setFullScreen] = useState(false);
+  const { fullScreen, toggleFullScreen, shellDidFullScreen } = useShellFullScreen();
   const [settingsSection, setSettingsSection] = useState<string | null>(null);
   const [updatesOpen, setUpdatesOpen] = useState(false);
   const [searchOpen, setSearchOpen] = useState(false);
@@ -140,9 +135,7 @@ function ShellFrame() {
   const [requestedPassage, setRequestedPassage] = useState<ReadingPosition | null>(null);
   const [readerHeader, setReaderHeader] = useState<HTMLElement | null>(null);
   const [pageActions, setPageActions] = useState<HTMLElement | null>(null);
-  const shellDidFullScreen = useRef(false);
   const noteEditors = useRef<NoteEditorsApi | null>(null);
-  const fullScreenBusy = useRef(false);
 
   const languageRef = useRef(language);
   useEffect(() => {
@@ -200,46 +193,9 @@ function ShellFrame() {
   }, []);
   const toggleSearch = useCallback(() => (searchOpen ? closeSearch() : openSearch()), [searchOpen, closeSearch, openSearch]);
 
-  // The shared stores load once, inside the host.
-  const started = useRef(false);
-  useEffect(() => {
-    if (started.current || !isNative()) return;
-    started.current = true;
-    startShellStores(stores);
-  }, [stores]);
-  // The highlights' search index is made as soon as the list is in, in slices between other work,
-  // so that the Highlights page, whenever it is opened, searches at once.
-  useEffect(() => {
-    let list = stores.highlights.getSnapshot().highlights;
-    let stop = prepareHighlightSearch(list);
-    const unsubscribe = stores.highlights.subscribe(() => {
-      const next = stores.highlights.getSnapshot().highlights;
-      if (next === list) return;
-      stop();
-      list = next;
-      stop = prepareHighlightSearch(list);
-    });
-    return () => {
-      unsubscribe();
-      stop();
-    };
-  }, [stores]);
-  // The settings screen's reading preview is read from the installed Bibles once the library is in
-  // and the page has had a moment to itself, so that Settings opens with its verses already there.
+  // The settings screen's reading preview waits for the library (see useShellStoresStarted).
   const libraryIn = !libraryLoading && translations.length > 0;
-  useEffect(() => {
-    if (!libraryIn || !isNative()) return;
-    const timer = window.setTimeout(() => void previewLines(stores.library.getSnapshot().library.translations), IDLE_AFTER_START_MS);
-    return () => window.clearTimeout(timer);
-  }, [libraryIn, translations, stores]);
-  useEffect(
-    () => () => {
-      for (const store of Object.values(stores)) store.dispose();
-    },
-    [stores],
-  );
-
-  useEffect(() => (isNative() ? preparePdfForReader() : undefined), []);
+  useShellStoresStarted(stores, libraryIn, translations);
 
   // The workspace counts as restored once the library and notes are in.
   const workspaceRestored = !libraryLoading && !libraryError && !notesLoading && !notesError;
@@ -260,34 +216,7 @@ function ShellFrame() {
   const [resourcesOpen, setResourcesOpen] = useState(false);
   const [resourceLocation, setResourceLocation] = useState<ResourceLocation | null>(null);
 
-  // A PDF citation in a note opens its PDF at the cited page in the study resources.
-  useEffect(() => {
-    if (!isNative()) return;
-    let revision = 0;
-    const onClick = (event: MouseEvent) => {
-      const element = event.target instanceof Element ? event.target.closest("[data-pdf-citation]") : null;
-      const citation = element && citationOf(element);
-      if (!citation) return;
-      event.preventDefault();
-      citedLocation(citation, ++revision).then(
-        (location) => {
-          // The split view shows it: in a resource tab of the tab workspace, in the resources
-          // view of the two-pane split. The phone opens the resources dialog instead.
-          const workspace = shownPage.current === "Split view" ? workspaceControl() : null;
-          if (workspace?.revealResource) return workspace.revealResource(location);
-          if (!isAndroid()) {
-            whenWorkspaceShows((control) => control.revealResource?.(location));
-            return showPage.current("Split view");
-          }
-          setResourceLocation(location);
-          setResourcesOpen(true);
-        },
-        (error: unknown) => notify.error(error instanceof Error ? error.message : String(error)),
-      );
-    };
-    document.addEventListener("click", onClick);
-    return () => document.removeEventListener("click", onClick);
-  }, [shownPage, showPage]);
+  usePdfCitationClicks(shownPage, showPage, setResourceLocation, setResourcesOpen);
 
   // Content catalog and update checks, once per main window.
   const { updates, updateState } = useShellUpdates(languageRef, preferences.autoCheckUpdates, () => setUpdatesOpen(true));
@@ -320,100 +249,14 @@ function ShellFrame() {
     },
     [translations, navigate, page, t],
   );
-  useEffect(() => {
-    if (!isNative() || isAndroid()) return;
-    const stops: Array<() => void> = [];
-    let live = true;
-    const keep = (stop: () => void) => (live ? stops.push(stop) : stop());
-    listen<{ type: string; citation?: unknown; key?: string }>("open-note-source", (source) => {
-      try {
-        if (source.type === "bible") openPassage(source.citation as SavedPassage).catch((error) => setShellMessage(errorText(error)));
-        else if (source.type === "note") {
-          const note = stores.notes.getSnapshot().notes.find((candidate) => candidate.linkKey === source.key);
-          if (!note) throw new Error("This linked note is no longer available. Restore a backup containing it to reconnect the link.");
-          void noteEditors.current?.openSavedNote(note);
-        }
-      } catch (error) {
-        setShellMessage(errorText(error));
-      }
-    }).then(keep, () => {});
-    listen<unknown>("note-window-closed", () => void stores.notes.reload()).then(keep, () => {});
-    return () => {
-      live = false;
-      for (const stop of stops) stop();
-    };
-  }, [openPassage, navigate, stores, setShellMessage]);
+  useMainWindowEvents({ openPassage, navigate, stores, setShellMessage, noteEditors, downloads, language });
 
-  // Closing the main window: flush every store and save queue, then destroy.
-  useEffect(() => {
-    if (!isNative() || isAndroid()) return;
-    const close = createCloseHandler({
-      steps: () => [
-        { name: "downloads", run: () => downloads.shutdown() },
-        { name: "note editor", run: () => noteEditors.current?.flush() ?? Promise.resolve() },
-        // Page working copies save through the stores, so they go before the stores settle.
-        { name: "pages", run: flushPages },
-        { name: "daily progress", run: () => stores.daily.flush() },
-        { name: "personal library", run: () => stores.personal.flush() },
-        { name: "workspace", run: async () => workspaceStore().flush() },
-        { name: "reading positions", run: () => readingPositionQueue.settled() },
-        { name: "media positions", run: () => mediaPositionQueue.settled() },
-      ],
-      destroy: hostWindow.destroy,
-      onFailure: setShellMessage,
-      errorText,
-      prefix: translate(closeFailurePrefix, language),
-    });
-    let stop: (() => void) | undefined;
-    let live = true;
-    hostWindow
-      .onCloseRequested((event) => {
-        event.preventDefault();
-        void close();
-      })
-      .then(
-      (unlisten) => (live ? (stop = unlisten) : unlisten()),
-      () => {},
-    );
-    return () => {
-      live = false;
-      stop?.();
-    };
-  }, [stores, downloads, language, setShellMessage]);
-
-  const toggleFullScreen = useCallback(async (enter: boolean) => {
-    if (fullScreenBusy.current) return;
-    fullScreenBusy.current = true;
-    try {
-      if (isNative()) {
-        const already = await hostWindow.isFullscreen();
-        if (enter && !already) {
-          await hostWindow.setFullscreen(true);
-          shellDidFullScreen.current = true;
-        } else if (!enter && shellDidFullScreen.current) {
-          await hostWindow.setFullscreen(false);
-          shellDidFullScreen.current = false;
-        }
-      } else if (enter && !document.fullscreenElement) {
-        await document.documentElement.requestFullscreen();
-        shellDidFullScreen.current = true;
-      } else if (!enter && shellDidFullScreen.current && document.fullscreenElement) {
-        await document.exitFullscreen();
-        shellDidFullScreen.current = false;
-      }
-      setFullScreen(enter ? true : false);
-    } catch {
-      notify.error(enter ? "Could not enter full screen." : "Could not exit full screen.");
-    } finally {
-      fullScreenBusy.current = false;
-    }
-  }, []);
 
   // Focus reading ends when leaving the Bible page; full screen when leaving Bible and Split view.
   useEffect(() => {
     if (page !== "Bible") setFocusReading(false);
     if (page !== "Bible" && page !== "Split view" && shellDidFullScreen.current) void toggleFullScreen(false);
-  }, [page, toggleFullScreen]);
+  }, [page, toggleFullScreen, shellDidFullScreen]);
 
   // Keyboard: Ctrl/⌘+B toggles the sidebar; Escape leaves focus reading.
   useEffect(() => {

@@ -2,8 +2,16 @@
 // (window.eluvora) in tests. Window operations are recorded as calls named "window.<name>".
 
 import type { EluvoraHost } from "../native/bridge";
+import type { CommandAnswers } from "../native/commandAnswers";
+import type { CommandName } from "../native/commandNames";
 
 export type Handler = (args: Record<string, unknown>) => unknown;
+
+/** A fake command answers what the host answers it, as the page reads it (commandAnswers.ts). */
+export type CommandHandler<N extends CommandName> = (args: Record<string, unknown>) => CommandAnswers[N] | Promise<CommandAnswers[N]>;
+
+/** The fake host's answers: each command's own, and the window's operations ("window.<name>"). */
+export type Handlers = { [N in CommandName]?: CommandHandler<N> } & { [name: `window.${string}`]: Handler | undefined };
 
 export interface FakeHost {
   calls: Array<{ command: string; args: Record<string, unknown> }>;
@@ -15,13 +23,13 @@ export interface FakeHost {
 }
 
 /** With `uploads`, the host answers upload.begin (recorded as the call "upload.begin"). */
-export function installFakeHost(handlers: Record<string, Handler>, label = "main", uploads?: Handler): FakeHost {
+export function installFakeHost(handlers: Handlers, label = "main", uploads?: Handler): FakeHost {
   const calls: FakeHost["calls"] = [];
   const listeners = new Map<string, Set<(event: { event: string; payload: unknown }) => void>>();
   const closeHandlers = new Set<(event: { preventDefault(): void }) => unknown>();
   const run = async (command: string, args: Record<string, unknown> = {}) => {
     calls.push({ command, args });
-    const handler = handlers[command];
+    const handler = (handlers as Record<string, Handler | undefined>)[command];
     if (!handler) throw new Error(`Command ${command} not found`);
     return handler(args);
   };

@@ -4,12 +4,12 @@ import { act } from "react";
 import { createRoot, type Root } from "react-dom/client";
 import { App } from "../app/App";
 import { preloadScreens } from "../shell/routes";
-import { installFakeHost, tick, type FakeHost, type Handler } from "./fakeHost";
+import { installFakeHost, tick, type FakeHost, type Handlers } from "./fakeHost";
 
 (globalThis as { IS_REACT_ACT_ENVIRONMENT?: boolean }).IS_REACT_ACT_ENVIRONMENT = true;
 
 const empty = async () => [];
-export const quietHandlers: Record<string, Handler> = {
+export const quietHandlers: Handlers = {
   get_library: async () => ({ translations: [], position: null }),
   get_reading_history: empty,
   get_highlights: empty,
@@ -48,7 +48,7 @@ export function markSetupComplete() {
 
 /** Screens are tested past first-run setup unless `firstRun` is set (or the stored preferences
  * already say whether setup is complete). */
-export async function mountApp(hash: string, handlers: Record<string, Handler>, options: { firstRun?: boolean } = {}): Promise<MountedApp> {
+export async function mountApp(hash: string, handlers: Handlers, options: { firstRun?: boolean } = {}): Promise<MountedApp> {
   window.location.hash = hash;
   if (!options.firstRun) markSetupComplete();
   const host = installFakeHost({ ...quietHandlers, ...handlers });

@@ -3,13 +3,13 @@
 // outline it was written against and writes the file as the program does, the data's JSON text
 // placed after the envelope's "backupId". The files written are kept in `files`, by name.
 import { dataVersion } from "../backup/studyBackupFile";
-import type { Handler } from "./fakeHost";
+import type { Handlers } from "./fakeHost";
 
 type Json = Record<string, unknown>;
 
 const keys = (records: unknown) => (Array.isArray(records) ? records.map((record: Json) => record.key as string) : []);
 
-export function studyBackupHost(data: Json): { handlers: Record<string, Handler>; files: Map<string, string> } {
+export function studyBackupHost(data: Json): { handlers: Handlers; files: Map<string, string> } {
   const files = new Map<string, string>();
   const outline = () =>
     JSON.stringify({ version: dataVersion(data), translations: keys(data.translations), resources: keys(data.resources), notes: keys(data.notes), drafts: keys(data.drafts) });

@@ -6,7 +6,7 @@ import { afterEach, beforeEach, describe, expect, it } from "vitest";
 import { AppPreferencesProvider } from "../preferences/AppPreferencesProvider";
 import { defaultAppPreferences } from "../preferences/appPreferences";
 import { deferred, installFakeHost, type FakeHost } from "../test/fakeHost";
-import { UpdateController } from "./updateController";
+import { UpdateController, type UpdateCheck } from "./updateController";
 import { UpdatePanel } from "./UpdatePanel";
 
 (globalThis as { IS_REACT_ACT_ENVIRONMENT?: boolean }).IS_REACT_ACT_ENVIRONMENT = true;
@@ -93,7 +93,7 @@ describe("UpdatePanel", () => {
   });
 
   it("shows the outcome of a check, and native sentences in Amharic", async () => {
-    const cases: Array<[unknown, string, "en" | "am"]> = [
+    const cases: Array<[UpdateCheck | Error, string, "en" | "am"]> = [
       [{ status: "current" }, "You’re up to date.", "en"],
       [{ status: "noPackage" }, "No update has been published for this installation.", "en"],
       [new Error("The update information could not be verified."), "የዝማኔው መረጃ ሊረጋገጥ አልቻለም።", "am"],

@@ -1,5 +1,5 @@
 import { afterEach, describe, expect, it, vi } from "vitest";
-import { AFTER_FAILURE_MS, AFTER_SUCCESS_MS, CHECK_INTERVAL_MS, FIRST_CHECK_MS, UpdateController, updateService } from "./updateController";
+import { AFTER_FAILURE_MS, AFTER_SUCCESS_MS, CHECK_INTERVAL_MS, FIRST_CHECK_MS, UpdateController, updateService, type UpdateCheck } from "./updateController";
 import { installFakeHost, type FakeHost } from "../test/fakeHost";
 
 let host: FakeHost | undefined;
@@ -34,7 +34,7 @@ describe("UpdateController.check", () => {
     const now = 5_000_000;
     const found = vi.fn();
     host = installFakeHost({
-      check_app_update: async () => ({ status: "available", release: { version: "0.2.0", assets: [{ name: "eluvora-0.2.0.msi" }] } }),
+      check_app_update: async () => ({ status: "available", release: { version: "0.2.0", assets: [{ name: "eluvora-0.2.0.msi", bytes: 1, sha256: "c".repeat(64) }] } }),
     });
     const controller = new UpdateController(found, () => now);
     await controller.check(false);
@@ -126,7 +126,7 @@ describe("UpdateController download and install", () => {
   });
 
   it("keeps the prepared installer across a check that still offers it, and drops it otherwise", async () => {
-    let answer: unknown = release;
+    let answer: UpdateCheck = release;
     host = installFakeHost({
       check_app_update: async () => answer,
       download_app_update: async () => null,

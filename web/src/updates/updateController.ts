@@ -190,3 +190,11 @@ export class UpdateController extends Store<UpdateState> {
     this.stopTriggers?.();
   }
 }
+
+// The host's answers about app updates, for the bridge's table of answers.
+declare module "../native/commandAnswers" {
+  interface CommandAnswers {
+    check_app_update: UpdateCheck;
+    open_app_update: UpdateOpenOutcome;
+  }
+}

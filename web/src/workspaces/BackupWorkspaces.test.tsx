@@ -4,7 +4,7 @@
 import { act } from "react";
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 import { mountApp, type MountedApp } from "../test/mountApp";
-import type { Handler } from "../test/fakeHost";
+import type { Handlers } from "../test/fakeHost";
 import { studyBackupHost } from "../test/studyBackupHost";
 import { resetWorkspaceStore } from "./workspaceStore";
 
@@ -55,7 +55,7 @@ function summary(translationId: number) {
 
 let program = studyBackupHost(data);
 
-async function openPrivacy(handlers: Record<string, Handler>) {
+async function openPrivacy(handlers: Handlers) {
   program = studyBackupHost(data);
   app = await mountApp("#/home", {
     get_library: async () => ({ translations: [kjv], position: null }),

@@ -1,12 +1,13 @@
 // Note tabs in the tab workspace, with the real providers and stores and the bridge stubbed: each
 // tab holds its own note editor, closing or leaving it never loses what was typed, and a PDF
 // citation followed from a note reaches the resource tab at the cited page.
+import type { StudyResourceItem } from "../documents/studyResource";
 import { act } from "react";
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 import type { Note, SaveNoteRequest, Translation } from "../native/types";
 import { para, verse } from "../reader/testNodes";
 import { mountApp, type MountedApp } from "../test/mountApp";
-import type { Handler } from "../test/fakeHost";
+import type { Handlers } from "../test/fakeHost";
 import { resetWorkspaceStore } from "./workspaceStore";
 // The note editor (Tiptap and Plate) is loaded lazily by the first tab that opens a note, and that
 // first load takes as long as the machine's load makes it. Loaded with this file, before any test
@@ -77,7 +78,7 @@ const noteEditor = (tabId: string) => document.querySelector(`[data-note-tab="${
 const menuItem = (text: string) => [...document.querySelectorAll<HTMLElement>("[role=menuitem]")].find((item) => item.textContent === text);
 
 /** A library of two Bibles and a notes side that turns every titled autosave into note 9. */
-function handlers(extra: Record<string, Handler> = {}): Record<string, Handler> {
+function handlers(extra: Handlers = {}): Handlers {
   return {
     get_library: async () => ({ translations: [kjv, web], position: { translationId: 1, bookCode: "JHN", chapter: 3 } }),
     get_chapter: async (args) => {
@@ -87,7 +88,7 @@ function handlers(extra: Record<string, Handler> = {}): Record<string, Handler> 
     autosave_note: async (args) => {
       const request = args.request as SaveNoteRequest;
       const note = request.title ? savedNote(9, request) : null;
-      return { draft: { key: args.key, updatedAt: 1, request: { ...request, id: note ? 9 : request.id } }, note };
+      return { draft: { key: args.key as string, updatedAt: 1, request: { ...request, id: note ? 9 : request.id } }, note };
     },
     delete_note_draft: async () => null,
     focus_note_window: async () => false,
@@ -179,7 +180,7 @@ describe("note tabs", () => {
   });
 
   it("follows a PDF citation to the resource tab at the cited page, not to the resources dialog", async () => {
-    const manual = { id: 7, name: "Field manual.pdf", createdAt: 0, format: "pdf" };
+    const manual: StudyResourceItem = { id: 7, name: "Field manual.pdf", createdAt: 0, format: "pdf" };
     const cited = { title: "Field manual.pdf", sha256: "a".repeat(64), firstPage: 4, lastPage: 4, top: 0.5 };
     const note = savedNote(3, {
       title: "Reading notes",
@@ -247,9 +248,9 @@ describe("note tabs", () => {
 });
 
 describe("the workspace's own actions on note tabs", () => {
-  const manual = { id: 7, name: "Field manual.pdf", createdAt: 0, format: "pdf" };
+  const manual: StudyResourceItem = { id: 7, name: "Field manual.pdf", createdAt: 0, format: "pdf" };
   const resourceTab = { id: "r1", title: "Resources", scroll: 0, item: { kind: "resource", resourceId: 7, section: 0 } };
-  const pdfHandlers = {
+  const pdfHandlers: Handlers = {
     get_study_resources: async () => [manual],
     get_study_resource: async () => ({ ...manual, text: "", document: { format: "pdf", data: "JVBERi0=", sections: [] } }),
   };
@@ -285,7 +286,7 @@ describe("the workspace's own actions on note tabs", () => {
         autosave_note: async (args) => {
           const request = args.request as SaveNoteRequest;
           if (failing && args.key === "workspace-note-3") throw new Error("The disk is full.");
-          return { draft: { key: args.key, updatedAt: 1, request }, note: savedNote(request.id ?? 5, request) };
+          return { draft: { key: args.key as string, updatedAt: 1, request }, note: savedNote(request.id ?? 5, request) };
         },
       }),
     );
@@ -326,7 +327,7 @@ describe("the workspace's own actions on note tabs", () => {
         get_notes: async () => [onWeb, textNote(4, "Unlinked", "Free.")],
         autosave_note: async (args) => {
           const request = args.request as SaveNoteRequest;
-          return { draft: { key: args.key, updatedAt: 1, request }, note: savedNote(request.id ?? 5, request) };
+          return { draft: { key: args.key as string, updatedAt: 1, request }, note: savedNote(request.id ?? 5, request) };
         },
         get_public_content_catalog: async () => {
           throw new Error("offline");
@@ -399,7 +400,7 @@ describe("a note open on the Notes page, before the split view was ever shown", 
   });
 
   it("shows the note a passage quoted from the study resources went into", async () => {
-    const manual = { id: 7, name: "Field manual.pdf", createdAt: 0, format: "pdf" };
+    const manual: StudyResourceItem = { id: 7, name: "Field manual.pdf", createdAt: 0, format: "pdf" };
     app = await mountApp(
       "#/notes",
       handlers({

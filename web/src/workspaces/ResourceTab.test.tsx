@@ -1,6 +1,7 @@
 // A PDF in a resource tab: the tab opens it at its own page and place, and the place the user
 // scrolls to is written back into the tab. The PDF viewer stands in for pdf.js, which needs a
 // real canvas; it shows the target it is given and reports a place as the real one does.
+import type { StudyResourceItem } from "../documents/studyResource";
 import { act } from "react";
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 import type { Translation } from "../native/types";
@@ -19,7 +20,7 @@ vi.mock("../documents/PdfViewer", () => ({
 }));
 
 const kjv: Translation = { id: 1, name: "King James Version", abbreviation: "KJV", language: "en", attribution: "", direction: "ltr", books: [{ code: "JHN", name: "John", chapters: [3] }] };
-const manual = { id: 7, name: "Field manual.pdf", createdAt: 0, format: "pdf" };
+const manual: StudyResourceItem = { id: 7, name: "Field manual.pdf", createdAt: 0, format: "pdf" };
 
 let app: MountedApp;
 beforeEach(() => {

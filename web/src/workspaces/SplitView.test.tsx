@@ -1,12 +1,14 @@
 // The split view with its real providers, stores and shell, the bridge stubbed at its one seam:
 // comparing translations, linked passages, synchronised scrolling, and stored snapshots read back.
+import type { StudyResourceItem } from "../documents/studyResource";
+import type { PassageStudy } from "../study/passage/studyData";
 import { act } from "react";
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 import type { Translation } from "../native/types";
 import { para, verse } from "../reader/testNodes";
 import { mountApp, type MountedApp } from "../test/mountApp";
 import { savedNote } from "../test/notes";
-import type { Handler } from "../test/fakeHost";
+import type { CommandHandler, Handlers } from "../test/fakeHost";
 import { workspaceControl } from "./workspaceControl";
 import { resetWorkspaceStore } from "./workspaceStore";
 import type * as ReaderViewModule from "../reader/ReaderView";
@@ -31,7 +33,7 @@ const kjv: Translation = { id: 1, name: "King James Version", abbreviation: "KJV
 const web: Translation = { ...kjv, id: 2, name: "World English Bible", abbreviation: "WEB" };
 const mark: Translation = { ...kjv, id: 3, name: "Mark Only", abbreviation: "MRK", books: [{ code: "MRK", name: "Mark", chapters: [1, 2] }] };
 
-function handlers(translations: Translation[] = [kjv, web], extra: Record<string, Handler> = {}): Record<string, Handler> {
+function handlers(translations: Translation[] = [kjv, web], extra: Handlers = {}): Handlers {
   return {
     get_library: async () => ({ translations, position: { translationId: 1, bookCode: "JHN", chapter: 3 } }),
     get_chapter: async (args) => {
@@ -43,12 +45,12 @@ function handlers(translations: Translation[] = [kjv, web], extra: Record<string
 }
 
 /** A passage study whose one cross reference is John 5:2. */
-const studyOfVerse = async () => ({
+const studyOfVerse = async (): Promise<PassageStudy> => ({
   installed: true,
   attribution: "",
   tagged: null,
   entries: [],
-  references: [{ start: { bookCode: "JHN", chapter: 5, verse: 2 }, end: { bookCode: "JHN", chapter: 5, verse: 2 } }],
+  references: [{ start: { bookCode: "JHN", chapter: 5, verse: "2" }, end: { bookCode: "JHN", chapter: 5, verse: "2" } }],
   installedEditions: [],
   treasury: [],
   referencesInstalled: true,
@@ -103,7 +105,7 @@ describe("a chapter change in a pane", () => {
     // John 5 is not a neighbour of John 3: it is fetched when asked for, and answers when let.
     let answer: () => void = () => {};
     const later = new Promise<void>((resolve) => (answer = resolve));
-    const chapters = handlers().get_chapter;
+    const chapters = handlers().get_chapter!;
     app = await mountApp("#/bible/split", handlers([kjv, web], { get_chapter: async (args) => {
       const { translationId, chapter } = args.position as { translationId: number; chapter: number };
       if (translationId === 1 && chapter === 5) await later;
@@ -425,7 +427,7 @@ describe("the split view", () => {
 });
 
 describe("study, resource and notes tabs", () => {
-  const guide = { id: 5, name: "Gospel guide.md", createdAt: 0, format: "text" };
+  const guide: StudyResourceItem = { id: 5, name: "Gospel guide.md", createdAt: 0, format: "text" };
   const resourceHandlers = {
     get_study_resources: async () => [guide],
     get_study_resource: async () => ({ ...guide, text: "Born again means born from above." }),
@@ -669,12 +671,12 @@ describe("drag and drop in the tab workspace", () => {
 });
 
 describe("a PDF citation followed from another page", () => {
-  const letters = { id: 6, name: "Letters.epub", createdAt: 0, format: "epub" };
+  const letters: StudyResourceItem = { id: 6, name: "Letters.epub", createdAt: 0, format: "epub" };
   const sections = [
     { title: "Opening", text: "Opening\n\nGrace to you." },
     { title: "Middle", text: "Middle\n\nWalk in love." },
   ];
-  const citationHandlers: Record<string, Handler> = {
+  const citationHandlers: Handlers = {
     get_study_resources: async () => [letters],
     get_study_resource: async () => ({ ...letters, text: sections.map((entry) => entry.text).join("\n\n"), document: { format: "epub", data: null, sections } }),
     find_cited_pdf: async () => 6,
@@ -853,14 +855,14 @@ describe("the two-pane split of the mobile layout", () => {
     const twoReferences = async () => ({
       ...(await studyOfVerse()),
       references: [
-        { start: { bookCode: "JHN", chapter: 5, verse: 2 }, end: { bookCode: "JHN", chapter: 5, verse: 2 } },
-        { start: { bookCode: "JHN", chapter: 4, verse: 1 }, end: { bookCode: "JHN", chapter: 4, verse: 1 } },
+        { start: { bookCode: "JHN", chapter: 5, verse: "2" }, end: { bookCode: "JHN", chapter: 5, verse: "2" } },
+        { start: { bookCode: "JHN", chapter: 4, verse: "1" }, end: { bookCode: "JHN", chapter: 4, verse: "1" } },
       ],
     });
     // John 5 is slow to read: following it is still resolving when John 4 is followed.
-    const slowFive: Handler = async (args) => {
+    const slowFive: CommandHandler<"get_chapter"> = async (args) => {
       if ((args.position as { chapter: number }).chapter === 5) await gate;
-      return base.get_chapter(args);
+      return base.get_chapter!(args);
     };
     app = await mountApp("#/bible/split", { ...base, get_chapter: slowFive, get_passage_study: twoReferences });
     await chooseSecondView("Word study");
@@ -875,14 +877,14 @@ describe("the two-pane split of the mobile layout", () => {
   });
 
   // The resources view: a Markdown guide and an EPUB of three chapters.
-  const guide = { id: 5, name: "Gospel guide.md", createdAt: 0, format: "text" };
+  const guide: StudyResourceItem = { id: 5, name: "Gospel guide.md", createdAt: 0, format: "text" };
   const chapters = [
     { title: "Opening", text: "Opening\n\nGrace to you." },
     { title: "Middle", text: "Middle\n\nWalk in love." },
     { title: "Closing", text: "Closing\n\nFarewell." },
   ];
-  const letters = { id: 6, name: "Letters.epub", createdAt: 0, format: "epub" };
-  const resourceHandlers: Record<string, Handler> = {
+  const letters: StudyResourceItem = { id: 6, name: "Letters.epub", createdAt: 0, format: "epub" };
+  const resourceHandlers: Handlers = {
     get_study_resources: async () => [guide, letters],
     get_study_resource: async (args) =>
       args.id === 6

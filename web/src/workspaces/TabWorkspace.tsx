@@ -2,16 +2,16 @@
 // This component holds the workspace's state and its commands: note tabs and their editors,
 // citations followed between panes, the window keys, "Close all tabs" and the picker. The panes
 // (WorkspacePane), their tab strips (TabStrip), the splits (WorkspaceSplit), each tab's content
-// (TabContent), its portal host (useTabHosts) and drag and drop (workspaceDrop) have their own files.
-// It stays a little over 500 lines: the note tabs, the citations they follow and "Close all tabs"
-// share the editors' handles and the latest layout, and read best together.
+// (TabContent), its portal host (useTabHosts), drag and drop (workspaceDrop), what other screens ask
+// of it (useWorkspaceRequests), its window keys (useWorkspaceKeys) and the resource names
+// (useResourceNames) have their own files.
 
 import { useCallback, useEffect, useMemo, useRef, useState, type ReactNode } from "react";
 import { createPortal } from "react-dom";
 import X from "lucide-react/icons/x";
-import type { ResourceLocation, StudyResourceItem } from "../documents/ResourcesPanel";
+import type { ResourceLocation } from "../documents/ResourcesPanel";
 import { citedLocation } from "../documents/pdfCitation";
-import { getChapter, getStudyResources } from "../native/commands";
+import { getChapter } from "../native/commands";
 import { errorText } from "../native/errors";
 import type { SavedPassage, Translation } from "../native/types";
 import { resolveCitation } from "../notes/citations";
@@ -24,20 +24,21 @@ import type { Chapter } from "../reader/content";
 import { buildVerseIndex } from "../reader/verseIndex";
 import { useStore } from "../stores/store";
 import { useShell } from "../shared/ShellContext";
-import { subscribeStudyRequests, takeStudyRequest } from "../shared/studyRequest";
 import { resolveReference } from "../reader/referenceResolver";
 import { useTranslation } from "../preferences/i18n";
 import type { ReaderPosition } from "../pickers/visitHistory";
 import type { HighlightStore } from "../stores/highlightStore";
 import type { LibraryStore } from "../stores/libraryStore";
 import type { NotesStore } from "../stores/notesStore";
-import { activate, closeTab, findPane, focusBible, focusPane, moveBibleTab, CITATION_ROOM_MESSAGE, openItem, paneOfTab, reopenClosed, revealAudioBible, revealCitation, setFlags, setRatio, TAB_LIMIT_MESSAGE, tabCount, updateTab } from "./layout";
+import { activate, closeTab, findPane, focusPane, moveBibleTab, CITATION_ROOM_MESSAGE, openItem, paneOfTab, reopenClosed, revealCitation, setFlags, setRatio, TAB_LIMIT_MESSAGE, tabCount, updateTab } from "./layout";
 import { MAX_TABS, panesOf, readItemPosition, type ItemPosition, type LayoutNode, type PaneNode, type WorkspaceItem, type WorkspaceLayout, type WorkspaceTab } from "./model";
-import { offerWorkspaceControl } from "./workspaceControl";
 import { TabContent, type NoteActions, type NoteTabApi } from "./TabContent";
 import { useStableTabProps, type TabHandlers } from "./stableTabProps";
 import { tabLabel } from "./TabStrip";
+import { useResourceNames } from "./useResourceNames";
 import { useTabHosts } from "./useTabHosts";
+import { useWorkspaceKeys } from "./useWorkspaceKeys";
+import { useWorkspaceRequests } from "./useWorkspaceRequests";
 import { useWorkspaceDrop } from "./workspaceDrop";
 import { Split } from "./WorkspaceSplit";
 import { WorkspacePane } from "./WorkspacePane";
@@ -186,87 +187,11 @@ export function TabWorkspace(props: TabWorkspaceProps) {
   );
   const reopen = useCallback(() => change((current) => reopenClosed(current)), [change]);
 
-  // Passages asked for from outside (a search hit, the command menu, the audio player) land in a
-  // Bible tab while the workspace shows; a workspace with no room says so and keeps its tabs.
   const onMessage = props.onMessage;
-  useEffect(() => {
-    if (!props.active) return;
-    const apply = (position: ReaderPosition, next: (layout: WorkspaceLayout, position: ItemPosition) => WorkspaceLayout) => {
-      const value = readItemPosition(position);
-      if (!value) return;
-      const before = latest.current;
-      if (change((current) => next(current, value)) !== before) onMessage("");
-      else if (tabCount(before) >= MAX_TABS) onMessage(TAB_LIMIT_MESSAGE);
-    };
-    return offerWorkspaceControl({
-      focusBible: (position) => apply(position, (current, value) => focusBible(current, value, translations)),
-      revealAudioBible: (position) => apply(position, revealAudioBible),
-      // A PDF citation followed from outside the workspace (a note on the Notes page or in the
-      // shell's editor) opens as a citation of the focused pane: a resource tab at its page.
-      revealResource: (location) => revealOutside.current(location),
-    });
-  }, [props.active, change, translations, onMessage]);
+  const revealOutside = useRef<(location: ResourceLocation) => void>(() => {});
+  useWorkspaceRequests({ active: props.active, latest, change, translations, paneSize, onMessage, revealOutside });
 
-  // A verse's study tool asked for from the Bible page: the focused Bible tab moves to the verse's
-  // chapter (or one opens at it) and the tool opens in a study tab beside it.
-  useEffect(() => {
-    if (!props.active) return;
-    const take = () => {
-      const request = takeStudyRequest();
-      const position = request && readItemPosition(request.position);
-      if (!request || !position) return;
-      const before = latest.current;
-      const next = change((current) => {
-        const read = focusBible(current, position, translations);
-        const item: WorkspaceItem = { kind: "study", position, tool: request.tool };
-        return openItem(read, { item, title: "Passage study", beside: true, paneId: read.focusedPane, size: paneSize(read.focusedPane) });
-      });
-      if (next !== before && tabCount(next) > tabCount(before)) onMessage("");
-      else if (tabCount(before) >= MAX_TABS) onMessage(TAB_LIMIT_MESSAGE);
-    };
-    // A request that brought the workspace into view waits two frames: until then the panes
-    // show the sizes of the hidden page (and the splits whether they stood side by side), and a
-    // placement made from those could squeeze a third pane into a stacked layout.
-    let frame = requestAnimationFrame(() => {
-      frame = requestAnimationFrame(take);
-    });
-    const unsubscribe = subscribeStudyRequests(take);
-    return () => {
-      cancelAnimationFrame(frame);
-      unsubscribe();
-    };
-  }, [props.active, change, translations, paneSize, onMessage]);
-
-  // Window keys while the workspace shows.
-  useEffect(() => {
-    if (!props.active) return;
-    const onKey = (event: KeyboardEvent) => {
-      if (event.altKey || document.querySelector("[role=dialog],[role=alertdialog],[role=menu]")) return;
-      const key = event.key.toLowerCase();
-      const current = latest.current;
-      if ((event.ctrlKey || event.metaKey) && !event.shiftKey && key === "w") {
-        const pane = findPane(current, current.focusedPane);
-        if (pane?.active) {
-          event.preventDefault();
-          close(pane.active);
-        }
-      } else if ((event.ctrlKey || event.metaKey) && event.shiftKey && key === "t") {
-        event.preventDefault();
-        reopen();
-      } else if ((event.key === "ArrowDown" || event.key === "ArrowUp") && !event.ctrlKey && !event.metaKey && !event.shiftKey) {
-        const focus = document.activeElement;
-        if (focus && focus !== document.body && focus.getAttribute("role") !== "tab") return;
-        const ordered = [findPane(current, current.focusedPane), ...panesOf(current.root)];
-        const bible = ordered.map((pane) => pane?.tabs.find((tab) => tab.id === pane.active)).find((tab) => tab?.item.kind === "bible");
-        const scroller = bible && hosts.get(bible.id)?.querySelector<HTMLElement>("[data-reader-scroll]");
-        if (!scroller) return;
-        event.preventDefault();
-        scroller.scrollBy({ top: event.key === "ArrowDown" ? 40 : -40 });
-      }
-    };
-    window.addEventListener("keydown", onKey);
-    return () => window.removeEventListener("keydown", onKey);
-  }, [props.active, close, reopen, hosts]);
+  useWorkspaceKeys({ active: props.active, latest, close, reopen, hosts });
 
   const openBeside = (paneId: string, tab: WorkspaceTab) => {
     const next = change((current) => openItem(current, { item: tab.item, title: tab.title, beside: true, paneId, size: paneSize(paneId) }));
@@ -321,7 +246,6 @@ export function TabWorkspace(props: TabWorkspaceProps) {
     change(result.layout);
     props.onMessage("");
   };
-  const revealOutside = useRef<(location: ResourceLocation) => void>(() => {});
   revealOutside.current = (location) =>
     reveal({ kind: "resource", resourceId: location.id, section: location.section, ...(location.pdfTop !== undefined ? { pdfTop: location.pdfTop } : {}) }, "Resources", "", location);
   // Each citation carries a number: one that resolves after a newer one was followed is dropped.
@@ -515,21 +439,8 @@ export function TabWorkspace(props: TabWorkspaceProps) {
     setPicker({ anchor, paneId, list });
     void loadResources();
   };
-  // Resource names give resource tabs their titles and fill the picker: read when the workspace
-  // shows and whenever the picker opens.
-  const [resources, setResources] = useState<StudyResourceItem[] | null>(null);
-  const [resourcesError, setResourcesError] = useState("");
-  const loadResources = useCallback(async () => {
-    try {
-      setResources(await getStudyResources<StudyResourceItem[]>());
-      setResourcesError("");
-    } catch (failure) {
-      setResourcesError(errorText(failure));
-    }
-  }, []);
-  useEffect(() => {
-    if (props.active) void loadResources();
-  }, [props.active, loadResources]);
+  // Resource names give resource tabs their titles and fill the picker (see useResourceNames).
+  const { resources, resourcesError, loadResources } = useResourceNames(props.active);
   // The passage the picker opens at: the pane's own Bible (its active tab first), else the
   // focused one, else the one last read in this workspace.
   const pickerCurrent = (): ItemPosition | null => {

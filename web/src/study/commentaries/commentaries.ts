@@ -134,3 +134,11 @@ export function chooseCommentaries(reply: PassageCommentaries, choice: string | 
   // for the book, it is simply the commentary.
   return groups.length > 0 ? { groups: [groups[0]], fallback: bookSources.length > 1, chosen: false } : { groups: [], fallback: false, chosen: false };
 }
+
+// The host's answers about passage commentaries, for the bridge's table of answers.
+declare module "../../native/commandAnswers" {
+  interface CommandAnswers {
+    get_passage_commentaries: PassageCommentaries;
+    get_commentary_sources: CommentarySource[];
+  }
+}

@@ -10,7 +10,7 @@ import { buildVerseIndex } from "../../reader/verseIndex";
 import type { Chapter } from "../../reader/content";
 import { StudyVerseList, type StudyVerseActions } from "./StudyVerses";
 import { card } from "./studyCards";
-import type { StudyPosition } from "./PassageStudyPanel";
+import type { StudyPosition } from "./studyPosition";
 
 interface CompareRow {
   translation: Translation;

@@ -7,7 +7,7 @@ import { afterEach, beforeEach, describe, expect, it } from "vitest";
 import { AppPreferencesProvider } from "../../preferences/AppPreferencesProvider";
 import { defaultAppPreferences } from "../../preferences/appPreferences";
 import { DownloadController } from "../../downloads/downloadController";
-import { installFakeHost, tick, type FakeHost, type Handler } from "../../test/fakeHost";
+import { installFakeHost, tick, type FakeHost, type Handlers } from "../../test/fakeHost";
 import type { Translation } from "../../native/types";
 import { para, verse, verseEnd } from "../../reader/testNodes";
 import { PassageStudyPanel } from "./PassageStudyPanel";
@@ -49,7 +49,7 @@ let root: Root;
 let container: HTMLElement;
 let installed = true;
 
-function handlers(extra: Record<string, Handler> = {}): Record<string, Handler> {
+function handlers(extra: Handlers = {}): Handlers {
   return {
     get_chapter: (args) => {
       const position = args.position as { translationId: number };
@@ -298,7 +298,6 @@ describe("the passage study pane", () => {
         get_passage_commentaries: async (args) => ({ sources: [{ id: 7, name: "Early writers", sha256: "a".repeat(64), coversBook: true }], entries: args.verse === 16 ? [quoted] : [] }),
         get_commentary_sources: async () => [],
         get_downloaded_commentary_books: async () => ({}),
-        get_content_catalog: async () => null,
       }),
     );
     await show("16");

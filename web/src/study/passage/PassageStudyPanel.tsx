@@ -26,16 +26,12 @@ import { LexiconLookup } from "./LexiconLookup";
 import { ReferencePassageView, TreasuryLink, type PassageSources } from "./ReferencePassages";
 import { EditionCard, PackageCard } from "./StudyDownloads";
 import { useStudyToolsOffered } from "./studyOffer";
+import type { StudyPosition } from "./studyPosition";
 import { CommentariesPanel } from "../commentaries/CommentariesPanel";
 
 export type PassageStudyTool = "strongs" | "references" | "commentaries" | "compare";
 
-export interface StudyPosition {
-  translationId: number;
-  bookCode: string;
-  chapter: number;
-  verse?: string;
-}
+export type { StudyPosition } from "./studyPosition";
 
 interface Props {
   position: StudyPosition | null;

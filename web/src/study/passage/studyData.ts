@@ -142,3 +142,11 @@ export function mergeStudies(replies: readonly PassageStudy[], numbers: readonly
 }
 
 export const sizeMb = (bytes: number) => (bytes / 1_000_000).toFixed(1);
+
+// The host's answers of the passage study, for the bridge's table of answers.
+declare module "../../native/commandAnswers" {
+  interface CommandAnswers {
+    get_passage_study: PassageStudy;
+    get_step_lexicon: LexiconSense[];
+  }
+}
