@@ -133,6 +133,22 @@ const pages = [
 
 // A new note's editor, and one of its "Note tools" chosen by a person who has tabbed to the
 // menu; the dialog it opens is shown when the CSS finds something.
+// A dialog the verse selection bar opens: the first verse's number chosen, then the bar's action.
+async function fromSelectionBar(app, action, shown) {
+  await openPage(app, "Bible", "/bible");
+  await app.click("main", "[data-page-screen=Bible] [data-verse-number-button]");
+  await app.waitFor(() => present(app, `[data-selection-bar] [data-selection-action=${action}]`), { message: "the selection bar" });
+  await app.click("main", `[data-selection-bar] [data-selection-action=${action}]`);
+  await app.waitFor(() => present(app, shown), { message: `the dialog of ${action}` });
+  return null;
+}
+// A selection left after its dialog closed is emptied, so the next screen starts without its bar.
+async function emptySelection(app) {
+  if (await present(app, "[data-selection-bar]")) {
+    await escape(app);
+    await app.waitFor(() => gone(app, "[data-selection-bar]"), { message: "the selection emptied" });
+  }
+}
 async function fromNoteTools(app, choice, shown) {
   await openPage(app, "Notes", "/notes");
   await settled(app);
@@ -201,23 +217,11 @@ const overlays = [
   },
   {
     name: "Save passage bookmark",
-    async open(app) {
-      await openPage(app, "Bible", "/bible");
-      await app.click("main", "[data-page-screen=Bible] [data-verse-number-button]");
-      await app.waitFor(() => present(app, "[data-selection-bar] [data-selection-action=bookmark]"), { message: "the selection bar" });
-      await app.click("main", "[data-selection-bar] [data-selection-action=bookmark]");
-      await app.waitFor(() => present(app, "[role=dialog] input"), { message: "the bookmark dialog" });
-      return null;
-    },
+    open: (app) => fromSelectionBar(app, "bookmark", "[role=dialog] input"),
     // The selection, and its bar, go as the dialog opens: the focus comes back to the verse chosen.
     opener: "[data-page-screen=Bible] [data-verse-number-button]",
     modal: true,
-    async after(app) {
-      if (await present(app, "[data-selection-bar]")) {
-        await escape(app);
-        await app.waitFor(() => gone(app, "[data-selection-bar]"), { message: "the selection emptied" });
-      }
-    },
+    after: emptySelection,
   },
   {
     name: "Edit bookmark",
@@ -315,23 +319,11 @@ const overlays = [
   },
   {
     name: "Verse card",
-    async open(app) {
-      await openPage(app, "Bible", "/bible");
-      await app.click("main", "[data-page-screen=Bible] [data-verse-number-button]");
-      await app.waitFor(() => present(app, "[data-selection-bar] [data-selection-action=share]"), { message: "the selection bar" });
-      await app.click("main", "[data-selection-bar] [data-selection-action=share]");
-      await app.waitFor(() => present(app, "[role=dialog] [data-verse-card]"), { message: "the verse card" });
-      return null;
-    },
+    open: (app) => fromSelectionBar(app, "share", "[role=dialog] [data-verse-card]"),
     // As with the bookmark, the selection's bar goes as the card opens.
     opener: "[data-page-screen=Bible] [data-verse-number-button]",
     modal: true,
-    async after(app) {
-      if (await present(app, "[data-selection-bar]")) {
-        await escape(app);
-        await app.waitFor(() => gone(app, "[data-selection-bar]"), { message: "the selection emptied" });
-      }
-    },
+    after: emptySelection,
   },
   {
     name: "Link to a note",
