@@ -46,7 +46,10 @@ bool valid_spans(const json::Value& value, std::string_view text) {
 bool valid_emphasis(const json::Value& value, const std::vector<std::pair<std::string_view, std::string_view>>& texts) {
     if (!value.is_object() || value.members.empty()) return false;
     for (std::size_t i = 0; i < value.members.size(); ++i) {
-        const auto& [name, spans] = value.members[i];
+        // Named, not bound: a structured binding cannot be captured by the lambda below in C++20
+        // as clang 14 reads it.
+        const auto& name = value.members[i].first;
+        const auto& spans = value.members[i].second;
         const auto field = std::find_if(texts.begin(), texts.end(), [&](const auto& t) { return t.first == name; });
         if (field == texts.end() || !valid_spans(spans, field->second)) return false;
         for (std::size_t j = 0; j < i; ++j)

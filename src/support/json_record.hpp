@@ -198,7 +198,11 @@ public:
         if (!value.is_object()) return read(value);
         R record{};
         std::array<bool, sizeof...(F)> seen{};
-        for (const auto& [key, member] : value.members) {
+        for (const auto& entry : value.members) {
+            // Named, not bound: the lambda below cannot capture a structured binding in C++20 as
+            // clang 14 reads it.
+            const auto& key = entry.first;
+            const auto& member = entry.second;
             Status status = eluvora::ok();
             bool matched = false;
             std::size_t index = 0;
