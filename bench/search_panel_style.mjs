@@ -1,5 +1,5 @@
 // What styling and laying out the study search panel's rows costs in the real program, and what
-// each suspect adds to it (run by hand, not a test):
+// each possible cause adds to it (run by hand, not a test):
 //   node bench/search_panel_style.mjs [rounds]
 // The reader showing Genesis 1 (31 verses), the panel opened beside it by a hit-tested press of
 // Search and "love" searched (30 rows); then, forced
@@ -7,7 +7,7 @@
 //   rows    the panel's 30 rows put in the page again (a copy of the list, the old one hidden)
 //   append  an empty box appended to the result list
 //   body    an empty fixed box appended to the page's body
-// first as built, then with one suspect taken out after another: any rule that reaches every
+// first as built, then with one possible cause taken out after another: any rule that reaches every
 // element's ::before or ::after, pdf.js's viewer styles, the main area (the reader, hidden), the
 // matched-word marks, the rows' SVG icons, the rows' lang and dir attributes. ELUVORA_BINARY selects the program.
 import { startApp } from "../tests/e2e/harness.mjs";
@@ -42,8 +42,8 @@ const TIME = `const [kind, rounds] = arguments;
   times.sort((a, b) => a - b);
   return times[times.length >> 1];`;
 
-// Each suspect taken out; answers what it took out (0: not in this build's page).
-const SUSPECTS = {
+// Each possible cause taken out; answers what it took out (0: not in this build's page).
+const CAUSES = {
   "every element's ::before/::after": `let count = 0;
     const walk = (rules) => { for (const rule of rules) { if (rule.cssRules) walk(rule.cssRules);
       if (rule.selectorText) { const kept = rule.selectorText.split(",").map((part) => part.trim()).filter((part) => !/^\\*?::?(before|after)$/.test(part));
@@ -84,7 +84,7 @@ try {
   console.log(`${"".padEnd(44)} ${"rows".padStart(7)} ${"append".padStart(7)} ${"body".padStart(7)}`);
   await measure();
   console.log(`${"as built".padEnd(44)} ${await measure()}`);
-  for (const [name, script] of Object.entries(SUSPECTS)) {
+  for (const [name, script] of Object.entries(CAUSES)) {
     const taken = await app.run("main", script);
     console.log(`${`and without ${name} (${taken})`.padEnd(44)} ${await measure()}`);
   }
