@@ -23,11 +23,11 @@ interface Case {
 // "$repeat" a text `count` times; "$fill" a list with `count` copies, "#" in their texts the index.
 function expand(value: unknown): unknown {
   if (typeof value !== "object" || value === null || Array.isArray(value)) return value;
-  const spec = value as { $repeat?: string; $fill?: unknown; count?: number };
-  if (spec.$repeat !== undefined) return spec.$repeat.repeat(spec.count ?? 0);
-  if (spec.$fill !== undefined) {
-    const item = JSON.stringify(spec.$fill);
-    return Array.from({ length: spec.count ?? 0 }, (_, index) => JSON.parse(item.replaceAll("#", String(index))));
+  const pattern = value as { $repeat?: string; $fill?: unknown; count?: number };
+  if (pattern.$repeat !== undefined) return pattern.$repeat.repeat(pattern.count ?? 0);
+  if (pattern.$fill !== undefined) {
+    const item = JSON.stringify(pattern.$fill);
+    return Array.from({ length: pattern.count ?? 0 }, (_, index) => JSON.parse(item.replaceAll("#", String(index))));
   }
   return value;
 }
