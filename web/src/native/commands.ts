@@ -199,9 +199,6 @@ export async function deleteStudyResource(id: number): Promise<null> {
 export const getDownloadedCommentaryBooks = (id?: string | null) =>
   invoke<Record<string, number | null>>("get_downloaded_commentary_books", { id: id ?? null });
 export const saveExport = (name: string, contents: string) => invoke<string>("save_export", { name, contents });
-/** saveExport for a large text (a study backup): its UTF-8 goes through an upload, so the file's
- * bytes never travel quoted inside the channel's JSON; a host without uploads gets the text. */
-export const saveLargeExport = (name: string, contents: string) => invokeWithText<string>("save_export", { name }, "contents", contents);
 export const saveRecoveryExport = (name: string, contents: string) => invoke<string>("save_recovery_export", { name, contents });
 export const getStorageUsage = () =>
   invoke<{ databaseBytes: number; device: { availableBytes: number } | null; mediaBytes: number }>("get_storage_usage");

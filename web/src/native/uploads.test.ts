@@ -3,7 +3,7 @@
 // the page side past the upload's limit or when the host refuses the body.
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 import { installFakeHost, type FakeHost } from "../test/fakeHost";
-import { importJsonBible, importStudyResources, importUsxFiles, previewStudyRestore, restoreNotes, restoreStudy, saveLargeExport, sendStudyRestoreFile, startStudyPdfUpload } from "./commands";
+import { importJsonBible, importStudyResources, importUsxFiles, previewStudyRestore, restoreNotes, restoreStudy, sendStudyRestoreFile, startStudyPdfUpload } from "./commands";
 import { importMediaFile } from "./media";
 import { importPassageCommentaries } from "../study/commentaries/commentaries";
 import { PIECE_BYTES, UPLOAD_TOO_LARGE } from "./uploads";
@@ -106,8 +106,6 @@ const largeCallers: Array<[string, () => Promise<unknown>, string, unknown, stri
   ["import_json_bible", () => importJsonBible({ name: "J" }, new File(['{"books":"é"}'], "bible.json")), "contents", '{"books":"é"}', '{"books":"é"}'],
   ["import_usx", () => importUsxFiles(usxRequest.metadata, [new File(["<usx>é</usx>"], "GEN.usx")]), "request", usxRequest, "<usx>é</usx>"],
   ["import_passage_commentaries", () => importPassageCommentaries("c.json", new File(['{"John 3:16":[]}'], "c.json")), "contents", '{"John 3:16":[]}', '{"John 3:16":[]}'],
-  // A study backup's text, with a character past the Basic Plane and a line separator.
-  ["save_export", () => saveLargeExport("study.json", '{"t":"ሀ\u2028📖"}'), "contents", '{"t":"ሀ\u2028📖"}', '{"t":"ሀ\u2028📖"}'],
 ];
 
 describe("large files of the other imports", () => {
